@@ -1,0 +1,265 @@
+#include "domain_quorvel/cli/app.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+#include <unistd.h>
+
+#include <cxxabi.h>
+
+#include "domain_quorvel/cli/commands.hpp"
+#include "domain_quorvel/cli/help.hpp"
+#include "domain_quorvel/config.hpp"
+#include "domain_quorvel/log.hpp"
+#include "domain_quorvel/utils.hpp"
+
+namespace domain_quorvel::cli {
+
+// ---- Invocation ----------------------------------------------------------------
+
+bool Invocation::flag(const std::string& name) const {
+    auto it = flags.find(name);
+    return it != flags.end() && it->second;
+}
+
+std::optional<std::string> Invocation::text(const std::string& name) const {
+    auto it = values.find(name);
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+}
+
+int Invocation::integer(const std::string& name) const {
+    auto v = text(name);
+    int n = 0;
+    if (v) std::from_chars(v->data(), v->data() + v->size(), n);
+    return n;
+}
+
+namespace {
+
+const log::Logger& root_logger() {
+    static const log::Logger l("root");
+    return l;
+}
+
+// One command of the tree bound to the parser, with storage for its values.
+struct Binding {
+    const CommandSpec* spec = nullptr;
+    CLI::App* app = nullptr;
+    Binding* parent = nullptr;
+    std::map<std::string, std::string> arguments;
+    std::map<std::string, std::string> values;
+    std::map<std::string, bool> flags;
+    std::map<std::string, CLI::Option*> options;
+    std::vector<std::unique_ptr<Binding>> children;
+};
+
+std::string option_names(const OptionSpec& o) {
+    return o.short_name.empty() ? o.long_name : o.short_name + "," + o.long_name;
+}
+
+std::string quoted_names(const OptionSpec& o) {
+    return o.short_name.empty() ? fmt::format("'{}'", o.long_name)
+                                : fmt::format("'{}' / '{}'", o.long_name, o.short_name);
+}
+
+void bind(Binding& b, const CommandSpec& spec, CLI::App& app, std::string& usage_message) {
+    b.spec = &spec;
+    b.app = &app;
+    app.set_help_flag("--help", "Show this message and exit.");
+    for (const auto& a : spec.arguments) {
+        auto& slot = b.arguments[a.name];
+        app.add_option(a.name, slot, a.help)->required();
+    }
+    for (const auto& o : spec.options) {
+        CLI::Option* opt = nullptr;
+        if (o.kind == OptionSpec::Kind::Flag) {
+            opt = app.add_flag(option_names(o), b.flags[o.long_name], o.help);
+        } else {
+            auto& slot = b.values[o.long_name];
+            opt = app.add_option(option_names(o), slot, o.help);
+            if (o.kind == OptionSpec::Kind::Integer) {
+                auto* message = &usage_message;
+                opt->check(CLI::Validator(
+                    [o, message](std::string& value) -> std::string {
+                        int n = 0;
+                        auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+                        std::string problem;
+                        if (value.empty() || ec != std::errc{} || p != value.data() + value.size()) {
+                            problem = fmt::format("'{}' is not a valid integer.", value);
+                        } else if (o.range && (n < o.range->first || n > o.range->second)) {
+                            problem = fmt::format("{} is not in the range {}<=x<={}.", n,
+                                                  o.range->first, o.range->second);
+                        }
+                        if (problem.empty()) return {};
+                        *message = fmt::format("Invalid value for {}: {}", quoted_names(o), problem);
+                        return problem;
+                    },
+                    "INTEGER"));
+            }
+        }
+        b.options[o.long_name] = opt;
+    }
+    for (const auto& sub : spec.subcommands) {
+        auto child = std::make_unique<Binding>();
+        child->parent = &b;
+        CLI::App* sub_app = app.add_subcommand(sub.name, sub.help);
+        bind(*child, sub, *sub_app, usage_message);
+        b.children.push_back(std::move(child));
+    }
+    if (!spec.subcommands.empty() && spec.name != "domainquorvel") app.require_subcommand(1);
+}
+
+// The deepest command named on the command line.
+Binding* selected(Binding& root) {
+    Binding* b = &root;
+    for (;;) {
+        Binding* next = nullptr;
+        for (auto& c : b->children) {
+            if (c->app->parsed()) next = c.get();
+        }
+        if (!next) return b;
+        b = next;
+    }
+}
+
+std::vector<const CommandSpec*> chain_of(const Binding* b) {
+    std::vector<const CommandSpec*> chain;
+    for (; b; b = b->parent) chain.insert(chain.begin(), b->spec);
+    return chain;
+}
+
+Invocation invocation_of(const Binding& leaf) {
+    Invocation inv;
+    for (const Binding* b = &leaf; b && b->parent; b = b->parent) {
+        inv.path.insert(inv.path.begin(), b->spec->name);
+    }
+    inv.arguments = leaf.arguments;
+    inv.flags = leaf.flags;
+    for (const auto& o : leaf.spec->options) {
+        if (o.kind == OptionSpec::Kind::Flag) continue;
+        if (leaf.options.at(o.long_name)->count() > 0) {
+            inv.values[o.long_name] = leaf.values.at(o.long_name);
+        } else if (o.default_value) {
+            inv.values[o.long_name] = *o.default_value;
+        }
+    }
+    return inv;
+}
+
+// Words of a parse error in the form users of command-line tools know.
+std::string describe(const CLI::ParseError& e, Binding& leaf, const std::string& usage_message,
+                     const std::vector<std::string>& args) {
+    if (!usage_message.empty()) return usage_message;
+    if (dynamic_cast<const CLI::RequiredError*>(&e)) {
+        if (!leaf.spec->subcommands.empty() && leaf.parent) return "Missing command.";
+        for (const auto& a : leaf.spec->arguments) {
+            if (leaf.app->get_option(a.name)->count() == 0) {
+                return fmt::format("Missing argument '{}'.", a.name);
+            }
+        }
+    }
+    if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
+        auto extras = leaf.app->remaining();
+        if (extras.empty() && leaf.parent) extras = leaf.parent->app->remaining();
+        std::string first = extras.empty() ? std::string() : extras.front();
+        if (!first.empty() && first.front() == '-') return fmt::format("No such option: {}", first);
+        if (!leaf.spec->subcommands.empty()) return fmt::format("No such command '{}'.", first);
+        return fmt::format("Got unexpected extra argument ({})", first);
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+        for (const auto& o : leaf.spec->options) {
+            for (const auto& a : args) {
+                if (a == o.long_name || (!o.short_name.empty() && a == o.short_name)) {
+                    return fmt::format("Option '{}' requires an argument.", a);
+                }
+            }
+        }
+    }
+    return e.what();
+}
+
+std::string demangled(const std::type_info& type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? name.get() : type.name();
+}
+
+void print_trace(console::Console& err, const std::exception& e) {
+    console::Text body;
+    body.append(demangled(typeid(e)), *console::parse_style("bold red"));
+    body.append(": ");
+    body.append(e.what());
+    console::Panel panel(body);
+    panel.title = "Error";
+    panel.title_align = console::Justify::Left;
+    panel.border_style = "red";
+    err.print(panel);
+}
+
+void on_interrupt(int) {
+    // Only async-signal-safe calls here.
+    static const char message[] = "\x1b[?25h\nAborted!\n";
+    [[maybe_unused]] auto n = ::write(2, message, sizeof message - 1);
+    ::_exit(1);
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, Io io) {
+    static const CommandSpec tree = command_tree();
+    CLI::App app(tree.help, tree.name);
+    std::string usage_message;
+    Binding root;
+    bind(root, tree, app, usage_message);
+
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        Binding* leaf = selected(root);
+        if (leaf != &root) {
+            // A command's help runs the root step first, as a command would.
+            config::ensure_dirs();
+            utils::setup_logging(root.flags["--verbose"]);
+        }
+        print_help(io.out, chain_of(leaf));
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        Binding* leaf = selected(root);
+        print_usage_error(io.err, chain_of(leaf), describe(e, *leaf, usage_message, args));
+        return 2;
+    }
+
+    try {
+        config::ensure_dirs();
+        utils::setup_logging(root.flags["--verbose"]);
+        Binding* leaf = selected(root);
+        if (leaf == &root) {
+            // The desktop window is not part of this build yet: show what the tool can do.
+            print_help(io.out, chain_of(leaf));
+            return 0;
+        }
+        Invocation inv = invocation_of(*leaf);
+        return leaf->spec->handler(inv, io);
+    } catch (const std::exception& e) {
+        root_logger().error("Unhandled error: {}", e.what());
+        print_trace(io.err, e);
+        return 1;
+    }
+}
+
+int main(int argc, char** argv) {
+    std::signal(SIGINT, on_interrupt);
+    config::initialize();
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    Io io{utils::console(), utils::error_console()};
+    return run(args, io);
+}
+
+}  // namespace domain_quorvel::cli

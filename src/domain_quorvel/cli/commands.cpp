@@ -1,0 +1,18 @@
+#include "domain_quorvel/cli/commands.hpp"
+
+#include "domain_quorvel/console/text.hpp"
+
+namespace domain_quorvel::cli::commands {
+
+Handler not_available(std::string command) {
+    return [command](const Invocation&, Io& io) {
+        io.out.print(console::markup("[error]The '{}' command is not available in this build yet.[/error]",
+                                     command));
+        return 1;
+    };
+}
+
+int check(const Invocation& inv, Io& io) { return not_available("check")(inv, io); }
+int batch(const Invocation& inv, Io& io) { return not_available("batch")(inv, io); }
+
+}  // namespace domain_quorvel::cli::commands

@@ -1,0 +1,15 @@
+#pragma once
+// Bodies of the terminal commands. Each takes the parsed command line and the
+// consoles and returns the exit status.
+
+#include "domain_quorvel/cli/command_spec.hpp"
+
+namespace domain_quorvel::cli::commands {
+
+int check(const Invocation& inv, Io& io);
+int batch(const Invocation& inv, Io& io);
+
+// A command whose body is not part of this build: one error line, status 1.
+Handler not_available(std::string command);
+
+}  // namespace domain_quorvel::cli::commands

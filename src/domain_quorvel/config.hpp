@@ -1,0 +1,151 @@
+#pragma once
+// Where the program keeps its files, the settings read from `.env` and the
+// environment, and every constant and table shared across the program.
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace domain_quorvel {
+
+// The program version, compared with the update manifest.
+inline constexpr std::string_view VERSION = "1.1.0";
+
+namespace config {
+
+// ---- Fixed constants -------------------------------------------------------
+
+inline constexpr std::string_view CLAUDE_MODEL = "claude-sonnet-4-5-20250514";
+inline constexpr int WHOIS_RATE_LIMIT = 10;
+inline constexpr double WHOIS_RATE_WINDOW = 60.0;  // seconds
+inline constexpr int RDAP_RATE_LIMIT = 20;
+inline constexpr double RDAP_RATE_WINDOW = 60.0;  // seconds
+inline constexpr int BATCH_CONCURRENCY = 5;
+inline constexpr std::array<std::string_view, 5> DEFAULT_TLDS = {".com", ".ai", ".net", ".org", ".io"};
+inline constexpr double DB_TIMEOUT = 10.0;  // seconds
+inline constexpr std::string_view UPDATE_EXE_NAME = "DomainQuorvel.exe";
+
+// Built-in service addresses; each can be overridden from the environment (see Settings).
+inline constexpr std::string_view DEFAULT_RDAP_BOOTSTRAP_URL = "https://rdap.org/domain/{domain}";
+inline constexpr std::string_view DEFAULT_HOSTINGER_SEARCH_URL =
+    "https://www.hostinger.com/domain-name-search";
+inline constexpr std::string_view DEFAULT_UPDATE_CHECK_URL =
+    "https://domainquorvel.com/updates/version.json";
+
+inline constexpr std::string_view DOMAIN_PATTERN =
+    R"(^(?:[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?\.)+[a-zA-Z]{2,}$)";
+
+// First-year registration and yearly renewal price of a TLD, in US dollars.
+// (The first field is `register` in the price table; that word is reserved in C++.)
+struct TldPrice {
+    double registration;
+    double renew;
+};
+
+inline constexpr std::array<std::pair<std::string_view, TldPrice>, 15> TLD_PRICES = {{
+    {".com", {9.99, 14.99}},    {".net", {12.99, 15.99}},  {".org", {9.99, 14.99}},
+    {".io", {39.99, 49.99}},    {".co", {11.99, 24.99}},   {".ai", {69.99, 79.99}},
+    {".dev", {12.99, 16.99}},   {".app", {14.99, 19.99}},  {".xyz", {1.99, 12.99}},
+    {".tech", {4.99, 39.99}},   {".info", {4.99, 22.99}},  {".me", {9.99, 19.99}},
+    {".online", {1.99, 34.99}}, {".store", {1.99, 34.99}}, {".site", {1.99, 34.99}},
+}};
+
+// The price row of a TLD (with its dot), or nullptr when the table has none.
+const TldPrice* tld_price(std::string_view tld);
+
+struct EstimatorWeights {
+    double length = 0.2;
+    double tld_quality = 0.25;
+    double keyword_value = 0.25;
+    double pronounceability = 0.15;
+    double brandability = 0.15;
+};
+inline constexpr EstimatorWeights ESTIMATOR_WEIGHTS{};
+
+// ---- Paths -----------------------------------------------------------------
+
+struct Paths {
+    std::filesystem::path PROJECT_DIR;
+    std::filesystem::path DB_DIR;
+    std::filesystem::path DB_PATH;
+    std::filesystem::path EXPORT_DIR;
+    std::filesystem::path ENV_FILE;
+    std::filesystem::path UPDATE_STAGING_DIR;
+};
+
+Paths paths_for(const std::filesystem::path& project_dir);
+
+// ---- Settings --------------------------------------------------------------
+
+struct Settings {
+    std::string ANTHROPIC_API_KEY;
+    std::string OPENAI_API_KEY;
+    std::string OPENAI_MODEL = "gpt-4o";
+    std::string AI_PROVIDER = "claude";
+    std::string DOMAIN_PROVIDER = "hostinger";
+    std::string HOSTINGER_AFFILIATE_TAG;
+    int EXPIRY_WARN_DAYS = 30;
+    int EXPIRY_CHECK_INTERVAL = 60;  // minutes
+    std::string LANGUAGE = "en";
+
+    // Service addresses (overridable so that tests and private mirrors can use loopback).
+    std::string RDAP_BOOTSTRAP_URL{DEFAULT_RDAP_BOOTSTRAP_URL};
+    std::string HOSTINGER_SEARCH_URL{DEFAULT_HOSTINGER_SEARCH_URL};
+    std::string UPDATE_CHECK_URL{DEFAULT_UPDATE_CHECK_URL};
+    std::string WHOIS_SERVER;  // host[:port]; when set, every WHOIS query goes there
+};
+
+// Reads the settings from the process environment, each with its default.
+// A numeric variable that is not a whole number keeps its default and adds a
+// message to `warnings`.
+Settings settings_from_environment(std::vector<std::string>* warnings = nullptr);
+
+// ---- The process-wide configuration -----------------------------------------
+
+// Fills the configuration once: decides PROJECT_DIR, loads the settings file
+// into the environment, reads the settings. Later calls change nothing.
+void initialize();
+
+// Re-initialises for a given data directory; for tests and embedding.
+void initialize_at(const std::filesystem::path& project_dir);
+
+const Paths& paths();
+Settings& settings();
+
+// The data directory: DOMAIN_QUORVEL_HOME when set; the source root for a
+// development build run from its build tree; else the executable's directory,
+// or the user's data directory when that one cannot be written.
+std::filesystem::path decide_project_dir();
+
+// Creates DB_DIR and EXPORT_DIR (with parents). Throws std::filesystem::filesystem_error.
+void ensure_dirs();
+
+// Hands LANGUAGE to the translation catalogue.
+void init_language();
+
+// ---- The settings file -------------------------------------------------------
+
+// Parses settings-file text: KEY=VALUE lines, optional blanks around '=',
+// optional `export ` prefix, single or double quotes removed, '#' comments and
+// blank lines ignored. When a key repeats, the last occurrence counts; the
+// result keeps the order of first appearance.
+std::vector<std::pair<std::string, std::string>> parse_env_text(std::string_view text);
+
+// Loads a settings file into the environment without overwriting variables
+// already set. A missing file is no error. Returns the number of keys read.
+int load_env_file(const std::filesystem::path& file);
+
+// Rewrites every line of the settings file that sets `key` ("KEY=" or "KEY =",
+// after trimming) to "KEY=value", or appends that line when none does. Other
+// lines stay as they are. Throws std::runtime_error when the file
+// cannot be read as UTF-8 or written, and std::invalid_argument for a value
+// with a line break (it would split into two settings).
+void _update_env(const std::string& key, const std::string& value);
+void _update_env(const std::filesystem::path& env_file, const std::string& key,
+                 const std::string& value);
+
+}  // namespace config
+}  // namespace domain_quorvel

@@ -1,0 +1,261 @@
+#include "domain_quorvel/console/console.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <istream>
+
+#include "domain_quorvel/platform/platform.hpp"
+
+namespace domain_quorvel::console {
+namespace {
+
+bool env_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+}
+
+std::string trim(std::string s) {
+    const char* ws = " \t\r\n";
+    auto b = s.find_first_not_of(ws);
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+constexpr std::string_view FRAMES[] = {"⠋", "⠙", "⠹", "⠸", "⠼", "⠴", "⠦", "⠧", "⠇", "⠏"};
+
+}  // namespace
+
+std::string_view spinner_frame(int frame) {
+    return FRAMES[static_cast<size_t>(frame) % std::size(FRAMES)];
+}
+
+ConsoleOptions detect_options(int fd) {
+    ConsoleOptions o;
+    o.terminal = platform::is_terminal(fd);
+    if (auto cols = platform::terminal_columns(fd)) {
+        o.width = *cols;
+    } else if (const char* columns = std::getenv("COLUMNS")) {
+        int w = 0;
+        std::string_view s(columns);
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), w);
+        if (ec == std::errc{} && w > 0) o.width = w;
+    }
+    const char* term = std::getenv("TERM");
+    bool dumb = term && std::string_view(term) == "dumb";
+    o.color = env_set("FORCE_COLOR") || (o.terminal && !env_set("NO_COLOR") && !dumb);
+    if (o.terminal) platform::enable_ansi_escapes();
+    return o;
+}
+
+Console::Console(ConsoleOptions options, Writer writer, std::istream* input)
+    : options_(options), writer_(std::move(writer)), input_(input) {
+    options_.width = std::max(options_.width, 10);
+}
+
+void Console::write(std::string_view raw) {
+    std::lock_guard lock(mutex_);
+    writer_(raw);
+}
+
+std::string Console::render(const Text& t) const {
+    std::string out;
+    for (const auto& line : t.wrap(options_.width)) {
+        out += line.render(options_.color);
+        out += '\n';
+    }
+    return out;
+}
+
+std::string Console::render(const Renderable& r) const {
+    std::string out;
+    for (const auto& line : r.render_lines(options_.width)) {
+        out += line.render(options_.color);
+        out += '\n';
+    }
+    return out;
+}
+
+void Console::print(std::string_view markup_text) { print(Text::from_markup(markup_text)); }
+void Console::print(const Text& text) { write(render(text)); }
+void Console::print(const Renderable& r) { write(render(r)); }
+void Console::print_plain(std::string_view text) { print(Text(text)); }
+
+std::string Console::read_line(std::string_view prompt_markup) {
+    std::lock_guard lock(mutex_);
+    Text prompt = Text::from_markup(prompt_markup);
+    writer_(prompt.render(options_.color));
+    std::string line;
+    if (!input_ || !std::getline(*input_, line)) {
+        writer_("\n");
+        throw InputClosed();
+    }
+    return line;
+}
+
+std::string Console::ask(std::string_view prompt, std::optional<std::string> default_value,
+                         const std::vector<std::string>& choices) {
+    std::string full(prompt);
+    if (!choices.empty()) {
+        std::string joined;
+        for (const auto& c : choices) {
+            if (!joined.empty()) joined += '/';
+            joined += escape(c);
+        }
+        full += " [bold magenta]\\[" + joined + "][/bold magenta]";
+    }
+    if (default_value) full += " [bold cyan](" + escape(*default_value) + ")[/bold cyan]";
+    full += ": ";
+    for (;;) {
+        std::string answer = trim(read_line(full));
+        if (answer.empty() && default_value) return *default_value;
+        if (choices.empty() || std::find(choices.begin(), choices.end(), answer) != choices.end()) {
+            if (!answer.empty() || choices.empty()) return answer;
+        }
+        print("[red]Please select one of the available options[/red]");
+    }
+}
+
+int Console::ask_int(std::string_view prompt, std::optional<int> default_value) {
+    std::string full(prompt);
+    if (default_value) full += " [bold cyan](" + std::to_string(*default_value) + ")[/bold cyan]";
+    full += ": ";
+    for (;;) {
+        std::string answer = trim(read_line(full));
+        if (answer.empty() && default_value) return *default_value;
+        int value = 0;
+        auto [p, ec] = std::from_chars(answer.data(), answer.data() + answer.size(), value);
+        if (!answer.empty() && ec == std::errc{} && p == answer.data() + answer.size()) return value;
+        print("[red]Please enter a valid integer number[/red]");
+    }
+}
+
+bool Console::confirm(std::string_view prompt, std::optional<bool> default_value) {
+    std::string full(prompt);
+    full += " [bold magenta]\\[y/n][/bold magenta]";
+    if (default_value) full += *default_value ? " [bold cyan](y)[/bold cyan]" : " [bold cyan](n)[/bold cyan]";
+    full += ": ";
+    for (;;) {
+        std::string answer = trim(read_line(full));
+        std::transform(answer.begin(), answer.end(), answer.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (answer.empty() && default_value) return *default_value;
+        if (answer == "y" || answer == "yes") return true;
+        if (answer == "n" || answer == "no") return false;
+        print("[red]Please enter Y or N[/red]");
+    }
+}
+
+// ---- Live lines ---------------------------------------------------------------
+
+LiveLine::LiveLine(Console& console) : console_(console) {}
+
+LiveLine::~LiveLine() { finish(false); }
+
+void LiveLine::start() {
+    if (!console_.is_terminal()) return;
+    console_.write("\x1b[?25l");  // hide the cursor while animating
+    draw(false);
+    thread_ = std::thread([this] {
+        std::unique_lock lock(mutex_);
+        while (!stop_) {
+            wake_.wait_for(lock, std::chrono::milliseconds(80));
+            if (stop_) break;
+            ++frame_;
+            lock.unlock();
+            draw(false);
+            lock.lock();
+        }
+    });
+}
+
+void LiveLine::refresh() {
+    if (console_.is_terminal()) draw(false);
+}
+
+void LiveLine::draw(bool final_frame) {
+    int frame;
+    {
+        std::lock_guard lock(mutex_);
+        frame = frame_;
+    }
+    Text t = line(frame).truncate(console_.width() - 1, false);
+    std::lock_guard lock(console_.mutex_);
+    console_.writer_("\r\x1b[2K" + t.render(console_.color()) + (final_frame ? "\n" : ""));
+}
+
+void LiveLine::finish(bool keep) {
+    {
+        std::lock_guard lock(mutex_);
+        if (finished_) return;
+        finished_ = true;
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    if (console_.is_terminal()) {
+        if (keep) {
+            draw(true);
+        } else {
+            console_.write("\r\x1b[2K");
+        }
+        console_.write("\x1b[?25h");
+    } else if (keep) {
+        console_.print(line(0));
+    }
+}
+
+Status::Status(Console& console, std::string markup_text)
+    : LiveLine(console), message_(Text::from_markup(markup_text)) {
+    start();
+}
+
+Status::~Status() { finish(false); }
+
+Text Status::line(int frame) const {
+    Text t(spinner_frame(frame), *parse_style("green"));
+    t.append(" ");
+    t.append(message_);
+    return t;
+}
+
+Progress::Progress(Console& console, std::string description, int total)
+    : LiveLine(console), description_(std::move(description)), total_(std::max(total, 0)) {
+    start();
+}
+
+Progress::~Progress() { stop(); }
+
+void Progress::advance(int steps) {
+    completed_.fetch_add(steps);
+    refresh();
+}
+
+void Progress::stop() {
+    if (stopped_) return;
+    stopped_ = true;
+    finish(true);
+}
+
+Text Progress::line(int frame) const {
+    const int done = std::min(completed_.load(), total_);
+    const bool finished = total_ > 0 && done >= total_;
+    constexpr int BAR = 40;
+    int filled = total_ > 0 ? done * BAR / total_ : 0;
+    Text t(finished ? std::string_view("✔") : spinner_frame(frame), *parse_style("green"));
+    t.append(" ");
+    t.append(description_);
+    t.append(" ");
+    Style bar_done = *parse_style(finished ? "green" : "magenta");
+    t.append(std::string(), bar_done);
+    std::string a, b;
+    for (int i = 0; i < filled; ++i) a += "━";
+    for (int i = filled; i < BAR; ++i) b += "━";
+    t.append(a, bar_done);
+    t.append(b, *parse_style("bright_black"));
+    t.append(" ");
+    t.append(std::to_string(done) + "/" + std::to_string(total_), *parse_style("green"));
+    return t;
+}
+
+}  // namespace domain_quorvel::console

@@ -1,0 +1,55 @@
+#pragma once
+// The process-wide log: one line per record on standard error,
+// "HH:MM:SS [LEVEL] logger: message". Loggers are named after their module
+// (domain_quorvel.checker, ...). Threshold is WARNING until setup_logging says otherwise.
+
+#include <fmt/format.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace domain_quorvel::log {
+
+enum class Level { DEBUG = 10, INFO = 20, WARNING = 30, ERROR = 40, CRITICAL = 50 };
+
+std::string_view level_name(Level level);
+
+// Records below the threshold are dropped.
+void set_threshold(Level level);
+Level threshold();
+
+// Replaces the destination of finished lines (standard error by default); for tests.
+// Pass an empty function to restore standard error.
+void set_sink(std::function<void(std::string_view line)> sink);
+
+// A text that must never reach the log (an API key); occurrences are masked.
+void add_secret(std::string secret);
+
+class Logger {
+public:
+    explicit Logger(std::string name) : name_(std::move(name)) {}
+
+    const std::string& name() const { return name_; }
+    bool enabled(Level level) const { return level >= threshold(); }
+    void write(Level level, std::string_view message) const;
+
+    template <class... A>
+    void debug(fmt::format_string<A...> f, A&&... a) const { emit(Level::DEBUG, f, std::forward<A>(a)...); }
+    template <class... A>
+    void info(fmt::format_string<A...> f, A&&... a) const { emit(Level::INFO, f, std::forward<A>(a)...); }
+    template <class... A>
+    void warning(fmt::format_string<A...> f, A&&... a) const { emit(Level::WARNING, f, std::forward<A>(a)...); }
+    template <class... A>
+    void error(fmt::format_string<A...> f, A&&... a) const { emit(Level::ERROR, f, std::forward<A>(a)...); }
+
+private:
+    template <class... A>
+    void emit(Level level, fmt::format_string<A...> f, A&&... a) const {
+        if (enabled(level)) write(level, fmt::format(f, std::forward<A>(a)...));
+    }
+
+    std::string name_;
+};
+
+}  // namespace domain_quorvel::log

@@ -1,0 +1,36 @@
+#pragma once
+// The few things that differ between Linux and Windows live behind these functions.
+// Everything else in the program uses portable libraries only.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace domain_quorvel::platform {
+
+// Absolute path of the running executable (empty when it cannot be found).
+std::filesystem::path executable_path();
+
+// True when the stream (0 = stdin, 1 = stdout, 2 = stderr) is an interactive terminal.
+bool is_terminal(int fd);
+
+// Column count of the terminal behind the stream, when it is one.
+std::optional<int> terminal_columns(int fd);
+
+// Lets the terminal interpret ANSI escape sequences (a no-op where they always work).
+void enable_ansi_escapes();
+
+// True when the current user may create files in the directory.
+bool is_writable_directory(const std::filesystem::path& dir);
+
+// The per-user data directory for applications (XDG_DATA_HOME, %LOCALAPPDATA%).
+std::filesystem::path user_data_directory();
+
+// Opens an address in the user's web browser; false when no browser could be started.
+bool open_in_browser(const std::string& url);
+
+// Sets or removes a process environment variable.
+void set_environment(const std::string& key, const std::string& value, bool overwrite = true);
+void unset_environment(const std::string& key);
+
+}  // namespace domain_quorvel::platform

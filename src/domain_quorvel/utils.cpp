@@ -1,0 +1,138 @@
+#include "domain_quorvel/utils.hpp"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "domain_quorvel/config.hpp"
+#include "domain_quorvel/log.hpp"
+#include "domain_quorvel/unicode.hpp"
+
+namespace domain_quorvel::utils {
+
+const std::string_view BANNER = R"BANNER(
+ ____                        _          ___                             _ 
+|  _ \  ___  _ __ ___   __ _(_)_ __    / _ \ _   _  ___  _ ____   _____| |
+| | | |/ _ \| '_ ` _ \ / _` | | '_ \  | | | | | | |/ _ \| '__\ \ / / _ \ |
+| |_| | (_) | | | | | | (_| | | | | | | |_| | |_| | (_) | |   \ V /  __/ |
+|____/ \___/|_| |_| |_|\__,_|_|_| |_|  \__\_\\__,_|\___/|_|    \_/ \___|_|
+AI-Powered Domain Intelligence
+)BANNER";
+
+namespace {
+
+console::Console make_console(int fd, FILE* stream) {
+    return console::Console(
+        console::detect_options(fd),
+        [stream](std::string_view s) {
+            std::fwrite(s.data(), 1, s.size(), stream);
+            std::fflush(stream);
+        },
+        &std::cin);
+}
+
+std::string lower_ascii(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) {
+        return static_cast<char>(std::tolower(c));
+    });
+    return s;
+}
+
+}  // namespace
+
+console::Console& console() {
+    static console::Console c = make_console(1, stdout);
+    return c;
+}
+
+console::Console& error_console() {
+    static console::Console c = make_console(2, stderr);
+    return c;
+}
+
+void setup_logging(bool verbose) {
+    static bool configured = false;
+    if (configured) return;
+    configured = true;
+    log::set_threshold(verbose ? log::Level::DEBUG : log::Level::WARNING);
+}
+
+console::Panel banner_panel() {
+    std::string_view body = BANNER;
+    while (!body.empty() && body.front() == '\n') body.remove_prefix(1);
+    while (!body.empty() && body.back() == '\n') body.remove_suffix(1);
+    console::Panel panel(console::Text(body, *console::parse_style("bold cyan")),
+                         console::Justify::Center);
+    panel.border_style = "blue";
+    panel.padding = {0, 2};
+    return panel;
+}
+
+void print_banner() { console().print(banner_panel()); }
+
+std::string parse_domain(std::string_view raw) {
+    const char* ws = " \t\r\n\f\v";
+    auto b = raw.find_first_not_of(ws);
+    if (b == std::string_view::npos) return {};
+    std::string d = lower_ascii(std::string(raw.substr(b, raw.find_last_not_of(ws) - b + 1)));
+    for (std::string_view prefix : {"https://", "http://", "www."}) {
+        if (d.rfind(prefix, 0) == 0) d.erase(0, prefix.size());
+    }
+    while (!d.empty() && d.back() == '/') d.pop_back();
+    return d;
+}
+
+bool is_valid_domain(std::string_view domain) {
+    static const re2::RE2 pattern(std::string(config::DOMAIN_PATTERN));
+    return re2::RE2::FullMatch(re2::StringPiece(domain.data(), domain.size()), pattern);
+}
+
+std::string extract_tld(std::string_view domain) {
+    auto dot = domain.rfind('.');
+    if (dot == std::string_view::npos) return {};
+    return std::string(domain.substr(dot));
+}
+
+std::string extract_sld(std::string_view domain) {
+    auto dot = domain.rfind('.');
+    return std::string(dot == std::string_view::npos ? domain : domain.substr(0, dot));
+}
+
+std::string format_price(double price) { return fmt::format("${:.2f}", price); }
+
+std::string truncate(std::string_view text, int max_len) {
+    if (max_len < 0) max_len = 0;
+    if (unicode::length(text) <= static_cast<size_t>(max_len)) return std::string(text);
+    auto keep = static_cast<size_t>(std::max(max_len - 3, 0));
+    return std::string(unicode::prefix(text, keep)) + "...";
+}
+
+std::string format_days_human(int days) {
+    if (days < 0) return "N/A";
+    int years = days / 365;
+    int rest = days % 365;
+    int months = rest / 30;
+    int extra = rest % 30;
+    std::string out;
+    auto add = [&out](int n, std::string_view unit) {
+        if (!out.empty()) out += ", ";
+        out += fmt::format("{} {}{}", n, unit, n == 1 ? "" : "s");
+    };
+    if (years != 0) add(years, "year");
+    if (months != 0) add(months, "month");
+    if (extra != 0 && years == 0) add(extra, "day");
+    return out.empty() ? "less than a day" : out;
+}
+
+std::string status_style(std::string_view status) {
+    if (status == "available") return "available";
+    if (status == "registered") return "taken";
+    if (status == "error") return "error";
+    if (status == "unknown") return "warning";
+    return "muted";
+}
+
+}  // namespace domain_quorvel::utils
