@@ -1,0 +1,111 @@
+#include "domain_quorvel/net/http_client.hpp"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "domain_quorvel/config.hpp"
+
+namespace domain_quorvel::net {
+namespace {
+
+void global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Sink {
+    std::string* body;
+    size_t limit;
+    bool overflow = false;
+};
+
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+    auto* sink = static_cast<Sink*>(user);
+    size_t n = size * count;
+    if (sink->body->size() + n > sink->limit) {
+        sink->overflow = true;
+        return 0;  // aborts the transfer
+    }
+    sink->body->append(data, n);
+    return n;
+}
+
+}  // namespace
+
+std::string user_agent() { return fmt::format("DomainQuorvel/{}", VERSION); }
+
+HttpResponse send(const HttpRequest& request) {
+    global_init();
+    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) throw HttpError("could not start an HTTP session");
+    CURL* h = curl.get();
+
+    HttpResponse response;
+    Sink sink{&response.body, request.max_body_bytes};
+    char error_text[CURL_ERROR_SIZE] = {0};
+
+    curl_slist* header_list = nullptr;
+    for (const auto& [k, v] : request.headers) {
+        header_list = curl_slist_append(header_list, (k + ": " + v).c_str());
+    }
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(header_list, curl_slist_free_all);
+
+    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::min<long long>(request.timeout.count(), 10000)));
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, request.max_redirects);
+    curl_easy_setopt(h, CURLOPT_USERAGENT, user_agent().c_str());
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+    if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    if (request.method == "POST") {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.c_str());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
+    } else if (request.method != "GET") {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+
+    CURLcode rc = curl_easy_perform(h);
+    if (sink.overflow) {
+        throw HttpError(fmt::format("response from {} is larger than {} bytes", request.url,
+                                    request.max_body_bytes));
+    }
+    if (rc != CURLE_OK) {
+        std::string detail = error_text[0] ? error_text : curl_easy_strerror(rc);
+        throw HttpError(detail);
+    }
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+    curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &response.redirect_count);
+    char* effective = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
+        response.effective_url = effective;
+    }
+    char* type = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) {
+        response.content_type = type;
+    }
+    return response;
+}
+
+HttpResponse get(const std::string& url, std::chrono::milliseconds timeout,
+                 std::vector<std::pair<std::string, std::string>> headers) {
+    HttpRequest r;
+    r.url = url;
+    r.timeout = timeout;
+    r.headers = std::move(headers);
+    return send(r);
+}
+
+}  // namespace domain_quorvel::net

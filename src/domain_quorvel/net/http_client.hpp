@@ -1,0 +1,49 @@
+#pragma once
+// HTTP over libcurl: one request, time limits, redirects, custom headers.
+// Certificate verification is always on for https; only http and https are
+// spoken, also after a redirect.
+
+#include <chrono>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace domain_quorvel::net {
+
+struct HttpRequest {
+    std::string url;
+    std::string method = "GET";
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::chrono::milliseconds timeout{15000};
+    bool follow_redirects = true;
+    long max_redirects = 10;
+    size_t max_body_bytes = 32u << 20;
+};
+
+struct HttpResponse {
+    long status = 0;
+    std::string body;
+    std::string effective_url;  // after redirects
+    long redirect_count = 0;
+    std::string content_type;
+};
+
+// A transport failure: no connection, time limit passed, body too large, ...
+class HttpError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Sends the request; any HTTP status is a response, transport failures throw HttpError.
+HttpResponse send(const HttpRequest& request);
+
+HttpResponse get(const std::string& url, std::chrono::milliseconds timeout,
+                 std::vector<std::pair<std::string, std::string>> headers = {});
+
+// The product's User-Agent header value.
+std::string user_agent();
+
+}  // namespace domain_quorvel::net
