@@ -1,0 +1,714 @@
+#include "domain_quorvel/valuation/bulk_appraisal.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <numeric>
+#include <span>
+#include <system_error>
+#include <unordered_set>
+
+#include "domain_quorvel/log.hpp"
+#include "domain_quorvel/unicode.hpp"
+#include "domain_quorvel/utils.hpp"
+
+namespace domain_quorvel::valuation {
+namespace {
+
+namespace fs = std::filesystem;
+
+log::Logger& logger() {
+    static log::Logger instance("domain_quorvel.bulk_appraisal");
+    return instance;
+}
+
+// ---- Text ------------------------------------------------------------------------
+
+bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Length of the well-formed UTF-8 sequence at `i`, or 0 when the byte there
+// does not start one.
+std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) return 1;
+    auto at = [&](std::size_t k) -> unsigned {
+        return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u;
+    };
+    auto cont = [](unsigned b) { return b >= 0x80 && b <= 0xBF; };
+    if (b0 >= 0xC2 && b0 <= 0xDF) return cont(at(1)) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        const unsigned b1 = at(1);
+        const bool ok1 = b0 == 0xE0   ? (b1 >= 0xA0 && b1 <= 0xBF)
+                         : b0 == 0xED ? (b1 >= 0x80 && b1 <= 0x9F)
+                                      : cont(b1);
+        return ok1 && cont(at(2)) ? 3 : 0;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        const unsigned b1 = at(1);
+        const bool ok1 = b0 == 0xF0   ? (b1 >= 0x90 && b1 <= 0xBF)
+                         : b0 == 0xF4 ? (b1 >= 0x80 && b1 <= 0x8F)
+                                      : cont(b1);
+        return ok1 && cont(at(2)) && cont(at(3)) ? 4 : 0;
+    }
+    return 0;
+}
+
+// Removes every byte that is not part of a well-formed UTF-8 sequence.
+void drop_invalid_utf8(std::string& s) {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        std::size_t n = b < 0x80 ? 1 : utf8_sequence_length(s, i);
+        if (n == 0) {
+            ++i;
+            continue;
+        }
+        if (out != i) std::memmove(s.data() + out, s.data() + i, n);
+        out += n;
+        i += n;
+    }
+    s.resize(out);
+}
+
+std::size_t char_count(std::string_view s) {
+    std::size_t n = 0;
+    for (char c : s) n += is_continuation(static_cast<unsigned char>(c)) ? 0 : 1;
+    return n;
+}
+
+bool is_space(char32_t cp) {
+    switch (cp) {
+        case 0x09:
+        case 0x0A:
+        case 0x0B:
+        case 0x0C:
+        case 0x0D:
+        case 0x1C:
+        case 0x1D:
+        case 0x1E:
+        case 0x1F:
+        case 0x20:
+        case 0x85:
+        case 0xA0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
+            return true;
+        default:
+            return cp >= 0x2000 && cp <= 0x200A;
+    }
+}
+
+// The text without white space (Unicode's, not only ASCII's) at both ends.
+std::string_view trim(std::string_view s) {
+    std::size_t b = 0;
+    while (b < s.size()) {
+        std::size_t pos = b;
+        if (!is_space(unicode::next_code_point(s, pos))) break;
+        b = pos;
+    }
+    std::size_t e = s.size();
+    while (e > b) {
+        std::size_t start = e - 1;
+        while (start > b && is_continuation(static_cast<unsigned char>(s[start]))) --start;
+        std::size_t pos = start;
+        if (!is_space(unicode::next_code_point(s, pos)) || pos != e) break;
+        e = start;
+    }
+    return s.substr(b, e - b);
+}
+
+bool has_dot(std::string_view s) { return s.find('.') != std::string_view::npos; }
+
+// A cell that holds a name: contains a dot and is longer than 3 characters.
+bool looks_like_name(std::string_view trimmed) {
+    return has_dot(trimmed) && char_count(trimmed) > 3;
+}
+
+bool is_header_word(std::string_view trimmed) {
+    if (trimmed.size() > 8) return false;
+    std::string lower(trimmed);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return std::find(BulkAppraiser::HEADER_WORDS.begin(), BulkAppraiser::HEADER_WORDS.end(),
+                     lower) != BulkAppraiser::HEADER_WORDS.end();
+}
+
+// Splits at "\r\n", "\r" and "\n".
+template <class F>
+void for_each_line(std::string_view text, F&& f) {
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            f(text.substr(start));
+            return;
+        }
+        f(text.substr(start, end - start));
+        start = end + 1;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+    }
+}
+
+// Keeps the first occurrence of every name, in order.
+std::vector<std::string> first_occurrences(std::vector<std::string> names) {
+    std::vector<bool> keep(names.size());
+    {
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) keep[i] = seen.insert(names[i]).second;
+    }
+    std::vector<std::string> out;
+    out.reserve(static_cast<std::size_t>(std::count(keep.begin(), keep.end(), true)));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (keep[i]) out.push_back(std::move(names[i]));
+    }
+    return out;
+}
+
+std::string read_whole_file(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        throw fs::filesystem_error("cannot read file", path,
+                                   std::make_error_code(std::errc::is_a_directory));
+    }
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        const int err = errno != 0 ? errno : static_cast<int>(std::errc::no_such_file_or_directory);
+        throw fs::filesystem_error("cannot open file", path,
+                                   std::error_code(err, std::generic_category()));
+    }
+    std::string data;
+    in.seekg(0, std::ios::end);
+    const auto size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        data.resize(static_cast<std::size_t>(size));
+        in.read(data.data(), static_cast<std::streamsize>(data.size()));
+        data.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) {
+        throw fs::filesystem_error("cannot read file", path,
+                                   std::make_error_code(std::errc::io_error));
+    }
+    return data;
+}
+
+// ---- CSV reading -------------------------------------------------------------------
+
+// Raised by the reader for a field over the size limit.
+struct MalformedCsv {};
+
+// Reads CSV records (comma separator, double-quote quoting, doubled quotes
+// inside quotes; records end at CR LF, CR or LF outside quotes) the lenient way
+// spreadsheets and Python's reader do: a quote inside an unquoted field, or text
+// after a closing quote, is kept as text, and a file may end inside quotes.
+class CsvReader {
+public:
+    explicit CsvReader(std::string_view text) : text_(text) {}
+
+    // The next record's cells (valid until the next call); false at the end.
+    bool next(std::vector<std::string>& cells, std::size_t& count) {
+        count = 0;
+        if (pos_ >= text_.size()) return false;
+        enum class State { StartRecord, StartField, InField, InQuoted, QuoteInQuoted };
+        State state = State::StartRecord;
+        auto cell = [&]() -> std::string& {
+            if (count == cells.size()) cells.emplace_back();
+            return cells[count];
+        };
+        std::size_t field_chars = 0;
+        auto begin_field = [&] {
+            cell().clear();
+            field_chars = 0;
+        };
+        auto add = [&](std::string_view bytes) {
+            for (char c : bytes)
+                field_chars += is_continuation(static_cast<unsigned char>(c)) ? 0 : 1;
+            if (field_chars > BulkAppraiser::CSV_FIELD_SIZE_LIMIT) throw MalformedCsv{};
+            cell().append(bytes);
+        };
+        auto save = [&] { ++count; };
+        auto end_of_line = [&](std::size_t at) {
+            pos_ = at + 1;
+            if (text_[at] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+        };
+
+        std::size_t i = pos_;
+        while (i < text_.size()) {
+            const char c = text_[i];
+            switch (state) {
+                case State::StartRecord:
+                    if (c == '\r' || c == '\n') {  // an empty line: a record without cells
+                        end_of_line(i);
+                        return true;
+                    }
+                    state = State::StartField;
+                    continue;  // the same character starts the first field
+                case State::StartField:
+                    begin_field();
+                    if (c == '\r' || c == '\n') {
+                        save();
+                        end_of_line(i);
+                        return true;
+                    }
+                    if (c == '"') {
+                        state = State::InQuoted;
+                    } else if (c == ',') {
+                        save();
+                    } else {
+                        state = State::InField;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                case State::InField: {
+                    // Take the run up to the next separator or line end at once.
+                    const auto stop = text_.find_first_of(",\r\n", i);
+                    const auto end = stop == std::string_view::npos ? text_.size() : stop;
+                    add(text_.substr(i, end - i));
+                    i = end;
+                    if (i == text_.size()) break;
+                    save();
+                    if (text_[i] == ',') {
+                        state = State::StartField;
+                        ++i;
+                    } else {
+                        end_of_line(i);
+                        return true;
+                    }
+                    break;
+                }
+                case State::InQuoted: {
+                    const auto quote = text_.find('"', i);
+                    const auto end = quote == std::string_view::npos ? text_.size() : quote;
+                    add(text_.substr(i, end - i));
+                    i = end;
+                    if (i < text_.size()) {
+                        state = State::QuoteInQuoted;
+                        ++i;
+                    }
+                    break;
+                }
+                case State::QuoteInQuoted:
+                    if (c == '"') {
+                        add("\"");
+                        state = State::InQuoted;
+                        ++i;
+                    } else if (c == ',') {
+                        save();
+                        state = State::StartField;
+                        ++i;
+                    } else if (c == '\r' || c == '\n') {
+                        save();
+                        end_of_line(i);
+                        return true;
+                    } else {
+                        state = State::InField;  // text after a closing quote stays
+                    }
+                    break;
+            }
+        }
+        // The end of the text ends the last record.
+        pos_ = text_.size();
+        if (state == State::StartField) begin_field();
+        if (state != State::StartRecord) save();
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// ---- Export ------------------------------------------------------------------------
+
+// The shortest decimal that reads back to the same double, with at least one
+// digit after the point: "63.8", "1600.0"; exponent form below 1e-4 and from 1e16.
+std::string shortest_decimal(double x) {
+    if (std::isnan(x)) return "nan";
+    if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+    std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+    std::string out;
+    if (sci.front() == '-') {
+        out += '-';
+        sci.remove_prefix(1);
+    }
+    const auto e = sci.find('e');
+    std::string digits;
+    for (char c : sci.substr(0, e)) {
+        if (c != '.') digits += c;
+    }
+    int exponent = 0;
+    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
+                    exponent);
+    if (exponent >= -4 && exponent < 16) {
+        if (exponent >= 0) {
+            const auto whole = static_cast<std::size_t>(exponent) + 1;
+            if (digits.size() <= whole) {
+                out += digits + std::string(whole - digits.size(), '0') + ".0";
+            } else {
+                out += digits.substr(0, whole) + "." + digits.substr(whole);
+            }
+        } else {
+            out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+        }
+    } else {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1) out += "." + digits.substr(1);
+        out += fmt::format("e{}{:02d}", exponent < 0 ? '-' : '+', std::abs(exponent));
+    }
+    return out;
+}
+
+enum class Field {
+    Domain,
+    TotalScore,
+    EstimatedValue,
+    InvestmentRating,
+    LengthScore,
+    TldScore,
+    KeywordScore,
+    Pronounceability,
+    Brandability,
+    Error,
+};
+
+constexpr std::array<std::string_view, 10> FIELD_NAMES = {
+    "domain",    "total_score",   "estimated_value",  "investment_rating", "length_score",
+    "tld_score", "keyword_score", "pronounceability", "brandability",      "error"};
+
+constexpr std::array<Field, 9> SCORED_FIELDS = {
+    Field::Domain,           Field::TotalScore,       Field::EstimatedValue,
+    Field::InvestmentRating, Field::LengthScore,      Field::TldScore,
+    Field::KeywordScore,     Field::Pronounceability, Field::Brandability};
+constexpr std::array<Field, 2> FAILED_FIELDS = {Field::Domain, Field::Error};
+
+bool has_field(const AppraisalResult& r, Field f) {
+    if (f == Field::Domain) return true;
+    return r.score ? f != Field::Error : f == Field::Error;
+}
+
+// The field's value; `text` tells whether it is a JSON string.
+std::string field_value(const AppraisalResult& r, Field f, bool& text) {
+    text = false;
+    const DomainScore* s = r.score ? &*r.score : nullptr;
+    switch (f) {
+        case Field::Domain:
+            text = true;
+            return r.domain;
+        case Field::Error:
+            text = true;
+            return r.error;
+        case Field::TotalScore:
+            return shortest_decimal(s->total_score);
+        case Field::EstimatedValue:
+            return shortest_decimal(s->estimated_value_usd);
+        case Field::InvestmentRating:
+            return std::to_string(s->investment_rating);
+        case Field::LengthScore:
+            return shortest_decimal(s->length_score);
+        case Field::TldScore:
+            // A listed TLD's score is the table's whole number; the fallback is 15.0.
+            if (auto listed = tld_table_score(utils::extract_tld(s->domain))) {
+                return std::to_string(*listed);
+            }
+            return shortest_decimal(s->tld_score);
+        case Field::KeywordScore:
+            return shortest_decimal(s->keyword_score);
+        case Field::Pronounceability:
+            return shortest_decimal(s->pronounceability_score);
+        case Field::Brandability:
+            return shortest_decimal(s->brandability_score);
+    }
+    return {};
+}
+
+void append_csv_field(std::string& out, std::string_view v) {
+    if (v.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += v;
+        return;
+    }
+    out += '"';
+    for (char c : v) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void append_json_string(std::string& out, std::string_view raw) {
+    const std::string clean = unicode::sanitize(raw);  // keeps the file valid UTF-8
+    out += '"';
+    for (char ch : clean) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            default:
+                if (c < 0x20) {
+                    out += fmt::format("\\u{:04x}", c);
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
+}
+
+// Buffered writer that reports failures as file-system errors.
+class FileWriter {
+public:
+    explicit FileWriter(const fs::path& path) : path_(path) {
+        errno = 0;
+        out_.open(path, std::ios::binary);
+        if (!out_) fail("cannot open file for writing");
+    }
+    void write(std::string& buffer, bool force = false) {
+        if (!force && buffer.size() < (1u << 20)) return;
+        out_.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        if (!out_) fail("cannot write file");
+        buffer.clear();
+    }
+    void close(std::string& buffer) {
+        write(buffer, true);
+        out_.close();
+        if (!out_) fail("cannot write file");
+    }
+
+private:
+    [[noreturn]] void fail(const char* what) {
+        const int err = errno != 0 ? errno : static_cast<int>(std::errc::io_error);
+        throw fs::filesystem_error(what, path_, std::error_code(err, std::generic_category()));
+    }
+    fs::path path_;
+    std::ofstream out_;
+};
+
+}  // namespace
+
+// ---- Import --------------------------------------------------------------------------
+
+std::vector<std::string> BulkAppraiser::import_csv(const std::filesystem::path& filepath) const {
+    std::string text = read_whole_file(filepath);
+    drop_invalid_utf8(text);
+    constexpr std::string_view BOM = "\xEF\xBB\xBF";
+    std::string_view body(text);
+    if (body.substr(0, BOM.size()) == BOM) body.remove_prefix(BOM.size());
+
+    std::vector<std::string> names;
+    try {
+        CsvReader reader(body);
+        std::vector<std::string> cells;
+        std::size_t count = 0;
+        for (std::size_t position = 0; reader.next(cells, count); ++position) {
+            if (count == 0) continue;
+            if (position == 0) {
+                const auto first = trim(cells[0]);
+                const bool data = !is_header_word(first) && looks_like_name(first);
+                if (!data) continue;
+            }
+            for (std::size_t c = 0; c < count; ++c) {
+                const auto cell = trim(cells[c]);
+                if (looks_like_name(cell)) {
+                    names.push_back(utils::parse_domain(cell));
+                    break;
+                }
+            }
+        }
+    } catch (const MalformedCsv&) {
+        logger().debug("{}: not readable as CSV, reading it as plain lines", filepath.string());
+        for_each_line(body, [&](std::string_view line) {
+            const auto t = trim(line);
+            if (!t.empty() && has_dot(t)) names.push_back(utils::parse_domain(t));
+        });
+    }
+    return first_occurrences(std::move(names));
+}
+
+std::vector<std::string> BulkAppraiser::import_text(std::string_view text) const {
+    std::string clean(text);
+    drop_invalid_utf8(clean);
+    const std::string_view body(clean);
+
+    std::vector<std::string> names;
+    auto take = [&](std::string_view piece) {
+        const auto t = trim(piece);
+        if (!t.empty() && has_dot(t)) names.push_back(utils::parse_domain(t));
+    };
+    auto split_at = [&](char sep) {
+        std::size_t start = 0;
+        for (auto at = body.find(sep); at != std::string_view::npos; at = body.find(sep, start)) {
+            take(body.substr(start, at - start));
+            start = at + 1;
+        }
+        take(body.substr(start));
+    };
+    if (body.find_first_of("\r\n") != std::string_view::npos) {
+        for_each_line(body, take);
+    } else if (body.find(',') != std::string_view::npos) {
+        split_at(',');
+    } else if (body.find(' ') != std::string_view::npos) {
+        split_at(' ');
+    } else {
+        take(body);
+    }
+    return first_occurrences(std::move(names));
+}
+
+// ---- Appraisal -----------------------------------------------------------------------
+
+std::vector<AppraisalResult> BulkAppraiser::appraise_batch(
+    const std::vector<std::string>& domains, const ProgressCallback& progress_callback) const {
+    const std::size_t total = domains.size();
+    std::vector<AppraisalResult> results(total);
+    std::vector<double> keys(total, 0.0);
+    for (std::size_t i = 0; i < total; ++i) {
+        AppraisalResult& r = results[i];
+        r.domain = domains[i];
+        try {
+            r.score = estimator_.score_domain(domains[i]);
+            keys[i] = r.score->total_score;
+        } catch (const std::exception& e) {
+            r.error = e.what();
+            logger().debug("scoring {} failed: {}", domains[i], r.error);
+        }
+        if (progress_callback) progress_callback(i + 1, total);
+    }
+
+    // Rank by total, best first, keeping input order among equals; then move
+    // the results into that order in place, one cycle of the permutation at a time.
+    std::vector<std::size_t> order(total);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] > keys[b]; });
+    keys = {};
+    for (std::size_t i = 0; i < total; ++i) {
+        if (order[i] == i) continue;
+        AppraisalResult held = std::move(results[i]);
+        std::size_t j = i;
+        while (order[j] != i) {
+            const std::size_t from = order[j];
+            results[j] = std::move(results[from]);
+            order[j] = j;
+            j = from;
+        }
+        results[j] = std::move(held);
+        order[j] = j;
+    }
+    return results;
+}
+
+// ---- Export --------------------------------------------------------------------------
+
+std::size_t BulkAppraiser::export_report(const std::vector<AppraisalResult>& results,
+                                         const std::filesystem::path& filepath,
+                                         std::string_view fmt) const {
+    if (filepath.has_parent_path()) fs::create_directories(filepath.parent_path());
+
+    std::string buffer;
+    bool text = false;
+    if (fmt == "json") {
+        FileWriter file(filepath);
+        if (results.empty()) {
+            buffer = "[]";
+        } else {
+            buffer = "[\n";
+            for (std::size_t i = 0; i < results.size(); ++i) {
+                const auto& r = results[i];
+                buffer += "  {\n";
+                const std::span<const Field> fields = r.score
+                                                          ? std::span<const Field>(SCORED_FIELDS)
+                                                          : std::span<const Field>(FAILED_FIELDS);
+                for (std::size_t k = 0; k < fields.size(); ++k) {
+                    buffer += "    ";
+                    append_json_string(buffer, FIELD_NAMES[static_cast<std::size_t>(fields[k])]);
+                    buffer += ": ";
+                    const std::string v = field_value(r, fields[k], text);
+                    if (text)
+                        append_json_string(buffer, v);
+                    else
+                        buffer += v;
+                    buffer += k + 1 < fields.size() ? ",\n" : "\n";
+                }
+                buffer += i + 1 < results.size() ? "  },\n" : "  }\n";
+                file.write(buffer);
+            }
+            buffer += "]";
+        }
+        file.close(buffer);
+        return results.size();
+    }
+
+    if (results.empty()) return 0;
+    // The header holds the fields of the first row; should failed and scored
+    // rows be mixed, the other kind's fields follow and its missing cells stay empty.
+    std::vector<Field> header;
+    auto add_fields = [&](auto const& fields) {
+        for (Field f : fields) {
+            if (std::find(header.begin(), header.end(), f) == header.end()) header.push_back(f);
+        }
+    };
+    const bool any_scored =
+        std::any_of(results.begin(), results.end(),
+                    [](const AppraisalResult& r) { return r.score.has_value(); });
+    const bool any_failed = std::any_of(results.begin(), results.end(),
+                                        [](const AppraisalResult& r) { return !r.score; });
+    if (results.front().score) {
+        add_fields(SCORED_FIELDS);
+        if (any_failed) add_fields(FAILED_FIELDS);
+    } else {
+        add_fields(FAILED_FIELDS);
+        if (any_scored) add_fields(SCORED_FIELDS);
+    }
+
+    FileWriter file(filepath);
+    for (std::size_t k = 0; k < header.size(); ++k) {
+        if (k > 0) buffer += ',';
+        append_csv_field(buffer, FIELD_NAMES[static_cast<std::size_t>(header[k])]);
+    }
+    buffer += "\r\n";
+    for (const auto& r : results) {
+        for (std::size_t k = 0; k < header.size(); ++k) {
+            if (k > 0) buffer += ',';
+            if (has_field(r, header[k])) append_csv_field(buffer, field_value(r, header[k], text));
+        }
+        buffer += "\r\n";
+        file.write(buffer);
+    }
+    file.close(buffer);
+    return results.size();
+}
+
+}  // namespace domain_quorvel::valuation
