@@ -9,6 +9,10 @@ namespace domain_quorvel::cli::commands {
 int check(const Invocation& inv, Io& io);
 int batch(const Invocation& inv, Io& io);
 
+// Valuation: `estimate` one name, `compare` several side by side.
+int estimate(const Invocation& inv, Io& io);
+int compare(const Invocation& inv, Io& io);
+
 // A command whose body is not part of this build: one error line, status 1.
 Handler not_available(std::string command);
 

@@ -1,0 +1,57 @@
+// The valuation commands: `estimate` (one name) and `compare` (several names).
+
+#include <string>
+#include <vector>
+
+#include "domain_quorvel/cli/commands.hpp"
+#include "domain_quorvel/utils.hpp"
+#include "domain_quorvel/valuation/estimator.hpp"
+
+namespace domain_quorvel::cli::commands {
+namespace {
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+bool blank_text(std::string_view s) {
+    for (char c : s) {
+        if (!is_blank(c)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int estimate(const Invocation& inv, Io& io) {
+    std::string domain = utils::parse_domain(inv.argument("DOMAIN"));
+    if (domain.find('.') == std::string::npos) domain += ".com";
+    const valuation::DomainEstimator estimator;
+    estimator.print_score_report(estimator.score_domain(domain), io.out);
+    io.out.print();
+    return 0;
+}
+
+int compare(const Invocation& inv, Io& io) {
+    const std::string& raw = inv.argument("DOMAINS");
+    std::vector<std::string> domains;
+    std::size_t start = 0;
+    for (;;) {
+        const auto comma = raw.find(',', start);
+        const std::string_view piece =
+            std::string_view(raw).substr(start, comma == std::string::npos ? comma : comma - start);
+        if (!blank_text(piece)) domains.push_back(utils::parse_domain(piece));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (domains.size() < 2) {
+        io.out.print("[error]Please provide at least 2 domains to compare.[/error]");
+        return 1;
+    }
+    const valuation::DomainEstimator estimator;
+    estimator.print_comparison_table(estimator.compare_domains(domains), io.out);
+    io.out.print();
+    return 0;
+}
+
+}  // namespace domain_quorvel::cli::commands
