@@ -34,6 +34,8 @@ inline constexpr std::string_view DEFAULT_HOSTINGER_SEARCH_URL =
     "https://www.hostinger.com/domain-name-search";
 inline constexpr std::string_view DEFAULT_UPDATE_CHECK_URL =
     "https://domainquorvel.com/updates/version.json";
+inline constexpr std::string_view DEFAULT_ANTHROPIC_BASE_URL = "https://api.anthropic.com";
+inline constexpr std::string_view DEFAULT_OPENAI_BASE_URL = "https://api.openai.com/v1";
 
 inline constexpr std::string_view DOMAIN_PATTERN =
     R"(^(?:[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?\.)+[a-zA-Z]{2,}$)";
@@ -96,6 +98,8 @@ struct Settings {
     std::string HOSTINGER_SEARCH_URL{DEFAULT_HOSTINGER_SEARCH_URL};
     std::string UPDATE_CHECK_URL{DEFAULT_UPDATE_CHECK_URL};
     std::string WHOIS_SERVER;  // host[:port]; when set, every WHOIS query goes there
+    std::string ANTHROPIC_BASE_URL{DEFAULT_ANTHROPIC_BASE_URL};  // the Messages API is below it
+    std::string OPENAI_BASE_URL{DEFAULT_OPENAI_BASE_URL};  // the Chat Completions API is below it
 };
 
 // Reads the settings from the process environment, each with its default.

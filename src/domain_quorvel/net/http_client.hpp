@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -29,6 +30,9 @@ struct HttpResponse {
     std::string effective_url;  // after redirects
     long redirect_count = 0;
     std::string content_type;
+    // Headers of the final response, names lower-cased; a repeated header's values
+    // are joined with ", ".
+    std::map<std::string, std::string> headers;
 };
 
 // A transport failure: no connection, time limit passed, body too large, ...
