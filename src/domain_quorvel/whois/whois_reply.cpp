@@ -1,0 +1,1010 @@
+// Reading a WHOIS reply: refusal or "not found" first, then the record's fields.
+//
+// Registries write their records in many layouts: "Label: value" lines (ICANN and
+// most ccTLDs), dotted fillers ("Domain Name......: x"), bracketed labels ("[Domain
+// Name] x", "a. [Domain Name] x"), labels over an indented block (".uk", ".nl", ".eu"),
+// labels over lines up to the next blank line (".ch"), RIPE-style objects separated
+// by blank lines (".fr", ".at") and bracketed sections ("[Tech-C]"). The reader turns
+// every layout into entries (label, value, following block lines, enclosing context)
+// and tables map the labels to record fields.
+
+#include <fmt/format.h>
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain_quorvel/log.hpp"
+#include "domain_quorvel/unicode.hpp"
+#include "domain_quorvel/whois/whois_client.hpp"
+
+namespace domain_quorvel::whois {
+namespace {
+
+// The texts by which callers recognise a failed lookup as a "not found" answer.
+constexpr std::array<std::string_view, 10> VERDICT_PHRASES = {
+    "no match for",    "not found",       "no entries found",  "no data found",
+    "domain not found", "no object found", "nothing found",     "status: free",
+    "status: available", "is available for"};
+
+// ---- Text helpers ---------------------------------------------------------------------
+
+char lower_char(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string to_lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), lower_char);
+    return out;
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view trim(std::string_view s) {
+    size_t b = 0;
+    size_t e = s.size();
+    while (b < e && is_space(s[b])) ++b;
+    while (e > b && is_space(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+bool contains_verdict_phrase(std::string_view lower_text) {
+    return std::any_of(VERDICT_PHRASES.begin(), VERDICT_PHRASES.end(), [&](std::string_view p) {
+        return lower_text.find(p) != std::string_view::npos;
+    });
+}
+
+// ---- Lines ----------------------------------------------------------------------------
+
+struct Line {
+    std::string_view content;  // trimmed
+    int indent = 0;            // leading blanks, tabs to the next multiple of 8
+    bool blank = false;
+    bool comment = false;  // "%" and "#" lines: notices and messages, never record fields
+};
+
+std::vector<Line> split_lines(std::string_view text) {
+    std::vector<Line> lines;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view raw = text.substr(pos, end - pos);
+        Line line;
+        size_t i = 0;
+        for (; i < raw.size() && (raw[i] == ' ' || raw[i] == '\t'); ++i) {
+            line.indent = raw[i] == '\t' ? (line.indent / 8 + 1) * 8 : line.indent + 1;
+        }
+        line.content = trim(raw);
+        line.blank = line.content.empty();
+        line.comment = !line.blank && (line.content[0] == '%' || line.content[0] == '#');
+        lines.push_back(line);
+        if (end == text.size()) break;
+        pos = end + 1;
+    }
+    return lines;
+}
+
+// ---- Refusals -------------------------------------------------------------------------
+
+// Rate limits, quotas, blocks and outages, as registries word them (lower case).
+// Each is specific enough not to match the terms-of-use notices of ordinary replies
+// ("exceeding query rate or volume limits", "will result in being blacklisted"), and
+// only short lines count: a refusal is a message, not a paragraph of terms.
+constexpr std::array<std::string_view, 21> REFUSAL_PATTERNS = {
+    R"(limit exceeded)",
+    R"(quota exceeded)",
+    R"(quota\b.{0,80}\bhas been exceeded)",
+    R"(exceeded (?:the |your |its )?(?:allowed |maximum )?(?:[a-z-]+ ){0,3}(?:limit|quota|maximum|rate))",
+    R"((?:queries|requests|lookups|connections|rate) exceeded)",
+    R"(too many (?:[a-z]+ )?(?:requests|queries|connections|lookups|attempts))",
+    R"(access control limit)",
+    R"(please go away)",
+    R"(server (?:is )?too busy)",
+    R"(try again later)",
+    R"(requests? per (?:second|minute) allowed)",
+    R"(still in grace period)",
+    R"(connection refused)",
+    R"(slow down)",
+    R"(temporarily unavailable)",
+    R"(service (?:is )?(?:currently |temporarily )?(?:unavailable|not available|down)\b)",
+    R"(under maintenance)",
+    R"(\b(?:you|your (?:ip|ip address|address|host|client|network)|ip address|client|this ip)\b[^.]{0,40}\b(?:has|have|is|are) (?:been )?(?:temporarily |permanently )?(?:blacklisted|blocked|banned|denied|rejected)\b)",
+    R"(access (?:is |has been )?denied)",
+    R"(permission denied)",
+    R"(\bwait \d+ (?:seconds?|minutes?)\b)",
+};
+
+constexpr size_t MAX_REFUSAL_LINE = 200;
+
+const std::vector<std::unique_ptr<RE2>>& refusal_regexes() {
+    static const std::vector<std::unique_ptr<RE2>> compiled = [] {
+        std::vector<std::unique_ptr<RE2>> out;
+        RE2::Options options;
+        options.set_log_errors(false);
+        for (std::string_view p : REFUSAL_PATTERNS) {
+            out.push_back(std::make_unique<RE2>(re2::StringPiece(p.data(), p.size()), options));
+        }
+        return out;
+    }();
+    return compiled;
+}
+
+// The lines of the reply that refuse the query, joined; empty for any other reply.
+std::string refusal_excerpt(const std::vector<Line>& lines) {
+    std::string excerpt;
+    int found = 0;
+    for (const Line& line : lines) {
+        if (line.blank || line.content.size() > MAX_REFUSAL_LINE) continue;
+        std::string lower = to_lower(line.content);
+        for (const auto& re : refusal_regexes()) {
+            if (RE2::PartialMatch(lower, *re)) {
+                std::string_view text = line.content;
+                // Strip comment markers ("%% Too many requests...").
+                while (!text.empty() && (text[0] == '%' || text[0] == '#')) text.remove_prefix(1);
+                if (!excerpt.empty()) excerpt += ' ';
+                excerpt += trim(text);
+                ++found;
+                break;
+            }
+        }
+        if (found == 3) break;
+    }
+    return excerpt;
+}
+
+// ---- Entries --------------------------------------------------------------------------
+
+enum class Field { NONE, DOMAIN, REGISTRAR, CREATED, EXPIRES, UPDATED, NAME_SERVER, STATUS };
+
+// Labels after normalisation: lower case, "-" and "_" as blanks, digits dropped,
+// trailing dots dropped, blanks collapsed ("Name-Server 1.." → "name server").
+constexpr std::pair<std::string_view, Field> LABELS[] = {
+    // The name
+    {"domain name", Field::DOMAIN},
+    {"domain", Field::DOMAIN},
+    {"domainname", Field::DOMAIN},
+    {"complete domain name", Field::DOMAIN},
+    {"nom de domaine", Field::DOMAIN},
+    // The registrar
+    {"registrar", Field::REGISTRAR},
+    {"registrar name", Field::REGISTRAR},
+    {"registrar organization", Field::REGISTRAR},
+    {"registrar organisation", Field::REGISTRAR},
+    {"sponsoring registrar", Field::REGISTRAR},
+    {"sponsoring registrar organization", Field::REGISTRAR},
+    {"registration service provider", Field::REGISTRAR},
+    {"current registrar", Field::REGISTRAR},
+    {"current registar", Field::REGISTRAR},
+    {"registrar of record", Field::REGISTRAR},
+    {"authorized agency", Field::REGISTRAR},
+    // Creation
+    {"creation date", Field::CREATED},
+    {"created", Field::CREATED},
+    {"created on", Field::CREATED},
+    {"created date", Field::CREATED},
+    {"create date", Field::CREATED},
+    {"created at", Field::CREATED},
+    {"domain create date", Field::CREATED},
+    {"domain created", Field::CREATED},
+    {"domain creation date", Field::CREATED},
+    {"domain registration date", Field::CREATED},
+    {"domain registered", Field::CREATED},
+    {"domain record activated", Field::CREATED},
+    {"domain name commencement date", Field::CREATED},
+    {"registered", Field::CREATED},
+    {"registered on", Field::CREATED},
+    {"registered date", Field::CREATED},
+    {"registration date", Field::CREATED},
+    {"first registration date", Field::CREATED},
+    {"registration time", Field::CREATED},
+    {"date registered", Field::CREATED},
+    {"date approved", Field::CREATED},
+    {"record created", Field::CREATED},
+    {"record created on", Field::CREATED},
+    {"commencement date", Field::CREATED},
+    {"activated", Field::CREATED},
+    {"fecha de creacion", Field::CREATED},
+    {"fecha de creación", Field::CREATED},
+    {"fecha de registro", Field::CREATED},
+    {"date de creation", Field::CREATED},
+    {"date de création", Field::CREATED},
+    // Expiry
+    {"registry expiry date", Field::EXPIRES},
+    {"expiry date", Field::EXPIRES},
+    {"expiration date", Field::EXPIRES},
+    {"expiration time", Field::EXPIRES},
+    {"expiration", Field::EXPIRES},
+    {"expiry", Field::EXPIRES},
+    {"expires", Field::EXPIRES},
+    {"expires on", Field::EXPIRES},
+    {"expire", Field::EXPIRES},
+    {"expire date", Field::EXPIRES},
+    {"expired", Field::EXPIRES},
+    {"domain expiration date", Field::EXPIRES},
+    {"domain expiry date", Field::EXPIRES},
+    {"domain expires", Field::EXPIRES},
+    {"domain currently expires", Field::EXPIRES},
+    {"record expires on", Field::EXPIRES},
+    {"record expired", Field::EXPIRES},
+    {"record will expire on", Field::EXPIRES},
+    {"registrar registration expiration date", Field::EXPIRES},
+    {"paid till", Field::EXPIRES},
+    {"valid until", Field::EXPIRES},
+    {"valid date", Field::EXPIRES},
+    {"renewal date", Field::EXPIRES},
+    {"date renewal", Field::EXPIRES},
+    {"fecha de expiracion", Field::EXPIRES},
+    {"fecha de expiración", Field::EXPIRES},
+    {"fecha de vencimiento", Field::EXPIRES},
+    {"date d'expiration", Field::EXPIRES},
+    // Last change
+    {"updated date", Field::UPDATED},
+    {"updated", Field::UPDATED},
+    {"updated on", Field::UPDATED},
+    {"last updated", Field::UPDATED},
+    {"last updated on", Field::UPDATED},
+    {"last updated date", Field::UPDATED},
+    {"last update", Field::UPDATED},
+    {"last update date", Field::UPDATED},
+    {"last modified", Field::UPDATED},
+    {"modified", Field::UPDATED},
+    {"modified date", Field::UPDATED},
+    {"changed", Field::UPDATED},
+    {"last changed", Field::UPDATED},
+    {"domain last updated", Field::UPDATED},
+    {"domain last updated date", Field::UPDATED},
+    {"domain record last updated", Field::UPDATED},
+    {"record last updated", Field::UPDATED},
+    {"record last updated on", Field::UPDATED},
+    {"record last modified", Field::UPDATED},
+    // Name servers
+    {"name server", Field::NAME_SERVER},
+    {"name servers", Field::NAME_SERVER},
+    {"nameserver", Field::NAME_SERVER},
+    {"nameservers", Field::NAME_SERVER},
+    {"nserver", Field::NAME_SERVER},
+    {"ns", Field::NAME_SERVER},
+    {"dns", Field::NAME_SERVER},
+    {"dns servers", Field::NAME_SERVER},
+    {"dns name", Field::NAME_SERVER},
+    {"host name", Field::NAME_SERVER},
+    {"hostname", Field::NAME_SERVER},
+    {"domain nameservers", Field::NAME_SERVER},
+    {"domain name servers", Field::NAME_SERVER},
+    {"domain servers", Field::NAME_SERVER},
+    {"domain server", Field::NAME_SERVER},
+    {"domain servers in listed order", Field::NAME_SERVER},
+    {"domain name servers listed in order", Field::NAME_SERVER},
+    {"name servers in the listed order", Field::NAME_SERVER},
+    {"name servers information", Field::NAME_SERVER},
+    {"current nameservers", Field::NAME_SERVER},
+    {"primary server", Field::NAME_SERVER},
+    {"secondary server", Field::NAME_SERVER},
+    {"primary server hostname", Field::NAME_SERVER},
+    {"secondary server hostname", Field::NAME_SERVER},
+    {"third server hostname", Field::NAME_SERVER},
+    {"fourth server hostname", Field::NAME_SERVER},
+    {"ns hostname", Field::NAME_SERVER},
+    {"servidores de nombre", Field::NAME_SERVER},
+    // Status
+    {"status", Field::STATUS},
+    {"domain status", Field::STATUS},
+    {"registration status", Field::STATUS},
+    {"domain state", Field::STATUS},
+    {"estatus del dominio", Field::STATUS},
+    {"epp status", Field::STATUS},
+};
+
+// Blocks and sections about people and organisations: their dates and names are the
+// contact's, not the domain's.
+constexpr std::array<std::string_view, 14> CONTACT_CONTEXT_WORDS = {
+    "registrant", "holder", "admin",  "tech",     "billing",   "contact",   "owner",
+    "zone c",     "onsite", "domicile", "reseller", "invoicing", "person",  "organization using"};
+
+// First labels of RIPE-style objects that describe a contact (".fr", ".at", IANA).
+constexpr std::array<std::string_view, 7> CONTACT_OBJECT_LABELS = {
+    "nic hdl", "nic hdl br", "person", "role", "contact", "personname", "organisation"};
+
+// Inside these, "Name:" and "Organization:" name the registrar.
+constexpr std::array<std::string_view, 5> REGISTRAR_CONTEXTS = {
+    "registrar", "sponsoring registrar", "registrar information", "registrar info",
+    "registrar details"};
+constexpr std::array<std::string_view, 5> REGISTRAR_NAME_LABELS = {
+    "name", "organization", "organisation", "registrar name", "company name"};
+
+bool in_list(std::string_view word, const auto& list) {
+    return std::find(std::begin(list), std::end(list), word) != std::end(list);
+}
+
+bool is_contact_context(std::string_view ctx) {
+    return std::any_of(CONTACT_CONTEXT_WORDS.begin(), CONTACT_CONTEXT_WORDS.end(),
+                       [&](std::string_view w) { return ctx.find(w) != std::string_view::npos; });
+}
+
+std::string normalise_label(std::string_view raw) {
+    std::string out;
+    bool pending_space = false;
+    for (char c : raw) {
+        c = lower_char(c);
+        if (c == '-' || c == '_' || is_space(c)) {
+            pending_space = !out.empty();
+            continue;
+        }
+        if (c >= '0' && c <= '9') continue;
+        if (pending_space) out += ' ';
+        pending_space = false;
+        out += c;
+    }
+    while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+Field lookup_label(std::string_view label) {
+    for (const auto& [name, field] : LABELS) {
+        if (name == label) return field;
+    }
+    return Field::NONE;
+}
+
+// The field of a label, also trying its parts: "Data de registo / Creation Date
+// (dd/mm/yyyy)" → "creation date", "Servidores de nombre (Domain servers)".
+Field field_for_label(std::string_view label) {
+    if (Field f = lookup_label(label); f != Field::NONE) return f;
+    size_t open = label.find('(');
+    if (open != std::string_view::npos) {
+        size_t close = label.find(')', open);
+        std::string outside = normalise_label(std::string(label.substr(0, open)) +
+                                              (close == std::string_view::npos
+                                                   ? ""
+                                                   : std::string(label.substr(close + 1))));
+        if (Field f = field_for_label(outside); f != Field::NONE) return f;
+        if (close != std::string_view::npos) {
+            std::string inside = normalise_label(label.substr(open + 1, close - open - 1));
+            if (Field f = lookup_label(inside); f != Field::NONE) return f;
+        }
+    }
+    for (size_t slash = label.find(" / "); slash != std::string_view::npos;
+         slash = label.find(" / ", slash + 1)) {
+        if (Field f = lookup_label(trim(label.substr(0, slash))); f != Field::NONE) return f;
+        if (Field f = field_for_label(trim(label.substr(slash + 3))); f != Field::NONE) return f;
+    }
+    return Field::NONE;
+}
+
+bool plausible_label(std::string_view label) {
+    if (label.empty() || label.size() > 60) return false;
+    unsigned char first = static_cast<unsigned char>(label[0]);
+    if (!(std::isalpha(first) || first >= 0x80 || first == '(')) return false;
+    int words = 1;
+    for (size_t i = 0; i < label.size(); ++i) {
+        char c = label[i];
+        if (c == '[' || c == ']' || c == '@' || c == '"' || c == '<' || c == '>' || c == '=') {
+            return false;
+        }
+        if (c == ' ') ++words;
+        // "ns1.example.net 2001:db8::1" is a value, not a label.
+        if (c == '.' && i > 0 && i + 1 < label.size() && std::isalnum(static_cast<unsigned char>(label[i - 1])) &&
+            std::isalnum(static_cast<unsigned char>(label[i + 1]))) {
+            return false;
+        }
+    }
+    return words <= 8;
+}
+
+struct LabelValue {
+    std::string_view label;
+    std::string_view value;
+    bool bracketed = false;
+    bool loose = false;  // found without a separator ("Label   value")
+};
+
+// RWhois "class:Attribute:value" ("domain:Created:20090324"); the class is dropped.
+std::optional<LabelValue> split_rwhois(std::string_view content) {
+    size_t first = content.find(':');
+    if (first == std::string_view::npos || first == 0) return std::nullopt;
+    for (size_t k = 0; k < first; ++k) {
+        if (content[k] < 'a' || content[k] > 'z') return std::nullopt;
+    }
+    size_t second = content.find(':', first + 1);
+    if (second == std::string_view::npos || second == first + 1) return std::nullopt;
+    std::string_view attribute = content.substr(first + 1, second - first - 1);
+    if (!std::isalpha(static_cast<unsigned char>(attribute[0]))) return std::nullopt;
+    for (char c : attribute) {
+        if (!std::isalpha(static_cast<unsigned char>(c)) && c != '-' && c != ';') return std::nullopt;
+    }
+    // "Primary-Server;I:111.example.ma" points at another object; its label stays
+    // unmapped because of the ";I".
+    return LabelValue{attribute, trim(content.substr(second + 1)), false};
+}
+
+// "Label: value", "Label.....: value", "Label: " (empty value), "Label#. . . .value".
+std::optional<LabelValue> split_colon(std::string_view content) {
+    if (auto rw = split_rwhois(content)) return rw;
+    size_t colon = content.find(':');
+    size_t hash = content.find("#.");
+    if (hash != std::string_view::npos && (colon == std::string_view::npos || hash < colon)) {
+        colon = hash;
+    }
+    if (colon == std::string_view::npos) return std::nullopt;
+    std::string_view label = trim(content.substr(0, colon));
+    while (!label.empty() && (label.back() == '.' || label.back() == ' ')) label.remove_suffix(1);
+    std::string_view value = content.substr(colon + 1);
+    if (starts_with(value, "//")) return std::nullopt;  // an address, "http://..."
+    if (!plausible_label(label)) return std::nullopt;
+    value = trim(value);
+    // Dotted fillers after the colon: "object:. . . . .example.dz".
+    if (starts_with(value, ". ") || starts_with(value, "..")) {
+        while (!value.empty() && (value[0] == '.' || value[0] == ' ')) value.remove_prefix(1);
+    }
+    return LabelValue{label, value, false};
+}
+
+// "[Label] value", "a. [Label] value", "[Section]".
+std::optional<LabelValue> split_bracket(std::string_view content) {
+    std::string_view s = content;
+    if (s.size() > 2 && std::isalpha(static_cast<unsigned char>(s[0])) &&
+        (s[1] == '.' || s[1] == ' ')) {
+        s.remove_prefix(s[1] == '.' ? 2 : 1);
+        s = trim(s);
+    }
+    if (s.empty() || s[0] != '[') return std::nullopt;
+    size_t close = s.find(']');
+    if (close == std::string_view::npos || close < 2) return std::nullopt;
+    std::string_view label = s.substr(1, close - 1);
+    if (label.front() == ' ' || label.back() == ' ' || !plausible_label(label)) return std::nullopt;
+    return LabelValue{label, trim(s.substr(close + 1)), true};
+}
+
+struct Entry {
+    std::string label;  // normalised
+    std::string_view value;
+    std::vector<std::string_view> block;  // following lines that belong to it
+    std::string context;                  // enclosing block, section or object
+    int indent = 0;
+    bool opener = false;  // a label without value that may head the lines below it
+    bool loose = false;   // see LabelValue::loose
+};
+
+// Date labels that some registries write without a colon ("Record expires on Sun Mar
+// 30 23:59:00 2014", "Registered on 02nd August 2000"): the label, a blank, a date.
+// ("Last updated on ..." is left out: registries use it for their database's age.)
+constexpr std::array<std::string_view, 7> DATE_PHRASES = {
+    "record created on", "record created", "record expires on", "record last updated on",
+    "registered on",     "expires on",     "created on"};
+
+std::optional<LabelValue> split_date_phrase(std::string_view content) {
+    std::string lower = to_lower(content);
+    for (std::string_view name : DATE_PHRASES) {
+        if (lower.size() > name.size() && starts_with(lower, name) && lower[name.size()] == ' ') {
+            std::string_view rest = trim(content.substr(name.size()));
+            if (parse_date(rest)) return LabelValue{content.substr(0, name.size()), rest, false};
+        }
+    }
+    return std::nullopt;
+}
+
+// "Label<blanks>value" with a one-word label that names a field ("dns_name   ns1.x.sk",
+// "Valid-date  2011-07-23"): two or more blanks or a tab separate them.
+std::optional<LabelValue> split_blank_separated(std::string_view content) {
+    size_t gap = content.find_first_of(" \t");
+    if (gap == std::string_view::npos || gap == 0) return std::nullopt;
+    if (content[gap] == ' ' && (gap + 1 >= content.size() || content[gap + 1] != ' ')) {
+        return std::nullopt;
+    }
+    std::string_view label = content.substr(0, gap);
+    // "registrar.  Users may consult ..." is prose, not a label.
+    if (!plausible_label(label) || label.find_first_of(":.,;") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    if (field_for_label(normalise_label(label)) == Field::NONE) return std::nullopt;
+    return LabelValue{label, trim(content.substr(gap)), false, true};
+}
+
+std::vector<Entry> read_entries(const std::vector<Line>& lines) {
+    std::vector<Entry> entries;
+    std::string section;         // from a "[Section]" line
+    std::string object_context;  // of the current blank-line separated object
+    bool object_start = true;
+    std::optional<size_t> owner;  // the entry whose block the following lines may join
+    bool owner_has_deeper = false;
+
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        if (line.blank) {
+            object_start = true;
+            object_context.clear();
+            // "Name servers:", a blank line, then the list (".kg", ".hk").
+            bool list_follows = owner && entries[*owner].opener && entries[*owner].block.empty() &&
+                                !owner_has_deeper &&
+                                field_for_label(entries[*owner].label) == Field::NAME_SERVER;
+            if (!list_follows) owner.reset();
+            continue;
+        }
+        if (line.comment) continue;
+
+        auto bracket = split_bracket(line.content);
+        auto colon = bracket ? std::nullopt : split_colon(line.content);
+        std::optional<LabelValue> lv = bracket ? bracket : colon;
+        if (!bracket && (!colon || field_for_label(normalise_label(colon->label)) == Field::NONE)) {
+            if (auto phrase = split_date_phrase(line.content)) lv = phrase;
+            else if (!colon) lv = split_blank_separated(line.content);
+        }
+
+        if (owner) {
+            Entry& o = entries[*owner];
+            if (line.indent > o.indent) {
+                owner_has_deeper = true;
+                if (!lv) {
+                    o.block.push_back(line.content);
+                    continue;
+                }
+            } else if (!lv && line.indent == o.indent && o.opener && !owner_has_deeper) {
+                o.block.push_back(line.content);  // ".ch": the block runs to the blank line
+                continue;
+            } else {
+                owner.reset();
+            }
+        }
+
+        if (bracket && bracket->value.empty() &&
+            !std::isalpha(static_cast<unsigned char>(line.content[0]))) {
+            section = normalise_label(bracket->label);  // "[Tech-C]"
+            owner.reset();
+            continue;
+        }
+
+        std::string label = lv ? normalise_label(lv->label) : normalise_label(line.content);
+        if (object_start && !owner && lv && !lv->bracketed &&
+            in_list(label, CONTACT_OBJECT_LABELS)) {
+            object_context = "contact object";
+        }
+        object_start = false;
+        std::string enclosing =
+            owner ? entries[*owner].label : (!section.empty() ? section : object_context);
+
+        if (!lv) {
+            // A heading without colon over an indented block ("Registrar" then "  Name: x").
+            size_t next = i + 1;
+            while (next < lines.size() && lines[next].comment) ++next;
+            bool heading = next < lines.size() && !lines[next].blank &&
+                           lines[next].indent > line.indent && line.content.size() <= 40;
+            if (heading) {
+                Entry e;
+                e.label = std::move(label);
+                e.context = std::move(enclosing);
+                e.indent = line.indent;
+                e.opener = true;
+                entries.push_back(std::move(e));
+                owner = entries.size() - 1;
+                owner_has_deeper = false;
+            }
+            continue;
+        }
+
+        Entry e;
+        e.label = std::move(label);
+        e.value = lv->value;
+        e.indent = line.indent;
+        e.opener = lv->value.empty();
+        e.loose = lv->loose;
+        // Bracketed labels stand on their own; sections do not apply to them.
+        if (!lv->bracketed) e.context = std::move(enclosing);
+        entries.push_back(std::move(e));
+        // A nested entry keeps its parent as the owner; others take over.
+        if (!owner) {
+            owner = entries.size() - 1;
+            owner_has_deeper = false;
+        }
+    }
+    return entries;
+}
+
+// ---- Values ---------------------------------------------------------------------------
+
+std::string_view first_word(std::string_view s) {
+    s = trim(s);
+    size_t end = 0;
+    while (end < s.size() && !is_space(s[end])) ++end;
+    return s.substr(0, end);
+}
+
+bool host_like(std::string_view s) {
+    if (s.find('.') == std::string_view::npos) return false;
+    bool has_letter = false;
+    for (char c : s) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalpha(u) || u >= 0x80) {
+            has_letter = true;
+        } else if (!std::isdigit(u) && c != '.' && c != '-' && c != '_') {
+            return false;
+        }
+    }
+    return has_letter;  // not an IPv4 address
+}
+
+std::string clean_host(std::string_view token) {
+    while (!token.empty() && (token.front() == '"' || token.front() == '\'')) token.remove_prefix(1);
+    while (!token.empty() &&
+           (token.back() == '.' || token.back() == ',' || token.back() == '"' || token.back() == '\'')) {
+        token.remove_suffix(1);
+    }
+    return host_like(token) ? std::string(token) : std::string();
+}
+
+// "ns1.example.net", "ns1.example.net 192.0.2.1", "ns1.example.net [OK]",
+// "example.pt\tNS\tns1.example.net." (a zone-file line).
+std::string name_server_from(std::string_view value) {
+    std::vector<std::string_view> words;
+    std::string_view rest = trim(value);
+    while (!rest.empty()) {
+        std::string_view w = first_word(rest);
+        words.push_back(w);
+        rest = trim(rest.substr(w.size()));
+    }
+    if (words.empty()) return {};
+    for (size_t k = 0; k + 1 < words.size(); ++k) {
+        if (to_lower(words[k]) == "ns") return clean_host(words[k + 1]);
+    }
+    return clean_host(words[0]);
+}
+
+std::string domain_from(std::string_view value) {
+    std::string_view w = first_word(value);
+    while (!w.empty() && (w.front() == '"' || w.front() == '\'')) w.remove_prefix(1);
+    while (!w.empty() && (w.back() == '.' || w.back() == '"' || w.back() == '\'')) w.remove_suffix(1);
+    if (w.find('.') == std::string_view::npos || w.find_first_of("@/:()[]") != std::string_view::npos) {
+        return {};
+    }
+    return std::string(w);
+}
+
+// A date field's value: the date it starts with, else the first date that follows a
+// remark ("notify@example.net 20121216134104"), else the text itself.
+DateValue date_from(std::string_view value) {
+    value = trim(value);
+    if (auto d = parse_date(value)) return *d;
+    for (size_t i = 1; i < value.size(); ++i) {
+        if (is_space(value[i - 1]) && std::isdigit(static_cast<unsigned char>(value[i]))) {
+            if (auto d = parse_date(value.substr(i))) return *d;
+        }
+    }
+    return std::string(value);
+}
+
+std::string status_from(std::string_view value) {
+    size_t http = value.find(" http");
+    if (http != std::string_view::npos) value = value.substr(0, http);
+    return std::string(trim(value));
+}
+
+template <class T>
+void add_unique(std::vector<T>& list, T value) {
+    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(std::move(value));
+}
+
+// The first value of an entry: its own, else the first unlabelled line of its block.
+std::string_view primary_value(const Entry& e) {
+    if (!e.value.empty()) return e.value;
+    for (std::string_view b : e.block) {
+        if (!trim(b).empty()) return trim(b);
+    }
+    return {};
+}
+
+Field field_of(const Entry& e) {
+    bool registrar_ctx = in_list(e.context, REGISTRAR_CONTEXTS);
+    if (registrar_ctx) {
+        return in_list(e.label, REGISTRAR_NAME_LABELS) || e.label == "registrar" ? Field::REGISTRAR
+                                                                                   : Field::NONE;
+    }
+    if (!e.context.empty() && is_contact_context(e.context)) return Field::NONE;
+    if (e.context == "contact object") return Field::NONE;
+    return field_for_label(e.label);
+}
+
+void fill_record(const std::vector<Entry>& entries, WhoisRecord& record) {
+    for (const Entry& e : entries) {
+        Field field = field_of(e);
+        if (field == Field::NONE) continue;
+        std::string_view value = primary_value(e);
+        switch (field) {
+            case Field::DOMAIN:
+                if (std::string name = domain_from(value); !name.empty()) {
+                    add_unique(record.domain_name, std::move(name));
+                }
+                break;
+            case Field::REGISTRAR:
+                if (!value.empty() && value != "-") add_unique(record.registrar, std::string(value));
+                break;
+            case Field::CREATED:
+                if (!value.empty()) add_unique(record.creation_date, date_from(value));
+                break;
+            case Field::EXPIRES:
+                if (!value.empty()) add_unique(record.expiration_date, date_from(value));
+                break;
+            case Field::UPDATED:
+                if (!value.empty()) add_unique(record.updated_date, date_from(value));
+                break;
+            case Field::NAME_SERVER: {
+                if (!e.value.empty()) {
+                    if (auto ns = name_server_from(e.value); !ns.empty()) {
+                        add_unique(record.name_servers, std::move(ns));
+                    }
+                }
+                for (std::string_view b : e.block) {
+                    if (auto ns = name_server_from(b); !ns.empty()) {
+                        add_unique(record.name_servers, std::move(ns));
+                    }
+                }
+                break;
+            }
+            case Field::STATUS:
+                if (!e.value.empty()) {
+                    if (auto s = status_from(e.value); !s.empty()) add_unique(record.status, s);
+                } else {
+                    for (std::string_view b : e.block) {
+                        if (auto s = status_from(b); !s.empty()) add_unique(record.status, s);
+                    }
+                }
+                break;
+            case Field::NONE:
+                break;
+        }
+    }
+}
+
+// ---- "Not found" ----------------------------------------------------------------------
+
+// A reply line reduced to its message: lower case, without comment marks, bullets and
+// error codes ("%ERROR:101: no entries found" → "no entries found").
+std::string message_of(std::string_view content) {
+    std::string s = to_lower(content);
+    size_t b = s.find_first_not_of("%#*>;!- \t");
+    if (b == std::string::npos) return {};
+    s.erase(0, b);
+    static const RE2 error_code(R"(^error(?:\s*:\s*|\s+)(?:\d+\s*:?\s*)?)");
+    re2::StringPiece piece(s);
+    if (RE2::Consume(&piece, error_code)) s = std::string(piece);
+    return std::string(trim(s));
+}
+
+// Whole-line messages, compared without trailing punctuation.
+constexpr std::array<std::string_view, 21> NOT_FOUND_LINES = {
+    "available",        "not found",          "no match",           "no data found",
+    "no entries found", "domain not found",   "no object found",    "no found",
+    "nothing found",    "object does not exist", "no such domain",  "key not found",
+    "not registered",   "status: free",       "status: available",  "no matching record",
+    "object not found", "domain name not found", "no records found", "the queried object does not exist",
+    "not found...",
+};
+
+// Messages that start a line.
+constexpr std::array<std::string_view, 33> NOT_FOUND_PREFIXES = {
+    "no match for",
+    "no match!",
+    "no match found",
+    "not found:",
+    "no entries found",
+    "no data found",
+    "no records matching",
+    "no records found",
+    "no domain records were found",
+    "no data was found",
+    "no information available about domain name",
+    "no such domain",
+    "nothing found",
+    "no object found",
+    "no objects found",
+    "domain not found",
+    "domain name not found",
+    "object not found",
+    "we do not have an entry in our database matching your query",
+    "this query returned 0 objects",
+    "the domain has not been registered",
+    "this domain name has not been registered",
+    "data not found",
+    "no_se_encontro_el_objeto",
+    "the queried object does not exist",
+    "object does not exist",
+    "no matching record",
+    "the requested domain was not found",
+    "above domain name is not registered",
+    "status: available",
+    "status: free",
+    "query_status: 220 available",
+    "registration status: available",
+};
+
+// Messages that name the domain ("example.nl is free", "Domain example.ai not
+// registred.", "Object "example.cat" NOT FOUND.").
+constexpr std::array<std::string_view, 6> NOT_FOUND_REGEXES = {
+    R"(^(?:the )?(?:domain|object)(?: name)?\s+\[?"?[^\s"\]]*\.[^\s"\]]+"?\]?,?\s+(?:was |is )?(?:not found|not registe?red|has not been registered|is free|available|does not exist|still available))",
+    R"(^"?[^\s":]*\.[^\s":]+"?\s+(?:is free|is available|no match|is not registered|not found|is still available)\b)",
+    R"(^[^\s:]+:\s+no existe$)",
+    R"(not found in (?:the )?database)",
+    R"(does not exist in (?:the )?database)",
+    R"(domain name not known)",
+};
+
+const std::vector<std::unique_ptr<RE2>>& not_found_regexes() {
+    static const std::vector<std::unique_ptr<RE2>> compiled = [] {
+        std::vector<std::unique_ptr<RE2>> out;
+        RE2::Options options;
+        options.set_log_errors(false);
+        for (std::string_view p : NOT_FOUND_REGEXES) {
+            out.push_back(std::make_unique<RE2>(re2::StringPiece(p.data(), p.size()), options));
+        }
+        return out;
+    }();
+    return compiled;
+}
+
+// Status values that mean the name is free to register.
+constexpr std::array<std::string_view, 7> FREE_STATUSES = {
+    "available", "free", "not registered", "no object found", "not found", "unregistered",
+    "220 available"};
+
+bool says_not_found(const std::vector<Line>& lines, const std::vector<Entry>& entries) {
+    for (const Line& line : lines) {
+        if (line.blank) continue;
+        std::string msg = message_of(line.content);
+        if (msg.empty()) continue;
+        std::string_view bare = msg;
+        while (!bare.empty() && (bare.back() == '.' || bare.back() == '!' || bare.back() == ' ')) {
+            bare.remove_suffix(1);
+        }
+        if (in_list(bare, NOT_FOUND_LINES)) return true;
+        for (std::string_view p : NOT_FOUND_PREFIXES) {
+            if (starts_with(msg, p)) return true;
+        }
+        for (const auto& re : not_found_regexes()) {
+            if (RE2::PartialMatch(msg, *re)) return true;
+        }
+    }
+    for (const Entry& e : entries) {
+        if (e.loose) continue;
+        if (field_for_label(e.label) != Field::STATUS && e.label != "query status") continue;
+        std::string value = to_lower(trim(e.value));
+        for (std::string_view free : FREE_STATUSES) {
+            if (value == free || (starts_with(value, free) && !std::isalnum(static_cast<unsigned char>(
+                                                               value[free.size()])))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool mentions(std::string_view text, const std::string& domain) {
+    if (domain.empty()) return false;
+    std::string lower = to_lower(text);
+    if (lower.find(to_lower(domain)) != std::string::npos) return true;
+    try {
+        return lower.find(to_ascii(domain)) != std::string::npos;
+    } catch (const WhoisError&) {
+        return false;
+    }
+}
+
+// Zone-style lines, "label ns1.example.net", as the only content of a reply (".to").
+void add_listed_name_servers(const std::vector<Line>& lines, WhoisRecord& record) {
+    for (const Line& line : lines) {
+        if (line.blank || line.comment) continue;
+        std::string_view first = first_word(line.content);
+        std::string_view second = trim(line.content.substr(first.size()));
+        if (first.find('.') != std::string_view::npos || second.empty() ||
+            second.find_first_of(" \t") != std::string_view::npos) {
+            continue;
+        }
+        if (std::string ns = clean_host(second); !ns.empty()) add_unique(record.name_servers, ns);
+    }
+}
+
+bool has_fields(const WhoisRecord& r) {
+    return !r.domain_name.empty() || !r.registrar.empty() || !r.creation_date.empty() ||
+           !r.expiration_date.empty() || !r.updated_date.empty() || !r.name_servers.empty() ||
+           !r.status.empty();
+}
+
+// The first few lines with words in them, for error messages.
+std::string excerpt(const std::vector<Line>& lines, size_t max_lines = 3) {
+    std::string out;
+    size_t n = 0;
+    for (const Line& line : lines) {
+        if (line.blank) continue;
+        if (!out.empty()) out += ' ';
+        out += line.content;
+        if (++n == max_lines) break;
+    }
+    return unicode::prefix(out, 300).size() < out.size() ? std::string(unicode::prefix(out, 300)) + "…"
+                                                          : out;
+}
+
+const log::Logger& logger() {
+    static const log::Logger instance("domain_quorvel.whois");
+    return instance;
+}
+
+}  // namespace
+
+std::string neutralise_verdict_phrases(std::string text) {
+    std::string lower = to_lower(text);
+    for (std::string_view phrase : VERDICT_PHRASES) {
+        for (size_t at = lower.find(phrase); at != std::string::npos;
+             at = lower.find(phrase, at + 1)) {
+            for (size_t k = at; k < at + phrase.size(); ++k) {
+                if (text[k] == ' ') text[k] = lower[k] = '-';
+            }
+        }
+    }
+    return text;
+}
+
+std::string decode_reply(std::string_view bytes) {
+    if (starts_with(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    std::string utf8;
+    if (unicode::is_valid_utf8(bytes)) {
+        utf8.assign(bytes);
+    } else {
+        utf8.reserve(bytes.size() + bytes.size() / 8);
+        for (char c : bytes) unicode::append_utf8(utf8, static_cast<unsigned char>(c));
+    }
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        char c = utf8[i];
+        if (c == '\r') {
+            out += '\n';
+            if (i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+        } else if (c != '\0') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+WhoisRecord parse_reply(const std::string& domain, std::string_view reply,
+                        const std::string& server) {
+    WhoisRecord record;
+    record.text = decode_reply(reply);
+    const std::string from = server.empty() ? "the WHOIS server" : server;
+    if (trim(record.text).empty()) throw WhoisError("empty reply from " + from);
+
+    const std::vector<Line> lines = split_lines(record.text);
+    if (std::string refusal = refusal_excerpt(lines); !refusal.empty()) {
+        logger().debug("{} refused the query for {}: {}", from, domain, refusal);
+        throw WhoisError(neutralise_verdict_phrases(
+            fmt::format("WHOIS server {}refused the query: {}",
+                        server.empty() ? "" : server + " ", refusal)));
+    }
+
+    const std::vector<Entry> entries = read_entries(lines);
+    if (says_not_found(lines, entries)) {
+        logger().debug("{} has no record of {}", from, domain);
+        if (contains_verdict_phrase(to_lower(record.text))) {
+            throw WhoisError(std::string(trim(record.text)));
+        }
+        return record;
+    }
+
+    fill_record(entries, record);
+    if (!has_fields(record)) add_listed_name_servers(lines, record);
+    if (!has_fields(record) && !mentions(record.text, domain)) {
+        throw WhoisError(neutralise_verdict_phrases(
+            fmt::format("unrecognised reply from {}: {}", from, excerpt(lines))));
+    }
+    if (record.domain_name.empty()) record.domain_name.push_back(domain);
+    return record;
+}
+
+}  // namespace domain_quorvel::whois
