@@ -1,0 +1,149 @@
+#pragma once
+// A small RAII layer over the SQLite C API: one connection, prepared
+// statements with bound parameters, and rows as ordered column → value maps.
+// Every value from outside reaches SQL through a bound parameter.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace domain_quorvel::portfolio {
+
+// A database error with SQLite's own message text and its extended result code.
+class DatabaseError : public std::runtime_error {
+public:
+    DatabaseError(const std::string& message, int code)
+        : std::runtime_error(message), code_(code) {}
+    int code() const { return code_; }
+    // The primary result code (SQLITE_BUSY, SQLITE_CONSTRAINT, ...).
+    int primary_code() const { return code_ & 0xff; }
+
+private:
+    int code_;
+};
+
+// A name that is already stored: SQLite's unique-constraint failure, unchanged.
+class DuplicateDomainError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// One stored value: NULL, integer, real or text.
+using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+// One row: every column with its value, in the column order of the query.
+class Record {
+public:
+    std::vector<std::pair<std::string, Value>> fields;
+
+    // The value of a column, or nullptr when the row has no such column.
+    const Value* find(std::string_view column) const;
+    bool contains(std::string_view column) const { return find(column) != nullptr; }
+    // Conversions in SQLite's manner: NULL gives "" / 0 / 0.0; numbers as text
+    // give their decimal form; text as a number gives its leading number or 0.
+    std::string text(std::string_view column) const;
+    std::int64_t integer(std::string_view column) const;
+    double real(std::string_view column) const;
+
+    bool operator==(const Record&) const = default;
+};
+
+// The shortest decimal text that reads back as the same double, always with a
+// digit after the point unless written with an exponent: 0.0, 1250.0, 0.1,
+// 1e+16, 1.5e-05, nan, inf.
+std::string repr_real(double value);
+
+// `value` rounded to `places` decimals, deciding on the exact double and
+// sending exact ties to the even digit.
+double round_places(double value, int places);
+
+class Statement {
+public:
+    Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    ~Statement();
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binds to the 1-based parameter `index`.
+    Statement& bind(int index, const Value& value);
+    Statement& bind(int index, std::string_view text);
+    Statement& bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+    Statement& bind(int index, const std::string& text) {
+        return bind(index, std::string_view(text));
+    }
+    Statement& bind(int index, std::int64_t number);
+    Statement& bind(int index, int number) { return bind(index, std::int64_t{number}); }
+    Statement& bind(int index, double number);
+    // Binds every value in order, starting at parameter 1.
+    Statement& bind_all(const std::vector<Value>& values);
+
+    // Advances to the next row; false when the statement is done.
+    bool step();
+    // Runs a statement that returns no rows (or ignores them).
+    void run();
+
+    int column_count() const;
+    std::string column_name(int index) const;
+    Value column(int index) const;
+    std::int64_t column_int(int index) const;
+    double column_double(int index) const;
+    std::string column_text(int index) const;
+    bool column_is_null(int index) const;
+    // The current row as a record.
+    Record record() const;
+
+private:
+    [[noreturn]] void fail(int rc) const;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+struct ConnectionOptions {
+    std::chrono::milliseconds busy_timeout{10000};
+    // Write-ahead journal and foreign keys, set right after opening.
+    bool wal_and_foreign_keys = false;
+};
+
+class Connection {
+public:
+    // Opens (creating when missing) the file. A file that is no database or
+    // cannot be opened throws DatabaseError naming the path; the file is left as it was.
+    Connection(const std::filesystem::path& path, const ConnectionOptions& options);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Runs one or more statements without parameters (schema scripts).
+    void exec(std::string_view sql);
+    Statement prepare(std::string_view sql);
+    // Prepares, binds and runs a statement that returns no rows.
+    void run(std::string_view sql, const std::vector<Value>& params = {});
+    // Prepares, binds and collects every row.
+    std::vector<Record> query(std::string_view sql, const std::vector<Value>& params = {});
+
+    int changes() const;
+    std::int64_t last_insert_rowid() const;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    sqlite3* db_ = nullptr;
+};
+
+// Raises the error of the last failed call on `db` (DuplicateDomainError for a
+// violated unique constraint).
+[[noreturn]] void throw_database_error(sqlite3* db, int rc);
+
+}  // namespace domain_quorvel::portfolio
