@@ -13,6 +13,13 @@ int batch(const Invocation& inv, Io& io);
 int estimate(const Invocation& inv, Io& io);
 int compare(const Invocation& inv, Io& io);
 
+// The `watchlist` group.
+int watchlist_add(const Invocation& inv, Io& io);
+int watchlist_list(const Invocation& inv, Io& io);
+int watchlist_remove(const Invocation& inv, Io& io);
+int watchlist_export(const Invocation& inv, Io& io);
+int watchlist_stats(const Invocation& inv, Io& io);
+
 // A command whose body is not part of this build: one error line, status 1.
 Handler not_available(std::string command);
 
