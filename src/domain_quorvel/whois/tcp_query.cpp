@@ -70,8 +70,7 @@ bool wait_for(int fd, short events, Clock::time_point deadline) {
 // Connects to one address; returns the socket or the errno-style failure.
 std::optional<Socket> connect_one(const addrinfo& ai, std::chrono::milliseconds timeout,
                                   int& failure) {
-    int fd = ::socket(ai.ai_family, ai.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
-                      ai.ai_protocol);
+    int fd = ::socket(ai.ai_family, ai.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai.ai_protocol);
     if (fd < 0) {
         failure = errno;
         return std::nullopt;
@@ -159,8 +158,8 @@ std::string tcp_query(const std::string& host, int port, const std::string& payl
         if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
         // Some servers reset the connection right after their reply instead of closing it.
         if (errno == ECONNRESET && !reply.empty()) break;
-        throw WhoisError(fmt::format("lost the connection to WHOIS server {}: {}", where,
-                                     error_text(errno)));
+        throw WhoisError(
+            fmt::format("lost the connection to WHOIS server {}: {}", where, error_text(errno)));
     }
     return reply;
 }

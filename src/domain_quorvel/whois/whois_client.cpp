@@ -38,15 +38,17 @@ HostPort split_host_port(std::string_view text) {
     std::string_view port_text;
     if (!s.empty() && s.front() == '[') {
         size_t close = s.find(']');
-        if (close == std::string_view::npos) throw WhoisError(fmt::format("invalid WHOIS server address '{}'", text));
+        if (close == std::string_view::npos)
+            throw WhoisError(fmt::format("invalid WHOIS server address '{}'", text));
         hp.host = std::string(s.substr(1, close - 1));
         std::string_view rest = s.substr(close + 1);
         if (!rest.empty()) {
-            if (rest.front() != ':') throw WhoisError(fmt::format("invalid WHOIS server address '{}'", text));
+            if (rest.front() != ':')
+                throw WhoisError(fmt::format("invalid WHOIS server address '{}'", text));
             port_text = rest.substr(1);
         }
-    } else if (size_t colon = s.rfind(':'); colon != std::string_view::npos &&
-                                            s.find(':') == colon) {
+    } else if (size_t colon = s.rfind(':');
+               colon != std::string_view::npos && s.find(':') == colon) {
         hp.host = std::string(s.substr(0, colon));
         port_text = s.substr(colon + 1);
     } else {
@@ -123,8 +125,7 @@ std::string to_ascii(const std::string& domain) {
     std::string name = domain;
     while (!name.empty() && name.back() == '.') name.pop_back();
     if (name.empty()) throw WhoisError("no domain name given");
-    bool ascii = std::all_of(name.begin(), name.end(),
-                             [](unsigned char c) { return c < 0x80; });
+    bool ascii = std::all_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x80; });
     if (ascii) return lower_ascii(name);
 
     for (int flags : {IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL, IDN2_NFC_INPUT | IDN2_TRANSITIONAL}) {
@@ -137,8 +138,8 @@ std::string to_ascii(const std::string& domain) {
         }
         idn2_free(out);
         if (flags & IDN2_TRANSITIONAL) {
-            throw WhoisError(
-                fmt::format("cannot encode '{}' as an ASCII domain name: {}", domain, idn2_strerror(rc)));
+            throw WhoisError(fmt::format("cannot encode '{}' as an ASCII domain name: {}", domain,
+                                         idn2_strerror(rc)));
         }
     }
     throw WhoisError(fmt::format("cannot encode '{}' as an ASCII domain name", domain));
@@ -149,16 +150,16 @@ void clear_referral_cache() {
     referral_cache().clear();
 }
 
-WhoisClient::WhoisClient() {
-    options_.server_override = config::settings().WHOIS_SERVER;
-}
+WhoisClient::WhoisClient() { options_.server_override = config::settings().WHOIS_SERVER; }
 
 WhoisClient::WhoisClient(WhoisOptions options) : options_(std::move(options)) {
-    if (options_.server_override.empty()) options_.server_override = config::settings().WHOIS_SERVER;
+    if (options_.server_override.empty())
+        options_.server_override = config::settings().WHOIS_SERVER;
 }
 
 std::string WhoisClient::server_for(const std::string& domain) {
-    if (!options_.server_override.empty()) return join_host_port(split_host_port(options_.server_override));
+    if (!options_.server_override.empty())
+        return join_host_port(split_host_port(options_.server_override));
     const std::string ascii = to_ascii(domain);
     if (std::string host = builtin_server(ascii); !host.empty()) {
         return join_host_port(HostPort{host, WHOIS_PORT});

@@ -55,10 +55,10 @@ struct ZoneName {
     int offset;
 };
 constexpr std::array<ZoneName, 24> ZONE_NAMES = {{
-    {"UTC", 0},    {"GMT", 0},    {"UT", 0},     {"Z", 0},       {"WET", 0},    {"BST", 60},
-    {"CET", 60},   {"WAT", 60},   {"CEST", 120}, {"EET", 120},   {"EEST", 180}, {"MSK", 180},
-    {"MSD", 240},  {"EST", -300}, {"EDT", -240}, {"CST", -360},  {"CDT", -300}, {"MST", -420},
-    {"MDT", -360}, {"PST", -480}, {"PDT", -420}, {"HKT", 480},   {"JST", 540},  {"KST", 540},
+    {"UTC", 0},    {"GMT", 0},    {"UT", 0},     {"Z", 0},      {"WET", 0},    {"BST", 60},
+    {"CET", 60},   {"WAT", 60},   {"CEST", 120}, {"EET", 120},  {"EEST", 180}, {"MSK", 180},
+    {"MSD", 240},  {"EST", -300}, {"EDT", -240}, {"CST", -360}, {"CDT", -300}, {"MST", -420},
+    {"MDT", -360}, {"PST", -480}, {"PDT", -420}, {"HKT", 480},  {"JST", 540},  {"KST", 540},
 }};
 
 // A read position over the text with small matching helpers.
@@ -180,12 +180,15 @@ std::optional<int> read_numeric_offset(Cursor& c) {
     size_t start = c.pos();
     c.skip_spaces();
     int sign = 0;
-    if (c.eat('+')) sign = 1;
-    else if (c.eat('-')) sign = -1;
+    if (c.eat('+'))
+        sign = 1;
+    else if (c.eat('-'))
+        sign = -1;
     if (sign == 0) {
         c.reset(start);
         return std::nullopt;
     }
+    if (auto hhmm = c.number(4, 4)) return sign * (*hhmm / 100 * 60 + *hhmm % 100);  // +0530
     auto h = c.number(1, 2);
     if (!h) {
         c.reset(start);

@@ -29,8 +29,8 @@ namespace {
 
 // The texts by which callers recognise a failed lookup as a "not found" answer.
 constexpr std::array<std::string_view, 10> VERDICT_PHRASES = {
-    "no match for",    "not found",       "no entries found",  "no data found",
-    "domain not found", "no object found", "nothing found",     "status: free",
+    "no match for",      "not found",       "no entries found", "no data found",
+    "domain not found",  "no object found", "nothing found",    "status: free",
     "status: available", "is available for"};
 
 // ---- Text helpers ---------------------------------------------------------------------
@@ -43,7 +43,9 @@ std::string to_lower(std::string_view s) {
     return out;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string_view trim(std::string_view s) {
     size_t b = 0;
@@ -308,7 +310,7 @@ constexpr std::pair<std::string_view, Field> LABELS[] = {
 // Blocks and sections about people and organisations: their dates and names are the
 // contact's, not the domain's.
 constexpr std::array<std::string_view, 14> CONTACT_CONTEXT_WORDS = {
-    "registrant", "holder", "admin",  "tech",     "billing",   "contact",   "owner",
+    "registrant", "holder", "admin",    "tech",     "billing",   "contact", "owner",
     "zone c",     "onsite", "domicile", "reseller", "invoicing", "person",  "organization using"};
 
 // First labels of RIPE-style objects that describe a contact (".fr", ".at", IANA).
@@ -363,10 +365,9 @@ Field field_for_label(std::string_view label) {
     size_t open = label.find('(');
     if (open != std::string_view::npos) {
         size_t close = label.find(')', open);
-        std::string outside = normalise_label(std::string(label.substr(0, open)) +
-                                              (close == std::string_view::npos
-                                                   ? ""
-                                                   : std::string(label.substr(close + 1))));
+        std::string outside = normalise_label(
+            std::string(label.substr(0, open)) +
+            (close == std::string_view::npos ? "" : std::string(label.substr(close + 1))));
         if (Field f = field_for_label(outside); f != Field::NONE) return f;
         if (close != std::string_view::npos) {
             std::string inside = normalise_label(label.substr(open + 1, close - open - 1));
@@ -393,7 +394,8 @@ bool plausible_label(std::string_view label) {
         }
         if (c == ' ') ++words;
         // "ns1.example.net 2001:db8::1" is a value, not a label.
-        if (c == '.' && i > 0 && i + 1 < label.size() && std::isalnum(static_cast<unsigned char>(label[i - 1])) &&
+        if (c == '.' && i > 0 && i + 1 < label.size() &&
+            std::isalnum(static_cast<unsigned char>(label[i - 1])) &&
             std::isalnum(static_cast<unsigned char>(label[i + 1]))) {
             return false;
         }
@@ -420,7 +422,8 @@ std::optional<LabelValue> split_rwhois(std::string_view content) {
     std::string_view attribute = content.substr(first + 1, second - first - 1);
     if (!std::isalpha(static_cast<unsigned char>(attribute[0]))) return std::nullopt;
     for (char c : attribute) {
-        if (!std::isalpha(static_cast<unsigned char>(c)) && c != '-' && c != ';') return std::nullopt;
+        if (!std::isalpha(static_cast<unsigned char>(c)) && c != '-' && c != ';')
+            return std::nullopt;
     }
     // "Primary-Server;I:111.example.ma" points at another object; its label stays
     // unmapped because of the ";I".
@@ -536,8 +539,10 @@ std::vector<Entry> read_entries(const std::vector<Line>& lines) {
         auto colon = bracket ? std::nullopt : split_colon(line.content);
         std::optional<LabelValue> lv = bracket ? bracket : colon;
         if (!bracket && (!colon || field_for_label(normalise_label(colon->label)) == Field::NONE)) {
-            if (auto phrase = split_date_phrase(line.content)) lv = phrase;
-            else if (!colon) lv = split_blank_separated(line.content);
+            if (auto phrase = split_date_phrase(line.content))
+                lv = phrase;
+            else if (!colon)
+                lv = split_blank_separated(line.content);
         }
 
         if (owner) {
@@ -633,9 +638,10 @@ bool host_like(std::string_view s) {
 }
 
 std::string clean_host(std::string_view token) {
-    while (!token.empty() && (token.front() == '"' || token.front() == '\'')) token.remove_prefix(1);
-    while (!token.empty() &&
-           (token.back() == '.' || token.back() == ',' || token.back() == '"' || token.back() == '\'')) {
+    while (!token.empty() && (token.front() == '"' || token.front() == '\''))
+        token.remove_prefix(1);
+    while (!token.empty() && (token.back() == '.' || token.back() == ',' || token.back() == '"' ||
+                              token.back() == '\'')) {
         token.remove_suffix(1);
     }
     return host_like(token) ? std::string(token) : std::string();
@@ -661,8 +667,10 @@ std::string name_server_from(std::string_view value) {
 std::string domain_from(std::string_view value) {
     std::string_view w = first_word(value);
     while (!w.empty() && (w.front() == '"' || w.front() == '\'')) w.remove_prefix(1);
-    while (!w.empty() && (w.back() == '.' || w.back() == '"' || w.back() == '\'')) w.remove_suffix(1);
-    if (w.find('.') == std::string_view::npos || w.find_first_of("@/:()[]") != std::string_view::npos) {
+    while (!w.empty() && (w.back() == '.' || w.back() == '"' || w.back() == '\''))
+        w.remove_suffix(1);
+    if (w.find('.') == std::string_view::npos ||
+        w.find_first_of("@/:()[]") != std::string_view::npos) {
         return {};
     }
     return std::string(w);
@@ -705,7 +713,7 @@ Field field_of(const Entry& e) {
     bool registrar_ctx = in_list(e.context, REGISTRAR_CONTEXTS);
     if (registrar_ctx) {
         return in_list(e.label, REGISTRAR_NAME_LABELS) || e.label == "registrar" ? Field::REGISTRAR
-                                                                                   : Field::NONE;
+                                                                                 : Field::NONE;
     }
     if (!e.context.empty() && is_contact_context(e.context)) return Field::NONE;
     if (e.context == "contact object") return Field::NONE;
@@ -724,7 +732,8 @@ void fill_record(const std::vector<Entry>& entries, WhoisRecord& record) {
                 }
                 break;
             case Field::REGISTRAR:
-                if (!value.empty() && value != "-") add_unique(record.registrar, std::string(value));
+                if (!value.empty() && value != "-")
+                    add_unique(record.registrar, std::string(value));
                 break;
             case Field::CREATED:
                 if (!value.empty()) add_unique(record.creation_date, date_from(value));
@@ -780,11 +789,16 @@ std::string message_of(std::string_view content) {
 
 // Whole-line messages, compared without trailing punctuation.
 constexpr std::array<std::string_view, 21> NOT_FOUND_LINES = {
-    "available",        "not found",          "no match",           "no data found",
-    "no entries found", "domain not found",   "no object found",    "no found",
-    "nothing found",    "object does not exist", "no such domain",  "key not found",
-    "not registered",   "status: free",       "status: available",  "no matching record",
-    "object not found", "domain name not found", "no records found", "the queried object does not exist",
+    "available",         "not found",
+    "no match",          "no data found",
+    "no entries found",  "domain not found",
+    "no object found",   "no found",
+    "nothing found",     "object does not exist",
+    "no such domain",    "key not found",
+    "not registered",    "status: free",
+    "status: available", "no matching record",
+    "object not found",  "domain name not found",
+    "no records found",  "the queried object does not exist",
     "not found...",
 };
 
@@ -851,8 +865,8 @@ const std::vector<std::unique_ptr<RE2>>& not_found_regexes() {
 
 // Status values that mean the name is free to register.
 constexpr std::array<std::string_view, 7> FREE_STATUSES = {
-    "available", "free", "not registered", "no object found", "not found", "unregistered",
-    "220 available"};
+    "available", "free",         "not registered", "no object found",
+    "not found", "unregistered", "220 available"};
 
 bool says_not_found(const std::vector<Line>& lines, const std::vector<Entry>& entries) {
     for (const Line& line : lines) {
@@ -876,8 +890,8 @@ bool says_not_found(const std::vector<Line>& lines, const std::vector<Entry>& en
         if (field_for_label(e.label) != Field::STATUS && e.label != "query status") continue;
         std::string value = to_lower(trim(e.value));
         for (std::string_view free : FREE_STATUSES) {
-            if (value == free || (starts_with(value, free) && !std::isalnum(static_cast<unsigned char>(
-                                                               value[free.size()])))) {
+            if (value == free || (starts_with(value, free) &&
+                                  !std::isalnum(static_cast<unsigned char>(value[free.size()])))) {
                 return true;
             }
         }
@@ -926,8 +940,9 @@ std::string excerpt(const std::vector<Line>& lines, size_t max_lines = 3) {
         out += line.content;
         if (++n == max_lines) break;
     }
-    return unicode::prefix(out, 300).size() < out.size() ? std::string(unicode::prefix(out, 300)) + "…"
-                                                          : out;
+    return unicode::prefix(out, 300).size() < out.size()
+               ? std::string(unicode::prefix(out, 300)) + "…"
+               : out;
 }
 
 const log::Logger& logger() {
@@ -983,9 +998,8 @@ WhoisRecord parse_reply(const std::string& domain, std::string_view reply,
     const std::vector<Line> lines = split_lines(record.text);
     if (std::string refusal = refusal_excerpt(lines); !refusal.empty()) {
         logger().debug("{} refused the query for {}: {}", from, domain, refusal);
-        throw WhoisError(neutralise_verdict_phrases(
-            fmt::format("WHOIS server {}refused the query: {}",
-                        server.empty() ? "" : server + " ", refusal)));
+        throw WhoisError(neutralise_verdict_phrases(fmt::format(
+            "WHOIS server {}refused the query: {}", server.empty() ? "" : server + " ", refusal)));
     }
 
     const std::vector<Entry> entries = read_entries(lines);
