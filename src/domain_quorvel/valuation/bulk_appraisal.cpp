@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <numeric>
 #include <span>
 #include <system_error>
-#include <unordered_set>
 
 #include "domain_quorvel/log.hpp"
 #include "domain_quorvel/unicode.hpp"
@@ -62,6 +62,15 @@ std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
 void drop_invalid_utf8(std::string& s) {
     std::size_t out = 0;
     for (std::size_t i = 0; i < s.size();) {
+        if (out == i) {  // nothing dropped yet: skip plain ASCII eight bytes at a time
+            std::uint64_t word = 0;
+            while (i + 8 <= s.size() &&
+                   (std::memcpy(&word, s.data() + i, 8), (word & 0x8080808080808080ULL) == 0)) {
+                i += 8;
+            }
+            out = i;
+            if (i == s.size()) break;
+        }
         const auto b = static_cast<unsigned char>(s[i]);
         std::size_t n = b < 0x80 ? 1 : utf8_sequence_length(s, i);
         if (n == 0) {
@@ -109,6 +118,10 @@ bool is_space(char32_t cp) {
 
 // The text without white space (Unicode's, not only ASCII's) at both ends.
 std::string_view trim(std::string_view s) {
+    if (s.empty()) return s;
+    const auto front = static_cast<unsigned char>(s.front());
+    const auto back = static_cast<unsigned char>(s.back());
+    if (front > 0x20 && front < 0x80 && back > 0x20 && back < 0x80) return s;  // the usual case
     std::size_t b = 0;
     while (b < s.size()) {
         std::size_t pos = b;
@@ -148,8 +161,9 @@ template <class F>
 void for_each_line(std::string_view text, F&& f) {
     std::size_t start = 0;
     while (start <= text.size()) {
-        const auto end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
+        auto end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        if (end == text.size()) {
             f(text.substr(start));
             return;
         }
@@ -159,20 +173,33 @@ void for_each_line(std::string_view text, F&& f) {
     }
 }
 
-// Keeps the first occurrence of every name, in order.
+// Keeps the first occurrence of every name, in order, compacting in place.
 std::vector<std::string> first_occurrences(std::vector<std::string> names) {
-    std::vector<bool> keep(names.size());
-    {
-        std::unordered_set<std::string_view> seen;
-        seen.reserve(names.size());
-        for (std::size_t i = 0; i < names.size(); ++i) keep[i] = seen.insert(names[i]).second;
-    }
-    std::vector<std::string> out;
-    out.reserve(static_cast<std::size_t>(std::count(keep.begin(), keep.end(), true)));
+    // Open addressing. A slot holds the upper half of the name's hash and the
+    // kept position + 1 (0: free), so that most probes never touch the names.
+    std::size_t capacity = 16;
+    while (capacity < names.size() * 2) capacity <<= 1;
+    std::vector<std::uint64_t> slots(capacity, 0);
+    const std::hash<std::string_view> hash;
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        if (keep[i]) out.push_back(std::move(names[i]));
+        const std::uint64_t h = hash(names[i]);
+        const std::uint64_t tag = h & 0xFFFF'FFFF'0000'0000ULL;
+        std::size_t slot = static_cast<std::size_t>(h) & (capacity - 1);
+        bool seen = false;
+        for (; slots[slot] != 0; slot = (slot + 1) & (capacity - 1)) {
+            if ((slots[slot] & 0xFFFF'FFFF'0000'0000ULL) == tag &&
+                names[(slots[slot] & 0xFFFF'FFFFULL) - 1] == names[i]) {
+                seen = true;
+                break;
+            }
+        }
+        if (seen) continue;
+        if (kept != i) names[kept] = std::move(names[i]);
+        slots[slot] = tag | static_cast<std::uint64_t>(++kept);
     }
-    return out;
+    names.resize(kept);
+    return names;
 }
 
 std::string read_whole_file(const fs::path& path) {
@@ -238,6 +265,14 @@ public:
             if (field_chars > BulkAppraiser::CSV_FIELD_SIZE_LIMIT) throw MalformedCsv{};
             cell().append(bytes);
         };
+        auto field_end = [&](std::size_t from) {
+            while (from < text_.size()) {
+                const char c = text_[from];
+                if (c == ',' || c == '\r' || c == '\n') break;
+                ++from;
+            }
+            return from;
+        };
         auto save = [&] { ++count; };
         auto end_of_line = [&](std::size_t at) {
             pos_ = at + 1;
@@ -274,8 +309,7 @@ public:
                     break;
                 case State::InField: {
                     // Take the run up to the next separator or line end at once.
-                    const auto stop = text_.find_first_of(",\r\n", i);
-                    const auto end = stop == std::string_view::npos ? text_.size() : stop;
+                    const auto end = field_end(i);
                     add(text_.substr(i, end - i));
                     i = end;
                     if (i == text_.size()) break;
@@ -333,44 +367,51 @@ private:
 
 // ---- Export ------------------------------------------------------------------------
 
-// The shortest decimal that reads back to the same double, with at least one
-// digit after the point: "63.8", "1600.0"; exponent form below 1e-4 and from 1e16.
-std::string shortest_decimal(double x) {
-    if (std::isnan(x)) return "nan";
-    if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
+// Appends the shortest decimal that reads back to the same double, with at
+// least one digit after the point ("63.8", "1600.0"), in exponent form below
+// 1e-4 and from 1e16 ("1e-05", "1e+16").
+void append_decimal(std::string& out, double x) {
+    if (std::isnan(x)) {
+        out += "nan";
+        return;
+    }
+    if (std::isinf(x)) {
+        out += x < 0 ? "-inf" : "inf";
+        return;
+    }
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+    const double magnitude = std::fabs(x);
+    if (magnitude < 1e14) {
+        // Whole numbers and numbers with one decimal, the usual figures, directly.
+        const double whole = std::trunc(x);
+        const double tenths = std::round(x * 10);
+        const bool one_decimal = tenths / 10 == x;
+        if (whole == x || one_decimal) {
+            if (std::signbit(x)) out += '-';
+            const auto t = static_cast<long long>(std::fabs(one_decimal ? tenths : whole * 10));
+            const auto res = std::to_chars(buf, buf + sizeof buf, t / 10);
+            out.append(buf, res.ptr);
+            out += '.';
+            out += static_cast<char>('0' + t % 10);
+            return;
+        }
+    }
+    if (magnitude < 1e16 && (magnitude >= 1e-4 || x == 0)) {
+        // Plain notation: the shortest round-trip digits, then ".0" for a whole number.
+        const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+        const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+        out += text;
+        if (text.find('.') == std::string_view::npos) out += ".0";
+        return;
+    }
+    const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
     std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-    std::string out;
-    if (sci.front() == '-') {
-        out += '-';
-        sci.remove_prefix(1);
-    }
     const auto e = sci.find('e');
-    std::string digits;
-    for (char c : sci.substr(0, e)) {
-        if (c != '.') digits += c;
-    }
+    out += sci.substr(0, e);
     int exponent = 0;
     std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
                     exponent);
-    if (exponent >= -4 && exponent < 16) {
-        if (exponent >= 0) {
-            const auto whole = static_cast<std::size_t>(exponent) + 1;
-            if (digits.size() <= whole) {
-                out += digits + std::string(whole - digits.size(), '0') + ".0";
-            } else {
-                out += digits.substr(0, whole) + "." + digits.substr(whole);
-            }
-        } else {
-            out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-        }
-    } else {
-        out += digits.substr(0, 1);
-        if (digits.size() > 1) out += "." + digits.substr(1);
-        out += fmt::format("e{}{:02d}", exponent < 0 ? '-' : '+', std::abs(exponent));
-    }
-    return out;
+    out += fmt::format("e{}{:02d}", exponent < 0 ? '-' : '+', std::abs(exponent));
 }
 
 enum class Field {
@@ -401,43 +442,15 @@ bool has_field(const AppraisalResult& r, Field f) {
     return r.score ? f != Field::Error : f == Field::Error;
 }
 
-// The field's value; `text` tells whether it is a JSON string.
-std::string field_value(const AppraisalResult& r, Field f, bool& text) {
-    text = false;
-    const DomainScore* s = r.score ? &*r.score : nullptr;
-    switch (f) {
-        case Field::Domain:
-            text = true;
-            return r.domain;
-        case Field::Error:
-            text = true;
-            return r.error;
-        case Field::TotalScore:
-            return shortest_decimal(s->total_score);
-        case Field::EstimatedValue:
-            return shortest_decimal(s->estimated_value_usd);
-        case Field::InvestmentRating:
-            return std::to_string(s->investment_rating);
-        case Field::LengthScore:
-            return shortest_decimal(s->length_score);
-        case Field::TldScore:
-            // A listed TLD's score is the table's whole number; the fallback is 15.0.
-            if (auto listed = tld_table_score(utils::extract_tld(s->domain))) {
-                return std::to_string(*listed);
-            }
-            return shortest_decimal(s->tld_score);
-        case Field::KeywordScore:
-            return shortest_decimal(s->keyword_score);
-        case Field::Pronounceability:
-            return shortest_decimal(s->pronounceability_score);
-        case Field::Brandability:
-            return shortest_decimal(s->brandability_score);
+void append_csv_text(std::string& out, std::string_view v) {
+    bool quote = false;
+    for (char c : v) {
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+            quote = true;
+            break;
+        }
     }
-    return {};
-}
-
-void append_csv_field(std::string& out, std::string_view v) {
-    if (v.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (!quote) {
         out += v;
         return;
     }
@@ -449,8 +462,65 @@ void append_csv_field(std::string& out, std::string_view v) {
     out += '"';
 }
 
+void append_json_string(std::string& out, std::string_view raw);
+
+// Appends the field's value as a CSV cell or a JSON value.
+void append_value(std::string& out, const AppraisalResult& r, Field f, bool json) {
+    auto text = [&](std::string_view v) {
+        if (json)
+            append_json_string(out, v);
+        else
+            append_csv_text(out, v);
+    };
+    auto whole = [&](int v) { fmt::format_to(std::back_inserter(out), "{}", v); };
+    const DomainScore* s = r.score ? &*r.score : nullptr;
+    switch (f) {
+        case Field::Domain:
+            text(r.domain);
+            return;
+        case Field::Error:
+            text(r.error);
+            return;
+        case Field::TotalScore:
+            append_decimal(out, s->total_score);
+            return;
+        case Field::EstimatedValue:
+            append_decimal(out, s->estimated_value_usd);
+            return;
+        case Field::InvestmentRating:
+            whole(s->investment_rating);
+            return;
+        case Field::LengthScore:
+            append_decimal(out, s->length_score);
+            return;
+        case Field::TldScore: {
+            // A listed TLD's score is the table's whole number; the fallback is 15.0.
+            const std::string_view name(s->domain);
+            const auto dot = name.rfind('.');
+            const auto listed =
+                dot == std::string_view::npos ? std::nullopt : tld_table_score(name.substr(dot));
+            if (listed)
+                whole(*listed);
+            else
+                append_decimal(out, s->tld_score);
+            return;
+        }
+        case Field::KeywordScore:
+            append_decimal(out, s->keyword_score);
+            return;
+        case Field::Pronounceability:
+            append_decimal(out, s->pronounceability_score);
+            return;
+        case Field::Brandability:
+            append_decimal(out, s->brandability_score);
+            return;
+    }
+}
+
 void append_json_string(std::string& out, std::string_view raw) {
-    const std::string clean = unicode::sanitize(raw);  // keeps the file valid UTF-8
+    std::string repaired;
+    std::string_view clean = raw;
+    if (!unicode::is_valid_utf8(raw)) clean = repaired = unicode::sanitize(raw);  // stays UTF-8
     out += '"';
     for (char ch : clean) {
         const auto c = static_cast<unsigned char>(ch);
@@ -515,6 +585,66 @@ private:
     fs::path path_;
     std::ofstream out_;
 };
+
+// Positions ordered by total, best first, input order kept among equals.
+// Totals with one decimal between 0 and 100 (the estimator's) go through a
+// counting sort; anything else through a stable sort.
+std::vector<std::size_t> rank_best_first(const std::vector<double>& totals) {
+    constexpr std::size_t BUCKETS = 1001;  // 0.0, 0.1, ... 100.0
+    std::vector<std::uint16_t> bucket(totals.size());
+    bool tenths = true;
+    for (std::size_t i = 0; i < totals.size() && tenths; ++i) {
+        const double total = totals[i];
+        const double scaled = std::round(total * 10);
+        tenths = total >= 0 && total <= 100 && scaled / 10 == total;
+        if (tenths) bucket[i] = static_cast<std::uint16_t>(BUCKETS - 1 - scaled);  // best first
+    }
+    std::vector<std::size_t> order(totals.size());
+    if (tenths) {
+        std::vector<std::size_t> start(BUCKETS + 1, 0);
+        for (auto b : bucket) ++start[b + 1];
+        for (std::size_t b = 0; b < BUCKETS; ++b) start[b + 1] += start[b];
+        for (std::size_t i = 0; i < totals.size(); ++i) order[start[bucket[i]]++] = i;
+        return order;
+    }
+    for (std::size_t i = 0; i < totals.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return totals[a] > totals[b]; });
+    return order;
+}
+
+// Rearranges `items` so that position i holds the item that was at order[i],
+// in place, one cycle of the permutation at a time. Each cycle is traced first
+// so that the moves, which jump around a large array, can fetch ahead.
+template <class T>
+void move_into_order(std::vector<T>& items, std::vector<std::size_t>& order) {
+    constexpr std::size_t AHEAD = 8;
+    std::vector<std::size_t> cycle;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (order[i] == i) continue;
+        cycle.clear();
+        std::size_t j = i;
+        do {
+            cycle.push_back(j);
+            const std::size_t next = order[j];
+            order[j] = j;
+            j = next;
+        } while (j != i);
+        T held = std::move(items[cycle[0]]);
+        for (std::size_t t = 0; t + 1 < cycle.size(); ++t) {
+#if defined(__GNUC__)
+            if (t + AHEAD < cycle.size()) {
+                const char* ahead = reinterpret_cast<const char*>(&items[cycle[t + AHEAD]]);
+                for (std::size_t line = 0; line < sizeof(T); line += 64) {
+                    __builtin_prefetch(ahead + line, 1);
+                }
+            }
+#endif
+            items[cycle[t]] = std::move(items[cycle[t + 1]]);
+        }
+        items[cycle.back()] = std::move(held);
+    }
+}
 
 }  // namespace
 
@@ -592,41 +722,24 @@ std::vector<std::string> BulkAppraiser::import_text(std::string_view text) const
 std::vector<AppraisalResult> BulkAppraiser::appraise_batch(
     const std::vector<std::string>& domains, const ProgressCallback& progress_callback) const {
     const std::size_t total = domains.size();
-    std::vector<AppraisalResult> results(total);
-    std::vector<double> keys(total, 0.0);
+    std::vector<AppraisalResult> results;
+    results.reserve(total);
+    std::vector<double> totals(total, 0.0);  // a failed name counts as 0
     for (std::size_t i = 0; i < total; ++i) {
-        AppraisalResult& r = results[i];
+        AppraisalResult& r = results.emplace_back();
         r.domain = domains[i];
         try {
             r.score = estimator_.score_domain(domains[i]);
-            keys[i] = r.score->total_score;
         } catch (const std::exception& e) {
             r.error = e.what();
             logger().debug("scoring {} failed: {}", domains[i], r.error);
         }
+        if (r.score) totals[i] = r.score->total_score;
         if (progress_callback) progress_callback(i + 1, total);
     }
-
-    // Rank by total, best first, keeping input order among equals; then move
-    // the results into that order in place, one cycle of the permutation at a time.
-    std::vector<std::size_t> order(total);
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return keys[a] > keys[b]; });
-    keys = {};
-    for (std::size_t i = 0; i < total; ++i) {
-        if (order[i] == i) continue;
-        AppraisalResult held = std::move(results[i]);
-        std::size_t j = i;
-        while (order[j] != i) {
-            const std::size_t from = order[j];
-            results[j] = std::move(results[from]);
-            order[j] = j;
-            j = from;
-        }
-        results[j] = std::move(held);
-        order[j] = j;
-    }
+    std::vector<std::size_t> order = rank_best_first(totals);
+    totals = {};
+    move_into_order(results, order);
     return results;
 }
 
@@ -638,7 +751,6 @@ std::size_t BulkAppraiser::export_report(const std::vector<AppraisalResult>& res
     if (filepath.has_parent_path()) fs::create_directories(filepath.parent_path());
 
     std::string buffer;
-    bool text = false;
     if (fmt == "json") {
         FileWriter file(filepath);
         if (results.empty()) {
@@ -655,11 +767,7 @@ std::size_t BulkAppraiser::export_report(const std::vector<AppraisalResult>& res
                     buffer += "    ";
                     append_json_string(buffer, FIELD_NAMES[static_cast<std::size_t>(fields[k])]);
                     buffer += ": ";
-                    const std::string v = field_value(r, fields[k], text);
-                    if (text)
-                        append_json_string(buffer, v);
-                    else
-                        buffer += v;
+                    append_value(buffer, r, fields[k], /*json=*/true);
                     buffer += k + 1 < fields.size() ? ",\n" : "\n";
                 }
                 buffer += i + 1 < results.size() ? "  },\n" : "  }\n";
@@ -696,13 +804,13 @@ std::size_t BulkAppraiser::export_report(const std::vector<AppraisalResult>& res
     FileWriter file(filepath);
     for (std::size_t k = 0; k < header.size(); ++k) {
         if (k > 0) buffer += ',';
-        append_csv_field(buffer, FIELD_NAMES[static_cast<std::size_t>(header[k])]);
+        append_csv_text(buffer, FIELD_NAMES[static_cast<std::size_t>(header[k])]);
     }
     buffer += "\r\n";
     for (const auto& r : results) {
         for (std::size_t k = 0; k < header.size(); ++k) {
             if (k > 0) buffer += ',';
-            if (has_field(r, header[k])) append_csv_field(buffer, field_value(r, header[k], text));
+            if (has_field(r, header[k])) append_value(buffer, r, header[k], /*json=*/false);
         }
         buffer += "\r\n";
         file.write(buffer);

@@ -6,8 +6,6 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <memory>
 
 #include "domain_quorvel/config.hpp"
 #include "domain_quorvel/console/renderables.hpp"
@@ -63,22 +61,70 @@ bool is_vowel(char32_t lower) {
 
 // ---- Keywords ----------------------------------------------------------------
 
-// For each first letter, the keywords that begin with it (indices into the list).
-struct KeywordIndex {
-    std::array<std::array<std::uint8_t, 8>, 26> ids{};
-    std::array<std::uint8_t, 26> count{};
+static_assert(HIGH_VALUE_KEYWORDS.size() <= 64, "keyword matches are kept in a 64-bit mask");
+
+// All keywords are found in one pass over the lower-cased label with an
+// Aho-Corasick automaton over the letters a to z; any other character returns
+// it to the start, since no keyword holds one.
+struct KeywordAutomaton {
+    static constexpr std::size_t MAX_STATES = 256;
+    std::array<std::array<std::uint8_t, 26>, MAX_STATES> next{};
+    std::array<std::uint64_t, MAX_STATES> matches{};  // keywords that end at this state
+    std::array<std::int8_t, MAX_STATES> keyword{};    // the keyword spelled by the path, or -1
+    std::array<std::uint8_t, MAX_STATES> depth{};
+    std::size_t states = 1;
 };
 
-constexpr KeywordIndex KEYWORD_INDEX = [] {
-    KeywordIndex index{};
+constexpr KeywordAutomaton build_keyword_automaton() {
+    KeywordAutomaton a{};
+    std::array<std::array<int, 26>, KeywordAutomaton::MAX_STATES> go{};
+    for (auto& row : go) row.fill(-1);
+    for (auto& k : a.keyword) k = -1;
     for (std::size_t i = 0; i < HIGH_VALUE_KEYWORDS.size(); ++i) {
-        auto first = static_cast<std::size_t>(HIGH_VALUE_KEYWORDS[i][0] - 'a');
-        index.ids[first][index.count[first]++] = static_cast<std::uint8_t>(i);
+        std::size_t state = 0;
+        for (char ch : HIGH_VALUE_KEYWORDS[i]) {
+            const auto c = static_cast<std::size_t>(ch - 'a');
+            if (go[state][c] < 0) {
+                go[state][c] = static_cast<int>(a.states);
+                a.depth[a.states] = static_cast<std::uint8_t>(a.depth[state] + 1);
+                ++a.states;
+            }
+            state = static_cast<std::size_t>(go[state][c]);
+        }
+        a.keyword[state] = static_cast<std::int8_t>(i);
+        a.matches[state] |= std::uint64_t{1} << i;
     }
-    return index;
-}();
+    // Breadth first: a state's fallback is shallower, so it is complete before the state.
+    std::array<std::size_t, KeywordAutomaton::MAX_STATES> fail{}, queue{};
+    std::size_t head = 0, tail = 0;
+    for (std::size_t c = 0; c < 26; ++c) {
+        if (go[0][c] < 0) {
+            go[0][c] = 0;
+        } else {
+            fail[static_cast<std::size_t>(go[0][c])] = 0;
+            queue[tail++] = static_cast<std::size_t>(go[0][c]);
+        }
+    }
+    while (head < tail) {
+        const std::size_t s = queue[head++];
+        a.matches[s] |= a.matches[fail[s]];
+        for (std::size_t c = 0; c < 26; ++c) {
+            const int u = go[s][c];
+            if (u < 0) {
+                go[s][c] = go[fail[s]][c];
+            } else {
+                fail[static_cast<std::size_t>(u)] = static_cast<std::size_t>(go[fail[s]][c]);
+                queue[tail++] = static_cast<std::size_t>(u);
+            }
+        }
+    }
+    for (std::size_t s = 0; s < a.states; ++s) {
+        for (std::size_t c = 0; c < 26; ++c) a.next[s][c] = static_cast<std::uint8_t>(go[s][c]);
+    }
+    return a;
+}
 
-static_assert(HIGH_VALUE_KEYWORDS.size() <= 64, "keyword matches are kept in a 64-bit mask");
+constexpr KeywordAutomaton KEYWORDS = build_keyword_automaton();
 
 // ---- Sub-score tables --------------------------------------------------------
 
@@ -161,97 +207,76 @@ struct LabelFacts {
     }
 };
 
-// Keyword matches over the lower-cased label. Characters outside ASCII stand
-// in as one byte 0x80 each: no keyword can match across them.
-void match_keywords(std::string_view lower, LabelFacts& facts) {
-    const auto n = lower.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(lower[i]);
-        if (c < 'a' || c > 'z') continue;
-        const auto slot = static_cast<std::size_t>(c - 'a');
-        for (std::uint8_t k = 0; k < KEYWORD_INDEX.count[slot]; ++k) {
-            const auto id = KEYWORD_INDEX.ids[slot][k];
-            const std::string_view kw = HIGH_VALUE_KEYWORDS[id];
-            if (kw.size() > n - i || std::memcmp(lower.data() + i, kw.data(), kw.size()) != 0) {
-                continue;
-            }
-            facts.keywords |= std::uint64_t{1} << id;
-            if (i == 0 && kw.size() == n) facts.exact_keyword = id;
-        }
-    }
-}
-
 LabelFacts scan_label(std::string_view sld) {
     LabelFacts f;
-    // The lower-cased label for keyword matching: never longer than the label,
-    // because every character outside ASCII is written as a single stand-in byte.
-    constexpr std::size_t INLINE = 128;
-    char inline_buf[INLINE];
-    std::unique_ptr<char[]> heap;
-    char* lower = inline_buf;
-    if (sld.size() > INLINE) {
-        heap = std::make_unique<char[]>(sld.size());
-        lower = heap.get();
-    }
-    std::size_t lower_len = 0;
-    auto put_lower = [&](char32_t lc) {
-        lower[lower_len++] = lc < 128 ? static_cast<char>(lc) : static_cast<char>(0x80);
+    // Keyword matching runs on the lower-cased label as it is produced.
+    std::size_t state = 0;
+    std::uint64_t matches = 0;
+    std::size_t lower_units = 0;  // characters of the lower-cased label
+    auto feed = [&](char32_t lc) {
+        ++lower_units;
+        if (lc >= 'a' && lc <= 'z') {
+            state = KEYWORDS.next[state][lc - 'a'];
+            matches |= KEYWORDS.matches[state];
+        } else {
+            state = 0;
+        }
     };
 
+    const auto* bytes = reinterpret_cast<const unsigned char*>(sld.data());
     for (std::size_t pos = 0; pos < sld.size();) {
-        const auto byte = static_cast<unsigned char>(sld[pos]);
-        char32_t cp;
-        if (byte < 128) {
-            cp = byte;
-            ++pos;
-        } else {
-            cp = unicode::next_code_point(sld, pos);  // an invalid byte reads as U+FFFD
-        }
         const bool first = f.chars == 0;
         ++f.chars;
-
-        bool letter;
-        if (cp < 128) {
-            const auto cls = ASCII_CLASS[cp];
-            letter = (cls & LETTER) != 0;
-            if (cls & DIGIT) f.digit = true;
-            if (letter) {
+        const unsigned char byte = bytes[pos];
+        if (byte < 128) {
+            ++pos;
+            const auto cls = ASCII_CLASS[byte];
+            if (cls & LETTER) {
+                const char32_t lc = byte | 0x20;
                 if (first && !(cls & VOWEL)) f.consonant_start = true;
-                const char32_t lc = lower_simple(cp);
-                put_lower(lc);
+                feed(lc);
                 f.add_lower_letter(lc);
-            } else {
-                put_lower(cp);
-                if (cp == '-') {
-                    f.hyphen = true;
-                } else if (!(cls & DIGIT)) {
-                    f.special = true;  // "_", ".", blanks, symbols
-                }
+                continue;
             }
-        } else if (cp == CAPITAL_I_WITH_DOT) {
-            letter = true;
-            // Its lower case ("i" and a combining dot) is not a single vowel.
+            f.all_letters = false;
+            feed(byte);
+            if (cls & DIGIT) {
+                f.digit = true;
+            } else if (byte == '-') {
+                f.hyphen = true;
+            } else {
+                f.special = true;  // "_", ".", blanks, symbols
+            }
+            continue;
+        }
+
+        const char32_t cp = unicode::next_code_point(sld, pos);  // bad bytes read as U+FFFD
+        if (cp == CAPITAL_I_WITH_DOT) {
+            // Its lower case, "i" and a combining dot, is not a single vowel.
             if (first) f.consonant_start = true;
-            put_lower('i');
+            feed('i');
             f.add_lower_letter('i');
-            put_lower(COMBINING_DOT_ABOVE);  // a mark, not a letter
+            feed(COMBINING_DOT_ABOVE);  // a mark, not a letter
+            continue;
+        }
+        const char32_t lc = lower_simple(cp);
+        feed(lc);
+        if (is_letter(cp)) {
+            if (first && !is_vowel(lc)) f.consonant_start = true;
         } else {
-            letter = is_letter(cp);
-            const char32_t lc = lower_simple(cp);
-            put_lower(lc);
-            if (letter) {
-                if (first && !is_vowel(lc)) f.consonant_start = true;
-            } else if (is_digit(cp)) {
+            f.all_letters = false;
+            if (is_digit(cp)) {
                 f.digit = true;
             } else {
                 f.special = true;
             }
-            if (is_letter(lc)) f.add_lower_letter(lc);
         }
-        if (!letter) f.all_letters = false;
+        if (is_letter(lc)) f.add_lower_letter(lc);
     }
     if (f.chars == 0) f.all_letters = false;
-    match_keywords(std::string_view(lower, lower_len), f);
+    f.keywords = matches;
+    // The whole label is a keyword when the automaton never fell back.
+    if (KEYWORDS.depth[state] == lower_units) f.exact_keyword = KEYWORDS.keyword[state];
     return f;
 }
 

@@ -57,13 +57,13 @@ double round_half_even(double value, int decimals);
 // The facts behind the five sub-scores, kept compact so that scoring stays
 // cheap; DomainScore::breakdown() turns them into words.
 struct ScoreReasons {
-    bool scored = false;                // false for a record the estimator did not fill
-    std::uint32_t length_chars = 0;     // characters of the label part
-    std::uint64_t keyword_matches = 0;  // bit i: HIGH_VALUE_KEYWORDS[i] occurs
-    std::int8_t exact_keyword = -1;     // the keyword the whole label equals, or -1
-    std::uint8_t pronounceability = 0;  // PRON_* flags
-    std::uint32_t max_consonant_run = 0;
-    std::uint8_t brandability = 0;  // BRAND_* flags
+    std::uint64_t keyword_matches = 0;    // bit i: HIGH_VALUE_KEYWORDS[i] occurs
+    std::uint32_t length_chars = 0;       // characters of the label part
+    std::uint32_t max_consonant_run = 0;  // longest run of consonants
+    std::int8_t exact_keyword = -1;       // the keyword the whole label equals, or -1
+    std::uint8_t pronounceability = 0;    // PRON_* flags
+    std::uint8_t brandability = 0;        // BRAND_* flags
+    bool scored = false;                  // false for a record the estimator did not fill
 
     static constexpr std::uint8_t PRON_EMPTY = 1;
     static constexpr std::uint8_t PRON_NO_LETTERS = 2;

@@ -203,8 +203,15 @@ TEST(BulkExport, NumberFormsAndFailedRows) {
     s.keyword_score = 1234567.5;
     s.pronounceability_score = 123456789012345680.0;
     s.brandability_score = -0.0;
-    std::vector<AppraisalResult> results = {{"n.com", s, ""},
-                                            {"bad.com", std::nullopt, "boom, \"x\""}};
+    DomainScore t = DomainEstimator{}.score_domain("n.zz");
+    t.total_score = 0.1 + 0.2;
+    t.estimated_value_usd = -2.5;
+    t.length_score = 1e15;
+    t.keyword_score = 123.456;
+    t.pronounceability_score = 9999999999999998.0;
+    t.brandability_score = 0.00012;
+    std::vector<AppraisalResult> results = {
+        {"n.com", s, ""}, {"bad.com", std::nullopt, "boom, \"x\""}, {"n.zz", t, ""}};
 
     TempDir dir;
     BulkAppraiser{}.export_report(results, dir / "r.csv");
@@ -212,7 +219,9 @@ TEST(BulkExport, NumberFormsAndFailedRows) {
               "domain,total_score,estimated_value,investment_rating,length_score,tld_score,"
               "keyword_score,pronounceability,brandability,error\r\n"
               "n.com,1e+16,0.0001,7,1e-05,100,1234567.5,1.2345678901234568e+17,-0.0,\r\n"
-              "bad.com,,,,,,,,,\"boom, \"\"x\"\"\"\r\n");
+              "bad.com,,,,,,,,,\"boom, \"\"x\"\"\"\r\n"
+              "n.zz,0.30000000000000004,-2.5,5,1000000000000000.0,15.0,123.456,"
+              "9999999999999998.0,0.00012,\r\n");
 
     BulkAppraiser{}.export_report({results[1]}, dir / "r.json", "json");
     EXPECT_EQ(read_file(dir / "r.json"),
