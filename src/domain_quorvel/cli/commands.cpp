@@ -12,7 +12,4 @@ Handler not_available(std::string command) {
     };
 }
 
-int check(const Invocation& inv, Io& io) { return not_available("check")(inv, io); }
-int batch(const Invocation& inv, Io& io) { return not_available("batch")(inv, io); }
-
 }  // namespace domain_quorvel::cli::commands

@@ -1,0 +1,195 @@
+// `check` and `batch`: is a name free?
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "domain_quorvel/checker/checker.hpp"
+#include "domain_quorvel/cli/commands.hpp"
+#include "domain_quorvel/console/console.hpp"
+#include "domain_quorvel/unicode.hpp"
+#include "domain_quorvel/utils.hpp"
+
+namespace domain_quorvel::cli::commands {
+namespace {
+
+using checker::DomainCheckResult;
+using checker::DomainStatus;
+using console::Column;
+using console::Justify;
+using console::markup;
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return out;
+}
+
+// "[available]AVAILABLE[/available]"
+std::string status_cell(DomainStatus status) {
+    auto text = checker::to_string(status);
+    std::string style = utils::status_style(text);
+    return fmt::format("[{0}]{1}[/{0}]", style, upper(text));
+}
+
+std::string time_cell(double ms) { return fmt::format("{:.0f}ms", ms); }
+
+void add_result_columns(console::Table& table) {
+    table.add_column({.header = "Domain", .style = "bold"});
+    table.add_column({.header = "Status", .justify = Justify::Center});
+    table.add_column({.header = "Registrar"});
+    table.add_column({.header = "Source", .style = "muted"});
+    table.add_column({.header = "Time", .style = "muted", .justify = Justify::Right});
+}
+
+std::vector<std::string> result_cells(const DomainCheckResult& r) {
+    return {markup("{}", r.domain), status_cell(r.status),
+            markup("{}", r.registrar.empty() ? "-" : r.registrar), markup("{}", r.source),
+            time_cell(r.check_time_ms)};
+}
+
+std::vector<std::string> split_lines(std::string_view text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || text[i] == '\r') {
+            lines.emplace_back(text.substr(start, i - start));
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size()) lines.emplace_back(text.substr(start));
+    return lines;
+}
+
+std::string trim(std::string_view s) {
+    const char* ws = " \t\r\n\f\v";
+    auto b = s.find_first_not_of(ws);
+    if (b == std::string_view::npos) return {};
+    return std::string(s.substr(b, s.find_last_not_of(ws) - b + 1));
+}
+
+}  // namespace
+
+int check(const Invocation& inv, Io& io) {
+    auto& out = io.out;
+    std::string domain = utils::parse_domain(inv.argument("DOMAIN"));
+    checker::DomainChecker checker;
+
+    if (inv.flag("--variants")) {
+        out.print();
+        out.print(markup("[info]Checking variants for:[/info] [bold]{}[/bold]", domain));
+        out.print();
+        std::vector<DomainCheckResult> results;
+        {
+            console::Status spinner(out, "[muted]Looking up domains...[/muted]");
+            results = checker.check_with_variants(domain);
+        }
+        console::Table table;
+        table.expand = true;
+        add_result_columns(table);
+        for (const auto& r : results) table.add_row(result_cells(r));
+        out.print(table);
+        return 0;
+    }
+
+    if (!utils::is_valid_domain(domain) && domain.find('.') == std::string::npos) {
+        domain += ".com";
+        out.print(markup("[muted]No TLD specified, defaulting to: {}[/muted]", domain));
+    }
+    out.print();
+    out.print(markup("[info]Checking:[/info] [bold]{}[/bold]", domain));
+    DomainCheckResult r;
+    {
+        console::Status spinner(out, "[muted]Looking up domain...[/muted]");
+        r = checker.check_single(domain);
+    }
+    out.print();
+    out.print(fmt::format("  {}  {}", status_cell(r.status), console::escape(r.domain)));
+    switch (r.status) {
+        case DomainStatus::REGISTERED:
+            out.print(markup("  [muted]Registrar:[/muted] {}", r.registrar.empty() ? "Unknown" : r.registrar));
+            out.print(markup("  [muted]Created:[/muted]   {}", r.creation_date.empty() ? "N/A" : r.creation_date));
+            out.print(markup("  [muted]Expires:[/muted]   {}", r.expiry_date.empty() ? "N/A" : r.expiry_date));
+            break;
+        case DomainStatus::AVAILABLE:
+            out.print("  [success]This domain is available for registration![/success]");
+            break;
+        case DomainStatus::ERROR:
+            if (!r.error_message.empty()) out.print(markup("  [error]{}[/error]", r.error_message));
+            break;
+        case DomainStatus::UNKNOWN:
+            break;
+    }
+    out.print(markup("  [muted]Source: {} | {}[/muted]", r.source, time_cell(r.check_time_ms)));
+    out.print();
+    return 0;
+}
+
+int batch(const Invocation& inv, Io& io) {
+    auto& out = io.out;
+    const std::string& file = inv.argument("FILE");
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::u8path(file), ec)) {
+        out.print(markup("[error]File not found: {}[/error]", file));
+        return 1;
+    }
+    auto path = std::filesystem::u8path(file);
+    if (std::filesystem::is_directory(path, ec)) {
+        throw std::runtime_error(fmt::format("Cannot read '{}': it is a directory", file));
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(fmt::format("Cannot read '{}'", file));
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    std::string text = buf.str();
+    if (!unicode::is_valid_utf8(text)) {
+        throw std::runtime_error(fmt::format("Cannot read '{}': it is not UTF-8 text", file));
+    }
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+
+    std::vector<std::string> domains;
+    for (const auto& line : split_lines(text)) {
+        std::string t = trim(line);
+        if (t.empty() || t.front() == '#') continue;
+        domains.push_back(utils::parse_domain(t));
+    }
+    if (domains.empty()) {
+        out.print("[error]No domains found in file.[/error]");
+        return 1;
+    }
+
+    out.print();
+    out.print(fmt::format("[info]Batch checking {} domains...[/info]", domains.size()));
+    out.print();
+
+    checker::DomainChecker checker;
+    std::vector<DomainCheckResult> results;
+    {
+        console::Progress progress(out, "Checking domains...", static_cast<int>(domains.size()));
+        results = checker.check_batch(domains, [&](const DomainCheckResult&) { progress.advance(); });
+        progress.stop();
+    }
+
+    console::Table table;
+    table.expand = true;
+    table.add_column({.header = "#", .style = "muted", .width = 4});
+    add_result_columns(table);
+    int available = 0;
+    for (size_t i = 0; i < results.size(); ++i) {
+        auto cells = result_cells(results[i]);
+        cells.insert(cells.begin(), std::to_string(i + 1));
+        table.add_row(cells);
+        if (results[i].status == DomainStatus::AVAILABLE) ++available;
+    }
+    out.print(table);
+    out.print();
+    out.print(fmt::format("[info]Results:[/info] {} available, {} taken/other", available,
+                          static_cast<int>(results.size()) - available));
+    out.print();
+    return 0;
+}
+
+}  // namespace domain_quorvel::cli::commands
