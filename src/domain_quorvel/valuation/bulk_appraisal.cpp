@@ -5,11 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <numeric>
 #include <span>
 #include <system_error>
 
@@ -462,7 +460,45 @@ void append_csv_text(std::string& out, std::string_view v) {
     out += '"';
 }
 
-void append_json_string(std::string& out, std::string_view raw);
+void append_json_string(std::string& out, std::string_view raw) {
+    std::string repaired;
+    std::string_view clean = raw;
+    if (!unicode::is_valid_utf8(raw)) clean = repaired = unicode::sanitize(raw);  // stays UTF-8
+    out += '"';
+    for (char ch : clean) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            default:
+                if (c < 0x20) {
+                    out += fmt::format("\\u{:04x}", c);
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
+}
 
 // Appends the field's value as a CSV cell or a JSON value.
 void append_value(std::string& out, const AppraisalResult& r, Field f, bool json) {
@@ -515,46 +551,6 @@ void append_value(std::string& out, const AppraisalResult& r, Field f, bool json
             append_decimal(out, s->brandability_score);
             return;
     }
-}
-
-void append_json_string(std::string& out, std::string_view raw) {
-    std::string repaired;
-    std::string_view clean = raw;
-    if (!unicode::is_valid_utf8(raw)) clean = repaired = unicode::sanitize(raw);  // stays UTF-8
-    out += '"';
-    for (char ch : clean) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                if (c < 0x20) {
-                    out += fmt::format("\\u{:04x}", c);
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    out += '"';
 }
 
 // Buffered writer that reports failures as file-system errors.
