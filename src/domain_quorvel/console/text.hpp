@@ -76,7 +76,7 @@ decltype(auto) escape_arg(T&& v) {
 // names, notes and replies from outside never act as markup.
 template <class... A>
 std::string markup(fmt::format_string<detail::escaped_t<A>...> f, A&&... args) {
-    return fmt::format(f, detail::escape_arg(std::forward<A>(args))...);
+    return fmt::format(f, detail::escaped_t<A>(detail::escape_arg(std::forward<A>(args)))...);
 }
 
 }  // namespace domain_quorvel::console
