@@ -65,6 +65,21 @@ bool contains_verdict_phrase(std::string_view lower_text) {
     });
 }
 
+// One expression that matches where any of the patterns does: a single pass per line.
+template <size_t N>
+std::unique_ptr<RE2> any_of_patterns(const std::array<std::string_view, N>& patterns) {
+    std::string joined;
+    for (std::string_view p : patterns) {
+        if (!joined.empty()) joined += '|';
+        joined += "(?:";
+        joined += p;
+        joined += ')';
+    }
+    RE2::Options options;
+    options.set_log_errors(false);
+    return std::make_unique<RE2>(joined, options);
+}
+
 // ---- Lines ----------------------------------------------------------------------------
 
 struct Line {
@@ -128,17 +143,9 @@ constexpr std::array<std::string_view, 21> REFUSAL_PATTERNS = {
 
 constexpr size_t MAX_REFUSAL_LINE = 200;
 
-const std::vector<std::unique_ptr<RE2>>& refusal_regexes() {
-    static const std::vector<std::unique_ptr<RE2>> compiled = [] {
-        std::vector<std::unique_ptr<RE2>> out;
-        RE2::Options options;
-        options.set_log_errors(false);
-        for (std::string_view p : REFUSAL_PATTERNS) {
-            out.push_back(std::make_unique<RE2>(re2::StringPiece(p.data(), p.size()), options));
-        }
-        return out;
-    }();
-    return compiled;
+const RE2& refusal_regex() {
+    static const std::unique_ptr<RE2> compiled = any_of_patterns(REFUSAL_PATTERNS);
+    return *compiled;
 }
 
 // The lines of the reply that refuse the query, joined; empty for any other reply.
@@ -147,19 +154,13 @@ std::string refusal_excerpt(const std::vector<Line>& lines) {
     int found = 0;
     for (const Line& line : lines) {
         if (line.blank || line.content.size() > MAX_REFUSAL_LINE) continue;
-        std::string lower = to_lower(line.content);
-        for (const auto& re : refusal_regexes()) {
-            if (RE2::PartialMatch(lower, *re)) {
-                std::string_view text = line.content;
-                // Strip comment markers ("%% Too many requests...").
-                while (!text.empty() && (text[0] == '%' || text[0] == '#')) text.remove_prefix(1);
-                if (!excerpt.empty()) excerpt += ' ';
-                excerpt += trim(text);
-                ++found;
-                break;
-            }
-        }
-        if (found == 3) break;
+        if (!RE2::PartialMatch(to_lower(line.content), refusal_regex())) continue;
+        std::string_view text = line.content;
+        // Strip comment markers ("%% Too many requests...").
+        while (!text.empty() && (text[0] == '%' || text[0] == '#')) text.remove_prefix(1);
+        if (!excerpt.empty()) excerpt += ' ';
+        excerpt += trim(text);
+        if (++found == 3) break;
     }
     return excerpt;
 }
@@ -518,7 +519,8 @@ std::vector<Entry> read_entries(const std::vector<Line>& lines) {
     std::string section;         // from a "[Section]" line
     std::string object_context;  // of the current blank-line separated object
     bool object_start = true;
-    std::optional<size_t> owner;  // the entry whose block the following lines may join
+    constexpr size_t NONE = static_cast<size_t>(-1);
+    size_t owner = NONE;  // the entry whose block the following lines may join
     bool owner_has_deeper = false;
 
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -527,10 +529,10 @@ std::vector<Entry> read_entries(const std::vector<Line>& lines) {
             object_start = true;
             object_context.clear();
             // "Name servers:", a blank line, then the list (".kg", ".hk").
-            bool list_follows = owner && entries[*owner].opener && entries[*owner].block.empty() &&
-                                !owner_has_deeper &&
-                                field_for_label(entries[*owner].label) == Field::NAME_SERVER;
-            if (!list_follows) owner.reset();
+            bool list_follows = owner != NONE && entries[owner].opener &&
+                                entries[owner].block.empty() && !owner_has_deeper &&
+                                field_for_label(entries[owner].label) == Field::NAME_SERVER;
+            if (!list_follows) owner = NONE;
             continue;
         }
         if (line.comment) continue;
@@ -545,8 +547,8 @@ std::vector<Entry> read_entries(const std::vector<Line>& lines) {
                 lv = split_blank_separated(line.content);
         }
 
-        if (owner) {
-            Entry& o = entries[*owner];
+        if (owner != NONE) {
+            Entry& o = entries[owner];
             if (line.indent > o.indent) {
                 owner_has_deeper = true;
                 if (!lv) {
@@ -557,25 +559,25 @@ std::vector<Entry> read_entries(const std::vector<Line>& lines) {
                 o.block.push_back(line.content);  // ".ch": the block runs to the blank line
                 continue;
             } else {
-                owner.reset();
+                owner = NONE;
             }
         }
 
         if (bracket && bracket->value.empty() &&
             !std::isalpha(static_cast<unsigned char>(line.content[0]))) {
             section = normalise_label(bracket->label);  // "[Tech-C]"
-            owner.reset();
+            owner = NONE;
             continue;
         }
 
-        std::string label = lv ? normalise_label(lv->label) : normalise_label(line.content);
-        if (object_start && !owner && lv && !lv->bracketed &&
+        std::string label = lv ? normalise_label(lv->label) : std::string();
+        if (object_start && owner == NONE && lv && !lv->bracketed &&
             in_list(label, CONTACT_OBJECT_LABELS)) {
             object_context = "contact object";
         }
         object_start = false;
         std::string enclosing =
-            owner ? entries[*owner].label : (!section.empty() ? section : object_context);
+            owner != NONE ? entries[owner].label : (!section.empty() ? section : object_context);
 
         if (!lv) {
             // A heading without colon over an indented block ("Registrar" then "  Name: x").
@@ -585,7 +587,7 @@ std::vector<Entry> read_entries(const std::vector<Line>& lines) {
                            lines[next].indent > line.indent && line.content.size() <= 40;
             if (heading) {
                 Entry e;
-                e.label = std::move(label);
+                e.label = normalise_label(line.content);
                 e.context = std::move(enclosing);
                 e.indent = line.indent;
                 e.opener = true;
@@ -606,7 +608,7 @@ std::vector<Entry> read_entries(const std::vector<Line>& lines) {
         if (!lv->bracketed) e.context = std::move(enclosing);
         entries.push_back(std::move(e));
         // A nested entry keeps its parent as the owner; others take over.
-        if (!owner) {
+        if (owner == NONE) {
             owner = entries.size() - 1;
             owner_has_deeper = false;
         }
@@ -850,17 +852,9 @@ constexpr std::array<std::string_view, 6> NOT_FOUND_REGEXES = {
     R"(domain name not known)",
 };
 
-const std::vector<std::unique_ptr<RE2>>& not_found_regexes() {
-    static const std::vector<std::unique_ptr<RE2>> compiled = [] {
-        std::vector<std::unique_ptr<RE2>> out;
-        RE2::Options options;
-        options.set_log_errors(false);
-        for (std::string_view p : NOT_FOUND_REGEXES) {
-            out.push_back(std::make_unique<RE2>(re2::StringPiece(p.data(), p.size()), options));
-        }
-        return out;
-    }();
-    return compiled;
+const RE2& not_found_regex() {
+    static const std::unique_ptr<RE2> compiled = any_of_patterns(NOT_FOUND_REGEXES);
+    return *compiled;
 }
 
 // Status values that mean the name is free to register.
@@ -881,9 +875,7 @@ bool says_not_found(const std::vector<Line>& lines, const std::vector<Entry>& en
         for (std::string_view p : NOT_FOUND_PREFIXES) {
             if (starts_with(msg, p)) return true;
         }
-        for (const auto& re : not_found_regexes()) {
-            if (RE2::PartialMatch(msg, *re)) return true;
-        }
+        if (RE2::PartialMatch(msg, not_found_regex())) return true;
     }
     for (const Entry& e : entries) {
         if (e.loose) continue;
@@ -968,16 +960,22 @@ std::string neutralise_verdict_phrases(std::string text) {
 std::string decode_reply(std::string_view bytes) {
     if (starts_with(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
     std::string utf8;
-    if (unicode::is_valid_utf8(bytes)) {
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || unicode::is_valid_utf8(bytes)) {
         utf8.assign(bytes);
     } else {
         utf8.reserve(bytes.size() + bytes.size() / 8);
         for (char c : bytes) unicode::append_utf8(utf8, static_cast<unsigned char>(c));
     }
+    // CRLF and lone CR become "\n"; NUL bytes are dropped.
+    if (std::none_of(utf8.begin(), utf8.end(), [](char c) { return c == '\r' || c == '\0'; })) {
+        return utf8;
+    }
     std::string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size(); ++i) {
-        char c = utf8[i];
+        const char c = utf8[i];
         if (c == '\r') {
             out += '\n';
             if (i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
