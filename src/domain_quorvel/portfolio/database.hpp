@@ -93,6 +93,8 @@ public:
     bool step();
     // Runs a statement that returns no rows (or ignores them).
     void run();
+    // Makes the statement ready to run again with new bindings.
+    void reset();
 
     int column_count() const;
     std::string column_name(int index) const;
@@ -140,6 +142,31 @@ public:
 private:
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;
+};
+
+// A read transaction: the statements inside it see one snapshot of the file.
+// Rolled back when left without commit().
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Connection& conn) : conn_(conn) { conn_.exec("BEGIN"); }
+    ~ReadTransaction() {
+        if (open_) {
+            try {
+                conn_.exec("ROLLBACK");
+            } catch (...) {
+            }
+        }
+    }
+    ReadTransaction(const ReadTransaction&) = delete;
+    ReadTransaction& operator=(const ReadTransaction&) = delete;
+    void commit() {
+        conn_.exec("COMMIT");
+        open_ = false;
+    }
+
+private:
+    Connection& conn_;
+    bool open_ = true;
 };
 
 // Raises the error of the last failed call on `db` (DuplicateDomainError for a

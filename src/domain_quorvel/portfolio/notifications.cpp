@@ -39,6 +39,7 @@ std::vector<ExpiringDomain> get_expiring_domains(int threshold_days, const Expir
         WatchlistManager manager(options.db_path, StoreContext{options.clock, {}});
         ListOptions list;
         list.limit = SCAN_LIMIT;
+        list.columns = {"domain", "status", "expiry_date"};
         records = manager.list_domains(list);
         manager.close();
     }

@@ -44,6 +44,7 @@ CREATE TABLE IF NOT EXISTS domains (
 CREATE INDEX IF NOT EXISTS idx_domains_status ON domains(status);
 CREATE INDEX IF NOT EXISTS idx_domains_priority ON domains(priority);
 CREATE INDEX IF NOT EXISTS idx_domains_tld ON domains(tld);
+CREATE INDEX IF NOT EXISTS idx_domains_added ON domains(added_at);
 CREATE TABLE IF NOT EXISTS check_history (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     domain TEXT NOT NULL,
@@ -130,27 +131,45 @@ std::string like_pattern(std::string_view text) { return fmt::format("%{}%", tex
 
 // ---- Export formats -------------------------------------------------------------
 
-std::string csv_field(const Value& v) {
-    std::string text;
-    if (auto* s = std::get_if<std::string>(&v))
-        text = unicode::sanitize(*s);
-    else if (auto* i = std::get_if<std::int64_t>(&v))
-        text = std::to_string(*i);
-    else if (auto* d = std::get_if<double>(&v))
-        text = repr_real(*d);
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    quoted += '"';
-    return quoted;
+// The text as valid UTF-8: itself, or a copy with invalid bytes replaced by U+FFFD.
+std::string_view valid_text(std::string_view text, std::string& scratch) {
+    bool ascii = std::all_of(text.begin(), text.end(),
+                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii || unicode::is_valid_utf8(text)) return text;
+    scratch = unicode::sanitize(text);
+    return scratch;
 }
 
-std::string json_string(std::string_view raw) {
-    std::string text = unicode::sanitize(raw);
-    std::string out = "\"";
+// Quoted only when it holds a comma, a double quote or a line break.
+void append_csv_field(std::string& out, const Value& v) {
+    if (auto* i = std::get_if<std::int64_t>(&v)) {
+        out += std::to_string(*i);
+        return;
+    }
+    if (auto* d = std::get_if<double>(&v)) {
+        out += repr_real(*d);
+        return;
+    }
+    auto* s = std::get_if<std::string>(&v);
+    if (!s) return;  // NULL
+    std::string scratch;
+    std::string_view text = valid_text(*s, scratch);
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void append_json_string(std::string& out, std::string_view raw) {
+    std::string scratch;
+    std::string_view text = valid_text(raw, scratch);
+    out += '"';
     for (char c : text) {
         switch (c) {
             case '"':
@@ -183,18 +202,23 @@ std::string json_string(std::string_view raw) {
         }
     }
     out += '"';
-    return out;
 }
 
-std::string json_value(const Value& v) {
-    if (auto* s = std::get_if<std::string>(&v)) return json_string(*s);
-    if (auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
-    if (auto* d = std::get_if<double>(&v)) {
-        if (std::isnan(*d)) return "NaN";
-        if (std::isinf(*d)) return *d > 0 ? "Infinity" : "-Infinity";
-        return repr_real(*d);
+void append_json_value(std::string& out, const Value& v) {
+    if (auto* s = std::get_if<std::string>(&v)) {
+        append_json_string(out, *s);
+    } else if (auto* i = std::get_if<std::int64_t>(&v)) {
+        out += std::to_string(*i);
+    } else if (auto* d = std::get_if<double>(&v)) {
+        if (std::isnan(*d))
+            out += "NaN";
+        else if (std::isinf(*d))
+            out += *d > 0 ? "Infinity" : "-Infinity";
+        else
+            out += repr_real(*d);
+    } else {
+        out += "null";
     }
-    return "null";
 }
 
 void write_file(const std::filesystem::path& path, const std::string& content) {
@@ -229,10 +253,11 @@ Lookup default_lookup() {
 std::string to_csv(const std::vector<Record>& rows) {
     std::string out;
     if (rows.empty()) return out;
+    out.reserve(rows.size() * 256);
     bool first = true;
     for (const auto& [name, value] : rows.front().fields) {
         if (!first) out += ',';
-        out += csv_field(Value{name});
+        append_csv_field(out, Value{name});
         first = false;
     }
     out += "\r\n";
@@ -240,7 +265,7 @@ std::string to_csv(const std::vector<Record>& rows) {
         first = true;
         for (const auto& [name, value] : row.fields) {
             if (!first) out += ',';
-            out += csv_field(value);
+            append_csv_field(out, value);
             first = false;
         }
         out += "\r\n";
@@ -251,14 +276,15 @@ std::string to_csv(const std::vector<Record>& rows) {
 std::string to_json(const std::vector<Record>& rows) {
     if (rows.empty()) return "[]";
     std::string out = "[\n";
+    out.reserve(rows.size() * 640);
     for (size_t r = 0; r < rows.size(); ++r) {
         out += "  {\n";
         const auto& fields = rows[r].fields;
         for (size_t i = 0; i < fields.size(); ++i) {
             out += "    ";
-            out += json_string(fields[i].first);
+            append_json_string(out, fields[i].first);
             out += ": ";
-            out += json_value(fields[i].second);
+            append_json_value(out, fields[i].second);
             out += i + 1 < fields.size() ? ",\n" : "\n";
         }
         out += r + 1 < rows.size() ? "  },\n" : "  }\n";
@@ -369,7 +395,17 @@ std::vector<Record> WatchlistManager::list_domains(const ListOptions& o) {
         conditions.emplace_back("priority = ?");
         params.emplace_back(*o.priority);
     }
-    std::string sql = fmt::format("SELECT {} FROM domains", select_columns());
+    std::string columns;
+    for (auto c : DOMAIN_COLUMNS) {
+        if (!o.columns.empty() &&
+            std::find(o.columns.begin(), o.columns.end(), c) == o.columns.end()) {
+            continue;
+        }
+        if (!columns.empty()) columns += ", ";
+        columns += c;
+    }
+    if (columns.empty()) columns = select_columns();
+    std::string sql = fmt::format("SELECT {} FROM domains", columns);
     if (!conditions.empty()) sql += fmt::format(" WHERE {}", fmt::join(conditions, " AND "));
     sql += fmt::format(" ORDER BY {} ASC, id ASC LIMIT ?", sort);
     params.emplace_back(o.limit);
@@ -460,10 +496,12 @@ bool WatchlistManager::refresh_domain(const std::string& domain) {
 }
 
 std::vector<Record> WatchlistManager::search_domains(const std::string& query) {
+    // "+priority" keeps the planner from walking the priority index row by row:
+    // one pass over the table and a bounded sort is several times faster.
     std::string p = like_pattern(query);
     return connection().query(
         fmt::format("SELECT {} FROM domains WHERE domain LIKE ? OR tags LIKE ? OR notes LIKE ? "
-                    "ORDER BY priority ASC, added_at ASC, id ASC LIMIT 50",
+                    "ORDER BY +priority ASC, added_at ASC, id ASC LIMIT 50",
                     select_columns()),
         {p, p, p});
 }
@@ -587,15 +625,18 @@ int WatchlistManager::export_json(const std::filesystem::path& filepath,
 
 WatchlistStats WatchlistManager::get_stats() {
     Connection& conn = connection();
+    // One snapshot for all four figures, so that they agree while others write.
+    ReadTransaction snapshot(conn);
     WatchlistStats stats;
     {
-        auto stmt = conn.prepare(
-            "SELECT count(*), avg(CASE WHEN estimated_value > 0 THEN estimated_value END) "
-            "FROM domains");
-        if (stmt.step()) {
-            stats.total = stmt.column_int(0);
-            stats.avg_estimated_value =
-                stmt.column_is_null(1) ? 0.0 : round_places(stmt.column_double(1), 2);
+        auto stmt = conn.prepare("SELECT count(*) FROM domains");
+        if (stmt.step()) stats.total = stmt.column_int(0);
+    }
+    {
+        auto stmt =
+            conn.prepare("SELECT avg(estimated_value) FROM domains WHERE estimated_value > 0");
+        if (stmt.step() && !stmt.column_is_null(0)) {
+            stats.avg_estimated_value = round_places(stmt.column_double(0), 2);
         }
     }
     {
@@ -605,10 +646,11 @@ WatchlistStats WatchlistManager::get_stats() {
     }
     {
         auto stmt = conn.prepare(
-            "SELECT tld, count(*) AS n FROM domains GROUP BY tld ORDER BY n DESC, tld ASC LIMIT "
-            "10");
+            "SELECT tld, count(*) AS n FROM domains "
+            "GROUP BY tld ORDER BY n DESC, tld ASC LIMIT 10");
         while (stmt.step()) stats.by_tld.emplace_back(stmt.column_text(0), stmt.column_int(1));
     }
+    snapshot.commit();
     return stats;
 }
 

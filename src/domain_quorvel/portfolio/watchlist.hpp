@@ -68,6 +68,9 @@ struct ListOptions {
     std::optional<std::int64_t> priority;
     std::string sort_by = "added_at";
     std::int64_t limit = 100;
+    // Only these columns, in column order (names outside DOMAIN_COLUMNS are
+    // ignored); every column when empty.
+    std::vector<std::string_view> columns;
 };
 
 struct AdvancedSearch {

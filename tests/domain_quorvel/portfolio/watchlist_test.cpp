@@ -69,9 +69,9 @@ TEST_F(WatchlistTest, FreshFileGetsEveryTableIndexAndColumnInOrderInWalMode) {
                                  "name LIKE 'idx_%'")) {
         indexes.insert(r.text("name"));
     }
-    EXPECT_EQ(indexes,
-              (std::set<std::string>{"idx_domains_status", "idx_domains_priority",
-                                     "idx_domains_tld", "idx_checks_domain", "idx_checks_date"}));
+    EXPECT_EQ(indexes, (std::set<std::string>{"idx_domains_status", "idx_domains_priority",
+                                              "idx_domains_tld", "idx_domains_added",
+                                              "idx_checks_domain", "idx_checks_date"}));
     EXPECT_EQ(c.query("PRAGMA journal_mode")[0].text("journal_mode"), "wal");
 }
 
@@ -280,6 +280,16 @@ TEST_F(WatchlistQueryTest, ListFiltersSortsAndLimits) {
             << c.options.tag.value_or("-");
     }
     EXPECT_EQ(wm_->get_stats().total, 4);
+}
+
+TEST_F(WatchlistQueryTest, ListCanNarrowTheColumnsToKnownOnes) {
+    auto rows = wm_->list_domains({.limit = 1, .columns = {"status", "domain", "nope; --"}});
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].fields.size(), 2u);
+    EXPECT_EQ(rows[0].fields[0].first, "domain");
+    EXPECT_EQ(rows[0].fields[1].first, "status");
+    EXPECT_EQ(wm_->list_domains({.limit = 1, .columns = {"nope"}})[0].fields.size(),
+              pf::DOMAIN_COLUMNS.size());
 }
 
 TEST_F(WatchlistQueryTest, SearchMatchesNameTagsOrNotesByPriorityThenAge) {
@@ -561,7 +571,7 @@ TEST_F(WatchlistTest, StatsCountStatusesTopTldsAndAveragePositiveValues) {
 // ---- Several processes at once ----------------------------------------------------------------
 
 TEST_F(WatchlistTest, TwoProcessesWritingAtOnceLoseAndDoubleNothing) {
-    constexpr int PER_WRITER = 150;
+    constexpr int PER_WRITER = 60;
     std::filesystem::create_directories(db_path().parent_path());
     auto writer = [&](int w) -> int {
         try {

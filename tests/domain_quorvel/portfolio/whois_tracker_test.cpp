@@ -125,13 +125,14 @@ TEST_F(WhoisTrackerTest, DropAlertsProbeOnlyRegisteredNamesAndReportEachDropOnce
 }
 
 TEST_F(WhoisTrackerTest, DropAlertsScanOnlyTheFirstTwoHundredNames) {
-    {
-        pf::WatchlistManager wm(db_path(), {clock_.clock(), {}});
-        for (int i = 0; i < 205; ++i) {
-            wm.add_domain(fmt::format("n{:03d}.com", i), {.availability = "registered"});
-            clock_.advance(std::chrono::seconds(1));
-        }
-    }
+    pf::WatchlistManager(db_path()).close();
+    pf::Connection(db_path(), {})
+        .exec(
+            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 204) "
+            "INSERT INTO domains (domain, tld, availability, added_at, updated_at) "
+            "SELECT printf('n%03d.com', i), '.com', 'registered', "
+            "printf('2025-01-01T00:%02d:%02d', "
+            "i / 60, i % 60), '' FROM n");
     int probes = 0;
     auto t = tracker([&](const std::string& d) {
         ++probes;
