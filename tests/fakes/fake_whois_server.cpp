@@ -1,5 +1,7 @@
 #include "fakes/fake_whois_server.hpp"
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -147,7 +149,23 @@ void FakeWhoisServer::accept_loop() {
     }
 }
 
+int FakeWhoisServer::max_concurrent() const {
+    std::lock_guard lock(mutex_);
+    return max_open_;
+}
+
 void FakeWhoisServer::serve(int fd) {
+    {
+        std::lock_guard lock(mutex_);
+        max_open_ = std::max(max_open_, ++open_);
+    }
+    struct Closed {
+        FakeWhoisServer* self;
+        ~Closed() {
+            std::lock_guard lock(self->mutex_);
+            --self->open_;
+        }
+    } closed{this};
     std::chrono::milliseconds delay;
     bool silent = false;
     bool close_at_once = false;

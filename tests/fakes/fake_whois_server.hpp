@@ -45,6 +45,8 @@ public:
     // The query lines received so far (line end removed), in arrival order.
     std::vector<std::string> queries() const;
     size_t query_count() const;
+    // The most connections that were open at the same time.
+    int max_concurrent() const;
 
     // Stops accepting, wakes connections that wait, and joins all threads.
     void stop();
@@ -70,6 +72,8 @@ private:
     bool silent_ = false;
     bool close_immediately_ = false;
     std::vector<std::string> queries_;
+    int open_ = 0;
+    int max_open_ = 0;
 
     std::thread acceptor_;
     std::vector<std::thread> connections_;  // guarded by mutex_

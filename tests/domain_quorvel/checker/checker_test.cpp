@@ -1,0 +1,285 @@
+#include "domain_quorvel/checker/checker.hpp"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <thread>
+
+#include "fakes/fake_rdap_server.hpp"
+#include "fakes/fake_whois_server.hpp"
+
+using namespace domain_quorvel::checker;
+using dq_fakes::FakeRdapServer;
+using dq_fakes::FakeWhoisServer;
+using json = nlohmann::json;
+
+namespace {
+
+// Virtual time: waiting advances the clock instead of sleeping.
+class FakeClock : public Clock {
+public:
+    time_point now() const override { return start_ + std::chrono::nanoseconds(offset_ns_.load()); }
+    void wait_for(std::condition_variable&, std::unique_lock<std::mutex>& lock,
+                  duration timeout) const override {
+        offset_ns_ += std::chrono::duration_cast<std::chrono::nanoseconds>(timeout).count();
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+    }
+    double elapsed_seconds() const { return offset_ns_.load() / 1e9; }
+
+private:
+    time_point start_ = std::chrono::steady_clock::now();
+    mutable std::atomic<long long> offset_ns_{0};
+};
+
+const char* REGISTERED_REPLY =
+    "   Domain Name: EXAMPLE.COM\r\n"
+    "   Registrar: RESERVED-Internet Assigned Numbers Authority\r\n"
+    "   Creation Date: 1995-08-14T04:00:00Z\r\n"
+    "   Registry Expiry Date: 2025-08-13T04:00:00Z\r\n"
+    "   Name Server: A.IANA-SERVERS.NET\r\n"
+    "   Name Server: b.iana-servers.net\r\n";
+
+const char* RDAP_REGISTERED = R"({
+  "objectClassName": "domain", "ldhName": "EXAMPLE.ORG",
+  "entities": [
+    {"roles": ["registrant"], "handle": "R1"},
+    {"roles": ["registrar"], "handle": "292",
+     "vcardArray": ["vcard", [["version", {}, "text", "4.0"], ["fn", {}, "text", "MarkMonitor Inc."]]]}
+  ],
+  "events": [
+    {"eventAction": "registration", "eventDate": "1997-09-15T04:00:00Z"},
+    {"eventAction": "expiration", "eventDate": "2028-09-14T04:00:00Z"}
+  ],
+  "nameservers": [{"ldhName": "NS1.EXAMPLE.ORG"}, {"ldhName": ""}, {"ldhName": "ns2.example.org"}]
+})";
+
+class CheckerTest : public ::testing::Test {
+protected:
+    DomainChecker make_checker(std::shared_ptr<const Clock> clock = nullptr) {
+        CheckerOptions o;
+        o.whois_server = "127.0.0.1:" + std::to_string(whois_.port());
+        o.rdap_url = rdap_.url();
+        o.rdap_timeout = std::chrono::milliseconds(5000);
+        o.clock = std::move(clock);
+        return DomainChecker(o);
+    }
+
+    FakeWhoisServer whois_;
+    FakeRdapServer rdap_;
+};
+
+}  // namespace
+
+TEST(RdapExtraction, RegistrarEventsAndNameServers) {
+    json data = json::parse(RDAP_REGISTERED);
+    EXPECT_EQ(_extract_rdap_registrar(data), "MarkMonitor Inc.");
+    EXPECT_EQ(_extract_rdap_event(data, "registration"), "1997-09-15T04:00:00Z");
+    EXPECT_EQ(_extract_rdap_event(data, "expiration"), "2028-09-14T04:00:00Z");
+    EXPECT_EQ(_extract_rdap_event(data, "last changed"), "");
+    EXPECT_EQ(_extract_rdap_nameservers(data),
+              (std::vector<std::string>{"NS1.EXAMPLE.ORG", "ns2.example.org"}));
+
+    // A jCard without "fn" gives the handle; a short vcardArray too; none at all gives "".
+    json no_fn = json::parse(R"({"entities":[{"roles":["registrar"],"handle":"H-1",
+        "vcardArray":["vcard",[["version",{},"text","4.0"]]]}]})");
+    EXPECT_EQ(_extract_rdap_registrar(no_fn), "H-1");
+    json short_card = json::parse(R"({"entities":[{"roles":["registrar"],"handle":"H-2","vcardArray":["vcard"]}]})");
+    EXPECT_EQ(_extract_rdap_registrar(short_card), "H-2");
+    EXPECT_EQ(_extract_rdap_registrar(json::parse(R"({"entities":[{"roles":["registrant"],"handle":"X"}]})")), "");
+    // Entities nested in entities are not searched.
+    json nested = json::parse(R"({"entities":[{"roles":["registrant"],"entities":[{"roles":["registrar"],"handle":"N"}]}]})");
+    EXPECT_EQ(_extract_rdap_registrar(nested), "");
+    EXPECT_EQ(_extract_rdap_registrar(json::object()), "");
+}
+
+TEST_F(CheckerTest, RdapAnswers) {
+    rdap_.set("example.org", {200, RDAP_REGISTERED, false});
+    rdap_.set("free.org", {404, "", true});
+    rdap_.set("nobody.zz", {404, "", false});
+    rdap_.set("busy.org", {429, "", false});
+    rdap_.set("html.org", {200, "<html>not json</html>", false});
+    rdap_.set("shape.org", {200, R"({"entities": "oops"})", false});
+    rdap_.set("array.org", {200, "[1,2]", false});
+    auto checker = make_checker();
+
+    auto r = checker._check_rdap("example.org");
+    EXPECT_EQ(r.status, DomainStatus::REGISTERED);
+    EXPECT_EQ(r.source, "rdap");
+    EXPECT_EQ(r.registrar, "MarkMonitor Inc.");
+    EXPECT_EQ(r.creation_date, "1997-09-15T04:00:00Z");
+    EXPECT_EQ(r.expiry_date, "2028-09-14T04:00:00Z");
+    EXPECT_EQ(r.name_servers.size(), 2u);
+    EXPECT_EQ(r.raw_whois, "");
+
+    // Not found at the registry's server reached through the bootstrap redirect.
+    EXPECT_EQ(checker._check_rdap("free.org").status, DomainStatus::AVAILABLE);
+
+    // The bootstrap service itself answering 404 means it knows no server: no verdict.
+    auto unknown = checker._check_rdap("nobody.zz");
+    EXPECT_EQ(unknown.status, DomainStatus::ERROR);
+    EXPECT_EQ(unknown.error_message, "no RDAP service known for .zz");
+
+    auto busy = checker._check_rdap("busy.org");
+    EXPECT_EQ(busy.status, DomainStatus::ERROR);
+    EXPECT_EQ(busy.error_message, "RDAP returned HTTP 429");
+
+    for (const char* bad : {"html.org", "shape.org", "array.org"}) {
+        auto b = checker._check_rdap(bad);
+        EXPECT_EQ(b.status, DomainStatus::ERROR) << bad;
+        EXPECT_EQ(b.source, "rdap");
+        EXPECT_FALSE(b.error_message.empty()) << bad;
+    }
+}
+
+TEST_F(CheckerTest, RdapConnectionFailureIsAnError) {
+    CheckerOptions o;
+    o.rdap_url = "http://127.0.0.1:1/domain/{domain}";
+    DomainChecker checker(o);
+    auto r = checker._check_rdap("example.com");
+    EXPECT_EQ(r.status, DomainStatus::ERROR);
+    EXPECT_FALSE(r.error_message.empty());
+}
+
+TEST_F(CheckerTest, WhoisRecordBecomesARegisteredResult) {
+    whois_.reply("example.com", REGISTERED_REPLY);
+    auto r = make_checker().check_single("example.com");
+    EXPECT_EQ(r.status, DomainStatus::REGISTERED);
+    EXPECT_EQ(r.source, "whois");
+    EXPECT_EQ(r.domain, "example.com");
+    EXPECT_EQ(r.registrar, "RESERVED-Internet Assigned Numbers Authority");
+    EXPECT_EQ(r.creation_date, "1995-08-14 04:00:00+00:00");
+    EXPECT_EQ(r.expiry_date, "2025-08-13 04:00:00+00:00");
+    EXPECT_EQ(r.name_servers, (std::vector<std::string>{"a.iana-servers.net", "b.iana-servers.net"}));
+    EXPECT_NE(r.raw_whois.find("Registry Expiry Date"), std::string::npos);
+    EXPECT_GT(r.check_time_ms, 0.0);
+    EXPECT_EQ(rdap_.requests(), 0);
+}
+
+TEST_F(CheckerTest, NotFoundWhoisIsAvailableWithoutAskingRdap) {
+    whois_.reply("free-name.com", "No match for \"FREE-NAME.COM\".\r\n>>> Last update of whois database\r\n");
+    auto r = make_checker().check_single("free-name.com");
+    EXPECT_EQ(r.status, DomainStatus::AVAILABLE);
+    EXPECT_EQ(r.source, "whois");
+    EXPECT_EQ(r.raw_whois, "");
+    EXPECT_EQ(rdap_.requests(), 0);
+}
+
+TEST_F(CheckerTest, WhoisFailureFallsBackToRdap) {
+    // A refusal is not a verdict: RDAP decides.
+    whois_.reply("limited.com", "WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG/WHOIS FOR DETAILS\r\n");
+    rdap_.set("limited.com", {404, "", true});
+    auto r = make_checker().check_single("limited.com");
+    EXPECT_EQ(r.status, DomainStatus::AVAILABLE);
+    EXPECT_EQ(r.source, "rdap");
+    EXPECT_EQ(rdap_.requests(), 1);
+}
+
+TEST_F(CheckerTest, BothSourcesFailingKeepsBothReasons) {
+    whois_.reply("limited.com", "WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG/WHOIS FOR DETAILS\r\n");
+    rdap_.set("limited.com", {429, "", false});
+    auto checker = make_checker();
+    auto r = checker.check_single("limited.com");
+    EXPECT_EQ(r.status, DomainStatus::ERROR);
+    EXPECT_EQ(r.source, "whois");
+    EXPECT_EQ(r.error_message.rfind("WHOIS: ", 0), 0u) << r.error_message;
+    EXPECT_NE(r.error_message.find(" | RDAP: RDAP returned HTTP 429"), std::string::npos);
+
+    // In a batch the same name keeps the WHOIS text alone.
+    auto batch = checker.check_batch({"limited.com"});
+    ASSERT_EQ(batch.size(), 1u);
+    EXPECT_EQ(batch[0].status, DomainStatus::ERROR);
+    EXPECT_EQ(batch[0].error_message.find("RDAP"), std::string::npos) << batch[0].error_message;
+    EXPECT_EQ(batch[0].error_message.find("WHOIS: "), std::string::npos);
+}
+
+TEST_F(CheckerTest, UnreachableWhoisServerThenRdap) {
+    CheckerOptions o;
+    o.whois_server = "127.0.0.1:1";  // nothing listens there
+    o.rdap_url = rdap_.url();
+    rdap_.set("gone.com", {404, "", true});
+    auto r = DomainChecker(o).check_single("gone.com");
+    EXPECT_EQ(r.status, DomainStatus::AVAILABLE);
+    EXPECT_EQ(r.source, "rdap");
+}
+
+TEST_F(CheckerTest, BatchKeepsInputOrderBoundsConcurrencyAndRateLimits) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) {
+        names.push_back("name" + std::to_string(i) + ".com");
+        if (i % 2 == 0) whois_.reply(names.back(), REGISTERED_REPLY);
+    }
+    whois_.set_default_reply("No match for domain.\r\n");
+    whois_.set_delay(std::chrono::milliseconds(20));
+    auto clock = std::make_shared<FakeClock>();
+    auto checker = make_checker(clock);
+
+    std::vector<std::string> called;
+    const auto caller = std::this_thread::get_id();
+    auto results = checker.check_batch(names, [&](const DomainCheckResult& r) {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        called.push_back(r.domain);
+    });
+
+    ASSERT_EQ(results.size(), 12u);
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(results[i].domain, names[i]);
+        EXPECT_EQ(results[i].status, i % 2 == 0 ? DomainStatus::REGISTERED : DomainStatus::AVAILABLE);
+    }
+    EXPECT_EQ(called.size(), 12u);
+    EXPECT_LE(whois_.max_concurrent(), 5);
+    // Ten starts fit the bucket; the 11th and 12th each wait for one unit (6 s) to drain.
+    EXPECT_GE(clock->elapsed_seconds(), 12.0 - 1e-6);
+    EXPECT_LT(clock->elapsed_seconds(), 60.0);
+    ASSERT_TRUE(checker.whois_limiter());
+    EXPECT_LE(checker.whois_limiter()->level(), 10.0);
+}
+
+TEST_F(CheckerTest, EmptyBatchAndFailingCallback) {
+    auto checker = make_checker();
+    int calls = 0;
+    EXPECT_TRUE(checker.check_batch({}, [&](const DomainCheckResult&) { ++calls; }).empty());
+    EXPECT_EQ(calls, 0);
+
+    whois_.set_default_reply("No match for domain.\r\n");
+    EXPECT_THROW(checker.check_batch({"a.com", "b.com", "c.com", "d.com", "e.com", "f.com", "g.com"},
+                                     [&](const DomainCheckResult&) { throw std::logic_error("stop"); }),
+                 std::logic_error);
+}
+
+TEST(Variants, BaseNameTimesTlds) {
+    EXPECT_EQ(DomainChecker::generate_variants("example"),
+              (std::vector<std::string>{"example.com", "example.ai", "example.net", "example.org", "example.io"}));
+    EXPECT_EQ(DomainChecker::generate_variants("example.com", std::vector<std::string>{".dev"}),
+              (std::vector<std::string>{"example.dev"}));
+    EXPECT_EQ(DomainChecker::generate_variants("sub.example.com", std::vector<std::string>{".io"}),
+              (std::vector<std::string>{"sub.example.io"}));
+    EXPECT_TRUE(DomainChecker::generate_variants("example", std::vector<std::string>{}).empty());
+}
+
+TEST(Statuses, TextValues) {
+    EXPECT_EQ(to_string(DomainStatus::AVAILABLE), "available");
+    EXPECT_EQ(to_string(DomainStatus::REGISTERED), "registered");
+    EXPECT_EQ(to_string(DomainStatus::ERROR), "error");
+    EXPECT_EQ(to_string(DomainStatus::UNKNOWN), "unknown");
+    EXPECT_EQ(status_from_string("registered"), DomainStatus::REGISTERED);
+    EXPECT_FALSE(status_from_string("REGISTERED").has_value());
+}
+
+TEST(RateLimiter, LeakyBucketWaitsForOneUnitToDrain) {
+    auto clock = std::make_shared<FakeClock>();
+    RateLimiter limiter(10, 60.0, clock);
+    for (int i = 0; i < 10; ++i) limiter.acquire();
+    EXPECT_EQ(clock->elapsed_seconds(), 0.0);
+    EXPECT_FALSE(limiter.try_acquire());
+    limiter.acquire();  // the 11th waits until one unit has drained
+    EXPECT_NEAR(clock->elapsed_seconds(), 6.0, 1e-6);
+    RateLimiter rdap(20, 60.0, clock);
+    for (int i = 0; i < 20; ++i) rdap.acquire();
+    double before = clock->elapsed_seconds();
+    rdap.acquire();
+    EXPECT_NEAR(clock->elapsed_seconds() - before, 3.0, 1e-6);
+}
