@@ -988,12 +988,12 @@ std::string decode_reply(std::string_view bytes) {
 
 WhoisRecord parse_reply(const std::string& domain, std::string_view reply,
                         const std::string& server) {
-    WhoisRecord record;
-    record.text = decode_reply(reply);
+    // `lines` and `entries` view into `text`, which moves into the record only at the end.
+    std::string text = decode_reply(reply);
     const std::string from = server.empty() ? "the WHOIS server" : server;
-    if (trim(record.text).empty()) throw WhoisError("empty reply from " + from);
+    if (trim(text).empty()) throw WhoisError("empty reply from " + from);
 
-    const std::vector<Line> lines = split_lines(record.text);
+    const std::vector<Line> lines = split_lines(text);
     if (std::string refusal = refusal_excerpt(lines); !refusal.empty()) {
         logger().debug("{} refused the query for {}: {}", from, domain, refusal);
         throw WhoisError(neutralise_verdict_phrases(fmt::format(
@@ -1001,21 +1001,27 @@ WhoisRecord parse_reply(const std::string& domain, std::string_view reply,
     }
 
     const std::vector<Entry> entries = read_entries(lines);
-    if (says_not_found(lines, entries)) {
+    WhoisRecord record;
+    fill_record(entries, record);
+    // A "not found" wording next to registration dates or name servers is not trusted:
+    // calling a taken name free costs the user far more than the other mistake.
+    const bool has_registration = !record.creation_date.empty() ||
+                                  !record.expiration_date.empty() || !record.name_servers.empty();
+    if (!has_registration && says_not_found(lines, entries)) {
         logger().debug("{} has no record of {}", from, domain);
-        if (contains_verdict_phrase(to_lower(record.text))) {
-            throw WhoisError(std::string(trim(record.text)));
-        }
-        return record;
+        if (contains_verdict_phrase(to_lower(text))) throw WhoisError(std::string(trim(text)));
+        WhoisRecord free;
+        free.text = std::move(text);
+        return free;
     }
 
-    fill_record(entries, record);
     if (!has_fields(record)) add_listed_name_servers(lines, record);
-    if (!has_fields(record) && !mentions(record.text, domain)) {
+    if (!has_fields(record) && !mentions(text, domain)) {
         throw WhoisError(neutralise_verdict_phrases(
             fmt::format("unrecognised reply from {}: {}", from, excerpt(lines))));
     }
     if (record.domain_name.empty()) record.domain_name.push_back(domain);
+    record.text = std::move(text);
     return record;
 }
 

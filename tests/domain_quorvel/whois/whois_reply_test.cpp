@@ -215,6 +215,20 @@ TEST(WhoisVerdicts, NoticesInRegisteredRepliesDoNotDecide) {
     EXPECT_EQ(outcome.record->domain_name, std::vector<std::string>{"EXAMPLE.COM"});
 }
 
+TEST(WhoisVerdicts, NotFoundWordingBesideRegistrationDataMeansRegistered) {
+    // Calling a taken name free is the costly mistake: dates or name servers win.
+    const char* replies[] = {
+        "Domain Name: example.test\nStatus: available\nCreation Date: 2001-02-03\n",
+        "No match for \"OTHER.TEST\".\nDomain Name: EXAMPLE.TEST\nName Server: NS1.EXAMPLE.NET\n",
+        "Domain: example.test\nStatus: free\nExpires: 2030-01-01\n",
+    };
+    for (const char* reply : replies) {
+        SCOPED_TRACE(reply);
+        EXPECT_EQ(outcome_of([&] { return parse_reply("example.test", reply); }).verdict,
+                  "registered");
+    }
+}
+
 TEST(WhoisVerdicts, MissingNameLineIsFilledFromTheQuery) {
     WhoisRecord r = parse_reply("bücher.example", "Registrar: Example\nCreated: 2020-01-01\n");
     EXPECT_EQ(r.domain_name, std::vector<std::string>{"bücher.example"});
