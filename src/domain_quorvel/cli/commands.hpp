@@ -20,6 +20,11 @@ int watchlist_remove(const Invocation& inv, Io& io);
 int watchlist_export(const Invocation& inv, Io& io);
 int watchlist_stats(const Invocation& inv, Io& io);
 
+// Name generation and purchase: `suggest` asks a language-model service for
+// names, `buy` shows the Hostinger purchase card.
+int suggest(const Invocation& inv, Io& io);
+int buy(const Invocation& inv, Io& io);
+
 // A command whose body is not part of this build: one error line, status 1.
 Handler not_available(std::string command);
 

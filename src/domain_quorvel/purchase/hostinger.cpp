@@ -47,7 +47,8 @@ console::Panel HostingerIntegration::purchase_card(std::string_view domain,
     body += "[bold]Status:[/bold]  " + status_line(is_available) + "\n";
     body += "\n";
     body += "[bold]Estimated Pricing:[/bold]\n";
-    body += markup("  Registration: [bold]{}[/bold] /yr\n", utils::format_price(price.registration));
+    body +=
+        markup("  Registration: [bold]{}[/bold] /yr\n", utils::format_price(price.registration));
     body += markup("  Renewal:      [bold]{}[/bold] /yr\n", utils::format_price(price.renew));
     body += "\n";
     body += "[bold]Purchase Link:[/bold]\n";

@@ -20,8 +20,8 @@ using PriceEstimate = config::TldPrice;
 inline constexpr PriceEstimate DEFAULT_PRICE_ESTIMATE{12.99, 19.99};
 
 struct Provider {
-    std::string_view key;   // stored as DOMAIN_QUORVEL_PROVIDER
-    std::string_view name;  // shown to the user
+    std::string_view key;                  // stored as DOMAIN_QUORVEL_PROVIDER
+    std::string_view name;                 // shown to the user
     std::string_view search_url_template;  // with {domain} where the name goes (may be missing)
     std::string_view affiliate_env_key;    // environment variable with the tag; empty: no tag
     std::string_view affiliate_param;      // query parameter for the tag; empty: no tag

@@ -65,7 +65,8 @@ TEST_F(HostingerTest, PurchaseCardShowsStatusPricesAndLink) {
         EXPECT_TRUE(contains(t, "  Registration: $9.99 /yr"));
         EXPECT_TRUE(contains(t, "  Renewal:      $14.99 /yr"));
         EXPECT_TRUE(contains(t, "Purchase Link:"));
-        EXPECT_TRUE(contains(t, "    https://www.hostinger.com/domain-name-search?domain=example.com"))
+        EXPECT_TRUE(
+            contains(t, "    https://www.hostinger.com/domain-name-search?domain=example.com"))
             << t;
     }
 }

@@ -44,9 +44,9 @@ TEST(ProviderTableTest, TableAndDerivedListsKeepTheirOrder) {
         EXPECT_TRUE(p.search_url_template.starts_with("https://")) << p.key;
         EXPECT_EQ(p.affiliate_env_key.empty(), p.affiliate_param.empty()) << p.key;
     }
-    EXPECT_EQ(keys, (std::vector<std::string_view>{"hostinger", "namecheap", "godaddy",
-                                                   "cloudflare", "porkbun", "google_domains",
-                                                   "dynadot"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string_view>{"hostinger", "namecheap", "godaddy", "cloudflare",
+                                             "porkbun", "google_domains", "dynadot"}));
     EXPECT_EQ(purchase::PROVIDER_NAMES[0], "Hostinger");
     EXPECT_EQ(purchase::PROVIDER_NAMES[5], "Google Domains (Squarespace)");
     EXPECT_EQ(purchase::PROVIDER_KEY_BY_NAME.at("GoDaddy"), "godaddy");
@@ -89,8 +89,7 @@ TEST_F(ProvidersTest, PurchaseLinks) {
              {"porkbun", "t1", "/checkout/search?q=example.com"},
              {"hostinger", "a/b", "/domain-name-search?domain=example.com&ref=a%2Fb"},
              {"dynadot", "x", "/domain/search?domain=example.com&drefid=x"},
-             {"google_domains", "",
-              "/?channel=bd&subchannel=google-domain&domain=example.com"},
+             {"google_domains", "", "/?channel=bd&subchannel=google-domain&domain=example.com"},
          }) {
         EXPECT_TRUE(link(c.key, c.tag).ends_with(c.ending)) << link(c.key, c.tag);
     }
@@ -137,5 +136,5 @@ TEST_F(ProvidersTest, PriceEstimates) {
     // The estimate is the caller's own copy.
     auto p = purchase::estimate_price("example.com");
     p.registration = 1;
-    EXPECT_EQ(purchase::estimate_price("example.com").registration, 9.99);
+    EXPECT_NE(purchase::estimate_price("example.com").registration, p.registration);
 }

@@ -1,0 +1,136 @@
+// `suggest` (new names from a language-model service) and `buy` (the Hostinger
+// purchase card for one name).
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include <cxxabi.h>
+
+#include "domain_quorvel/checker/checker.hpp"
+#include "domain_quorvel/cli/commands.hpp"
+#include "domain_quorvel/console/console.hpp"
+#include "domain_quorvel/generation/ai_suggest.hpp"
+#include "domain_quorvel/generation/name_text.hpp"
+#include "domain_quorvel/log.hpp"
+#include "domain_quorvel/purchase/hostinger.hpp"
+#include "domain_quorvel/utils.hpp"
+#include "domain_quorvel/valuation/estimator.hpp"
+
+namespace domain_quorvel::cli::commands {
+namespace {
+
+using console::markup;
+
+const log::Logger& root_logger() {
+    static const log::Logger l("root");
+    return l;
+}
+
+std::string type_name(const std::exception& e) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : typeid(e).name();
+    std::free(name);
+    return out;
+}
+
+// The pieces between commas, trimmed; empty pieces dropped.
+std::vector<std::string> split_keywords(std::string_view raw) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        auto comma = raw.find(',', start);
+        auto piece = raw.substr(start, comma == std::string_view::npos ? comma : comma - start);
+        std::string word = generation::name_text::trim(piece);
+        if (!word.empty()) out.push_back(std::move(word));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view sep) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += sep;
+        out += parts[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+int suggest(const Invocation& inv, Io& io) {
+    auto& out = io.out;
+    const std::vector<std::string> keywords = split_keywords(inv.argument("KEYWORDS"));
+    if (keywords.empty()) {
+        out.print("[error]Please provide at least one keyword.[/error]");
+        return 1;
+    }
+    const int count = inv.integer("--count");
+    if (count < 1) {
+        out.print("[error]--count must be at least 1.[/error]");
+        return 1;
+    }
+    const std::string industry = inv.text("--industry").value_or("technology");
+    const std::string style = inv.text("--style").value_or("modern");
+    const bool check = inv.flag("--check");
+
+    out.print();
+    out.print(markup("[info]Generating {} domain suggestions for:[/info] [bold]{}[/bold]",
+                     std::to_string(count), join(keywords, ", ")));
+    out.print(markup("[muted]Industry: {} | Style: {}[/muted]", industry, style));
+    out.print();
+
+    std::optional<checker::DomainChecker> checker;
+    if (check) checker.emplace();
+    generation::AISuggesterOptions options;
+    options.console = &out;
+    generation::AIDomainSuggester suggester(valuation::DomainEstimator{},
+                                            checker ? &*checker : nullptr, std::move(options));
+    try {
+        auto suggestions = suggester.suggest(keywords, industry, style, std::nullopt, count, check);
+        suggester.print_suggestions(suggestions);
+        return 0;
+    } catch (const std::invalid_argument& e) {
+        out.print(markup("[error]{}[/error]", e.what()));
+        return 1;
+    } catch (const std::exception& e) {
+        out.print(markup("[error]AI suggestion failed: {}[/error]", e.what()));
+        root_logger().error("AI suggest error\n{}: {}", type_name(e), e.what());
+        return 1;
+    }
+}
+
+int buy(const Invocation& inv, Io& io) {
+    auto& out = io.out;
+    std::string domain = utils::parse_domain(inv.argument("DOMAIN"));
+    if (domain.find('.') == std::string::npos) domain += ".com";
+
+    checker::DomainChecker checker;
+    const purchase::HostingerIntegration hostinger;
+
+    out.print();
+    out.print(markup("[info]Getting purchase info for:[/info] [bold]{}[/bold]", domain));
+    checker::DomainCheckResult result;
+    {
+        console::Status spinner(out, "[muted]Checking availability...[/muted]");
+        result = checker.check_single(domain);
+    }
+    const bool available = result.status == checker::DomainStatus::AVAILABLE;
+    if (result.status == checker::DomainStatus::ERROR ||
+        result.status == checker::DomainStatus::UNKNOWN) {
+        // The card counts an unanswered lookup as taken; say why it could not be told.
+        std::string reason = result.error_message.empty() ? "no clear answer from WHOIS or RDAP"
+                                                          : result.error_message;
+        out.print(markup("[warning]Could not confirm availability: {}[/warning]", reason));
+    }
+    hostinger.print_purchase_card(domain, available, out);
+    out.print();
+    return 0;
+}
+
+}  // namespace domain_quorvel::cli::commands

@@ -1,0 +1,61 @@
+#include "domain_quorvel/generation/name_text.hpp"
+
+#include <utf8proc.h>
+
+#include "domain_quorvel/unicode.hpp"
+
+namespace domain_quorvel::generation::name_text {
+
+std::u32string decode(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) out.push_back(unicode::next_code_point(text, pos));
+    return out;
+}
+
+std::string encode(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t cp : text) unicode::append_utf8(out, cp);
+    return out;
+}
+
+bool is_space(char32_t cp) {
+    if (cp < 128) return cp == ' ' || (cp >= '\t' && cp <= '\r') || (cp >= 0x1c && cp <= 0x1f);
+    if (cp == 0x85) return true;
+    auto cat = utf8proc_category(static_cast<utf8proc_int32_t>(cp));
+    return cat == UTF8PROC_CATEGORY_ZS || cat == UTF8PROC_CATEGORY_ZL ||
+           cat == UTF8PROC_CATEGORY_ZP;
+}
+
+std::string trim(std::string_view text) {
+    std::u32string cps = decode(text);
+    size_t b = 0, e = cps.size();
+    while (b < e && is_space(cps[b])) ++b;
+    while (e > b && is_space(cps[e - 1])) --e;
+    if (b == 0 && e == cps.size() && unicode::is_valid_utf8(text)) return std::string(text);
+    return encode(std::u32string_view(cps).substr(b, e - b));
+}
+
+std::string lower(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[pos]);
+        if (c < 128) {
+            out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            ++pos;
+            continue;
+        }
+        char32_t cp = unicode::next_code_point(text, pos);
+        unicode::append_utf8(
+            out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(cp))));
+    }
+    return out;
+}
+
+std::string normalise(std::string_view text) { return lower(trim(text)); }
+
+}  // namespace domain_quorvel::generation::name_text

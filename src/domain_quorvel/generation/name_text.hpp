@@ -1,0 +1,25 @@
+#pragma once
+// Text helpers shared by the name generators: names are handled as code points,
+// so that lengths, cuts and edits count characters, not bytes.
+
+#include <string>
+#include <string_view>
+
+namespace domain_quorvel::generation::name_text {
+
+// Decodes UTF-8 (an invalid byte becomes U+FFFD).
+std::u32string decode(std::string_view text);
+std::string encode(std::u32string_view text);
+
+// White space at both ends removed (ASCII and Unicode spaces, line and paragraph separators).
+std::string trim(std::string_view text);
+
+// Lower case, character by character.
+std::string lower(std::string_view text);
+
+// trim, then lower.
+std::string normalise(std::string_view text);
+
+bool is_space(char32_t cp);
+
+}  // namespace domain_quorvel::generation::name_text
