@@ -161,6 +161,23 @@ std::string_view tld_label(double score) {
 
 double clamp_score(int score) { return static_cast<double>(std::clamp(score, 0, 100)); }
 
+// A TLD of up to eight bytes packed into one number, for quick table lookups;
+// 0 for a longer or empty one (no listed TLD is).
+constexpr std::uint64_t pack_tld(std::string_view tld) {
+    if (tld.empty() || tld.size() > 8) return 0;
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < tld.size(); ++i) {
+        key |= std::uint64_t{static_cast<unsigned char>(tld[i])} << (8 * i);
+    }
+    return key;
+}
+
+constexpr std::array<std::uint64_t, TLD_SCORES.size()> TLD_KEYS = [] {
+    std::array<std::uint64_t, TLD_SCORES.size()> keys{};
+    for (std::size_t i = 0; i < TLD_SCORES.size(); ++i) keys[i] = pack_tld(TLD_SCORES[i].first);
+    return keys;
+}();
+
 // ---- Number text -------------------------------------------------------------
 
 // The double with exactly `decimals` decimals, ties to even on the exact value.
@@ -193,21 +210,21 @@ struct LabelFacts {
     int exact_keyword = -1;
 
     void add_lower_letter(char32_t lower) {
-        const bool vowel = is_vowel(lower);
+        // Written without branches: vowels and consonants come in no predictable order.
+        const std::uint32_t vowel = is_vowel(lower) ? 1 : 0;
         ++letters;
-        if (vowel) {
-            ++vowels;
-            run = 0;
-        } else {
-            max_run = std::max(max_run, ++run);
-        }
-        const int now = vowel ? 1 : 0;
-        if (previous >= 0 && previous != now) ++alternations;
-        previous = now;
+        vowels += vowel;
+        run = (run + 1) * (1 - vowel);
+        max_run = std::max(max_run, run);
+        alternations += (previous >= 0 && previous != static_cast<int>(vowel)) ? 1 : 0;
+        previous = static_cast<int>(vowel);
     }
 };
 
-LabelFacts scan_label(std::string_view sld) {
+// One pass over the label. The instance for ASCII-only labels (the usual kind)
+// makes no calls, so that its counters stay in registers.
+template <bool ASCII_ONLY>
+LabelFacts scan_label_as(std::string_view sld) {
     LabelFacts f;
     // Keyword matching runs on the lower-cased label as it is produced.
     std::size_t state = 0;
@@ -249,6 +266,7 @@ LabelFacts scan_label(std::string_view sld) {
             }
             continue;
         }
+        if constexpr (ASCII_ONLY) continue;
 
         const char32_t cp = unicode::next_code_point(sld, pos);  // bad bytes read as U+FFFD
         if (cp == CAPITAL_I_WITH_DOT) {
@@ -278,6 +296,16 @@ LabelFacts scan_label(std::string_view sld) {
     // The whole label is a keyword when the automaton never fell back.
     if (KEYWORDS.depth[state] == lower_units) f.exact_keyword = KEYWORDS.keyword[state];
     return f;
+}
+
+bool is_ascii(std::string_view s) {
+    unsigned char any = 0;
+    for (char c : s) any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
+LabelFacts scan_label(std::string_view sld) {
+    return is_ascii(sld) ? scan_label_as<true>(sld) : scan_label_as<false>(sld);
 }
 
 // ---- Reasons -------------------------------------------------------------------
@@ -364,14 +392,18 @@ double round_half_even(double value, int decimals) {
     const double scale = POWERS_OF_TEN[static_cast<std::size_t>(decimals)];
     const double p = value * scale;
     if (std::fabs(p) < 0x1p52) {
-        // value × scale is exactly p + e; p - k is exact for |p| < 2^52.
-        const double e = std::fma(value, scale, -p);
-        double k = std::nearbyint(p);  // ties of p go to the even neighbour
-        const double d = p - k;
-        if (d == 0.5 && e > 0)
-            k += 1;  // just above the tie
-        else if (d == -0.5 && e < 0)
-            k -= 1;  // just below the tie
+        // The nearest whole number to p, ties to even: adding and removing 2^52
+        // leaves no room for a fraction in between.
+        double k = std::copysign((std::fabs(p) + 0x1p52) - 0x1p52, p);
+        const double d = p - k;  // exact for |p| < 2^52
+        if (d == 0.5 || d == -0.5) {
+            // p is a tie; value × scale is exactly p + e, and e decides.
+            const double e = std::fma(value, scale, -p);
+            if (d == 0.5 && e > 0)
+                k += 1;
+            else if (d == -0.5 && e < 0)
+                k -= 1;
+        }
         return k / scale;
     }
     // Beyond 2^52 the scaled value has no room for a fraction of its own: let the
@@ -383,8 +415,9 @@ double round_half_even(double value, int decimals) {
 }
 
 std::optional<int> tld_table_score(std::string_view tld) {
-    for (const auto& [name, score] : TLD_SCORES) {
-        if (name == tld) return score;
+    const std::uint64_t key = pack_tld(tld);
+    for (std::size_t i = 0; i < TLD_SCORES.size(); ++i) {
+        if (TLD_KEYS[i] == key) return TLD_SCORES[i].second;
     }
     return std::nullopt;
 }
@@ -545,14 +578,22 @@ double DomainEstimator::estimate_value_(double total, std::string_view tld) {
         base = 50;
 
     double factor = 1.0;
-    if (tld == ".com")
-        factor = 2.0;
-    else if (tld == ".ai")
-        factor = 1.8;
-    else if (tld == ".io")
-        factor = 1.5;
-    else if (tld == ".co")
-        factor = 1.2;
+    switch (pack_tld(tld)) {
+        case pack_tld(".com"):
+            factor = 2.0;
+            break;
+        case pack_tld(".ai"):
+            factor = 1.8;
+            break;
+        case pack_tld(".io"):
+            factor = 1.5;
+            break;
+        case pack_tld(".co"):
+            factor = 1.2;
+            break;
+        default:
+            break;
+    }
     return round_half_even(base * factor, 2);
 }
 
