@@ -266,7 +266,10 @@ LabelFacts scan_label_as(std::string_view sld) {
             }
             continue;
         }
-        if constexpr (ASCII_ONLY) continue;
+        if constexpr (ASCII_ONLY) {  // not reached: the caller checked the label
+            ++pos;
+            continue;
+        }
 
         const char32_t cp = unicode::next_code_point(sld, pos);  // bad bytes read as U+FFFD
         if (cp == CAPITAL_I_WITH_DOT) {
