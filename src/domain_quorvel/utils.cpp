@@ -1,7 +1,5 @@
 #include "domain_quorvel/utils.hpp"
 
-#include <re2/re2.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -86,8 +84,28 @@ std::string parse_domain(std::string_view raw) {
 }
 
 bool is_valid_domain(std::string_view domain) {
-    static const re2::RE2 pattern(std::string(config::DOMAIN_PATTERN));
-    return re2::RE2::FullMatch(re2::StringPiece(domain.data(), domain.size()), pattern);
+    // A hand-written match of DOMAIN_PATTERN: labels of 1-63 ASCII letters, digits
+    // or hyphens that neither begin nor end with a hyphen, each followed by a dot,
+    // then a last label of two or more ASCII letters.
+    auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto alnum = [&](char c) { return alpha(c) || (c >= '0' && c <= '9'); };
+    auto last_dot = domain.rfind('.');
+    if (last_dot == std::string_view::npos) return false;
+    std::string_view tld = domain.substr(last_dot + 1);
+    if (tld.size() < 2 || !std::all_of(tld.begin(), tld.end(), alpha)) return false;
+    std::string_view labels = domain.substr(0, last_dot + 1);
+    size_t start = 0;
+    while (start < labels.size()) {
+        size_t dot = labels.find('.', start);
+        std::string_view label = labels.substr(start, dot - start);
+        if (label.empty() || label.size() > 63) return false;
+        if (!alnum(label.front()) || !alnum(label.back())) return false;
+        for (char c : label) {
+            if (!alnum(c) && c != '-') return false;
+        }
+        start = dot + 1;
+    }
+    return true;
 }
 
 std::string extract_tld(std::string_view domain) {

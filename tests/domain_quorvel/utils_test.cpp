@@ -1,6 +1,11 @@
 #include "domain_quorvel/utils.hpp"
 
 #include <gtest/gtest.h>
+#include <re2/re2.h>
+
+#include <random>
+
+#include "domain_quorvel/config.hpp"
 
 #include "domain_quorvel/log.hpp"
 
@@ -132,4 +137,18 @@ TEST(Logging, LineFormatLevelsAndSecrets) {
     EXPECT_EQ(lines[0][2], ':');
     EXPECT_EQ(lines[1].find("sk-ant"), std::string::npos);
     EXPECT_NE(lines[1].find("[ERROR]"), std::string::npos);
+}
+
+TEST(IsValidDomain, AgreesWithThePatternOnGeneratedNames) {
+    // The check is hand-written for speed; it must accept exactly what DOMAIN_PATTERN accepts.
+    re2::RE2 pattern(std::string(domain_quorvel::config::DOMAIN_PATTERN));
+    const std::string alphabet = "aZ09-._é";
+    std::mt19937 rng(12345);
+    for (int i = 0; i < 20000; ++i) {
+        std::string s;
+        int len = static_cast<int>(rng() % 12);
+        for (int k = 0; k < len; ++k) s += alphabet[rng() % alphabet.size()];
+        if (rng() % 4 == 0) s += ".com";
+        EXPECT_EQ(utils::is_valid_domain(s), re2::RE2::FullMatch(s, pattern)) << "'" << s << "'";
+    }
 }

@@ -6,18 +6,51 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <type_traits>
 
 #include <fmt/format.h>
 
 #include "domain_quorvel/config.hpp"
+#include "domain_quorvel/platform/platform.hpp"
 
 namespace domain_quorvel::net {
 namespace {
 
-void global_init() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is loaded on first use: it brings some thirty libraries with it, and
+// most commands never speak HTTP.
+struct CurlLibrary {
+    CURLcode (*global_init)(long) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL*) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    const char* (*easy_strerror)(CURLcode) = nullptr;
+    curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
+    void (*slist_free_all)(curl_slist*) = nullptr;
+    bool loaded = false;
+};
+
+const CurlLibrary& curl() {
+    static const CurlLibrary lib = [] {
+        CurlLibrary l;
+        void* h = platform::load_library({"libcurl.so.4", "libcurl.so", "libcurl.dll", "libcurl-x64.dll"});
+        auto sym = [h](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(platform::library_symbol(h, name));
+            return fn != nullptr;
+        };
+        l.loaded = h && sym(l.global_init, "curl_global_init") && sym(l.easy_init, "curl_easy_init") &&
+                   sym(l.easy_cleanup, "curl_easy_cleanup") && sym(l.easy_setopt, "curl_easy_setopt") &&
+                   sym(l.easy_perform, "curl_easy_perform") && sym(l.easy_getinfo, "curl_easy_getinfo") &&
+                   sym(l.easy_strerror, "curl_easy_strerror") && sym(l.slist_append, "curl_slist_append") &&
+                   sym(l.slist_free_all, "curl_slist_free_all");
+        if (l.loaded) l.global_init(CURL_GLOBAL_DEFAULT);
+        return l;
+    }();
+    if (!lib.loaded) throw HttpError("HTTP is unavailable: the libcurl library could not be loaded");
+    return lib;
 }
+
 
 struct Sink {
     std::string* body;
@@ -67,10 +100,10 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 std::string user_agent() { return fmt::format("DomainQuorvel/{}", VERSION); }
 
 HttpResponse send(const HttpRequest& request) {
-    global_init();
-    std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) throw HttpError("could not start an HTTP session");
-    CURL* h = curl.get();
+    const CurlLibrary& lib = curl();
+    std::unique_ptr<CURL, void (*)(CURL*)> session(lib.easy_init(), lib.easy_cleanup);
+    if (!session) throw HttpError("could not start an HTTP session");
+    CURL* h = session.get();
 
     HttpResponse response;
     Sink sink{&response.body, request.max_body_bytes};
@@ -78,52 +111,52 @@ HttpResponse send(const HttpRequest& request) {
 
     curl_slist* header_list = nullptr;
     for (const auto& [k, v] : request.headers) {
-        header_list = curl_slist_append(header_list, (k + ": " + v).c_str());
+        header_list = lib.slist_append(header_list, (k + ": " + v).c_str());
     }
-    std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(header_list, curl_slist_free_all);
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> headers(header_list, lib.slist_free_all);
 
-    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+    lib.easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    lib.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    lib.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    lib.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(std::min<long long>(request.timeout.count(), 10000)));
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, request.max_redirects);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, user_agent().c_str());
-    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
-    if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    lib.easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
+    lib.easy_setopt(h, CURLOPT_MAXREDIRS, request.max_redirects);
+    lib.easy_setopt(h, CURLOPT_USERAGENT, user_agent().c_str());
+    lib.easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    lib.easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    lib.easy_setopt(h, CURLOPT_WRITEDATA, &sink);
+    lib.easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+    lib.easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
+    lib.easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
+    if (headers) lib.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     if (request.method == "POST") {
-        curl_easy_setopt(h, CURLOPT_POST, 1L);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.c_str());
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
+        lib.easy_setopt(h, CURLOPT_POST, 1L);
+        lib.easy_setopt(h, CURLOPT_POSTFIELDS, request.body.c_str());
+        lib.easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
     } else if (request.method != "GET") {
-        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        lib.easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
 
-    CURLcode rc = curl_easy_perform(h);
+    CURLcode rc = lib.easy_perform(h);
     if (sink.overflow) {
         throw HttpError(fmt::format("response from {} is larger than {} bytes", request.url,
                                     request.max_body_bytes));
     }
     if (rc != CURLE_OK) {
-        std::string detail = error_text[0] ? error_text : curl_easy_strerror(rc);
+        std::string detail = error_text[0] ? error_text : lib.easy_strerror(rc);
         throw HttpError(detail);
     }
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
-    curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &response.redirect_count);
+    lib.easy_getinfo(h, CURLINFO_RESPONSE_CODE, &response.status);
+    lib.easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &response.redirect_count);
     char* effective = nullptr;
-    if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
+    if (lib.easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective) {
         response.effective_url = effective;
     }
     char* type = nullptr;
-    if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) {
+    if (lib.easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) {
         response.content_type = type;
     }
     return response;

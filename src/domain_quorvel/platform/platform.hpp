@@ -3,6 +3,7 @@
 // Everything else in the program uses portable libraries only.
 
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,13 @@ std::filesystem::path user_data_directory();
 
 // Opens an address in the user's web browser; false when no browser could be started.
 bool open_in_browser(const std::string& url);
+
+// Loads a shared library by file name (the first of the names that loads);
+// nullptr when none does. Libraries that only some commands need are loaded on
+// first use, which keeps start-up fast.
+void* load_library(std::initializer_list<const char*> names);
+// The address of a symbol of a loaded library, or nullptr.
+void* library_symbol(void* library, const char* name);
 
 // Sets or removes a process environment variable.
 void set_environment(const std::string& key, const std::string& value, bool overwrite = true);

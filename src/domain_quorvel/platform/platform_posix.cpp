@@ -1,5 +1,6 @@
 #include "domain_quorvel/platform/platform.hpp"
 
+#include <dlfcn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <spawn.h>
@@ -56,6 +57,17 @@ bool open_in_browser(const std::string& url) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void* load_library(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (void* h = ::dlopen(name, RTLD_NOW | RTLD_LOCAL)) return h;
+    }
+    return nullptr;
+}
+
+void* library_symbol(void* library, const char* name) {
+    return library ? ::dlsym(library, name) : nullptr;
 }
 
 void set_environment(const std::string& key, const std::string& value, bool overwrite) {

@@ -57,6 +57,18 @@ bool open_in_browser(const std::string& url) {
     return rc > 32;
 }
 
+void* load_library(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (HMODULE h = LoadLibraryA(name)) return reinterpret_cast<void*>(h);
+    }
+    return nullptr;
+}
+
+void* library_symbol(void* library, const char* name) {
+    if (!library) return nullptr;
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
 void set_environment(const std::string& key, const std::string& value, bool overwrite) {
     if (!overwrite && std::getenv(key.c_str()) != nullptr) return;
     _putenv_s(key.c_str(), value.c_str());

@@ -114,13 +114,15 @@ std::vector<Line> split_lines(std::string_view text) {
 // ---- Refusals -------------------------------------------------------------------------
 
 // Rate limits, quotas, blocks and outages, as registries word them (lower case).
+// Gaps are unbounded ("[^.]*") rather than counted: lines are short anyway, and
+// counted repeats multiply the size of the compiled expression.
 // Each is specific enough not to match the terms-of-use notices of ordinary replies
 // ("exceeding query rate or volume limits", "will result in being blacklisted"), and
 // only short lines count: a refusal is a message, not a paragraph of terms.
 constexpr std::array<std::string_view, 21> REFUSAL_PATTERNS = {
     R"(limit exceeded)",
     R"(quota exceeded)",
-    R"(quota\b.{0,80}\bhas been exceeded)",
+    R"(quota\b.*\bhas been exceeded)",
     R"(exceeded (?:the |your |its )?(?:allowed |maximum )?(?:[a-z-]+ ){0,3}(?:limit|quota|maximum|rate))",
     R"((?:queries|requests|lookups|connections|rate) exceeded)",
     R"(too many (?:[a-z]+ )?(?:requests|queries|connections|lookups|attempts))",
@@ -135,13 +137,28 @@ constexpr std::array<std::string_view, 21> REFUSAL_PATTERNS = {
     R"(temporarily unavailable)",
     R"(service (?:is )?(?:currently |temporarily )?(?:unavailable|not available|down)\b)",
     R"(under maintenance)",
-    R"(\b(?:you|your (?:ip|ip address|address|host|client|network)|ip address|client|this ip)\b[^.]{0,40}\b(?:has|have|is|are) (?:been )?(?:temporarily |permanently )?(?:blacklisted|blocked|banned|denied|rejected)\b)",
+    R"(\b(?:you|your (?:ip|ip address|address|host|client|network)|ip address|client|this ip)\b[^.]*\b(?:has|have|is|are) (?:been )?(?:temporarily |permanently )?(?:blacklisted|blocked|banned|denied|rejected)\b)",
     R"(access (?:is |has been )?denied)",
     R"(permission denied)",
     R"(\bwait \d+ (?:seconds?|minutes?)\b)",
 };
 
 constexpr size_t MAX_REFUSAL_LINE = 200;
+
+// Every refusal pattern contains one of these words. Lines without any of them skip
+// the expression, so an ordinary reply never pays for compiling it.
+constexpr std::array<std::string_view, 21> REFUSAL_KEYWORDS = {
+    "exceeded",    "too many",  "access control", "go away",  "busy",     "try again later",
+    "per second",  "per minute", "grace period",  "refused",  "slow down", "unavailable",
+    "not available", "down",    "maintenance",    "blacklisted", "blocked", "banned",
+    "denied",      "rejected",  "wait ",
+};
+
+bool may_be_refusal(std::string_view lower_line) {
+    return std::any_of(REFUSAL_KEYWORDS.begin(), REFUSAL_KEYWORDS.end(), [&](std::string_view k) {
+        return lower_line.find(k) != std::string_view::npos;
+    });
+}
 
 const RE2& refusal_regex() {
     static const std::unique_ptr<RE2> compiled = any_of_patterns(REFUSAL_PATTERNS);
@@ -154,7 +171,8 @@ std::string refusal_excerpt(const std::vector<Line>& lines) {
     int found = 0;
     for (const Line& line : lines) {
         if (line.blank || line.content.size() > MAX_REFUSAL_LINE) continue;
-        if (!RE2::PartialMatch(to_lower(line.content), refusal_regex())) continue;
+        const std::string lower_line = to_lower(line.content);
+        if (!may_be_refusal(lower_line) || !RE2::PartialMatch(lower_line, refusal_regex())) continue;
         std::string_view text = line.content;
         // Strip comment markers ("%% Too many requests...").
         while (!text.empty() && (text[0] == '%' || text[0] == '#')) text.remove_prefix(1);
