@@ -123,7 +123,7 @@ TEST_F(CliTest, ShortFormsAndRootVerboseParse) {
     EXPECT_NE(run({"estimate", "menu"}).status, 2);
     EXPECT_NE(run({"watchlist", "add", "x.com", "-p", "5", "-t", "a,b", "-n", "note", "-s", "owned"}).status, 2);
     EXPECT_NE(run({"watchlist", "list", "-s", "owned", "-t", "x", "--sort", "name"}).status, 2);
-    EXPECT_NE(run({"watchlist", "export", "-f", "json", "-o", "x.json"}).status, 2);
+    EXPECT_NE(run({"watchlist", "export", "-f", "json", "-o", (home_ / "x.json").string()}).status, 2);
 }
 
 TEST_F(CliTest, BareRunShowsHelpUntilTheWindowExists) {
