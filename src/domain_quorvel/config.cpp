@@ -45,6 +45,23 @@ std::string env_or(const char* name, std::string_view fallback) {
     return v ? std::string(v) : std::string(fallback);
 }
 
+// A comma-separated list: pieces trimmed, empty pieces dropped. An unset
+// variable gives the fallback; a set but empty one gives an empty list.
+std::vector<std::string> list_env_or(const char* name, std::vector<std::string> fallback) {
+    const char* v = std::getenv(name);
+    if (!v) return fallback;
+    std::vector<std::string> items;
+    std::string_view rest = v;
+    for (;;) {
+        auto comma = rest.find(',');
+        auto piece = trim(rest.substr(0, comma));
+        if (!piece.empty()) items.emplace_back(piece);
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    return items;
+}
+
 int int_env_or(const char* name, int fallback, std::vector<std::string>* warnings) {
     const char* v = std::getenv(name);
     if (!v) return fallback;
@@ -156,6 +173,13 @@ Settings settings_from_environment(std::vector<std::string>* warnings) {
     s.WHOIS_SERVER = env_or("DOMAIN_QUORVEL_WHOIS_SERVER", "");
     s.ANTHROPIC_BASE_URL = env_or("ANTHROPIC_BASE_URL", DEFAULT_ANTHROPIC_BASE_URL);
     s.OPENAI_BASE_URL = env_or("OPENAI_BASE_URL", DEFAULT_OPENAI_BASE_URL);
+    s.OPR_URL = env_or("DOMAIN_QUORVEL_OPR_URL", DEFAULT_OPR_URL);
+    s.COMMONCRAWL_URL = env_or("DOMAIN_QUORVEL_COMMONCRAWL_URL", DEFAULT_COMMONCRAWL_URL);
+    s.GODADDY_URL = env_or("DOMAIN_QUORVEL_GODADDY_URL", DEFAULT_GODADDY_URL);
+    s.SEDO_URL = env_or("DOMAIN_QUORVEL_SEDO_URL", DEFAULT_SEDO_URL);
+    s.AFTERNIC_URL = env_or("DOMAIN_QUORVEL_AFTERNIC_URL", DEFAULT_AFTERNIC_URL);
+    s.EXPIRED_URL = env_or("DOMAIN_QUORVEL_EXPIRED_URL", DEFAULT_EXPIRED_URL);
+    s.DNSBL_ZONES = list_env_or("DOMAIN_QUORVEL_DNSBL_ZONES", Settings{}.DNSBL_ZONES);
     return s;
 }
 

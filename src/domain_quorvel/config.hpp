@@ -36,6 +36,18 @@ inline constexpr std::string_view DEFAULT_UPDATE_CHECK_URL =
     "https://domainquorvel.com/updates/version.json";
 inline constexpr std::string_view DEFAULT_ANTHROPIC_BASE_URL = "https://api.anthropic.com";
 inline constexpr std::string_view DEFAULT_OPENAI_BASE_URL = "https://api.openai.com/v1";
+// Domain intelligence: SEO services, marketplaces, the expired-name listing site
+// (each a base address; the request paths are fixed by the services).
+inline constexpr std::string_view DEFAULT_OPR_URL = "https://openpagerank.com";
+inline constexpr std::string_view DEFAULT_COMMONCRAWL_URL = "https://index.commoncrawl.org";
+inline constexpr std::string_view DEFAULT_GODADDY_URL = "https://www.godaddy.com";
+inline constexpr std::string_view DEFAULT_SEDO_URL = "https://sedo.com";
+inline constexpr std::string_view DEFAULT_AFTERNIC_URL = "https://www.afternic.com";
+inline constexpr std::string_view DEFAULT_EXPIRED_URL = "https://www.expireddomains.net";
+// DNS blacklist zones asked about a name, in this order: Spamhaus and SORBS by their
+// domain-name lists, SpamCop and Barracuda (address lists only) by their main zones.
+inline constexpr std::array<std::string_view, 4> DEFAULT_DNSBL_ZONES = {
+    "dbl.spamhaus.org", "bl.spamcop.net", "b.barracudacentral.org", "rhsbl.sorbs.net"};
 
 inline constexpr std::string_view DOMAIN_PATTERN =
     R"(^(?:[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?\.)+[a-zA-Z]{2,}$)";
@@ -100,6 +112,15 @@ struct Settings {
     std::string WHOIS_SERVER;  // host[:port]; when set, every WHOIS query goes there
     std::string ANTHROPIC_BASE_URL{DEFAULT_ANTHROPIC_BASE_URL};  // the Messages API is below it
     std::string OPENAI_BASE_URL{DEFAULT_OPENAI_BASE_URL};  // the Chat Completions API is below it
+    std::string OPR_URL{DEFAULT_OPR_URL};                  // Open PageRank API
+    std::string COMMONCRAWL_URL{DEFAULT_COMMONCRAWL_URL};  // Common Crawl URL index
+    std::string GODADDY_URL{DEFAULT_GODADDY_URL};
+    std::string SEDO_URL{DEFAULT_SEDO_URL};
+    std::string AFTERNIC_URL{DEFAULT_AFTERNIC_URL};
+    std::string EXPIRED_URL{DEFAULT_EXPIRED_URL};  // expired-name listing site
+    // DNS blacklist zones, queried in order; a comma-separated list in the
+    // environment, where an empty value turns the blacklist check off.
+    std::vector<std::string> DNSBL_ZONES{DEFAULT_DNSBL_ZONES.begin(), DEFAULT_DNSBL_ZONES.end()};
 };
 
 // Reads the settings from the process environment, each with its default.

@@ -1,5 +1,7 @@
 #include "domain_quorvel/utils.hpp"
 
+#include <utf8proc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -32,11 +34,21 @@ console::Console make_console(int fd, FILE* stream) {
         &std::cin);
 }
 
-std::string lower_ascii(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) {
-        return static_cast<char>(std::tolower(c));
-    });
-    return s;
+// Lower case for the whole of Unicode ("CAFÉ.COM" → "café.com"), not only ASCII.
+std::string lower_text(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t pos = 0; pos < s.size();) {
+        auto c = static_cast<unsigned char>(s[pos]);
+        if (c < 0x80) {
+            out += static_cast<char>(std::tolower(c));
+            ++pos;
+            continue;
+        }
+        char32_t cp = unicode::next_code_point(s, pos);
+        unicode::append_utf8(out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(cp))));
+    }
+    return out;
 }
 
 }  // namespace
@@ -75,7 +87,7 @@ std::string parse_domain(std::string_view raw) {
     const char* ws = " \t\r\n\f\v";
     auto b = raw.find_first_not_of(ws);
     if (b == std::string_view::npos) return {};
-    std::string d = lower_ascii(std::string(raw.substr(b, raw.find_last_not_of(ws) - b + 1)));
+    std::string d = lower_text(raw.substr(b, raw.find_last_not_of(ws) - b + 1));
     for (std::string_view prefix : {"https://", "http://", "www."}) {
         if (d.rfind(prefix, 0) == 0) d.erase(0, prefix.size());
     }

@@ -25,6 +25,7 @@ TEST(ParseDomain, NormalisesTypedNames) {
              {"example.com///", "example.com"},
              {"example.com/page", "example.com/page"},
              {"https://https://x.com", "https://x.com"},
+             {"CAFÉ.COM", "café.com"},
              {"", ""},
              {"   ", ""},
          }) {

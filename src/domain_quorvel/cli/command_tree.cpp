@@ -58,7 +58,7 @@ CommandSpec command_tree() {
             {"batch", "Batch check domains from a text file.",
              {{"FILE", "Path to text file with one domain per line"}}, {}, {}, commands::batch},
             {"history", "Show domain history and intelligence report.",
-             {{"DOMAIN", "Domain to analyze"}}, {}, {}, not_available("history")},
+             {{"DOMAIN", "Domain to analyze"}}, {}, {}, commands::history},
             {"suggest", "Get AI-powered domain name suggestions.",
              {{"KEYWORDS", "Comma-separated keywords (e.g., 'ai,hosting')"}},
              {text("--industry", "-i", "technology", "Target industry"),

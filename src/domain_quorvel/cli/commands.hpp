@@ -9,6 +9,9 @@ namespace domain_quorvel::cli::commands {
 int check(const Invocation& inv, Io& io);
 int batch(const Invocation& inv, Io& io);
 
+// Domain intelligence: `history` prints the registration history and reputation of a name.
+int history(const Invocation& inv, Io& io);
+
 // Valuation: `estimate` one name, `compare` several side by side.
 int estimate(const Invocation& inv, Io& io);
 int compare(const Invocation& inv, Io& io);

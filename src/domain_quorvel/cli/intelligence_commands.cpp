@@ -1,0 +1,32 @@
+// `history`: registration history and reputation of one name.
+
+#include <string>
+
+#include "domain_quorvel/cli/commands.hpp"
+#include "domain_quorvel/console/console.hpp"
+#include "domain_quorvel/intelligence/history.hpp"
+#include "domain_quorvel/utils.hpp"
+
+namespace domain_quorvel::cli::commands {
+
+int history(const Invocation& inv, Io& io) {
+    auto& out = io.out;
+    std::string domain = utils::parse_domain(inv.argument("DOMAIN"));
+    if (domain.find('.') == std::string::npos) domain += ".com";
+
+    out.print();
+    out.print(console::markup("[info]Analyzing history for:[/info] [bold]{}[/bold]", domain));
+    out.print();
+
+    const intelligence::DomainHistoryAnalyzer analyzer;
+    intelligence::DomainHistory record;
+    {
+        console::Status spinner(out, "[muted]Fetching domain intelligence...[/muted]");
+        record = analyzer.analyze(domain);
+    }
+    analyzer.print_history_report(record, out);
+    out.print();
+    return 0;
+}
+
+}  // namespace domain_quorvel::cli::commands
