@@ -29,13 +29,13 @@ public:
         std::string body;
         std::string content_type = "text/html; charset=utf-8";
         std::chrono::milliseconds delay{0};  // wait this long before answering
-        size_t huge_bytes = 0;  // when set: stream this many filler bytes after `body`
+        size_t huge_bytes = 0;               // when set: stream this many filler bytes after `body`
     };
 
     struct Recorded {
-        std::string path;                            // decoded
+        std::string path;                                // decoded
         std::multimap<std::string, std::string> params;  // decoded query
-        std::map<std::string, std::string> headers;  // names lower-cased
+        std::map<std::string, std::string> headers;      // names lower-cased
         std::string param(const std::string& key) const {
             auto it = params.find(key);
             return it == params.end() ? std::string() : it->second;
@@ -47,7 +47,8 @@ public:
             Recorded r{req.path, {req.params.begin(), req.params.end()}, {}};
             for (const auto& [k, v] : req.headers) {
                 std::string name = k;
-                for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                for (auto& c : name)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
                 r.headers[name] = v;
             }
             Answer a;
@@ -72,9 +73,11 @@ public:
                 [body = a.body, total](size_t offset, size_t length, httplib::DataSink& sink) {
                     static const std::string filler(64 * 1024, 'x');
                     if (offset < body.size()) {
-                        return sink.write(body.data() + offset, std::min(length, body.size() - offset));
+                        return sink.write(body.data() + offset,
+                                          std::min(length, body.size() - offset));
                     }
-                    return sink.write(filler.data(), std::min({length, filler.size(), total - offset}));
+                    return sink.write(filler.data(),
+                                      std::min({length, filler.size(), total - offset}));
                 });
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -121,8 +124,8 @@ public:
     // Requests for one path.
     size_t count(const std::string& path) const {
         std::lock_guard lock(mutex_);
-        return static_cast<size_t>(std::count_if(requests_.begin(), requests_.end(),
-                                                  [&](const Recorded& r) { return r.path == path; }));
+        return static_cast<size_t>(std::count_if(
+            requests_.begin(), requests_.end(), [&](const Recorded& r) { return r.path == path; }));
     }
 
 private:

@@ -102,10 +102,12 @@ std::map<std::string, CacheEntry>& cache() {
 MarketplacePageProvider::MarketplacePageProvider(std::string name, MarketplaceOptions options)
     : AftermarketProvider(std::move(name)), options_(std::move(options)) {}
 
-std::optional<AftermarketListing> MarketplacePageProvider::get_listing(const std::string& domain) const {
+std::optional<AftermarketListing> MarketplacePageProvider::get_listing(
+    const std::string& domain) const {
     try {
         const std::string url = page_url(domain);
-        auto response = fetch(url, options_.timeout, {{"User-Agent", std::string(BROWSER_USER_AGENT)}});
+        auto response =
+            fetch(url, options_.timeout, {{"User-Agent", std::string(BROWSER_USER_AGENT)}});
         if (response.status != 200) return std::nullopt;
         auto price = find_price(response.body);
         if (!price) return std::nullopt;
@@ -128,7 +130,8 @@ GoDaddyAuctions::GoDaddyAuctions(MarketplaceOptions options)
 }
 
 std::string GoDaddyAuctions::page_url(const std::string& domain) const {
-    return join_url(options_.base_url, "/domainsearch/find") + "?domainToCheck=" + url_encode(domain);
+    return join_url(options_.base_url, "/domainsearch/find") +
+           "?domainToCheck=" + url_encode(domain);
 }
 
 std::optional<std::string> GoDaddyAuctions::find_price(const std::string& page) const {
@@ -194,7 +197,8 @@ std::vector<AftermarketListing> get_aftermarket_prices(
     for (const auto& provider : asked) {
         if (!provider) continue;
         try {
-            if (auto listing = provider->get_listing(domain)) listings.push_back(std::move(*listing));
+            if (auto listing = provider->get_listing(domain))
+                listings.push_back(std::move(*listing));
         } catch (const std::exception& e) {
             logger().debug("Aftermarket provider {} failed for {}: {}", provider->name(), domain,
                            e.what());

@@ -27,7 +27,8 @@ const RE2& listing_pattern() {
         RE2::Options o;
         o.set_case_sensitive(false);
         o.set_log_errors(false);
-        return RE2(R"re(<td class="field_domain"[^>]*>\s*<a[^>]*>([a-zA-Z0-9\-]+\.[a-z]{2,})</a>)re", o);
+        return RE2(
+            R"re(<td class="field_domain"[^>]*>\s*<a[^>]*>([a-zA-Z0-9\-]+\.[a-z]{2,})</a>)re", o);
     }();
     return re;
 }
@@ -97,7 +98,8 @@ std::vector<ExpiredDomain> ExpiredDomainScanner::scan_expiring(
 
     try {
         const valuation::DomainEstimator estimator;
-        for (auto& d : kept) d.estimated_value = estimator.score_domain(d.domain).estimated_value_usd;
+        for (auto& d : kept)
+            d.estimated_value = estimator.score_domain(d.domain).estimated_value_usd;
     } catch (const std::exception& e) {
         logger().debug("Estimator scoring failed: {}", e.what());
     }

@@ -21,7 +21,9 @@ const log::Logger& logger() {
     return l;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string_view strip(std::string_view s) {
     while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
@@ -82,7 +84,8 @@ public:
     bool literal(char c) {
         if (done()) return false;
         char have = text_[pos_];
-        if (std::tolower(static_cast<unsigned char>(have)) != std::tolower(static_cast<unsigned char>(c))) {
+        if (std::tolower(static_cast<unsigned char>(have)) !=
+            std::tolower(static_cast<unsigned char>(c))) {
             return false;
         }
         ++pos_;
@@ -272,7 +275,8 @@ std::string or_default(const std::string& value, std::string_view fallback) {
 
 HistoryOptions options_with(std::shared_ptr<checker::DomainChecker> checker) {
     HistoryOptions options;
-    if (checker) options.lookup = [checker](const std::string& d) { return checker->check_single(d); };
+    if (checker)
+        options.lookup = [checker](const std::string& d) { return checker->check_single(d); };
     return options;
 }
 
@@ -292,7 +296,8 @@ DomainHistoryAnalyzer::DomainHistoryAnalyzer(HistoryOptions options)
         lookup_ = [checker](const std::string& d) { return checker->check_single(d); };
     }
     if (!resolver_) resolver_ = default_resolver();
-    blacklists_ = options.blacklists ? std::move(*options.blacklists) : config::settings().DNSBL_ZONES;
+    blacklists_ =
+        options.blacklists ? std::move(*options.blacklists) : config::settings().DNSBL_ZONES;
     if (!clock_) clock_ = [] { return system_clock::now(); };
 }
 
@@ -345,12 +350,12 @@ std::pair<std::int64_t, std::string> DomainHistoryAnalyzer::_calculate_age(
         const std::string_view text = creation_date;
         const std::string_view first = text.substr(0, text.find('-'));
         const bool all_digits =
-            !first.empty() && std::all_of(first.begin(), first.end(), [](char c) {
-                return c >= '0' && c <= '9';
-            });
+            !first.empty() &&
+            std::all_of(first.begin(), first.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (all_digits) {
             std::int64_t year_number = 0;
-            auto [end, ec] = std::from_chars(first.data(), first.data() + first.size(), year_number);
+            auto [end, ec] =
+                std::from_chars(first.data(), first.data() + first.size(), year_number);
             if (ec != std::errc{} || end != first.data() + first.size() ||
                 year_number > 1'000'000'000) {
                 throw std::out_of_range(fmt::format("year {} is out of range", first));
@@ -386,7 +391,8 @@ void DomainHistoryAnalyzer::_parse_whois_extras(DomainHistory& history, std::str
             key.find("last modified:") != std::string::npos) {
             if (history.updated_date.empty()) history.updated_date = std::string(value);
         }
-        if (key.find("registrar url:") != std::string::npos) history.registrar_url = std::string(value);
+        if (key.find("registrar url:") != std::string::npos)
+            history.registrar_url = std::string(value);
     }
 }
 
@@ -401,7 +407,8 @@ std::pair<bool, std::vector<std::string>> DomainHistoryAnalyzer::_check_blacklis
         } catch (const DnsError&) {
             continue;  // no such name: not listed
         } catch (const std::exception& e) {
-            logger().debug("Blacklist check network error for {} on {}: {}", domain, zone, e.what());
+            logger().debug("Blacklist check network error for {} on {}: {}", domain, zone,
+                           e.what());
             continue;
         }
         bool listing = false;
@@ -411,8 +418,8 @@ std::pair<bool, std::vector<std::string>> DomainHistoryAnalyzer::_check_blacklis
                     listing = true;
                     break;
                 case DnsblAnswer::Refused:
-                    logger().debug("Blacklist {} refused the query for {} (answer {})", zone, domain,
-                                   address.to_string());
+                    logger().debug("Blacklist {} refused the query for {} (answer {})", zone,
+                                   domain, address.to_string());
                     break;
                 case DnsblAnswer::Foreign:
                     logger().debug("Blacklist {} gave {} a non-blacklist answer {}", zone, domain,
@@ -425,22 +432,23 @@ std::pair<bool, std::vector<std::string>> DomainHistoryAnalyzer::_check_blacklis
     return {!listed.empty(), std::move(listed)};
 }
 
-void DomainHistoryAnalyzer::print_history_report(const DomainHistory& h, console::Console& out) const {
+void DomainHistoryAnalyzer::print_history_report(const DomainHistory& h,
+                                                 console::Console& out) const {
     using console::markup;
     if (!h.is_registered) {
         out.print();
         if (h.is_free() || h.error_message.empty()) {
-            out.print(text_panel(markup("[available]{}[/available] is [bold green]not registered[/bold "
-                                        "green]. It may be available for purchase!",
-                                        h.domain),
-                                 "Domain History", "green"));
+            out.print(
+                text_panel(markup("[available]{}[/available] is [bold green]not registered[/bold "
+                                  "green]. It may be available for purchase!",
+                                  h.domain),
+                           "Domain History", "green"));
         } else {
             // A failed lookup says nothing about whether the name is free.
-            out.print(text_panel(
-                markup("[error]Could not look up[/error] [bold]{}[/bold]: {}\n"
-                       "Its registration status is unknown; try again later.",
-                       h.domain, h.error_message),
-                "Domain History", "yellow"));
+            out.print(text_panel(markup("[error]Could not look up[/error] [bold]{}[/bold]: {}\n"
+                                        "Its registration status is unknown; try again later.",
+                                        h.domain, h.error_message),
+                                 "Domain History", "yellow"));
         }
         return;
     }
@@ -462,9 +470,8 @@ void DomainHistoryAnalyzer::print_history_report(const DomainHistory& h, console
     table.add_row({"Created", console::escape(or_default(h.creation_date, "N/A"))});
     table.add_row({"Last Updated", console::escape(or_default(h.updated_date, "N/A"))});
     table.add_row({"Expires", console::escape(or_default(h.expiry_date, "N/A"))});
-    table.add_row({"Age", h.age_days >= 0
-                              ? markup("{} ({} days)", h.age_human, h.age_days)
-                              : std::string("N/A")});
+    table.add_row({"Age", h.age_days >= 0 ? markup("{} ({} days)", h.age_human, h.age_days)
+                                          : std::string("N/A")});
     out.print(table);
 
     auto list_panel = [&](const std::vector<std::string>& items, const char* title) {

@@ -24,7 +24,9 @@ const log::Logger& logger() {
     return l;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 std::string_view strip(std::string_view s) {
     while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
@@ -77,7 +79,8 @@ SEOMetricsProvider::SEOMetricsProvider() : SEOMetricsProvider(SeoOptions{}) {}
 
 SEOMetricsProvider::SEOMetricsProvider(SeoOptions options) : options_(std::move(options)) {
     if (options_.opr_url.empty()) options_.opr_url = config::settings().OPR_URL;
-    if (options_.commoncrawl_url.empty()) options_.commoncrawl_url = config::settings().COMMONCRAWL_URL;
+    if (options_.commoncrawl_url.empty())
+        options_.commoncrawl_url = config::settings().COMMONCRAWL_URL;
 }
 
 SEOMetrics SEOMetricsProvider::get_metrics(const std::string& domain) const {
@@ -138,8 +141,9 @@ SEOMetrics SEOMetricsProvider::_try_commoncrawl(const std::string& domain) const
                         if (is_index_name(name)) {
                             index = name;
                         } else {
-                            logger().debug("CommonCrawl index resolution failed: unusable index name {}",
-                                           id->dump());
+                            logger().debug(
+                                "CommonCrawl index resolution failed: unusable index name {}",
+                                id->dump());
                         }
                     }
                 }

@@ -74,7 +74,9 @@ protected:
     std::shared_ptr<ListedIn> resolver_ = std::make_shared<ListedIn>("example.com.spam.test");
 };
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 }  // namespace
 
@@ -113,14 +115,16 @@ TEST_F(HistoryCommand, FreeNameWithoutTldGetsDotCom) {
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(has(r.out, "Analyzing history for: freename.com\n")) << r.out;
     EXPECT_TRUE(has(r.out, " Domain History ")) << r.out;
-    EXPECT_TRUE(has(r.out, "freename.com is not registered. It may be available for purchase!")) << r.out;
+    EXPECT_TRUE(has(r.out, "freename.com is not registered. It may be available for purchase!"))
+        << r.out;
     EXPECT_FALSE(has(r.out, "Registration Info"));
     EXPECT_TRUE(resolver_->asked.empty());
     EXPECT_EQ(whois_.queries().back(), "freename.com");
 }
 
 TEST_F(HistoryCommand, FailedLookupIsNotPresentedAsFree) {
-    whois_.reply("busy.com", "Your connection limit exceeded. Please slow down and try again later.\r\n");
+    whois_.reply("busy.com",
+                 "Your connection limit exceeded. Please slow down and try again later.\r\n");
     rdap_.set("busy.com", {503, "", false});
     auto r = run({"history", "busy.com"});
     EXPECT_EQ(r.status, 0);

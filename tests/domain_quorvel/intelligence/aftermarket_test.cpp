@@ -114,11 +114,12 @@ TEST_F(Aftermarket, RequestsLookLikeABrowserAndNameTheDomain) {
     web.set(GODADDY_PATH, {200, R"("listPrice": 10)"});
     web.set(SEDO_PATH, {200, "Price: 20"});
     web.set("/domain/my-name.io", {200, "price: 30"});
-    auto listings = intel::get_aftermarket_prices(
-        "my-name.io",
-        {std::make_shared<intel::GoDaddyAuctions>(at(web)), std::make_shared<intel::SedoProvider>(at(web)),
-         std::make_shared<intel::AfternicProvider>(at(web))},
-        {});
+    auto listings =
+        intel::get_aftermarket_prices("my-name.io",
+                                      {std::make_shared<intel::GoDaddyAuctions>(at(web)),
+                                       std::make_shared<intel::SedoProvider>(at(web)),
+                                       std::make_shared<intel::AfternicProvider>(at(web))},
+                                      {});
     ASSERT_EQ(listings.size(), 3u);
     EXPECT_EQ(listings[0].marketplace, "GoDaddy");
     EXPECT_EQ(listings[0].listing_type, "buy_now");
@@ -142,7 +143,8 @@ TEST_F(Aftermarket, RequestsLookLikeABrowserAndNameTheDomain) {
     intel::AfternicProvider afternic(at(web));
     EXPECT_EQ(afternic.page_url("a/../b?c"), web.url() + "/domain/a%2F..%2Fb%3Fc");
     EXPECT_EQ(afternic.page_url(".."), web.url() + "/domain/%2E%2E");
-    EXPECT_EQ(intel::SedoProvider(at(web)).page_url("a&b=c"), web.url() + "/search/details/?domain=a%26b%3Dc");
+    EXPECT_EQ(intel::SedoProvider(at(web)).page_url("a&b=c"),
+              web.url() + "/search/details/?domain=a%26b%3Dc");
 }
 
 TEST_F(Aftermarket, RefusedSlowAndHugePagesGiveNothing) {

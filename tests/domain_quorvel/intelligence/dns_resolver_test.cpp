@@ -24,15 +24,16 @@ TEST(DnsblAnswer, ListingRefusalAndForeignAddresses) {
              {"203.0.113.9", A::Foreign},
              {"0.0.0.0", A::Foreign},
          }) {
-        EXPECT_EQ(intel::classify_dnsbl_answer(intel::parse_ipv4(c.address)), c.meaning) << c.address;
+        EXPECT_EQ(intel::classify_dnsbl_answer(intel::parse_ipv4(c.address)), c.meaning)
+            << c.address;
     }
 }
 
 TEST(Ipv4Address, ParsesDottedQuadsOnly) {
     EXPECT_EQ(intel::parse_ipv4("127.0.1.2").to_string(), "127.0.1.2");
     EXPECT_EQ(intel::parse_ipv4("255.255.255.255").octets[3], 255);
-    for (const char* bad : {"", "1.2.3", "1.2.3.4.5", "256.0.0.1", "1.2.3.x", "1..2.3", "1.2.3.4 ",
-                            "0001.2.3.4"}) {
+    for (const char* bad :
+         {"", "1.2.3", "1.2.3.4.5", "256.0.0.1", "1.2.3.x", "1..2.3", "1.2.3.4 ", "0001.2.3.4"}) {
         EXPECT_THROW(intel::parse_ipv4(bad), std::invalid_argument) << bad;
     }
 }

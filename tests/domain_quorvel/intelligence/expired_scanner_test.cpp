@@ -135,7 +135,8 @@ TEST_F(ExpiredScanner, WatchlistFallbackWhenTheSiteFails) {
     for (const auto& c : std::vector<Case>{
              {{503, page({"site.com"})}, "site unavailable"},
              {{200, "<html>no table</html>"}, "page changed"},
-             {{200, "", "text/html", std::chrono::milliseconds{0}, intel::MAX_PAGE_BYTES + 1}, "huge page"},
+             {{200, "", "text/html", std::chrono::milliseconds{0}, intel::MAX_PAGE_BYTES + 1},
+              "huge page"},
          }) {
         web_.set(SEARCH_PATH, c.answer);
         auto found = scanner().scan_expiring();
@@ -154,8 +155,9 @@ TEST_F(ExpiredScanner, WatchlistFallbackWhenTheSiteFails) {
 
 TEST_F(ExpiredScanner, UnreachableSiteIsLoggedAndEmptyWatchlistGivesNothing) {
     LogCapture log;
-    auto found = scanner("http://127.0.0.1:" + std::to_string(dq_fakes::FakeWhoisServer::closed_port()))
-                     .scan_expiring();
+    auto found =
+        scanner("http://127.0.0.1:" + std::to_string(dq_fakes::FakeWhoisServer::closed_port()))
+            .scan_expiring();
     EXPECT_TRUE(found.empty());
     EXPECT_TRUE(log.contains("External expired domain scan failed: ")) << log.all();
 

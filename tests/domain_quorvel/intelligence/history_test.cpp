@@ -67,7 +67,9 @@ std::string report(const intel::DomainHistory& h, int width = 80) {
     return out.text();
 }
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 }  // namespace
 
@@ -172,7 +174,8 @@ TEST(HistoryAnalyze, RegisteredNameGetsEveryField) {
     EXPECT_EQ(record.expiry_date, "2030-08-13 04:00:00+00:00");
     EXPECT_EQ(record.age_days, 8869);
     EXPECT_EQ(record.age_human, "24 years, 3 months");
-    EXPECT_EQ(record.name_servers, (std::vector<std::string>{"ns1.example.net", "ns2.example.net"}));
+    EXPECT_EQ(record.name_servers,
+              (std::vector<std::string>{"ns1.example.net", "ns2.example.net"}));
     EXPECT_EQ(record.status_codes, std::vector<std::string>{"ok"});
     EXPECT_EQ(record.dnssec, "unsigned");
     EXPECT_EQ(record.updated_date, "2024-01-02");
@@ -295,10 +298,10 @@ TEST(HistoryReport, RegisteredNameWithEverything) {
         "│ DNSSEC:  unsigned                                                            │\n"
         "╰──────────────────────────────────────────────────────────────────────────────╯\n";
     EXPECT_EQ(text.substr(0, expected.size()), expected) << text;
-    for (const char* row : {"│ Created              │ 2001-03-04 05:06:07",
-                            "│ Last Updated         │ 2024-01-02",
-                            "│ Expires              │ 2030-08-13 04:00:00+00:00",
-                            "│ Age                  │ 24 years, 3 months (8869 days)"}) {
+    for (const char* row :
+         {"│ Created              │ 2001-03-04 05:06:07", "│ Last Updated         │ 2024-01-02",
+          "│ Expires              │ 2030-08-13 04:00:00+00:00",
+          "│ Age                  │ 24 years, 3 months (8869 days)"}) {
         EXPECT_TRUE(has(text, row)) << row << "\n" << text;
     }
     EXPECT_TRUE(has(text, "┃ Event                ┃ Date / Value")) << text;
@@ -345,7 +348,8 @@ TEST(HistoryReport, FreeNameAndFailedLookup) {
     free_record.error_message = "Domain is not currently registered.";
     const std::string free_text = report(free_record);
     EXPECT_TRUE(has(free_text, " Domain History ")) << free_text;
-    EXPECT_TRUE(has(free_text, "│ free.com is not registered. It may be available for purchase! ")) << free_text;
+    EXPECT_TRUE(has(free_text, "│ free.com is not registered. It may be available for purchase! "))
+        << free_text;
     EXPECT_FALSE(has(free_text, "Blacklist"));
     EXPECT_EQ(free_text.front(), '\n');
 
@@ -355,9 +359,11 @@ TEST(HistoryReport, FreeNameAndFailedLookup) {
     failed.error_message = "WHOIS: refused | RDAP: RDAP returned HTTP 503";
     const std::string failed_text = report(failed, 120);
     EXPECT_TRUE(has(failed_text, " Domain History ")) << failed_text;
-    EXPECT_TRUE(has(failed_text, "Could not look up busy.com: WHOIS: refused | RDAP: RDAP returned HTTP 503"))
+    EXPECT_TRUE(has(failed_text,
+                    "Could not look up busy.com: WHOIS: refused | RDAP: RDAP returned HTTP 503"))
         << failed_text;
-    EXPECT_TRUE(has(failed_text, "Its registration status is unknown; try again later.")) << failed_text;
+    EXPECT_TRUE(has(failed_text, "Its registration status is unknown; try again later."))
+        << failed_text;
     EXPECT_FALSE(has(failed_text, "not registered")) << failed_text;
     EXPECT_FALSE(has(failed_text, "available for purchase")) << failed_text;
 }
@@ -378,10 +384,12 @@ TEST(HistoryReport, StylesOnAColourConsole) {
 TEST(HistoryAnalyze, ThroughTheCheckerAgainstAFakeWhoisServer) {
     dq_fakes::FakeWhoisServer whois;
     dq_fakes::FakeRdapServer rdap;
-    whois.reply("google.cc",
-                dq_test::read_file(REPLIES_DIR / "ccwhois.verisign-grs.com__cc__status_registered.txt"));
-    whois.reply("nosuch.cc",
-                dq_test::read_file(REPLIES_DIR / "ccwhois.verisign-grs.com__cc__status_available.txt"));
+    whois.reply(
+        "google.cc",
+        dq_test::read_file(REPLIES_DIR / "ccwhois.verisign-grs.com__cc__status_registered.txt"));
+    whois.reply(
+        "nosuch.cc",
+        dq_test::read_file(REPLIES_DIR / "ccwhois.verisign-grs.com__cc__status_available.txt"));
     checker::CheckerOptions co;
     co.whois_server = whois.address();
     co.rdap_url = rdap.url();

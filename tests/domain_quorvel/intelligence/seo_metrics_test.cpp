@@ -22,7 +22,8 @@ std::string opr_body(const std::string& rank_json) {
 
 class SeoMetrics : public ::testing::Test {
 protected:
-    intel::SEOMetricsProvider provider(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    intel::SEOMetricsProvider provider(
+        std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
         intel::SeoOptions o;
         o.opr_url = opr_.url();
         o.commoncrawl_url = cc_.url();
@@ -58,14 +59,16 @@ TEST_F(SeoMetrics, OpenPageRankFigureWins) {
 }
 
 TEST_F(SeoMetrics, NoOpenPageRankFigureMovesOnToCommonCrawl) {
-    cc_.set("/collinfo.json", {200, R"([{"id":"CC-MAIN-2025-08","name":"February 2025"}])",
-                               "application/json"});
-    cc_.set("/CC-MAIN-2025-08-index", {200, R"({"urlkey":"com,example)/","status":"200"})" "\n",
+    cc_.set("/collinfo.json",
+            {200, R"([{"id":"CC-MAIN-2025-08","name":"February 2025"}])", "application/json"});
+    cc_.set("/CC-MAIN-2025-08-index", {200,
+                                       R"({"urlkey":"com,example)/","status":"200"})"
+                                       "\n",
                                        "text/x-ndjson"});
     for (const std::string& body : std::vector<std::string>{
              R"({"response":[]})", opr_body("0"), opr_body("null"), R"({"response":[{}]})",
-          opr_body("-3"), opr_body("\"\""), std::string("not json"), opr_body("\"abc\""),
-          std::string(R"({"response":"none"})"), std::string("[1,2]")}) {
+             opr_body("-3"), opr_body("\"\""), std::string("not json"), opr_body("\"abc\""),
+             std::string(R"({"response":"none"})"), std::string("[1,2]")}) {
         opr_.set(OPR_PATH, {200, body, "application/json"});
         auto m = provider().get_metrics("example.com");
         EXPECT_EQ(m.source, "commoncrawl") << body;
@@ -83,7 +86,8 @@ TEST_F(SeoMetrics, NoOpenPageRankFigureMovesOnToCommonCrawl) {
 
 TEST_F(SeoMetrics, CommonCrawlCountsLinesAndFallsBackToTheDefaultIndex) {
     opr_.set(OPR_PATH, {401, R"({"error":"API key missing"})", "application/json"});
-    cc_.set("/CC-MAIN-2024-10-index", {200, "\n  {\"a\":1}\r\n{\"a\":2}\n{\"a\":3}\n\n", "text/plain"});
+    cc_.set("/CC-MAIN-2024-10-index",
+            {200, "\n  {\"a\":1}\r\n{\"a\":2}\n{\"a\":3}\n\n", "text/plain"});
     struct Case {
         FakeWebServer::Answer collinfo;
         const char* why;
@@ -133,7 +137,8 @@ TEST_F(SeoMetrics, HeuristicWhenBothServicesHaveNothing) {
 
 TEST_F(SeoMetrics, UnreachableServicesAreLoggedAndGiveTheHeuristic) {
     intel::SeoOptions o;
-    const std::string closed = "http://127.0.0.1:" + std::to_string(dq_fakes::FakeWhoisServer::closed_port());
+    const std::string closed =
+        "http://127.0.0.1:" + std::to_string(dq_fakes::FakeWhoisServer::closed_port());
     o.opr_url = closed;
     o.commoncrawl_url = closed;
     LogCapture log;
