@@ -10,6 +10,11 @@ pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
 pkg_check_modules(IDN2 REQUIRED IMPORTED_TARGET libidn2)
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 
+# libharu (PDF reports) and libzip (update archives) are loaded on first use like
+# libcurl; only their headers are needed at build time.
+find_path(HPDF_INCLUDE_DIR hpdf.h REQUIRED)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+
 # CLI11 is header-only in Debian.
 find_path(CLI11_INCLUDE_DIR CLI/CLI.hpp REQUIRED)
 add_library(dq_cli11 INTERFACE)

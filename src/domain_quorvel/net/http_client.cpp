@@ -56,11 +56,25 @@ struct Sink {
     std::string* body;
     size_t limit;
     bool overflow = false;
+    // Streaming: the receiver, and what it needs to see of the response so far.
+    const HttpRequest* request = nullptr;
+    HttpResponse* response = nullptr;
+    const CurlLibrary* lib = nullptr;
+    CURL* handle = nullptr;
+    bool stopped = false;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<Sink*>(user);
     size_t n = size * count;
+    if (sink->request && sink->request->on_chunk) {
+        sink->lib->easy_getinfo(sink->handle, CURLINFO_RESPONSE_CODE, &sink->response->status);
+        if (!sink->request->on_chunk(std::string_view(data, n), *sink->response)) {
+            sink->stopped = true;
+            return 0;  // aborts the transfer
+        }
+        return n;
+    }
     if (sink->body->size() + n > sink->limit) {
         sink->overflow = true;
         return 0;  // aborts the transfer
@@ -107,6 +121,10 @@ HttpResponse send(const HttpRequest& request) {
 
     HttpResponse response;
     Sink sink{&response.body, request.max_body_bytes};
+    sink.request = &request;
+    sink.response = &response;
+    sink.lib = &lib;
+    sink.handle = h;
     char error_text[CURL_ERROR_SIZE] = {0};
 
     curl_slist* header_list = nullptr;
@@ -120,8 +138,16 @@ HttpResponse send(const HttpRequest& request) {
     lib.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     lib.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     lib.easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
+    const auto connect_limit =
+        request.timeout.count() > 0 ? request.timeout.count() : request.stall_timeout.count();
     lib.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(std::min<long long>(request.timeout.count(), 10000)));
+                     static_cast<long>(std::min<long long>(connect_limit, 10000)));
+    if (request.stall_timeout.count() > 0) {
+        // Fewer than one byte per second for the whole period counts as stalled.
+        lib.easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        lib.easy_setopt(h, CURLOPT_LOW_SPEED_TIME,
+                         static_cast<long>((request.stall_timeout.count() + 999) / 1000));
+    }
     lib.easy_setopt(h, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
     lib.easy_setopt(h, CURLOPT_MAXREDIRS, request.max_redirects);
     lib.easy_setopt(h, CURLOPT_USERAGENT, user_agent().c_str());
@@ -141,6 +167,9 @@ HttpResponse send(const HttpRequest& request) {
     }
 
     CURLcode rc = lib.easy_perform(h);
+    if (sink.stopped) {
+        throw HttpError(fmt::format("transfer from {} stopped by the receiver", request.url));
+    }
     if (sink.overflow) {
         throw HttpError(fmt::format("response from {} is larger than {} bytes", request.url,
                                     request.max_body_bytes));

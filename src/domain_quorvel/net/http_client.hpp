@@ -5,13 +5,17 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace domain_quorvel::net {
+
+struct HttpResponse;
 
 struct HttpRequest {
     std::string url;
@@ -22,6 +26,16 @@ struct HttpRequest {
     bool follow_redirects = true;
     long max_redirects = 10;
     size_t max_body_bytes = 32u << 20;
+    // When above zero, the transfer also fails once no byte has arrived for this
+    // long. A `timeout` of zero then means no limit on the whole transfer, which
+    // suits large downloads on slow lines.
+    std::chrono::milliseconds stall_timeout{0};
+    // When set, the body is handed over piece by piece as it arrives instead of being
+    // collected in HttpResponse::body, and max_body_bytes does not apply. `head`
+    // holds the status and headers of the response the piece belongs to (bodies of
+    // redirects that are followed are never handed over). Returning false stops the
+    // transfer; send() then throws HttpError.
+    std::function<bool(std::string_view piece, const HttpResponse& head)> on_chunk;
 };
 
 struct HttpResponse {

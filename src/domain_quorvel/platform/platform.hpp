@@ -37,6 +37,14 @@ void* load_library(std::initializer_list<const char*> names);
 // The address of a symbol of a loaded library, or nullptr.
 void* library_symbol(void* library, const char* name);
 
+// The operating system's identifier of the running process.
+long current_process_id();
+
+// Starts a script file with the system's command interpreter (cmd.exe /c on
+// Windows, /bin/sh elsewhere) in `working_dir`, detached from this process and
+// without a console window, and returns at once. False when it could not be started.
+bool start_script(const std::filesystem::path& script, const std::filesystem::path& working_dir);
+
 // Sets or removes a process environment variable.
 void set_environment(const std::string& key, const std::string& value, bool overwrite = true);
 void unset_environment(const std::string& key);

@@ -6,7 +6,11 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <system_error>
 
 extern char** environ;
@@ -68,6 +72,42 @@ void* load_library(std::initializer_list<const char*> names) {
 
 void* library_symbol(void* library, const char* name) {
     return library ? ::dlsym(library, name) : nullptr;
+}
+
+long current_process_id() { return static_cast<long>(::getpid()); }
+
+bool start_script(const std::filesystem::path& script, const std::filesystem::path& working_dir) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(script, ec)) return false;
+    // Everything the child needs is prepared before fork: after it only
+    // async-signal-safe calls are allowed.
+    const std::string script_text = script.string();
+    const std::string dir_text = working_dir.string();
+    const char* argv[] = {"sh", script_text.c_str(), nullptr};
+
+    pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        // A new session, and a grandchild that init adopts: the script outlives
+        // this program and leaves no zombie behind.
+        ::setsid();
+        pid_t grandchild = ::fork();
+        if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
+        if (::chdir(dir_text.c_str()) != 0) ::_exit(127);
+        int null_fd = ::open("/dev/null", O_RDWR);
+        if (null_fd >= 0) {
+            ::dup2(null_fd, 0);
+            ::dup2(null_fd, 1);
+            ::dup2(null_fd, 2);
+            if (null_fd > 2) ::close(null_fd);
+        }
+        ::execve("/bin/sh", const_cast<char**>(argv), environ);
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void set_environment(const std::string& key, const std::string& value, bool overwrite) {

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace domain_quorvel::platform {
@@ -67,6 +68,24 @@ void* load_library(std::initializer_list<const char*> names) {
 void* library_symbol(void* library, const char* name) {
     if (!library) return nullptr;
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+long current_process_id() { return static_cast<long>(GetCurrentProcessId()); }
+
+bool start_script(const std::filesystem::path& script, const std::filesystem::path& working_dir) {
+    // /s strips exactly the outer pair of quotes, so a path with blanks survives;
+    // /d skips the AutoRun commands of the registry.
+    std::wstring command = L"cmd.exe /d /s /c \"\"" + script.wstring() + L"\"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    BOOL ok = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
+                             CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP, nullptr,
+                             working_dir.c_str(), &startup, &process);
+    if (!ok) return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
 }
 
 void set_environment(const std::string& key, const std::string& value, bool overwrite) {
