@@ -10,6 +10,7 @@
 
 #include "domain_quorvel/log.hpp"
 #include "domain_quorvel/utils.hpp"
+#include "domain_quorvel/whois/whois_client.hpp"
 
 namespace domain_quorvel::intelligence {
 namespace {
@@ -398,9 +399,16 @@ void DomainHistoryAnalyzer::_parse_whois_extras(DomainHistory& history, std::str
 
 std::pair<bool, std::vector<std::string>> DomainHistoryAnalyzer::_check_blacklists(
     const std::string& domain) const {
+    // Blacklists list names in their ASCII (xn--) form.
+    std::string name = domain;
+    try {
+        name = whois::to_ascii(domain);
+    } catch (const std::exception& e) {
+        logger().debug("Blacklist check uses {} as typed: {}", domain, e.what());
+    }
     std::vector<std::string> listed;
     for (const auto& zone : blacklists_) {
-        const std::string host = domain + "." + zone;
+        const std::string host = name + "." + zone;
         std::vector<Ipv4Address> addresses;
         try {
             addresses = resolver_->resolve_ipv4(host);

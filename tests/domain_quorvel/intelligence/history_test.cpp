@@ -265,6 +265,15 @@ TEST(HistoryBlacklists, ResolverFailuresMeanNotListed) {
     EXPECT_EQ(h.resolver->asked().size(), 4u);  // no zones: no questions
 }
 
+TEST(HistoryBlacklists, InternationalNamesAreAskedInAsciiForm) {
+    Harness h(registered("x.com"));
+    h.resolver->answer("xn--mnchen-3ya.de.dbl.test", {"127.0.1.2"});
+    auto [listed, zones] = h.analyzer()._check_blacklists("münchen.de");
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(zones, std::vector<std::string>{"dbl.test"});
+    EXPECT_EQ(h.resolver->asked().front(), "xn--mnchen-3ya.de.dbl.test");
+}
+
 TEST(HistoryBlacklists, ZonesComeFromTheSettings) {
     dq_test::TempDir home;
     dq_test::ScopedEnv zones("DOMAIN_QUORVEL_DNSBL_ZONES", " a.test , ,b.test ");
