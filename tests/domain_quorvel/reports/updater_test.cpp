@@ -192,6 +192,7 @@ TEST(CheckForUpdate, OffersOnlyAStrictlyNewerVersion) {
         auto result = reports::check_for_update(c.running, host.manifest_url());
         EXPECT_EQ(result.has_value(), c.offered) << c.running << " against " << c.manifest;
     }
+    ASSERT_FALSE(host.user_agents().empty());
     for (const auto& agent : host.user_agents()) EXPECT_EQ(agent, "DomainQuorvel-Updater/1.0");
 }
 
@@ -270,6 +271,7 @@ TEST(DownloadUpdate, StreamsIn64KiBChunksWithProgress) {
             (Calls{{65536, c.total}, {131072, c.total}, {196608, c.total}, {200000, c.total}}))
             << "chunked=" << c.chunked << " " << c.url;
     }
+    ASSERT_FALSE(host.user_agents().empty());
     for (const auto& agent : host.user_agents()) EXPECT_EQ(agent, "DomainQuorvel-Updater/1.0");
 }
 
