@@ -32,13 +32,7 @@ std::string strip(std::string_view s) {
 
 PortfolioAnalytics::PortfolioAnalytics(std::optional<std::filesystem::path> db_path, Clock clock)
     : clock_(clock ? std::move(clock) : system_clock()) {
-    if (db_path) {
-        db_path_ = *db_path;
-        if (db_path_.has_parent_path()) std::filesystem::create_directories(db_path_.parent_path());
-    } else {
-        config::ensure_dirs();
-        db_path_ = config::paths().DB_PATH;
-    }
+    db_path_ = store_path(db_path);
     connection();
 }
 
@@ -46,9 +40,7 @@ PortfolioAnalytics::~PortfolioAnalytics() = default;
 
 Connection& PortfolioAnalytics::connection() {
     if (!conn_) {
-        ConnectionOptions options;
-        options.busy_timeout =
-            std::chrono::milliseconds(static_cast<std::int64_t>(config::DB_TIMEOUT * 1000));
+        ConnectionOptions options = store_connection_options();
         auto conn = std::make_unique<Connection>(db_path_, options);
         conn->exec(SNAPSHOT_TABLE);
         conn_ = std::move(conn);

@@ -1,5 +1,7 @@
 #include "domain_quorvel/portfolio/database.hpp"
 
+#include "domain_quorvel/config.hpp"
+
 #include <sqlite3.h>
 
 #include <charconv>
@@ -305,5 +307,22 @@ std::vector<Record> Connection::query(std::string_view sql, const std::vector<Va
 int Connection::changes() const { return sqlite3_changes(db_); }
 
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+
+
+std::filesystem::path store_path(const std::optional<std::filesystem::path>& db_path) {
+    if (db_path) {
+        if (db_path->has_parent_path()) std::filesystem::create_directories(db_path->parent_path());
+        return *db_path;
+    }
+    config::ensure_dirs();
+    return config::paths().DB_PATH;
+}
+
+ConnectionOptions store_connection_options() {
+    ConnectionOptions options;
+    options.busy_timeout =
+        std::chrono::milliseconds(static_cast<std::int64_t>(config::DB_TIMEOUT * 1000));
+    return options;
+}
 
 }  // namespace domain_quorvel::portfolio

@@ -118,6 +118,13 @@ struct ConnectionOptions {
     bool wal_and_foreign_keys = false;
 };
 
+// The database file of a store: the given path (its directory created), or the
+// configured DB_PATH after ensure_dirs().
+std::filesystem::path store_path(const std::optional<std::filesystem::path>& db_path);
+
+// The settings every store connection uses: busy timeout DB_TIMEOUT.
+ConnectionOptions store_connection_options();
+
 class Connection {
 public:
     // Opens (creating when missing) the file. A file that is no database or

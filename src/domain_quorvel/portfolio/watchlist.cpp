@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "domain_quorvel/config.hpp"
+#include "domain_quorvel/export_text.hpp"
 #include "domain_quorvel/log.hpp"
 #include "domain_quorvel/portfolio/whois_tracker.hpp"
 #include "domain_quorvel/unicode.hpp"
@@ -131,14 +132,6 @@ std::string like_pattern(std::string_view text) { return fmt::format("%{}%", tex
 
 // ---- Export formats -------------------------------------------------------------
 
-// The text as valid UTF-8: itself, or a copy with invalid bytes replaced by U+FFFD.
-std::string_view valid_text(std::string_view text, std::string& scratch) {
-    bool ascii = std::all_of(text.begin(), text.end(),
-                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii || unicode::is_valid_utf8(text)) return text;
-    scratch = unicode::sanitize(text);
-    return scratch;
-}
 
 // Quoted only when it holds a comma, a double quote or a line break.
 void append_csv_field(std::string& out, const Value& v) {
@@ -152,61 +145,13 @@ void append_csv_field(std::string& out, const Value& v) {
     }
     auto* s = std::get_if<std::string>(&v);
     if (!s) return;  // NULL
-    std::string scratch;
-    std::string_view text = valid_text(*s, scratch);
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
+    export_text::append_csv_cell(out, *s);
 }
 
-void append_json_string(std::string& out, std::string_view raw) {
-    std::string scratch;
-    std::string_view text = valid_text(raw, scratch);
-    out += '"';
-    for (char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    out += fmt::format("\\u{:04x}", static_cast<unsigned char>(c));
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-}
 
 void append_json_value(std::string& out, const Value& v) {
     if (auto* s = std::get_if<std::string>(&v)) {
-        append_json_string(out, *s);
+        export_text::append_json_string(out, *s);
     } else if (auto* i = std::get_if<std::int64_t>(&v)) {
         out += std::to_string(*i);
     } else if (auto* d = std::get_if<double>(&v)) {
@@ -282,7 +227,7 @@ std::string to_json(const std::vector<Record>& rows) {
         const auto& fields = rows[r].fields;
         for (size_t i = 0; i < fields.size(); ++i) {
             out += "    ";
-            append_json_string(out, fields[i].first);
+            export_text::append_json_string(out, fields[i].first);
             out += ": ";
             append_json_value(out, fields[i].second);
             out += i + 1 < fields.size() ? ",\n" : "\n";
@@ -299,22 +244,14 @@ WatchlistManager::WatchlistManager(std::optional<std::filesystem::path> db_path,
                                    StoreContext context)
     : context_(std::move(context)) {
     if (!context_.clock) context_.clock = system_clock();
-    if (db_path) {
-        db_path_ = *db_path;
-        if (db_path_.has_parent_path()) std::filesystem::create_directories(db_path_.parent_path());
-    } else {
-        config::ensure_dirs();
-        db_path_ = config::paths().DB_PATH;
-    }
+    db_path_ = store_path(db_path);
     open();
 }
 
 WatchlistManager::~WatchlistManager() = default;
 
 void WatchlistManager::open() {
-    ConnectionOptions options;
-    options.busy_timeout =
-        std::chrono::milliseconds(static_cast<std::int64_t>(config::DB_TIMEOUT * 1000));
+    ConnectionOptions options = store_connection_options();
     options.wal_and_foreign_keys = true;
     auto conn = std::make_unique<Connection>(db_path_, options);
     conn_ = std::move(conn);

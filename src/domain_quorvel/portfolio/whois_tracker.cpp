@@ -35,13 +35,7 @@ constexpr std::int64_t DROP_SCAN_LIMIT = 200;
 
 WhoisTracker::WhoisTracker(std::optional<std::filesystem::path> db_path, Clock clock, Lookup lookup)
     : clock_(clock ? std::move(clock) : system_clock()), lookup_(std::move(lookup)) {
-    if (db_path) {
-        db_path_ = *db_path;
-        if (db_path_.has_parent_path()) std::filesystem::create_directories(db_path_.parent_path());
-    } else {
-        config::ensure_dirs();
-        db_path_ = config::paths().DB_PATH;
-    }
+    db_path_ = store_path(db_path);
     connection();
 }
 
@@ -49,9 +43,7 @@ WhoisTracker::~WhoisTracker() = default;
 
 Connection& WhoisTracker::connection() {
     if (!conn_) {
-        ConnectionOptions options;
-        options.busy_timeout =
-            std::chrono::milliseconds(static_cast<std::int64_t>(config::DB_TIMEOUT * 1000));
+        ConnectionOptions options = store_connection_options();
         auto conn = std::make_unique<Connection>(db_path_, options);
         conn->exec(SCHEMA);
         conn_ = std::move(conn);

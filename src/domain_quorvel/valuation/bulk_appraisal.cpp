@@ -11,6 +11,7 @@
 #include <span>
 #include <system_error>
 
+#include "domain_quorvel/export_text.hpp"
 #include "domain_quorvel/log.hpp"
 #include "domain_quorvel/unicode.hpp"
 #include "domain_quorvel/utils.hpp"
@@ -440,73 +441,15 @@ bool has_field(const AppraisalResult& r, Field f) {
     return r.score ? f != Field::Error : f == Field::Error;
 }
 
-void append_csv_text(std::string& out, std::string_view v) {
-    bool quote = false;
-    for (char c : v) {
-        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
-            quote = true;
-            break;
-        }
-    }
-    if (!quote) {
-        out += v;
-        return;
-    }
-    out += '"';
-    for (char c : v) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
-}
 
-void append_json_string(std::string& out, std::string_view raw) {
-    std::string repaired;
-    std::string_view clean = raw;
-    if (!unicode::is_valid_utf8(raw)) clean = repaired = unicode::sanitize(raw);  // stays UTF-8
-    out += '"';
-    for (char ch : clean) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                if (c < 0x20) {
-                    out += fmt::format("\\u{:04x}", c);
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    out += '"';
-}
 
 // Appends the field's value as a CSV cell or a JSON value.
 void append_value(std::string& out, const AppraisalResult& r, Field f, bool json) {
     auto text = [&](std::string_view v) {
         if (json)
-            append_json_string(out, v);
+            export_text::append_json_string(out, v);
         else
-            append_csv_text(out, v);
+            export_text::append_csv_cell(out, v);
     };
     auto whole = [&](int v) { fmt::format_to(std::back_inserter(out), "{}", v); };
     const DomainScore* s = r.score ? &*r.score : nullptr;
@@ -761,7 +704,7 @@ std::size_t BulkAppraiser::export_report(const std::vector<AppraisalResult>& res
                                                           : std::span<const Field>(FAILED_FIELDS);
                 for (std::size_t k = 0; k < fields.size(); ++k) {
                     buffer += "    ";
-                    append_json_string(buffer, FIELD_NAMES[static_cast<std::size_t>(fields[k])]);
+                    export_text::append_json_string(buffer, FIELD_NAMES[static_cast<std::size_t>(fields[k])]);
                     buffer += ": ";
                     append_value(buffer, r, fields[k], /*json=*/true);
                     buffer += k + 1 < fields.size() ? ",\n" : "\n";
@@ -800,7 +743,7 @@ std::size_t BulkAppraiser::export_report(const std::vector<AppraisalResult>& res
     FileWriter file(filepath);
     for (std::size_t k = 0; k < header.size(); ++k) {
         if (k > 0) buffer += ',';
-        append_csv_text(buffer, FIELD_NAMES[static_cast<std::size_t>(header[k])]);
+        export_text::append_csv_cell(buffer, FIELD_NAMES[static_cast<std::size_t>(header[k])]);
     }
     buffer += "\r\n";
     for (const auto& r : results) {

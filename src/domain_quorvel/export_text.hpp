@@ -1,0 +1,18 @@
+#pragma once
+// Writers for the text of export files (CSV cells, JSON strings), shared by the
+// watchlist and bulk-appraisal exports. Text that is not valid UTF-8 is written
+// with U+FFFD in place of the broken bytes, so the files stay valid.
+
+#include <string>
+#include <string_view>
+
+namespace domain_quorvel::export_text {
+
+// A JSON string literal: quotes, backslashes and control characters escaped,
+// other characters (non-ASCII included) written as themselves.
+void append_json_string(std::string& out, std::string_view text);
+
+// A CSV cell, quoted only when it holds a comma, a double quote or a line break.
+void append_csv_cell(std::string& out, std::string_view text);
+
+}  // namespace domain_quorvel::export_text
