@@ -48,7 +48,7 @@ const log::Logger& root_logger() {
 
 // One command of the tree bound to the parser, with storage for its values.
 struct Binding {
-    const CommandSpec* spec = nullptr;
+    const CommandSpec* cmd = nullptr;
     CLI::App* app = nullptr;
     Binding* parent = nullptr;
     std::map<std::string, std::string> arguments;
@@ -67,15 +67,15 @@ std::string quoted_names(const OptionSpec& o) {
                                 : fmt::format("'{}' / '{}'", o.long_name, o.short_name);
 }
 
-void bind(Binding& b, const CommandSpec& spec, CLI::App& app, std::string& usage_message) {
-    b.spec = &spec;
+void bind(Binding& b, const CommandSpec& cmd, CLI::App& app, std::string& usage_message) {
+    b.cmd = &cmd;
     b.app = &app;
     app.set_help_flag("--help", "Show this message and exit.");
-    for (const auto& a : spec.arguments) {
+    for (const auto& a : cmd.arguments) {
         auto& slot = b.arguments[a.name];
         app.add_option(a.name, slot, a.help)->required();
     }
-    for (const auto& o : spec.options) {
+    for (const auto& o : cmd.options) {
         CLI::Option* opt = nullptr;
         if (o.kind == OptionSpec::Kind::Flag) {
             opt = app.add_flag(option_names(o), b.flags[o.long_name], o.help);
@@ -104,14 +104,14 @@ void bind(Binding& b, const CommandSpec& spec, CLI::App& app, std::string& usage
         }
         b.options[o.long_name] = opt;
     }
-    for (const auto& sub : spec.subcommands) {
+    for (const auto& sub : cmd.subcommands) {
         auto child = std::make_unique<Binding>();
         child->parent = &b;
         CLI::App* sub_app = app.add_subcommand(sub.name, sub.help);
         bind(*child, sub, *sub_app, usage_message);
         b.children.push_back(std::move(child));
     }
-    if (!spec.subcommands.empty() && spec.name != "domainquorvel") app.require_subcommand(1);
+    if (!cmd.subcommands.empty() && cmd.name != "domainquorvel") app.require_subcommand(1);
 }
 
 // The deepest command named on the command line.
@@ -129,18 +129,18 @@ Binding* selected(Binding& root) {
 
 std::vector<const CommandSpec*> chain_of(const Binding* b) {
     std::vector<const CommandSpec*> chain;
-    for (; b; b = b->parent) chain.insert(chain.begin(), b->spec);
+    for (; b; b = b->parent) chain.insert(chain.begin(), b->cmd);
     return chain;
 }
 
 Invocation invocation_of(const Binding& leaf) {
     Invocation inv;
     for (const Binding* b = &leaf; b && b->parent; b = b->parent) {
-        inv.path.insert(inv.path.begin(), b->spec->name);
+        inv.path.insert(inv.path.begin(), b->cmd->name);
     }
     inv.arguments = leaf.arguments;
     inv.flags = leaf.flags;
-    for (const auto& o : leaf.spec->options) {
+    for (const auto& o : leaf.cmd->options) {
         if (o.kind == OptionSpec::Kind::Flag) continue;
         if (leaf.options.at(o.long_name)->count() > 0) {
             inv.values[o.long_name] = leaf.values.at(o.long_name);
@@ -156,8 +156,8 @@ std::string describe(const CLI::ParseError& e, Binding& leaf, const std::string&
                      const std::vector<std::string>& args) {
     if (!usage_message.empty()) return usage_message;
     if (dynamic_cast<const CLI::RequiredError*>(&e)) {
-        if (!leaf.spec->subcommands.empty() && leaf.parent) return "Missing command.";
-        for (const auto& a : leaf.spec->arguments) {
+        if (!leaf.cmd->subcommands.empty() && leaf.parent) return "Missing command.";
+        for (const auto& a : leaf.cmd->arguments) {
             if (leaf.app->get_option(a.name)->count() == 0) {
                 return fmt::format("Missing argument '{}'.", a.name);
             }
@@ -168,11 +168,11 @@ std::string describe(const CLI::ParseError& e, Binding& leaf, const std::string&
         if (extras.empty() && leaf.parent) extras = leaf.parent->app->remaining();
         std::string first = extras.empty() ? std::string() : extras.front();
         if (!first.empty() && first.front() == '-') return fmt::format("No such option: {}", first);
-        if (!leaf.spec->subcommands.empty()) return fmt::format("No such command '{}'.", first);
+        if (!leaf.cmd->subcommands.empty()) return fmt::format("No such command '{}'.", first);
         return fmt::format("Got unexpected extra argument ({})", first);
     }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
-        for (const auto& o : leaf.spec->options) {
+        for (const auto& o : leaf.cmd->options) {
             for (const auto& a : args) {
                 if (a == o.long_name || (!o.short_name.empty() && a == o.short_name)) {
                     return fmt::format("Option '{}' requires an argument.", a);
@@ -246,7 +246,7 @@ int run(const std::vector<std::string>& args, Io io) {
             return 0;
         }
         Invocation inv = invocation_of(*leaf);
-        return leaf->spec->handler(inv, io);
+        return leaf->cmd->handler(inv, io);
     } catch (const std::exception& e) {
         root_logger().error("Unhandled error: {}", e.what());
         print_trace(io.err, e);
