@@ -9,6 +9,7 @@
 
 #include "domain_quorvel/log.hpp"
 #include "domain_quorvel/platform/platform.hpp"
+#include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/unicode.hpp"
 
 namespace domain_quorvel::config {
@@ -32,13 +33,7 @@ State& state() {
     return s;
 }
 
-std::string_view trim(std::string_view s) {
-    const char* ws = " \t\r\n\f\v";
-    auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    auto e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
-}
+using strings::strip;
 
 std::string env_or(const char* name, std::string_view fallback) {
     const char* v = std::getenv(name);
@@ -54,7 +49,7 @@ std::vector<std::string> list_env_or(const char* name, std::vector<std::string> 
     std::string_view rest = v;
     for (;;) {
         auto comma = rest.find(',');
-        auto piece = trim(rest.substr(0, comma));
+        auto piece = strip(rest.substr(0, comma));
         if (!piece.empty()) items.emplace_back(piece);
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
@@ -65,7 +60,7 @@ std::vector<std::string> list_env_or(const char* name, std::vector<std::string> 
 int int_env_or(const char* name, int fallback, std::vector<std::string>* warnings) {
     const char* v = std::getenv(name);
     if (!v) return fallback;
-    auto text = trim(v);
+    auto text = strip(v);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     int value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -82,7 +77,7 @@ int int_env_or(const char* name, int fallback, std::vector<std::string>* warning
 // Value part of a settings line: quotes removed, escapes inside double quotes
 // resolved, an unquoted value cut at a " #" comment.
 std::string parse_value(std::string_view raw) {
-    raw = trim(raw);
+    raw = strip(raw);
     if (raw.empty()) return {};
     char q = raw.front();
     if (q == '\'' || q == '"') {
@@ -108,7 +103,7 @@ std::string parse_value(std::string_view raw) {
     }
     for (size_t i = 1; i < raw.size(); ++i) {
         if (raw[i] == '#' && (raw[i - 1] == ' ' || raw[i - 1] == '\t')) {
-            return std::string(trim(raw.substr(0, i)));
+            return std::string(strip(raw.substr(0, i)));
         }
     }
     return std::string(raw);
@@ -244,12 +239,12 @@ std::vector<std::pair<std::string, std::string>> parse_env_text(std::string_view
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // byte-order mark
     std::vector<std::pair<std::string, std::string>> entries;
     for (auto line : split_lines(text)) {
-        line = trim(line);
+        line = strip(line);
         if (line.empty() || line.front() == '#') continue;
-        if (line.substr(0, 7) == "export ") line = trim(line.substr(7));
+        if (line.substr(0, 7) == "export ") line = strip(line.substr(7));
         auto eq = line.find('=');
         if (eq == std::string_view::npos) continue;
-        auto key = trim(line.substr(0, eq));
+        auto key = strip(line.substr(0, eq));
         if (key.empty() || key.find_first_of(" \t") != std::string_view::npos) continue;
         std::string value = parse_value(line.substr(eq + 1));
         bool replaced = false;
@@ -297,7 +292,7 @@ void _update_env(const fs::path& env_file, const std::string& key, const std::st
                 fmt::format("The settings file {} is not UTF-8 text", env_file.string()));
         }
         for (auto line : split_lines(text)) {
-            auto stripped = trim(line);
+            auto stripped = strip(line);
             if (stripped.rfind(key + "=", 0) == 0 || stripped.rfind(key + " =", 0) == 0) {
                 out.push_back(key + "=" + value);
                 found = true;

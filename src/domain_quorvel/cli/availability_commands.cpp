@@ -8,6 +8,7 @@
 #include "domain_quorvel/checker/checker.hpp"
 #include "domain_quorvel/cli/commands.hpp"
 #include "domain_quorvel/console/console.hpp"
+#include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/unicode.hpp"
 #include "domain_quorvel/utils.hpp"
 
@@ -64,12 +65,6 @@ std::vector<std::string> split_lines(std::string_view text) {
     return lines;
 }
 
-std::string trim(std::string_view s) {
-    const char* ws = " \t\r\n\f\v";
-    auto b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(ws) - b + 1));
-}
 
 }  // namespace
 
@@ -152,7 +147,7 @@ int batch(const Invocation& inv, Io& io) {
 
     std::vector<std::string> domains;
     for (const auto& line : split_lines(text)) {
-        std::string t = trim(line);
+        std::string_view t = strings::strip(line);
         if (t.empty() || t.front() == '#') continue;
         domains.push_back(utils::parse_domain(t));
     }

@@ -1,4 +1,5 @@
 #include "domain_quorvel/intelligence/seo_metrics.hpp"
+#include "domain_quorvel/strings.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -24,15 +25,8 @@ const log::Logger& logger() {
     return l;
 }
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view strip(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
+using strings::is_space;
+using strings::strip;
 
 // A figure that may come as a number or as a numeric text; null counts as 0.
 double as_real(const json& value) {

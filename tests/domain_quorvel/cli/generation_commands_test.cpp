@@ -6,6 +6,7 @@
 #include "fakes/fake_llm_server.hpp"
 #include "fakes/fake_rdap_server.hpp"
 #include "fakes/fake_whois_server.hpp"
+#include "support/cli_runner.hpp"
 #include "support/test_support.hpp"
 
 namespace cli = domain_quorvel::cli;
@@ -28,11 +29,7 @@ const char* REGISTERED =
     "Registry Expiry Date: 2030-08-13T04:00:00Z\n"
     "Name Server: A.IANA-SERVERS.NET\n";
 
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
+using RunResult = dq_test::CliRun;
 
 class GenerationCommandsTest : public ::testing::Test {
 protected:
@@ -59,10 +56,7 @@ protected:
     }
 
     RunResult run(std::vector<std::string> args, int width = 120) {
-        CaptureConsole out(width), err(width);
-        cli::Io io{out.console(), err.console()};
-        int status = cli::run(args, io);
-        return {status, out.text(), err.text()};
+        return dq_test::run_cli(args, width);
     }
 
     TempDir home_;

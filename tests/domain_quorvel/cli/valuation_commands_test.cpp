@@ -4,6 +4,7 @@
 
 #include "domain_quorvel/cli/app.hpp"
 #include "domain_quorvel/config.hpp"
+#include "support/cli_runner.hpp"
 #include "support/test_support.hpp"
 
 namespace cli = domain_quorvel::cli;
@@ -13,21 +14,14 @@ using dq_test::TempDir;
 
 namespace {
 
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
+using RunResult = dq_test::CliRun;
 
 class ValuationCommands : public ::testing::Test {
 protected:
     void SetUp() override { config::initialize_at(home_.path()); }
 
     RunResult run(std::vector<std::string> args, int width = 120) {
-        CaptureConsole out(width), err(width);
-        cli::Io io{out.console(), err.console()};
-        int status = cli::run(args, io);
-        return {status, out.text(), err.text()};
+        return dq_test::run_cli(args, width);
     }
 
     TempDir home_;

@@ -7,6 +7,7 @@
 #include "domain_quorvel/cli/app.hpp"
 #include "domain_quorvel/config.hpp"
 #include "domain_quorvel/portfolio/watchlist.hpp"
+#include "support/cli_runner.hpp"
 #include "support/test_support.hpp"
 
 namespace cli = domain_quorvel::cli;
@@ -17,11 +18,7 @@ using dq_test::TempDir;
 
 namespace {
 
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
+using RunResult = dq_test::CliRun;
 
 bool contains(const std::string& hay, const std::string& needle) {
     return hay.find(needle) != std::string::npos;
@@ -44,10 +41,7 @@ protected:
     void SetUp() override { config::initialize_at(home_.path()); }
 
     RunResult run(std::vector<std::string> args, int width = 100) {
-        CaptureConsole out(width), err(width);
-        cli::Io io{out.console(), err.console()};
-        int status = cli::run(args, io);
-        return {status, out.text(), err.text()};
+        return dq_test::run_cli(args, width);
     }
     std::filesystem::path db_path() const { return home_ / "database" / "watchlist.db"; }
     pf::WatchlistManager store() { return pf::WatchlistManager(db_path()); }

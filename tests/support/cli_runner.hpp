@@ -1,0 +1,26 @@
+#pragma once
+// Runs one command line in-process against consoles that collect the output.
+// Link the test with dq::cli.
+
+#include <string>
+#include <vector>
+
+#include "domain_quorvel/cli/app.hpp"
+#include "support/test_support.hpp"
+
+namespace dq_test {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+inline CliRun run_cli(const std::vector<std::string>& args, int width = 100) {
+    CaptureConsole out(width), err(width);
+    domain_quorvel::cli::Io io{out.console(), err.console()};
+    int status = domain_quorvel::cli::run(args, io);
+    return {status, out.text(), err.text()};
+}
+
+}  // namespace dq_test
