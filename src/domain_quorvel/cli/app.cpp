@@ -13,6 +13,7 @@
 
 #include "domain_quorvel/cli/commands.hpp"
 #include "domain_quorvel/cli/help.hpp"
+#include "domain_quorvel/cli/menu.hpp"
 #include "domain_quorvel/config.hpp"
 #include "domain_quorvel/log.hpp"
 #include "domain_quorvel/utils.hpp"
@@ -204,6 +205,7 @@ void print_trace(console::Console& err, const std::exception& e) {
 
 void on_interrupt(int) {
     // Only async-signal-safe calls here.
+    if (interruption::deliver()) return;  // a menu flow takes it and cancels itself
     static const char message[] = "\x1b[?25h\nAborted!\n";
     [[maybe_unused]] auto n = ::write(2, message, sizeof message - 1);
     ::_exit(1);
@@ -255,6 +257,7 @@ int run(const std::vector<std::string>& args, Io io) {
 }
 
 int main(int argc, char** argv) {
+    interruption::attach_stdin();
     std::signal(SIGINT, on_interrupt);
     config::initialize();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

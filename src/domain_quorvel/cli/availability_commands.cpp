@@ -28,27 +28,24 @@ std::string upper(std::string_view s) {
     return out;
 }
 
-// "[available]AVAILABLE[/available]"
-std::string status_cell(DomainStatus status) {
-    auto text = checker::to_string(status);
-    std::string style = utils::status_style(text);
-    return fmt::format("[{0}]{1}[/{0}]", style, upper(text));
-}
-
 std::string time_cell(double ms) { return fmt::format("{:.0f}ms", ms); }
 
-void add_result_columns(console::Table& table) {
+void add_result_columns(console::Table& table, bool with_time = true) {
     table.add_column({.header = "Domain", .style = "bold"});
     table.add_column({.header = "Status", .justify = Justify::Center});
     table.add_column({.header = "Registrar"});
     table.add_column({.header = "Source", .style = "muted"});
-    table.add_column({.header = "Time", .style = "muted", .justify = Justify::Right});
+    if (with_time) {
+        table.add_column({.header = "Time", .style = "muted", .justify = Justify::Right});
+    }
 }
 
-std::vector<std::string> result_cells(const DomainCheckResult& r) {
-    return {markup("{}", r.domain), status_cell(r.status),
-            markup("{}", r.registrar.empty() ? "-" : r.registrar), markup("{}", r.source),
-            time_cell(r.check_time_ms)};
+std::vector<std::string> result_cells(const DomainCheckResult& r, bool with_time = true) {
+    std::vector<std::string> cells{markup("{}", r.domain), status_cell(r.status),
+                                   markup("{}", r.registrar.empty() ? "-" : r.registrar),
+                                   markup("{}", r.source)};
+    if (with_time) cells.push_back(time_cell(r.check_time_ms));
+    return cells;
 }
 
 std::vector<std::string> split_lines(std::string_view text) {
@@ -68,6 +65,45 @@ std::vector<std::string> split_lines(std::string_view text) {
 
 }  // namespace
 
+std::string status_cell(DomainStatus status) {
+    auto text = checker::to_string(status);
+    std::string style = utils::status_style(text);
+    return fmt::format("[{0}]{1}[/{0}]", style, upper(text));
+}
+
+console::Table results_table(const std::vector<DomainCheckResult>& results, bool with_time) {
+    console::Table table;
+    table.expand = true;
+    add_result_columns(table, with_time);
+    for (const auto& r : results) table.add_row(result_cells(r, with_time));
+    return table;
+}
+
+std::vector<std::string> read_domain_file(const std::string& file) {
+    auto path = std::filesystem::u8path(file);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        throw std::runtime_error(fmt::format("Cannot read '{}': it is a directory", file));
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(fmt::format("Cannot read '{}'", file));
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    std::string text = buf.str();
+    if (!unicode::is_valid_utf8(text)) {
+        throw std::runtime_error(fmt::format("Cannot read '{}': it is not UTF-8 text", file));
+    }
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+
+    std::vector<std::string> domains;
+    for (const auto& line : split_lines(text)) {
+        std::string_view t = strings::strip(line);
+        if (t.empty() || t.front() == '#') continue;
+        domains.push_back(utils::parse_domain(t));
+    }
+    return domains;
+}
+
 int check(const Invocation& inv, Io& io) {
     auto& out = io.out;
     std::string domain = utils::parse_domain(inv.argument("DOMAIN"));
@@ -82,11 +118,7 @@ int check(const Invocation& inv, Io& io) {
             console::Status spinner(out, "[muted]Looking up domains...[/muted]");
             results = checker.check_with_variants(domain);
         }
-        console::Table table;
-        table.expand = true;
-        add_result_columns(table);
-        for (const auto& r : results) table.add_row(result_cells(r));
-        out.print(table);
+        out.print(results_table(results, true));
         return 0;
     }
 
@@ -131,26 +163,7 @@ int batch(const Invocation& inv, Io& io) {
         out.print(markup("[error]File not found: {}[/error]", file));
         return 1;
     }
-    auto path = std::filesystem::u8path(file);
-    if (std::filesystem::is_directory(path, ec)) {
-        throw std::runtime_error(fmt::format("Cannot read '{}': it is a directory", file));
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(fmt::format("Cannot read '{}'", file));
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    std::string text = buf.str();
-    if (!unicode::is_valid_utf8(text)) {
-        throw std::runtime_error(fmt::format("Cannot read '{}': it is not UTF-8 text", file));
-    }
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-
-    std::vector<std::string> domains;
-    for (const auto& line : split_lines(text)) {
-        std::string_view t = strings::strip(line);
-        if (t.empty() || t.front() == '#') continue;
-        domains.push_back(utils::parse_domain(t));
-    }
+    std::vector<std::string> domains = read_domain_file(file);
     if (domains.empty()) {
         out.print("[error]No domains found in file.[/error]");
         return 1;

@@ -74,7 +74,7 @@ CommandSpec command_tree() {
             {"buy", "Get Hostinger purchase link and price estimate for a domain.",
              {{"DOMAIN", "Domain to get purchase info for"}}, {}, {}, commands::buy},
             {"gui", "Launch the graphical user interface.", {}, {}, {}, not_available("gui")},
-            {"menu", "Launch interactive menu mode.", {}, {}, {}, not_available("menu")},
+            {"menu", "Launch interactive menu mode.", {}, {}, {}, commands::menu},
             std::move(watchlist),
         },
         {}};

@@ -2,7 +2,14 @@
 // Bodies of the terminal commands. Each takes the parsed command line and the
 // consoles and returns the exit status.
 
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain_quorvel/checker/checker.hpp"
 #include "domain_quorvel/cli/command_spec.hpp"
+#include "domain_quorvel/console/console.hpp"
 
 namespace domain_quorvel::cli::commands {
 
@@ -27,6 +34,39 @@ int watchlist_stats(const Invocation& inv, Io& io);
 // names, `buy` shows the Hostinger purchase card.
 int suggest(const Invocation& inv, Io& io);
 int buy(const Invocation& inv, Io& io);
+
+// `menu`: the numbered interactive menu over the same services (menu.cpp).
+int menu(const Invocation& inv, Io& io);
+
+// ---- Pieces the commands and the interactive menu share ----------------------
+
+// "[available]AVAILABLE[/available]": the status upper-cased in its status style.
+std::string status_cell(checker::DomainStatus status);
+
+// The lookup results as a full-width table: Domain, Status, Registrar ("-" when
+// empty), Source and, `with_time`, Time; one row per result in the given order.
+console::Table results_table(const std::vector<checker::DomainCheckResult>& results,
+                             bool with_time);
+
+// The names of a list file: UTF-8 lines, trimmed; blank lines and "#" comments
+// skipped; each normalised with parse_domain (no validation, no ".com", no
+// deduplication). Throws std::runtime_error for a directory, an unreadable file
+// or text that is not UTF-8.
+std::vector<std::string> read_domain_file(const std::string& file);
+
+// The pieces between commas, trimmed; empty pieces dropped.
+std::vector<std::string> split_keywords(std::string_view raw);
+
+// The pieces between commas that are not blank, each normalised with parse_domain.
+std::vector<std::string> split_domains(std::string_view raw);
+
+// A warning line when the lookup could not tell whether the name is free (the
+// purchase card then shows it as taken).
+void warn_unconfirmed_availability(const checker::DomainCheckResult& result,
+                                   console::Console& out);
+
+// The demangled type name of an exception, for log traces.
+std::string exception_type_name(const std::exception& e);
 
 // A command whose body is not part of this build: one error line, status 1.
 Handler not_available(std::string command);

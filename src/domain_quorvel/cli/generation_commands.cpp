@@ -29,7 +29,18 @@ const log::Logger& root_logger() {
     return l;
 }
 
-std::string type_name(const std::exception& e) {
+std::string join(const std::vector<std::string>& parts, std::string_view sep) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += sep;
+        out += parts[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string exception_type_name(const std::exception& e) {
     int status = 0;
     char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
     std::string out = status == 0 && name ? name : typeid(e).name();
@@ -37,7 +48,6 @@ std::string type_name(const std::exception& e) {
     return out;
 }
 
-// The pieces between commas, trimmed; empty pieces dropped.
 std::vector<std::string> split_keywords(std::string_view raw) {
     std::vector<std::string> out;
     size_t start = 0;
@@ -52,16 +62,17 @@ std::vector<std::string> split_keywords(std::string_view raw) {
     return out;
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-    std::string out;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += sep;
-        out += parts[i];
+void warn_unconfirmed_availability(const checker::DomainCheckResult& result,
+                                   console::Console& out) {
+    if (result.status != checker::DomainStatus::ERROR &&
+        result.status != checker::DomainStatus::UNKNOWN) {
+        return;
     }
-    return out;
+    // The card counts an unanswered lookup as taken; say why it could not be told.
+    std::string reason = result.error_message.empty() ? "no clear answer from WHOIS or RDAP"
+                                                      : result.error_message;
+    out.print(markup("[warning]Could not confirm availability: {}[/warning]", reason));
 }
-
-}  // namespace
 
 int suggest(const Invocation& inv, Io& io) {
     auto& out = io.out;
@@ -100,7 +111,7 @@ int suggest(const Invocation& inv, Io& io) {
         return 1;
     } catch (const std::exception& e) {
         out.print(markup("[error]AI suggestion failed: {}[/error]", e.what()));
-        root_logger().error("AI suggest error\n{}: {}", type_name(e), e.what());
+        root_logger().error("AI suggest error\n{}: {}", exception_type_name(e), e.what());
         return 1;
     }
 }
@@ -121,13 +132,7 @@ int buy(const Invocation& inv, Io& io) {
         result = checker.check_single(domain);
     }
     const bool available = result.status == checker::DomainStatus::AVAILABLE;
-    if (result.status == checker::DomainStatus::ERROR ||
-        result.status == checker::DomainStatus::UNKNOWN) {
-        // The card counts an unanswered lookup as taken; say why it could not be told.
-        std::string reason = result.error_message.empty() ? "no clear answer from WHOIS or RDAP"
-                                                          : result.error_message;
-        out.print(markup("[warning]Could not confirm availability: {}[/warning]", reason));
-    }
+    warn_unconfirmed_availability(result, out);
     hostinger.print_purchase_card(domain, available, out);
     out.print();
     return 0;

@@ -32,18 +32,22 @@ int estimate(const Invocation& inv, Io& io) {
     return 0;
 }
 
-int compare(const Invocation& inv, Io& io) {
-    const std::string& raw = inv.argument("DOMAINS");
+std::vector<std::string> split_domains(std::string_view raw) {
     std::vector<std::string> domains;
     std::size_t start = 0;
     for (;;) {
         const auto comma = raw.find(',', start);
         const std::string_view piece =
-            std::string_view(raw).substr(start, comma == std::string::npos ? comma : comma - start);
+            raw.substr(start, comma == std::string_view::npos ? comma : comma - start);
         if (!blank_text(piece)) domains.push_back(utils::parse_domain(piece));
-        if (comma == std::string::npos) break;
+        if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
+    return domains;
+}
+
+int compare(const Invocation& inv, Io& io) {
+    const std::vector<std::string> domains = split_domains(inv.argument("DOMAINS"));
     if (domains.size() < 2) {
         io.out.print("[error]Please provide at least 2 domains to compare.[/error]");
         return 1;

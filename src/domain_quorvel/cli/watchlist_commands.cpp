@@ -32,17 +32,16 @@ std::string lower(std::string_view s) {
     return out;
 }
 
-// The current UTC time as 20250301_142233.
-std::string export_timestamp() {
-    auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-    return fmt::format("{:%Y%m%d_%H%M%S}", now);
-}
-
 std::string date_part(const std::string& timestamp) {
     return std::string(unicode::prefix(timestamp, 10));
 }
 
 }  // namespace
+
+std::string export_timestamp() {
+    auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    return fmt::format("{:%Y%m%d_%H%M%S}", now);
+}
 
 std::string priority_stars(std::int64_t priority) {
     std::int64_t n = 6 - priority;

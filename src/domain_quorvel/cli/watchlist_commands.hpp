@@ -18,4 +18,7 @@ std::string priority_stars(std::int64_t priority);
 // "$" and the value with no decimals and no grouping: 2499.6 gives "$2500".
 std::string whole_dollars(double value);
 
+// The current UTC time as 20250301_142233, for export file names.
+std::string export_timestamp();
+
 }  // namespace domain_quorvel::cli

@@ -86,7 +86,15 @@ std::string Console::read_line(std::string_view prompt_markup) {
     Text prompt = Text::from_markup(prompt_markup);
     writer_(prompt.render(options_.color));
     std::string line;
-    if (!input_ || !std::getline(*input_, line)) {
+    bool got = false;
+    try {
+        got = input_ && std::getline(*input_, line);
+    } catch (const Interrupted&) {
+        input_->clear();  // the stream marked itself bad when the read was cut short
+        writer_("\n");
+        throw;
+    }
+    if (!got) {
         writer_("\n");
         throw InputClosed();
     }

@@ -37,6 +37,13 @@ public:
     InputClosed() : std::runtime_error("input closed") {}
 };
 
+// Raised through a prompt by its input stream when the user interrupts the wait
+// (Ctrl-C) and the program takes that as "cancel this" rather than "quit".
+class Interrupted : public std::runtime_error {
+public:
+    Interrupted() : std::runtime_error("interrupted") {}
+};
+
 class Console {
 public:
     using Writer = std::function<void(std::string_view)>;
@@ -63,7 +70,8 @@ public:
     void write(std::string_view raw);
 
     // Prompts. `prompt` is markup. The answer is trimmed; an empty answer takes
-    // the default. Throws InputClosed at the end of input.
+    // the default. Throws InputClosed at the end of input; an Interrupted raised
+    // by the input stream passes through, and the stream can be read again after it.
     std::string ask(std::string_view prompt, std::optional<std::string> default_value = {},
                     const std::vector<std::string>& choices = {});
     int ask_int(std::string_view prompt, std::optional<int> default_value = {});
