@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "domain_quorvel/i18n/i18n.hpp"
 #include "domain_quorvel/log.hpp"
 #include "domain_quorvel/platform/platform.hpp"
 #include "domain_quorvel/strings.hpp"
@@ -230,10 +231,7 @@ void ensure_dirs() {
     fs::create_directories(paths().EXPORT_DIR);
 }
 
-void init_language() {
-    // The translation catalogue takes the language from here once it exists;
-    // until then the interface is English whatever LANGUAGE holds.
-}
+void init_language() { i18n::set_language(settings().LANGUAGE); }
 
 std::vector<std::pair<std::string, std::string>> parse_env_text(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // byte-order mark
