@@ -350,10 +350,10 @@ int MenuSession::run() {
 }
 
 void MenuSession::goodbye() {
+    join_abandoned(true);
     out_.print();
     out_.print("[muted]Goodbye![/muted]");
     out_.print();
-    join_abandoned(true);
 }
 
 MenuSession::Outcome MenuSession::run_flow(void (*flow)(MenuSession&)) {
