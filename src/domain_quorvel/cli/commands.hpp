@@ -62,8 +62,7 @@ std::vector<std::string> split_domains(std::string_view raw);
 
 // A warning line when the lookup could not tell whether the name is free (the
 // purchase card then shows it as taken).
-void warn_unconfirmed_availability(const checker::DomainCheckResult& result,
-                                   console::Console& out);
+void warn_unconfirmed_availability(const checker::DomainCheckResult& result, console::Console& out);
 
 // The demangled type name of an exception, for log traces.
 std::string exception_type_name(const std::exception& e);

@@ -69,8 +69,8 @@ void warn_unconfirmed_availability(const checker::DomainCheckResult& result,
         return;
     }
     // The card counts an unanswered lookup as taken; say why it could not be told.
-    std::string reason = result.error_message.empty() ? "no clear answer from WHOIS or RDAP"
-                                                      : result.error_message;
+    std::string reason =
+        result.error_message.empty() ? "no clear answer from WHOIS or RDAP" : result.error_message;
     out.print(markup("[warning]Could not confirm availability: {}[/warning]", reason));
 }
 

@@ -438,6 +438,7 @@ void MenuSession::join_abandoned(bool all) {
             continue;
         }
         if (!done && !told) {
+            out_.print();
             out_.print("[muted]Waiting for cancelled lookups to end...[/muted]");
             told = true;
         }
@@ -505,7 +506,8 @@ void MenuSession::batch() {
     auto results = in_background([domains = std::move(domains)](const Job& job) {
         checker::DomainChecker checker;
         // Once abandoned, the batch starts no further lookups.
-        return checker.check_batch(domains, [&job](const checker::DomainCheckResult&) { job.check(); });
+        return checker.check_batch(domains,
+                                   [&job](const checker::DomainCheckResult&) { job.check(); });
     });
     print_batch_results(results);
 }
@@ -517,7 +519,8 @@ void MenuSession::history() {
     intelligence::DomainHistory record;
     {
         console::Status spinner(out_, "[muted]Analyzing...[/muted]");
-        record = in_background([analyzer, domain](const Job&) { return analyzer->analyze(domain); });
+        record =
+            in_background([analyzer, domain](const Job&) { return analyzer->analyze(domain); });
     }
     analyzer->print_history_report(record, out_);
     out_.print();
@@ -537,26 +540,26 @@ void MenuSession::suggest() {
 
     console::Console& out = out_;
     try {
-        auto suggestions = in_background([&out, keywords, industry, style, count,
-                                          check](const Job& job) {
-            console::Console relay(out.options(),
-                                   [&job, &out](std::string_view text) { job.relay(out, text); });
-            std::unique_ptr<checker::DomainChecker> checker;
-            generation::AISuggesterOptions options;
-            options.console = &relay;
-            options.sleep = [&job](std::chrono::milliseconds pause) { job.pause(pause); };
-            if (check) {
-                checker = std::make_unique<checker::DomainChecker>();
-                options.check_batch = [&job, c = checker.get()](const std::vector<std::string>& names) {
-                    return c->check_batch(names, [&job](const checker::DomainCheckResult&) {
-                        job.check();
-                    });
-                };
-            }
-            generation::AIDomainSuggester suggester(valuation::DomainEstimator{}, checker.get(),
-                                                    std::move(options));
-            return suggester.suggest(keywords, industry, style, std::nullopt, count, check);
-        });
+        auto suggestions =
+            in_background([&out, keywords, industry, style, count, check](const Job& job) {
+                console::Console relay(
+                    out.options(), [&job, &out](std::string_view text) { job.relay(out, text); });
+                std::unique_ptr<checker::DomainChecker> checker;
+                generation::AISuggesterOptions options;
+                options.console = &relay;
+                options.sleep = [&job](std::chrono::milliseconds pause) { job.pause(pause); };
+                if (check) {
+                    checker = std::make_unique<checker::DomainChecker>();
+                    options.check_batch =
+                        [&job, c = checker.get()](const std::vector<std::string>& names) {
+                            return c->check_batch(
+                                names, [&job](const checker::DomainCheckResult&) { job.check(); });
+                        };
+                }
+                generation::AIDomainSuggester suggester(valuation::DomainEstimator{}, checker.get(),
+                                                        std::move(options));
+                return suggester.suggest(keywords, industry, style, std::nullopt, count, check);
+            });
         generation::AIDomainSuggester::print_suggestions(suggestions, out_);
     } catch (const std::invalid_argument& e) {
         out_.print(markup("[error]{}[/error]", e.what()));
@@ -574,8 +577,8 @@ void MenuSession::estimate() {
 
 void MenuSession::compare() {
     out_.print();
-    const std::vector<std::string> domains =
-        commands::split_domains(out_.ask("[info]Enter domains to compare (comma-separated)[/info]"));
+    const std::vector<std::string> domains = commands::split_domains(
+        out_.ask("[info]Enter domains to compare (comma-separated)[/info]"));
     if (domains.size() < 2) {
         out_.print("[error]Need at least 2 domains to compare.[/error]");
         out_.print();

@@ -163,8 +163,8 @@ protected:
         std::istream input(&keyboard);
         input.exceptions(std::ios::badbit);
         auto out_text = std::make_shared<std::string>();
-        console::Console out({width, color, false},
-                             [out_text](std::string_view s) { *out_text += s; }, &input);
+        console::Console out(
+            {width, color, false}, [out_text](std::string_view s) { *out_text += s; }, &input);
         dq_test::CaptureConsole err(100);
         cli::Io io{out, err.console()};
         int status = cli::run({"menu"}, io);
@@ -224,7 +224,8 @@ TEST_F(MenuTest, UnknownKeysAndLeavingTheWatchlistMenu) {
     // 9 at the main menu, 8 into the sub-menu, 9 there, Enter back, 0 to leave.
     auto r = run("9\n8\n9\n\n0\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(has(r.out, "Select option (0): Invalid option. Try again.\n\nMain Menu\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "Select option (0): Invalid option. Try again.\n\nMain Menu\n"))
+        << r.out;
     EXPECT_TRUE(has(r.out,
                     "\nWatchlist Management\n\n"
                     "  1. View Watchlist\n"
@@ -237,7 +238,8 @@ TEST_F(MenuTest, UnknownKeysAndLeavingTheWatchlistMenu) {
                     "Select option (0): Invalid option.\n\nWatchlist Management\n"))
         << r.out;
     EXPECT_FALSE(has(r.out, "Invalid option.\n\nMain"));
-    EXPECT_EQ(count_of(r.out, "Main Menu\n\n  1. Check"), 3u) << r.out;  // start, after 9, after the sub-menu
+    EXPECT_EQ(count_of(r.out, "Main Menu\n\n  1. Check"), 3u)
+        << r.out;  // start, after 9, after the sub-menu
     EXPECT_EQ(count_of(r.out, "Goodbye!"), 1u);
 }
 
@@ -316,9 +318,8 @@ TEST_F(MenuTest, HistoryEstimateAndCompare) {
         std::string answer;
         bool compared;
     };
-    for (const auto& c : std::vector<Case>{{"example.com, ,example.io", true},
-                                           {"example.com", false},
-                                           {",", false}}) {
+    for (const auto& c : std::vector<Case>{
+             {"example.com, ,example.io", true}, {"example.com", false}, {",", false}}) {
         auto r = run("6\n" + c.answer + "\n0\n");
         EXPECT_EQ(has(r.out, "Need at least 2 domains to compare.\n\nMain Menu"), !c.compared)
             << c.answer << "\n"
@@ -375,30 +376,31 @@ TEST_F(MenuTest, SuggestFailuresKeepTheMenuGoing) {
     config::settings().ANTHROPIC_API_KEY = "sk-ant-menu-test";
     claude_.push(claude_.error(401, "authentication_error", "invalid x-api-key"));
     auto refused = run("4\nai\n\n\n3\ny\n0\n");
-    EXPECT_TRUE(has(refused.out, "\nError: Anthropic API error 401 (authentication_error): "
-                                 "invalid x-api-key\n\nMain Menu"))
+    EXPECT_TRUE(has(refused.out,
+                    "\nError: Anthropic API error 401 (authentication_error): "
+                    "invalid x-api-key\n\nMain Menu"))
         << refused.out;
     EXPECT_TRUE(has(log_, "[ERROR] root: Menu error")) << log_;
     EXPECT_FALSE(has(refused.out + log_, "sk-ant-menu-test"));
 }
 
 TEST_F(MenuTest, WatchlistAddStatsSearchRemoveAndExport) {
-    auto r = run(
-        "8\n"
-        "1\n"                       // view: empty
-        "6\n"                       // stats: empty
-        "5\n\n"                     // export: nothing
-        "2\nexample\n7\n\n\n"       // add with priority 7: refused
-        "2\nexample\n1\nseo, brand\nmy note\n"
-        "2\nexample.com\n\n\n\n"    // again: already stored
-        "6\n"                       // stats
-        "4\nbrand\n"                // search: found
-        "4\nzzz\n"                  // search: nothing
-        "3\nexample\n"              // remove the bare name: not found
-        "5\njson\n"                 // export
-        "1\n"                       // view
-        "0\n0\n",
-        false, 300);
+    auto r =
+        run("8\n"
+            "1\n"                  // view: empty
+            "6\n"                  // stats: empty
+            "5\n\n"                // export: nothing
+            "2\nexample\n7\n\n\n"  // add with priority 7: refused
+            "2\nexample\n1\nseo, brand\nmy note\n"
+            "2\nexample.com\n\n\n\n"  // again: already stored
+            "6\n"                     // stats
+            "4\nbrand\n"              // search: found
+            "4\nzzz\n"                // search: nothing
+            "3\nexample\n"            // remove the bare name: not found
+            "5\njson\n"               // export
+            "1\n"                     // view
+            "0\n0\n",
+            false, 300);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(has(r.out, "Select option (0): \nWatchlist is empty.\n")) << r.out;
     EXPECT_TRUE(has(r.out, "Export format [csv/json] (csv): No domains to export.\n")) << r.out;
@@ -413,7 +415,7 @@ TEST_F(MenuTest, WatchlistAddStatsSearchRemoveAndExport) {
     EXPECT_TRUE(has(r.out, "Search query: No matches found.\n")) << r.out;
     EXPECT_TRUE(has(r.out, "Domain to remove: Not found: example\n")) << r.out;
     EXPECT_EQ(count_of(r.out, "seo, brand"), 2u) << r.out;  // search and view tables
-    EXPECT_EQ(count_of(r.out, "Total: 1\n"), 3u) << r.out;   // stats and the two tables
+    EXPECT_EQ(count_of(r.out, "Total: 1\n"), 3u) << r.out;  // stats and the two tables
 
     auto exports = std::filesystem::directory_iterator(config::paths().EXPORT_DIR);
     std::vector<std::filesystem::path> files;
