@@ -16,6 +16,7 @@
 #include "domain_quorvel/generation/name_text.hpp"
 #include "domain_quorvel/log.hpp"
 #include "domain_quorvel/purchase/hostinger.hpp"
+#include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/utils.hpp"
 #include "domain_quorvel/valuation/estimator.hpp"
 
@@ -29,14 +30,7 @@ const log::Logger& root_logger() {
     return l;
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-    std::string out;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += sep;
-        out += parts[i];
-    }
-    return out;
-}
+using strings::join;
 
 }  // namespace
 

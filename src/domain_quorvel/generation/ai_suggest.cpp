@@ -15,6 +15,7 @@
 #include "domain_quorvel/log.hpp"
 #include "domain_quorvel/net/http_client.hpp"
 #include "domain_quorvel/unicode.hpp"
+#include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/utils.hpp"
 
 namespace domain_quorvel::generation {
@@ -65,14 +66,7 @@ constexpr milliseconds MAX_RETRY_DELAY{8000};
 constexpr milliseconds MAX_RETRY_AFTER{60000};
 constexpr size_t MAX_ERROR_TEXT = 500;
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-    std::string out;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += sep;
-        out += parts[i];
-    }
-    return out;
-}
+using strings::join;
 
 // Fills "{name}" placeholders in one pass: inserted values are never read again
 // as placeholders, and unknown names stay as they are.
