@@ -18,6 +18,50 @@ inline std::string_view strip(std::string_view s) {
     return s;
 }
 
+inline char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline char ascii_upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The text with ASCII letters in lower (upper) case; other bytes, UTF-8 included, kept.
+inline std::string ascii_lower(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) c = ascii_lower(c);
+    return out;
+}
+inline std::string ascii_upper(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) c = ascii_upper(c);
+    return out;
+}
+
+// Equal when ASCII letters are compared without regard to case.
+inline bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+    }
+    return true;
+}
+
+// The lines of a text ending in LF, CR LF or CR; a last line without an ending
+// counts, an empty text has no lines.
+inline std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || text[i] == '\r') {
+            lines.push_back(text.substr(start, i - start));
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
 // The parts with `sep` between each two.
 inline std::string join(const std::vector<std::string>& parts, std::string_view sep) {
     std::string out;

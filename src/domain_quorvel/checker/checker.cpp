@@ -14,6 +14,7 @@
 #include "domain_quorvel/config.hpp"
 #include "domain_quorvel/log.hpp"
 #include "domain_quorvel/net/http_client.hpp"
+#include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/utils.hpp"
 #include "domain_quorvel/whois/whois_client.hpp"
 
@@ -34,11 +35,7 @@ constexpr std::array<std::string_view, 10> _AVAILABLE_PATTERNS = {
     "status: available", "is available for",
 };
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
+using strings::ascii_lower;
 
 double elapsed_ms(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -165,14 +162,14 @@ DomainCheckResult DomainChecker::_check_whois(const std::string& domain) {
             result.expiry_date = whois::format_date(record.expiration_date.front());
         }
         for (const auto& ns : record.name_servers) {
-            if (!ns.empty()) result.name_servers.push_back(lower(ns));
+            if (!ns.empty()) result.name_servers.push_back(ascii_lower(ns));
         }
         result.raw_whois = record.text;
         return result;
     } catch (const std::exception& e) {
         result.check_time_ms = elapsed_ms(start);
         std::string text = e.what();
-        std::string lowered = lower(text);
+        std::string lowered = ascii_lower(text);
         bool free = std::any_of(_AVAILABLE_PATTERNS.begin(), _AVAILABLE_PATTERNS.end(),
                                 [&](std::string_view p) { return lowered.find(p) != std::string::npos; });
         if (free) {

@@ -21,13 +21,6 @@ using console::Column;
 using console::Justify;
 using console::markup;
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return out;
-}
-
 std::string time_cell(double ms) { return fmt::format("{:.0f}ms", ms); }
 
 void add_result_columns(console::Table& table, bool with_time = true) {
@@ -48,27 +41,12 @@ std::vector<std::string> result_cells(const DomainCheckResult& r, bool with_time
     return cells;
 }
 
-std::vector<std::string> split_lines(std::string_view text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' || text[i] == '\r') {
-            lines.emplace_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            start = i + 1;
-        }
-    }
-    if (start < text.size()) lines.emplace_back(text.substr(start));
-    return lines;
-}
-
-
 }  // namespace
 
 std::string status_cell(DomainStatus status) {
     auto text = checker::to_string(status);
     std::string style = utils::status_style(text);
-    return fmt::format("[{0}]{1}[/{0}]", style, upper(text));
+    return fmt::format("[{0}]{1}[/{0}]", style, strings::ascii_upper(text));
 }
 
 console::Table results_table(const std::vector<DomainCheckResult>& results, bool with_time) {
@@ -96,7 +74,7 @@ std::vector<std::string> read_domain_file(const std::string& file) {
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
 
     std::vector<std::string> domains;
-    for (const auto& line : split_lines(text)) {
+    for (std::string_view line : strings::split_lines(text)) {
         std::string_view t = strings::strip(line);
         if (t.empty() || t.front() == '#') continue;
         domains.push_back(utils::parse_domain(t));

@@ -12,6 +12,7 @@
 #include "domain_quorvel/cli/commands.hpp"
 #include "domain_quorvel/config.hpp"
 #include "domain_quorvel/portfolio/watchlist.hpp"
+#include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/unicode.hpp"
 #include "domain_quorvel/utils.hpp"
 #include "domain_quorvel/valuation/estimator.hpp"
@@ -24,13 +25,6 @@ using console::Justify;
 using console::markup;
 using portfolio::Record;
 using portfolio::WatchlistManager;
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 std::string date_part(const std::string& timestamp) {
     return std::string(unicode::prefix(timestamp, 10));
@@ -170,7 +164,7 @@ int watchlist_export(const Invocation& inv, Io& io) {
     WatchlistManager store;
     std::string timestamp = export_timestamp();
     auto output = inv.text("--output");
-    bool json = lower(inv.text("--format").value_or("csv")) == "json";
+    bool json = strings::ascii_lower(inv.text("--format").value_or("csv")) == "json";
     std::filesystem::path target =
         output ? std::filesystem::path(*output)
                : config::paths().EXPORT_DIR /

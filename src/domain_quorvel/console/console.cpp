@@ -6,6 +6,7 @@
 #include <istream>
 
 #include "domain_quorvel/platform/platform.hpp"
+#include "domain_quorvel/strings.hpp"
 
 namespace domain_quorvel::console {
 namespace {
@@ -13,13 +14,6 @@ namespace {
 bool env_set(const char* name) {
     const char* v = std::getenv(name);
     return v != nullptr && *v != '\0';
-}
-
-std::string trim(std::string s) {
-    const char* ws = " \t\r\n";
-    auto b = s.find_first_not_of(ws);
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
 }
 
 constexpr std::string_view FRAMES[] = {"⠋", "⠙", "⠹", "⠸", "⠼", "⠴", "⠦", "⠧", "⠇", "⠏"};
@@ -115,7 +109,7 @@ std::string Console::ask(std::string_view prompt, std::optional<std::string> def
     if (default_value) full += " [bold cyan](" + escape(*default_value) + ")[/bold cyan]";
     full += ": ";
     for (;;) {
-        std::string answer = trim(read_line(full));
+        std::string answer(strings::strip(read_line(full)));
         if (answer.empty() && default_value) return *default_value;
         if (choices.empty() || std::find(choices.begin(), choices.end(), answer) != choices.end()) {
             if (!answer.empty() || choices.empty()) return answer;
@@ -129,7 +123,7 @@ int Console::ask_int(std::string_view prompt, std::optional<int> default_value) 
     if (default_value) full += " [bold cyan](" + std::to_string(*default_value) + ")[/bold cyan]";
     full += ": ";
     for (;;) {
-        std::string answer = trim(read_line(full));
+        std::string answer(strings::strip(read_line(full)));
         if (answer.empty() && default_value) return *default_value;
         int value = 0;
         auto [p, ec] = std::from_chars(answer.data(), answer.data() + answer.size(), value);
@@ -144,9 +138,7 @@ bool Console::confirm(std::string_view prompt, std::optional<bool> default_value
     if (default_value) full += *default_value ? " [bold cyan](y)[/bold cyan]" : " [bold cyan](n)[/bold cyan]";
     full += ": ";
     for (;;) {
-        std::string answer = trim(read_line(full));
-        std::transform(answer.begin(), answer.end(), answer.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::string answer = strings::ascii_lower(strings::strip(read_line(full)));
         if (answer.empty() && default_value) return *default_value;
         if (answer == "y" || answer == "yes") return true;
         if (answer == "n" || answer == "no") return false;

@@ -9,6 +9,7 @@
 #include "domain_quorvel/intelligence/web_page.hpp"
 #include "domain_quorvel/log.hpp"
 #include "domain_quorvel/portfolio/watchlist.hpp"
+#include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/unicode.hpp"
 #include "domain_quorvel/utils.hpp"
 #include "domain_quorvel/valuation/estimator.hpp"
@@ -33,11 +34,7 @@ const RE2& listing_pattern() {
     return re;
 }
 
-std::string lower_ascii(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+using strings::ascii_lower;
 
 std::string_view label_of(std::string_view domain) { return domain.substr(0, domain.find('.')); }
 
@@ -54,16 +51,16 @@ bool passes(const ExpiredDomain& d, const std::optional<std::vector<std::string>
             const std::optional<std::vector<std::string>>& tlds, std::pair<int, int> length_range) {
     if (d.length < length_range.first || d.length > length_range.second) return false;
     if (tlds && !tlds->empty() && !d.tld.empty()) {
-        const std::string tld = lower_ascii(d.tld);
+        const std::string tld = ascii_lower(d.tld);
         if (std::none_of(tlds->begin(), tlds->end(),
-                         [&](const std::string& t) { return lower_ascii(t) == tld; })) {
+                         [&](const std::string& t) { return ascii_lower(t) == tld; })) {
             return false;
         }
     }
     if (keywords && !keywords->empty()) {
-        const std::string label = lower_ascii(label_of(d.domain));
+        const std::string label = ascii_lower(label_of(d.domain));
         if (std::none_of(keywords->begin(), keywords->end(), [&](const std::string& k) {
-                return label.find(lower_ascii(k)) != std::string::npos;
+                return label.find(ascii_lower(k)) != std::string::npos;
             })) {
             return false;
         }

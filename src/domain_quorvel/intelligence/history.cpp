@@ -26,11 +26,7 @@ const log::Logger& logger() {
 using strings::is_space;
 using strings::strip;
 
-std::string lower_ascii(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+using strings::ascii_lower;
 
 // ---- Creation dates ----------------------------------------------------------
 
@@ -93,7 +89,7 @@ public:
     }
     std::optional<int> month_name() {
         if (pos_ + 3 > text_.size()) return std::nullopt;
-        auto word = lower_ascii(text_.substr(pos_, 3));
+        auto word = ascii_lower(text_.substr(pos_, 3));
         for (size_t i = 0; i < MONTHS.size(); ++i) {
             if (word == MONTHS[i]) {
                 pos_ += 3;
@@ -236,18 +232,7 @@ std::string age_words(std::int64_t days) {
 
 // ---- WHOIS text ----------------------------------------------------------------
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' || text[i] == '\r') {
-            lines.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
+using strings::split_lines;
 
 std::string_view first_word(std::string_view value) {
     value = strip(value);
@@ -368,7 +353,7 @@ std::pair<std::int64_t, std::string> DomainHistoryAnalyzer::_calculate_age(
 void DomainHistoryAnalyzer::_parse_whois_extras(DomainHistory& history, std::string_view raw) {
     if (raw.empty()) return;
     for (std::string_view line : split_lines(raw)) {
-        const std::string key = lower_ascii(strip(line));
+        const std::string key = ascii_lower(strip(line));
         const auto colon = line.find(':');
         const std::string_view value =
             colon == std::string_view::npos ? std::string_view{} : strip(line.substr(colon + 1));

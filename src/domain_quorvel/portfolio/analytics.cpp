@@ -3,30 +3,14 @@
 #include <algorithm>
 
 #include "domain_quorvel/config.hpp"
+#include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/unicode.hpp"
 
 namespace domain_quorvel::portfolio {
 namespace {
 
-constexpr std::string_view SNAPSHOT_TABLE = R"sql(
-CREATE TABLE IF NOT EXISTS portfolio_snapshots (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    total_value REAL NOT NULL,
-    domain_count INTEGER NOT NULL,
-    snapshot_at TEXT NOT NULL
-);
-)sql";
-
 constexpr std::int64_t TLD_GROUPS = 15;
 constexpr std::int64_t UNREADABLE_DAYS = 999;
-
-std::string strip(std::string_view s) {
-    auto is_space = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    size_t b = 0, e = s.size();
-    while (b < e && is_space(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && is_space(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
-}
 
 }  // namespace
 
@@ -42,7 +26,7 @@ Connection& PortfolioAnalytics::connection() {
     if (!conn_) {
         ConnectionOptions options = store_connection_options();
         auto conn = std::make_unique<Connection>(db_path_, options);
-        conn->exec(SNAPSHOT_TABLE);
+        conn->exec(PORTFOLIO_SNAPSHOTS_TABLE);
         conn_ = std::move(conn);
     }
     return *conn_;
@@ -109,7 +93,7 @@ std::vector<ExpiryItem> PortfolioAnalytics::get_expiry_timeline(std::int64_t lim
     std::vector<ExpiryItem> out;
     while (stmt.step()) {
         std::string stored = stmt.column_text(1);
-        std::string date_text = std::string(unicode::prefix(strip(stored), 10));
+        std::string date_text = std::string(unicode::prefix(strings::strip(stored), 10));
         std::int64_t days_left = UNREADABLE_DAYS;
         if (date_text.size() >= 8) {
             if (auto date = parse_iso_date(date_text)) days_left = days_until_midnight(*date, now);

@@ -125,6 +125,17 @@ std::filesystem::path store_path(const std::optional<std::filesystem::path>& db_
 // The settings every store connection uses: busy timeout DB_TIMEOUT.
 ConnectionOptions store_connection_options();
 
+// The portfolio value history, written by the watchlist and read by the analytics;
+// whichever opens the store first creates it.
+inline constexpr std::string_view PORTFOLIO_SNAPSHOTS_TABLE = R"sql(
+CREATE TABLE IF NOT EXISTS portfolio_snapshots (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    total_value REAL NOT NULL,
+    domain_count INTEGER NOT NULL,
+    snapshot_at TEXT NOT NULL
+);
+)sql";
+
 class Connection {
 public:
     // Opens (creating when missing) the file. A file that is no database or

@@ -12,6 +12,7 @@
 #include "domain_quorvel/export_text.hpp"
 #include "domain_quorvel/log.hpp"
 #include "domain_quorvel/portfolio/whois_tracker.hpp"
+#include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/unicode.hpp"
 #include "domain_quorvel/utils.hpp"
 
@@ -63,12 +64,6 @@ CREATE TABLE IF NOT EXISTS tag_colors (
     tag_name TEXT PRIMARY KEY,
     color TEXT NOT NULL DEFAULT '#0ea5e9'
 );
-CREATE TABLE IF NOT EXISTS portfolio_snapshots (
-    id INTEGER PRIMARY KEY AUTOINCREMENT,
-    total_value REAL NOT NULL,
-    domain_count INTEGER NOT NULL,
-    snapshot_at TEXT NOT NULL
-);
 )sql";
 
 // Columns added to files made before they existed, in this order.
@@ -118,14 +113,6 @@ std::set<std::string> column_names(Connection& conn) {
     auto stmt = conn.prepare("PRAGMA table_info(domains)");
     while (stmt.step()) names.insert(stmt.column_text(1));
     return names;
-}
-
-std::string strip(std::string_view s) {
-    auto is_space = [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    size_t b = 0, e = s.size();
-    while (b < e && is_space(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && is_space(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
 }
 
 std::string like_pattern(std::string_view text) { return fmt::format("%{}%", text); }
@@ -279,6 +266,7 @@ void WatchlistManager::init_schema() {
         }
     }
     conn.exec(LATER_TABLES);
+    conn.exec(PORTFOLIO_SNAPSHOTS_TABLE);
 }
 
 Connection& WatchlistManager::connection() {
@@ -489,7 +477,7 @@ std::vector<std::string> WatchlistManager::get_all_tags() {
         while (start <= text.size()) {
             size_t comma = text.find(',', start);
             if (comma == std::string::npos) comma = text.size();
-            std::string tag = strip(std::string_view(text).substr(start, comma - start));
+            std::string tag(strings::strip(std::string_view(text).substr(start, comma - start)));
             if (!tag.empty()) tags.insert(std::move(tag));
             start = comma + 1;
         }

@@ -18,6 +18,7 @@
 #include "domain_quorvel/log.hpp"
 #include "domain_quorvel/net/http_client.hpp"
 #include "domain_quorvel/platform/platform.hpp"
+#include "domain_quorvel/strings.hpp"
 
 namespace domain_quorvel::reports {
 namespace {
@@ -124,21 +125,8 @@ const ZipLibrary& libzip() {
 
 // ---- Helpers ----------------------------------------------------------------------
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-    return s;
-}
+using strings::ascii_lower;
+using strings::strip;
 
 // A path from UTF-8 text, also on Windows where a narrow string means the ANSI code page.
 fs::path utf8_path(std::string_view text) {
@@ -214,12 +202,12 @@ constexpr zip_uint32_t UNIX_SYMLINK = 0120000;
 
 Version parse_version(std::string_view text) {
     const Version unreadable{0, 0, 0};
-    text = trim(text);
+    text = strip(text);
     Version out;
     size_t start = 0;
     while (true) {
         size_t dot = text.find('.', start);
-        std::string_view piece = trim(text.substr(
+        std::string_view piece = strip(text.substr(
             start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
         if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
         if (piece.empty() || piece.front() == '+') return unreadable;
@@ -283,7 +271,7 @@ bool download_update(const std::string& address, const fs::path& destination,
     auto open_destination = [&](const net::HttpResponse& head) {
         total = 0;
         if (auto it = head.headers.find("content-length"); it != head.headers.end()) {
-            std::string_view text = trim(it->second);
+            std::string_view text = strip(it->second);
             auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), total);
             if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
                 throw std::runtime_error(
@@ -383,7 +371,7 @@ std::string file_sha256(const fs::path& path) {
 }
 
 bool verify_sha256(const fs::path& path, std::string_view expected) {
-    return file_sha256(path) == lower(expected);
+    return file_sha256(path) == ascii_lower(expected);
 }
 
 // ---- Unpacking ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "domain_quorvel/config.hpp"
 #include "domain_quorvel/log.hpp"
+#include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/whois/tcp_query.hpp"
 
 namespace domain_quorvel::whois {
@@ -112,12 +113,7 @@ std::string ask_iana(const WhoisOptions& options, const std::string& tld) {
     return referral_cache().try_emplace(key, server).first->second;
 }
 
-std::string lower_ascii(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    });
-    return s;
-}
+using strings::ascii_lower;
 
 }  // namespace
 
@@ -126,13 +122,13 @@ std::string to_ascii(const std::string& domain) {
     while (!name.empty() && name.back() == '.') name.pop_back();
     if (name.empty()) throw WhoisError("no domain name given");
     bool ascii = std::all_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x80; });
-    if (ascii) return lower_ascii(name);
+    if (ascii) return ascii_lower(name);
 
     for (int flags : {IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL, IDN2_NFC_INPUT | IDN2_TRANSITIONAL}) {
         char* out = nullptr;
         int rc = idn2_to_ascii_8z(name.c_str(), &out, flags);
         if (rc == IDN2_OK && out) {
-            std::string result = lower_ascii(out);
+            std::string result = ascii_lower(out);
             idn2_free(out);
             return result;
         }

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/whois/whois_client.hpp"
 
 namespace domain_quorvel::whois {
@@ -13,15 +14,7 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
+using strings::iequals;
 
 constexpr std::array<std::string_view, 12> MONTHS = {
     "january", "february", "march",     "april",   "may",      "june",
@@ -368,18 +361,10 @@ std::optional<DateTime> month_name_first(Cursor& c) {
     return d;
 }
 
-std::string_view trim(std::string_view s) {
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
-
 }  // namespace
 
 std::optional<DateTime> parse_date(std::string_view text) {
-    text = trim(text);
+    text = strings::strip(text);
     if (text.empty()) return std::nullopt;
 
     if (is_digit(text[0])) {
@@ -408,7 +393,7 @@ std::optional<DateTime> parse_date(std::string_view text) {
 
 DateValue parse_date_value(std::string_view text) {
     if (auto d = parse_date(text)) return *d;
-    return std::string(trim(text));
+    return std::string(strings::strip(text));
 }
 
 std::string format_date(const DateValue& value) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "domain_quorvel/log.hpp"
+#include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/unicode.hpp"
 #include "domain_quorvel/whois/whois_client.hpp"
 
@@ -35,25 +36,7 @@ constexpr std::array<std::string_view, 10> VERDICT_PHRASES = {
 
 // ---- Text helpers ---------------------------------------------------------------------
 
-char lower_char(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string to_lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), lower_char);
-    return out;
-}
-
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s) {
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && is_space(s[b])) ++b;
-    while (e > b && is_space(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
+using strings::is_space;
 
 bool starts_with(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
@@ -101,7 +84,7 @@ std::vector<Line> split_lines(std::string_view text) {
         for (; i < raw.size() && (raw[i] == ' ' || raw[i] == '\t'); ++i) {
             line.indent = raw[i] == '\t' ? (line.indent / 8 + 1) * 8 : line.indent + 1;
         }
-        line.content = trim(raw);
+        line.content = strings::strip(raw);
         line.blank = line.content.empty();
         line.comment = !line.blank && (line.content[0] == '%' || line.content[0] == '#');
         lines.push_back(line);
@@ -171,13 +154,13 @@ std::string refusal_excerpt(const std::vector<Line>& lines) {
     int found = 0;
     for (const Line& line : lines) {
         if (line.blank || line.content.size() > MAX_REFUSAL_LINE) continue;
-        const std::string lower_line = to_lower(line.content);
+        const std::string lower_line = strings::ascii_lower(line.content);
         if (!may_be_refusal(lower_line) || !RE2::PartialMatch(lower_line, refusal_regex())) continue;
         std::string_view text = line.content;
         // Strip comment markers ("%% Too many requests...").
         while (!text.empty() && (text[0] == '%' || text[0] == '#')) text.remove_prefix(1);
         if (!excerpt.empty()) excerpt += ' ';
-        excerpt += trim(text);
+        excerpt += strings::strip(text);
         if (++found == 3) break;
     }
     return excerpt;
@@ -356,7 +339,7 @@ std::string normalise_label(std::string_view raw) {
     std::string out;
     bool pending_space = false;
     for (char c : raw) {
-        c = lower_char(c);
+        c = strings::ascii_lower(c);
         if (c == '-' || c == '_' || is_space(c)) {
             pending_space = !out.empty();
             continue;
@@ -395,8 +378,10 @@ Field field_for_label(std::string_view label) {
     }
     for (size_t slash = label.find(" / "); slash != std::string_view::npos;
          slash = label.find(" / ", slash + 1)) {
-        if (Field f = lookup_label(trim(label.substr(0, slash))); f != Field::NONE) return f;
-        if (Field f = field_for_label(trim(label.substr(slash + 3))); f != Field::NONE) return f;
+        if (Field f = lookup_label(strings::strip(label.substr(0, slash))); f != Field::NONE)
+            return f;
+        if (Field f = field_for_label(strings::strip(label.substr(slash + 3))); f != Field::NONE)
+            return f;
     }
     return Field::NONE;
 }
@@ -446,7 +431,7 @@ std::optional<LabelValue> split_rwhois(std::string_view content) {
     }
     // "Primary-Server;I:111.example.ma" points at another object; its label stays
     // unmapped because of the ";I".
-    return LabelValue{attribute, trim(content.substr(second + 1)), false};
+    return LabelValue{attribute, strings::strip(content.substr(second + 1)), false};
 }
 
 // "Label: value", "Label.....: value", "Label: " (empty value), "Label#. . . .value".
@@ -458,12 +443,12 @@ std::optional<LabelValue> split_colon(std::string_view content) {
         colon = hash;
     }
     if (colon == std::string_view::npos) return std::nullopt;
-    std::string_view label = trim(content.substr(0, colon));
+    std::string_view label = strings::strip(content.substr(0, colon));
     while (!label.empty() && (label.back() == '.' || label.back() == ' ')) label.remove_suffix(1);
     std::string_view value = content.substr(colon + 1);
     if (starts_with(value, "//")) return std::nullopt;  // an address, "http://..."
     if (!plausible_label(label)) return std::nullopt;
-    value = trim(value);
+    value = strings::strip(value);
     // Dotted fillers after the colon: "object:. . . . .example.dz".
     if (starts_with(value, ". ") || starts_with(value, "..")) {
         while (!value.empty() && (value[0] == '.' || value[0] == ' ')) value.remove_prefix(1);
@@ -477,14 +462,14 @@ std::optional<LabelValue> split_bracket(std::string_view content) {
     if (s.size() > 2 && std::isalpha(static_cast<unsigned char>(s[0])) &&
         (s[1] == '.' || s[1] == ' ')) {
         s.remove_prefix(s[1] == '.' ? 2 : 1);
-        s = trim(s);
+        s = strings::strip(s);
     }
     if (s.empty() || s[0] != '[') return std::nullopt;
     size_t close = s.find(']');
     if (close == std::string_view::npos || close < 2) return std::nullopt;
     std::string_view label = s.substr(1, close - 1);
     if (label.front() == ' ' || label.back() == ' ' || !plausible_label(label)) return std::nullopt;
-    return LabelValue{label, trim(s.substr(close + 1)), true};
+    return LabelValue{label, strings::strip(s.substr(close + 1)), true};
 }
 
 struct Entry {
@@ -505,10 +490,10 @@ constexpr std::array<std::string_view, 7> DATE_PHRASES = {
     "registered on",     "expires on",     "created on"};
 
 std::optional<LabelValue> split_date_phrase(std::string_view content) {
-    std::string lower = to_lower(content);
+    std::string lower = strings::ascii_lower(content);
     for (std::string_view name : DATE_PHRASES) {
         if (lower.size() > name.size() && starts_with(lower, name) && lower[name.size()] == ' ') {
-            std::string_view rest = trim(content.substr(name.size()));
+            std::string_view rest = strings::strip(content.substr(name.size()));
             if (parse_date(rest)) return LabelValue{content.substr(0, name.size()), rest, false};
         }
     }
@@ -529,7 +514,7 @@ std::optional<LabelValue> split_blank_separated(std::string_view content) {
         return std::nullopt;
     }
     if (field_for_label(normalise_label(label)) == Field::NONE) return std::nullopt;
-    return LabelValue{label, trim(content.substr(gap)), false, true};
+    return LabelValue{label, strings::strip(content.substr(gap)), false, true};
 }
 
 std::vector<Entry> read_entries(const std::vector<Line>& lines) {
@@ -637,7 +622,7 @@ std::vector<Entry> read_entries(const std::vector<Line>& lines) {
 // ---- Values ---------------------------------------------------------------------------
 
 std::string_view first_word(std::string_view s) {
-    s = trim(s);
+    s = strings::strip(s);
     size_t end = 0;
     while (end < s.size() && !is_space(s[end])) ++end;
     return s.substr(0, end);
@@ -671,15 +656,15 @@ std::string clean_host(std::string_view token) {
 // "example.pt\tNS\tns1.example.net." (a zone-file line).
 std::string name_server_from(std::string_view value) {
     std::vector<std::string_view> words;
-    std::string_view rest = trim(value);
+    std::string_view rest = strings::strip(value);
     while (!rest.empty()) {
         std::string_view w = first_word(rest);
         words.push_back(w);
-        rest = trim(rest.substr(w.size()));
+        rest = strings::strip(rest.substr(w.size()));
     }
     if (words.empty()) return {};
     for (size_t k = 0; k + 1 < words.size(); ++k) {
-        if (to_lower(words[k]) == "ns") return clean_host(words[k + 1]);
+        if (strings::ascii_lower(words[k]) == "ns") return clean_host(words[k + 1]);
     }
     return clean_host(words[0]);
 }
@@ -699,7 +684,7 @@ std::string domain_from(std::string_view value) {
 // A date field's value: the date it starts with, else the first date that follows a
 // remark ("notify@example.net 20121216134104"), else the text itself.
 DateValue date_from(std::string_view value) {
-    value = trim(value);
+    value = strings::strip(value);
     if (auto d = parse_date(value)) return *d;
     for (size_t i = 1; i < value.size(); ++i) {
         if (is_space(value[i - 1]) && std::isdigit(static_cast<unsigned char>(value[i]))) {
@@ -712,7 +697,7 @@ DateValue date_from(std::string_view value) {
 std::string status_from(std::string_view value) {
     size_t http = value.find(" http");
     if (http != std::string_view::npos) value = value.substr(0, http);
-    return std::string(trim(value));
+    return std::string(strings::strip(value));
 }
 
 template <class T>
@@ -724,7 +709,7 @@ void add_unique(std::vector<T>& list, T value) {
 std::string_view primary_value(const Entry& e) {
     if (!e.value.empty()) return e.value;
     for (std::string_view b : e.block) {
-        if (!trim(b).empty()) return trim(b);
+        if (!strings::strip(b).empty()) return strings::strip(b);
     }
     return {};
 }
@@ -797,14 +782,14 @@ void fill_record(const std::vector<Entry>& entries, WhoisRecord& record) {
 // A reply line reduced to its message: lower case, without comment marks, bullets and
 // error codes ("%ERROR:101: no entries found" → "no entries found").
 std::string message_of(std::string_view content) {
-    std::string s = to_lower(content);
+    std::string s = strings::ascii_lower(content);
     size_t b = s.find_first_not_of("%#*>;!- \t");
     if (b == std::string::npos) return {};
     s.erase(0, b);
     static const RE2 error_code(R"(^error(?:\s*:\s*|\s+)(?:\d+\s*:?\s*)?)");
     re2::StringPiece piece(s);
     if (RE2::Consume(&piece, error_code)) s = std::string(piece);
-    return std::string(trim(s));
+    return std::string(strings::strip(s));
 }
 
 // Whole-line messages, compared without trailing punctuation.
@@ -898,7 +883,7 @@ bool says_not_found(const std::vector<Line>& lines, const std::vector<Entry>& en
     for (const Entry& e : entries) {
         if (e.loose) continue;
         if (field_for_label(e.label) != Field::STATUS && e.label != "query status") continue;
-        std::string value = to_lower(trim(e.value));
+        std::string value = strings::ascii_lower(strings::strip(e.value));
         for (std::string_view free : FREE_STATUSES) {
             if (value == free || (starts_with(value, free) &&
                                   !std::isalnum(static_cast<unsigned char>(value[free.size()])))) {
@@ -911,8 +896,8 @@ bool says_not_found(const std::vector<Line>& lines, const std::vector<Entry>& en
 
 bool mentions(std::string_view text, const std::string& domain) {
     if (domain.empty()) return false;
-    std::string lower = to_lower(text);
-    if (lower.find(to_lower(domain)) != std::string::npos) return true;
+    std::string lower = strings::ascii_lower(text);
+    if (lower.find(strings::ascii_lower(domain)) != std::string::npos) return true;
     try {
         return lower.find(to_ascii(domain)) != std::string::npos;
     } catch (const WhoisError&) {
@@ -925,7 +910,7 @@ void add_listed_name_servers(const std::vector<Line>& lines, WhoisRecord& record
     for (const Line& line : lines) {
         if (line.blank || line.comment) continue;
         std::string_view first = first_word(line.content);
-        std::string_view second = trim(line.content.substr(first.size()));
+        std::string_view second = strings::strip(line.content.substr(first.size()));
         if (first.find('.') != std::string_view::npos || second.empty() ||
             second.find_first_of(" \t") != std::string_view::npos) {
             continue;
@@ -963,7 +948,7 @@ const log::Logger& logger() {
 }  // namespace
 
 std::string neutralise_verdict_phrases(std::string text) {
-    std::string lower = to_lower(text);
+    std::string lower = strings::ascii_lower(text);
     for (std::string_view phrase : VERDICT_PHRASES) {
         for (size_t at = lower.find(phrase); at != std::string::npos;
              at = lower.find(phrase, at + 1)) {
@@ -1009,7 +994,7 @@ WhoisRecord parse_reply(const std::string& domain, std::string_view reply,
     // `lines` and `entries` view into `text`, which moves into the record only at the end.
     std::string text = decode_reply(reply);
     const std::string from = server.empty() ? "the WHOIS server" : server;
-    if (trim(text).empty()) throw WhoisError("empty reply from " + from);
+    if (strings::strip(text).empty()) throw WhoisError("empty reply from " + from);
 
     const std::vector<Line> lines = split_lines(text);
     if (std::string refusal = refusal_excerpt(lines); !refusal.empty()) {
@@ -1027,7 +1012,8 @@ WhoisRecord parse_reply(const std::string& domain, std::string_view reply,
                                   !record.expiration_date.empty() || !record.name_servers.empty();
     if (!has_registration && says_not_found(lines, entries)) {
         logger().debug("{} has no record of {}", from, domain);
-        if (contains_verdict_phrase(to_lower(text))) throw WhoisError(std::string(trim(text)));
+        if (contains_verdict_phrase(strings::ascii_lower(text)))
+            throw WhoisError(std::string(strings::strip(text)));
         WhoisRecord free;
         free.text = std::move(text);
         return free;

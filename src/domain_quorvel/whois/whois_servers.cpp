@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/whois/whois_client.hpp"
 
 namespace domain_quorvel::whois {
@@ -208,27 +209,12 @@ constexpr std::pair<std::string_view, std::string_view> SERVERS[] = {
 constexpr std::array<std::string_view, 3> VERISIGN_HOSTS = {
     "whois.verisign-grs.com", "ccwhois.verisign-grs.com", "tvwhois.verisign-grs.com"};
 
-bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-std::string_view trim(std::string_view s) {
-    const char* ws = " \t\r\n";
-    size_t b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    size_t e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
-}
+using strings::iequals;
 
 }  // namespace
 
 std::string builtin_server(std::string_view ascii_domain) {
-    std::string name(trim(ascii_domain));
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string name = strings::ascii_lower(strings::strip(ascii_domain));
     while (!name.empty() && name.back() == '.') name.pop_back();
     // Try every proper suffix, longest first: "a.b.co.za" → "b.co.za", "co.za", "za".
     for (size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.', dot + 1)) {
@@ -241,7 +227,7 @@ std::string builtin_server(std::string_view ascii_domain) {
 }
 
 std::string build_query(std::string_view server_host, std::string_view ascii_domain) {
-    std::string_view host = trim(server_host);
+    std::string_view host = strings::strip(server_host);
     std::string name(ascii_domain);
     for (std::string_view v : VERISIGN_HOSTS) {
         if (iequals(host, v)) return "domain " + name;
@@ -257,12 +243,12 @@ std::string parse_iana_referral(std::string_view reply) {
     while (pos <= reply.size()) {
         size_t end = reply.find('\n', pos);
         if (end == std::string_view::npos) end = reply.size();
-        std::string_view line = trim(reply.substr(pos, end - pos));
+        std::string_view line = strings::strip(reply.substr(pos, end - pos));
         pos = end + 1;
         size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
-        std::string_view key = trim(line.substr(0, colon));
-        std::string_view value = trim(line.substr(colon + 1));
+        std::string_view key = strings::strip(line.substr(0, colon));
+        std::string_view value = strings::strip(line.substr(colon + 1));
         if (value.empty()) continue;
         // The value is a host name: one word without blanks.
         value = value.substr(0, value.find_first_of(" \t"));
