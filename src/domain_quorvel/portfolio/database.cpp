@@ -228,6 +228,8 @@ Record Statement::record() const {
 
 // ---- Connection ----------------------------------------------------------------
 
+constexpr std::chrono::milliseconds OPEN_RETRY_STEP{20};
+
 Connection::Connection(const std::filesystem::path& path, const ConnectionOptions& options)
     : path_(path) {
     auto opening_error = [&](int rc) -> DatabaseError {
@@ -253,6 +255,15 @@ Connection::Connection(const std::filesystem::path& path, const ConnectionOption
     const char* first = options.wal_and_foreign_keys ? "PRAGMA journal_mode=WAL;"
                                                      : "SELECT count(*) FROM sqlite_master;";
     rc = sqlite3_exec(db_, first, nullptr, nullptr, nullptr);
+    // Switching a new file to WAL while another process creates or opens it can
+    // fail at once with SQLITE_BUSY: SQLite skips the busy handler where waiting
+    // could deadlock. Try again in short steps for as long as the busy timeout.
+    for (auto waited = std::chrono::milliseconds(0);
+         (rc & 0xff) == SQLITE_BUSY && waited < options.busy_timeout;
+         waited += OPEN_RETRY_STEP) {
+        sqlite3_sleep(static_cast<int>(OPEN_RETRY_STEP.count()));
+        rc = sqlite3_exec(db_, first, nullptr, nullptr, nullptr);
+    }
     if (rc != SQLITE_OK) throw opening_error(rc);
     // Reads through a memory map instead of a copy per page: scans of a large
     // watchlist run about twice as fast. Writes still go through the journal.
