@@ -3,7 +3,6 @@
 #include <re2/re2.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "domain_quorvel/config.hpp"
 #include "domain_quorvel/intelligence/web_page.hpp"
@@ -51,9 +50,8 @@ bool passes(const ExpiredDomain& d, const std::optional<std::vector<std::string>
             const std::optional<std::vector<std::string>>& tlds, std::pair<int, int> length_range) {
     if (d.length < length_range.first || d.length > length_range.second) return false;
     if (tlds && !tlds->empty() && !d.tld.empty()) {
-        const std::string tld = ascii_lower(d.tld);
         if (std::none_of(tlds->begin(), tlds->end(),
-                         [&](const std::string& t) { return ascii_lower(t) == tld; })) {
+                         [&](const std::string& t) { return strings::iequals(t, d.tld); })) {
             return false;
         }
     }

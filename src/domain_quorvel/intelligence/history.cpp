@@ -1,8 +1,6 @@
 #include "domain_quorvel/intelligence/history.hpp"
-#include "domain_quorvel/strings.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <limits>
 #include <stdexcept>
@@ -10,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "domain_quorvel/log.hpp"
+#include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/utils.hpp"
 #include "domain_quorvel/whois/whois_client.hpp"
 
@@ -23,10 +22,12 @@ const log::Logger& logger() {
     return l;
 }
 
+using strings::ascii_lower;
 using strings::is_space;
+using strings::split_lines;
 using strings::strip;
 
-using strings::ascii_lower;
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // ---- Creation dates ----------------------------------------------------------
 
@@ -63,8 +64,7 @@ public:
     std::optional<int> digits(size_t min, size_t max) {
         size_t n = 0;
         int value = 0;
-        while (n < max && pos_ + n < text_.size() &&
-               std::isdigit(static_cast<unsigned char>(text_[pos_ + n]))) {
+        while (n < max && pos_ + n < text_.size() && is_digit(text_[pos_ + n])) {
             value = value * 10 + (text_[pos_ + n] - '0');
             ++n;
         }
@@ -73,12 +73,7 @@ public:
         return value;
     }
     bool literal(char c) {
-        if (done()) return false;
-        char have = text_[pos_];
-        if (std::tolower(static_cast<unsigned char>(have)) !=
-            std::tolower(static_cast<unsigned char>(c))) {
-            return false;
-        }
+        if (done() || ascii_lower(text_[pos_]) != ascii_lower(c)) return false;
         ++pos_;
         return true;
     }
@@ -232,8 +227,6 @@ std::string age_words(std::int64_t days) {
 
 // ---- WHOIS text ----------------------------------------------------------------
 
-using strings::split_lines;
-
 std::string_view first_word(std::string_view value) {
     value = strip(value);
     size_t end = 0;
@@ -329,9 +322,7 @@ std::pair<std::int64_t, std::string> DomainHistoryAnalyzer::_calculate_age(
         // Not a known form: a leading year still gives a rough age.
         const std::string_view text = creation_date;
         const std::string_view first = text.substr(0, text.find('-'));
-        const bool all_digits =
-            !first.empty() &&
-            std::all_of(first.begin(), first.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool all_digits = !first.empty() && std::all_of(first.begin(), first.end(), is_digit);
         if (all_digits) {
             std::int64_t year_number = 0;
             auto [end, ec] =

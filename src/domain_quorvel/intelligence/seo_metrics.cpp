@@ -1,5 +1,4 @@
 #include "domain_quorvel/intelligence/seo_metrics.hpp"
-#include "domain_quorvel/strings.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -12,6 +11,7 @@
 #include "domain_quorvel/config.hpp"
 #include "domain_quorvel/intelligence/web_page.hpp"
 #include "domain_quorvel/log.hpp"
+#include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/unicode.hpp"
 #include "domain_quorvel/utils.hpp"
 
@@ -25,7 +25,6 @@ const log::Logger& logger() {
     return l;
 }
 
-using strings::is_space;
 using strings::strip;
 
 // A figure that may come as a number or as a numeric text; null counts as 0.
@@ -41,16 +40,6 @@ double as_real(const json& value) {
         if (ec == std::errc{} && end == text.data() + text.size()) return out;
     }
     throw std::runtime_error(fmt::format("page_rank_decimal is not a number: {}", value.dump()));
-}
-
-// Line count in the manner of splitting at line breaks (CR, LF or CR LF).
-std::int64_t count_lines(std::string_view text) {
-    std::int64_t lines = 1;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        if (text[i] == '\n' || text[i] == '\r') ++lines;
-    }
-    return lines;
 }
 
 // Index names look like "CC-MAIN-2024-10"; anything else could change the path asked.
@@ -153,7 +142,7 @@ SEOMetrics SEOMetricsProvider::_try_commoncrawl(const std::string& domain) const
     const std::string_view body = strip(response.body);
     if (response.status != 200 || body.empty()) return metrics_for(domain);
 
-    const std::int64_t pages = count_lines(body);
+    const auto pages = static_cast<std::int64_t>(strings::split_lines(body).size());
     SEOMetrics m = metrics_for(domain);
     m.backlinks = pages * 5;
     m.referring_domains = std::max<std::int64_t>(1, pages);

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <ctime>
 #include <fstream>
-#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -190,30 +189,26 @@ std::string group_digits(std::string digits) {
     return sign + out;
 }
 
-std::string local_time_text(std::chrono::system_clock::time_point when) {
+// The time written with a strftime format, in local time or in UTC.
+std::string time_text(std::chrono::system_clock::time_point when, const char* format, bool utc) {
     std::time_t secs = std::chrono::system_clock::to_time_t(when);
     std::tm tm{};
 #ifdef _WIN32
-    localtime_s(&tm, &secs);
+    utc ? gmtime_s(&tm, &secs) : localtime_s(&tm, &secs);
 #else
-    localtime_r(&secs, &tm);
+    utc ? gmtime_r(&secs, &tm) : localtime_r(&secs, &tm);
 #endif
     char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
+    std::strftime(buf, sizeof buf, format, &tm);
     return buf;
 }
 
+std::string local_time_text(std::chrono::system_clock::time_point when) {
+    return time_text(when, "%Y-%m-%d %H:%M", false);
+}
+
 std::string utc_stamp(std::chrono::system_clock::time_point when) {
-    std::time_t secs = std::chrono::system_clock::to_time_t(when);
-    std::tm tm{};
-#ifdef _WIN32
-    gmtime_s(&tm, &secs);
-#else
-    gmtime_r(&secs, &tm);
-#endif
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d_%H%M%S", &tm);
-    return buf;
+    return time_text(when, "%Y%m%d_%H%M%S", true);
 }
 
 std::string path_text(const fs::path& p) {

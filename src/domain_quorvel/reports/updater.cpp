@@ -10,7 +10,6 @@
 #include <fstream>
 #include <memory>
 #include <system_error>
-#include <type_traits>
 #include <utility>
 
 #include <fmt/format.h>
