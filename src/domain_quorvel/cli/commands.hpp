@@ -10,6 +10,7 @@
 #include "domain_quorvel/checker/checker.hpp"
 #include "domain_quorvel/cli/command_spec.hpp"
 #include "domain_quorvel/console/console.hpp"
+#include "domain_quorvel/utils.hpp"
 
 namespace domain_quorvel::cli::commands {
 
@@ -47,6 +48,13 @@ std::string status_cell(checker::DomainStatus status);
 // empty), Source and, `with_time`, Time; one row per result in the given order.
 console::Table results_table(const std::vector<checker::DomainCheckResult>& results,
                              bool with_time);
+
+// A typed name normalised with parse_domain, with ".com" when it has no dot.
+inline std::string domain_with_tld(std::string_view typed) {
+    std::string domain = utils::parse_domain(typed);
+    if (domain.find('.') == std::string::npos) domain += ".com";
+    return domain;
+}
 
 // The names of a list file: UTF-8 lines, trimmed; blank lines and "#" comments
 // skipped; each normalised with parse_domain (no validation, no ".com", no

@@ -5,14 +5,12 @@
 #include "domain_quorvel/cli/commands.hpp"
 #include "domain_quorvel/console/console.hpp"
 #include "domain_quorvel/intelligence/history.hpp"
-#include "domain_quorvel/utils.hpp"
 
 namespace domain_quorvel::cli::commands {
 
 int history(const Invocation& inv, Io& io) {
     auto& out = io.out;
-    std::string domain = utils::parse_domain(inv.argument("DOMAIN"));
-    if (domain.find('.') == std::string::npos) domain += ".com";
+    const std::string domain = domain_with_tld(inv.argument("DOMAIN"));
 
     out.print();
     out.print(console::markup("[info]Analyzing history for:[/info] [bold]{}[/bold]", domain));

@@ -267,7 +267,9 @@ private:
     void join_abandoned(bool all);
 
     // A typed name, normalised, with ".com" when it has no dot.
-    std::string ask_name_with_tld(std::string_view prompt);
+    std::string ask_name_with_tld(std::string_view prompt) {
+        return commands::domain_with_tld(out_.ask(prompt));
+    }
     void print_batch_results(const std::vector<checker::DomainCheckResult>& results);
 
     Io& io_;
@@ -449,12 +451,6 @@ void MenuSession::join_abandoned(bool all) {
 
 // ---- Flows ---------------------------------------------------------------------
 
-std::string MenuSession::ask_name_with_tld(std::string_view prompt) {
-    std::string domain = utils::parse_domain(out_.ask(prompt));
-    if (domain.find('.') == std::string::npos) domain += ".com";
-    return domain;
-}
-
 void MenuSession::print_batch_results(const std::vector<checker::DomainCheckResult>& results) {
     out_.print();
     out_.print(commands::results_table(results, false));
@@ -465,17 +461,15 @@ void MenuSession::check() {
     const std::string raw = out_.ask("[info]Enter domain name[/info]");
     const bool variants =
         out_.ask("[muted]Check all TLD variants?[/muted]", "n", {"y", "n"}) == "y";
-    std::string domain = utils::parse_domain(raw);
 
     if (variants) {
-        auto results = in_background([domain](const Job&) {
+        auto results = in_background([domain = utils::parse_domain(raw)](const Job&) {
             checker::DomainChecker checker;
             return checker.check_with_variants(domain);
         });
         print_batch_results(results);
     } else {
-        if (domain.find('.') == std::string::npos) domain += ".com";
-        auto result = in_background([domain](const Job&) {
+        auto result = in_background([domain = commands::domain_with_tld(raw)](const Job&) {
             checker::DomainChecker checker;
             return checker.check_single(domain);
         });
