@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "domain_quorvel/cli/app.hpp"
 #include "domain_quorvel/config.hpp"
 #include "domain_quorvel/intelligence/dns_resolver.hpp"
 #include "fakes/fake_rdap_server.hpp"
 #include "fakes/fake_whois_server.hpp"
-#include "support/test_support.hpp"
+#include "support/cli_runner.hpp"
 
-namespace cli = domain_quorvel::cli;
 namespace config = domain_quorvel::config;
 namespace intel = domain_quorvel::intelligence;
-using dq_test::CaptureConsole;
 using dq_test::ScopedEnv;
 using dq_test::TempDir;
 
@@ -61,10 +58,8 @@ protected:
         std::string out;
     };
     Result run(std::vector<std::string> args) {
-        CaptureConsole out(100), err(100);
-        cli::Io io{out.console(), err.console()};
-        int status = cli::run(args, io);
-        return {status, out.text() + err.text()};
+        auto r = dq_test::run_cli(args, 100);
+        return {r.status, r.out + r.err};
     }
 
     TempDir home_;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "domain_quorvel/config.hpp"
+#include "domain_quorvel/unicode.hpp"
 #include "support/test_support.hpp"
 
 namespace i18n = domain_quorvel::i18n;
@@ -42,16 +42,8 @@ std::string_view group_of(std::string_view key) { return key.substr(0, key.find(
 // Decodes UTF-8 into code points (the catalogue is known to be valid UTF-8).
 std::vector<char32_t> code_points(std::string_view s) {
     std::vector<char32_t> out;
-    for (std::size_t i = 0; i < s.size();) {
-        auto c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t cp = len == 1 ? c : c & (0xFF >> (len + 1));
-        for (int k = 1; k < len && i + k < s.size(); ++k) {
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        }
-        out.push_back(cp);
-        i += len;
-    }
+    for (std::size_t i = 0; i < s.size();)
+        out.push_back(domain_quorvel::unicode::next_code_point(s, i));
     return out;
 }
 
