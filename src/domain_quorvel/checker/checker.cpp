@@ -1,7 +1,6 @@
 #include "domain_quorvel/checker/checker.hpp"
 
 #include <algorithm>
-#include <array>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -28,12 +27,9 @@ const log::Logger& logger() {
     return l;
 }
 
-// Phrases that turn a WHOIS failure into a not-found answer.
-constexpr std::array<std::string_view, 10> _AVAILABLE_PATTERNS = {
-    "no match for",     "not found",     "no entries found", "no data found",
-    "domain not found", "no object found", "nothing found",  "status: free",
-    "status: available", "is available for",
-};
+// Phrases that turn a WHOIS failure into a not-found answer; the WHOIS client keeps
+// them out of the failures that are not one.
+constexpr const auto& _AVAILABLE_PATTERNS = whois::VERDICT_PHRASES;
 
 using strings::ascii_lower;
 

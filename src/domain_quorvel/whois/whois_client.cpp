@@ -33,9 +33,7 @@ struct HostPort {
 // "host", "host:port", "[v6::addr]:port", "v6::addr".
 HostPort split_host_port(std::string_view text) {
     HostPort hp;
-    std::string_view s = text;
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    std::string_view s = strings::strip(text);
     std::string_view port_text;
     if (!s.empty() && s.front() == '[') {
         size_t close = s.find(']');

@@ -8,6 +8,7 @@
 // (rate limit, quota, blocked, service down) always throws, with a text that can
 // never be mistaken for a "not found" answer.
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -123,8 +124,15 @@ std::string build_query(std::string_view server_host, std::string_view ascii_dom
 // The server named by an IANA reply ("refer:" or "whois:" line); empty when none.
 std::string parse_iana_referral(std::string_view reply);
 
-// Rewrites the "not found" phrases that callers look for ("not found" → "not-found") so
-// that a failure text quoting a registry can never be read as a "not found" answer.
+// The texts by which callers (the availability checker) recognise a failed lookup as a
+// "not found" answer, in lower case.
+inline constexpr std::array<std::string_view, 10> VERDICT_PHRASES = {
+    "no match for",      "not found",       "no entries found", "no data found",
+    "domain not found",  "no object found", "nothing found",    "status: free",
+    "status: available", "is available for"};
+
+// Rewrites VERDICT_PHRASES in a text ("not found" → "not-found") so that a failure text
+// quoting a registry can never be read as a "not found" answer.
 std::string neutralise_verdict_phrases(std::string text);
 
 // Forgets the IANA answers cached by this process.

@@ -28,19 +28,9 @@
 namespace domain_quorvel::whois {
 namespace {
 
-// The texts by which callers recognise a failed lookup as a "not found" answer.
-constexpr std::array<std::string_view, 10> VERDICT_PHRASES = {
-    "no match for",      "not found",       "no entries found", "no data found",
-    "domain not found",  "no object found", "nothing found",    "status: free",
-    "status: available", "is available for"};
-
 // ---- Text helpers ---------------------------------------------------------------------
 
 using strings::is_space;
-
-bool starts_with(std::string_view s, std::string_view prefix) {
-    return s.substr(0, prefix.size()) == prefix;
-}
 
 bool contains_verdict_phrase(std::string_view lower_text) {
     return std::any_of(VERDICT_PHRASES.begin(), VERDICT_PHRASES.end(), [&](std::string_view p) {
@@ -446,11 +436,11 @@ std::optional<LabelValue> split_colon(std::string_view content) {
     std::string_view label = strings::strip(content.substr(0, colon));
     while (!label.empty() && (label.back() == '.' || label.back() == ' ')) label.remove_suffix(1);
     std::string_view value = content.substr(colon + 1);
-    if (starts_with(value, "//")) return std::nullopt;  // an address, "http://..."
+    if (value.starts_with("//")) return std::nullopt;  // an address, "http://..."
     if (!plausible_label(label)) return std::nullopt;
     value = strings::strip(value);
     // Dotted fillers after the colon: "object:. . . . .example.dz".
-    if (starts_with(value, ". ") || starts_with(value, "..")) {
+    if (value.starts_with(". ") || value.starts_with("..")) {
         while (!value.empty() && (value[0] == '.' || value[0] == ' ')) value.remove_prefix(1);
     }
     return LabelValue{label, value, false};
@@ -490,9 +480,9 @@ constexpr std::array<std::string_view, 7> DATE_PHRASES = {
     "registered on",     "expires on",     "created on"};
 
 std::optional<LabelValue> split_date_phrase(std::string_view content) {
-    std::string lower = strings::ascii_lower(content);
     for (std::string_view name : DATE_PHRASES) {
-        if (lower.size() > name.size() && starts_with(lower, name) && lower[name.size()] == ' ') {
+        if (content.size() > name.size() && content[name.size()] == ' ' &&
+            strings::iequals(content.substr(0, name.size()), name)) {
             std::string_view rest = strings::strip(content.substr(name.size()));
             if (parse_date(rest)) return LabelValue{content.substr(0, name.size()), rest, false};
         }
@@ -543,11 +533,14 @@ std::vector<Entry> read_entries(const std::vector<Line>& lines) {
         auto bracket = split_bracket(line.content);
         auto colon = bracket ? std::nullopt : split_colon(line.content);
         std::optional<LabelValue> lv = bracket ? bracket : colon;
-        if (!bracket && (!colon || field_for_label(normalise_label(colon->label)) == Field::NONE)) {
-            if (auto phrase = split_date_phrase(line.content))
-                lv = phrase;
-            else if (!colon)
-                lv = split_blank_separated(line.content);
+        std::string label = lv ? normalise_label(lv->label) : std::string();
+        if (!bracket && (!colon || field_for_label(label) == Field::NONE)) {
+            auto other = split_date_phrase(line.content);
+            if (!other && !colon) other = split_blank_separated(line.content);
+            if (other) {
+                lv = other;
+                label = normalise_label(lv->label);
+            }
         }
 
         if (owner != NONE) {
@@ -568,12 +561,11 @@ std::vector<Entry> read_entries(const std::vector<Line>& lines) {
 
         if (bracket && bracket->value.empty() &&
             !std::isalpha(static_cast<unsigned char>(line.content[0]))) {
-            section = normalise_label(bracket->label);  // "[Tech-C]"
+            section = label;  // "[Tech-C]"
             owner = NONE;
             continue;
         }
 
-        std::string label = lv ? normalise_label(lv->label) : std::string();
         if (object_start && owner == NONE && lv && !lv->bracketed &&
             in_list(label, CONTACT_OBJECT_LABELS)) {
             object_context = "contact object";
@@ -876,7 +868,7 @@ bool says_not_found(const std::vector<Line>& lines, const std::vector<Entry>& en
         }
         if (in_list(bare, NOT_FOUND_LINES)) return true;
         for (std::string_view p : NOT_FOUND_PREFIXES) {
-            if (starts_with(msg, p)) return true;
+            if (msg.starts_with(p)) return true;
         }
         if (RE2::PartialMatch(msg, not_found_regex())) return true;
     }
@@ -885,7 +877,7 @@ bool says_not_found(const std::vector<Line>& lines, const std::vector<Entry>& en
         if (field_for_label(e.label) != Field::STATUS && e.label != "query status") continue;
         std::string value = strings::ascii_lower(strings::strip(e.value));
         for (std::string_view free : FREE_STATUSES) {
-            if (value == free || (starts_with(value, free) &&
+            if (value == free || (value.starts_with(free) &&
                                   !std::isalnum(static_cast<unsigned char>(value[free.size()])))) {
                 return true;
             }
@@ -935,9 +927,8 @@ std::string excerpt(const std::vector<Line>& lines, size_t max_lines = 3) {
         out += line.content;
         if (++n == max_lines) break;
     }
-    return unicode::prefix(out, 300).size() < out.size()
-               ? std::string(unicode::prefix(out, 300)) + "…"
-               : out;
+    std::string_view head = unicode::prefix(out, 300);
+    return head.size() < out.size() ? std::string(head) + "…" : out;
 }
 
 const log::Logger& logger() {
@@ -961,7 +952,7 @@ std::string neutralise_verdict_phrases(std::string text) {
 }
 
 std::string decode_reply(std::string_view bytes) {
-    if (starts_with(bytes, "\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     std::string utf8;
     const bool ascii = std::all_of(bytes.begin(), bytes.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });

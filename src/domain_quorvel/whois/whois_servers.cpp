@@ -1,8 +1,6 @@
 // Which WHOIS server answers for a name, and how each one wants to be asked.
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 #include <utility>
 
@@ -239,12 +237,7 @@ std::string build_query(std::string_view server_host, std::string_view ascii_dom
 
 std::string parse_iana_referral(std::string_view reply) {
     std::string whois_line;
-    size_t pos = 0;
-    while (pos <= reply.size()) {
-        size_t end = reply.find('\n', pos);
-        if (end == std::string_view::npos) end = reply.size();
-        std::string_view line = strings::strip(reply.substr(pos, end - pos));
-        pos = end + 1;
+    for (std::string_view line : strings::split_lines(reply)) {
         size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
         std::string_view key = strings::strip(line.substr(0, colon));
