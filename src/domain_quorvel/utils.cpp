@@ -9,6 +9,7 @@
 
 #include "domain_quorvel/config.hpp"
 #include "domain_quorvel/log.hpp"
+#include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/unicode.hpp"
 
 namespace domain_quorvel::utils {
@@ -32,23 +33,6 @@ console::Console make_console(int fd, FILE* stream) {
             std::fflush(stream);
         },
         &std::cin);
-}
-
-// Lower case for the whole of Unicode ("CAFÉ.COM" → "café.com"), not only ASCII.
-std::string lower_text(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t pos = 0; pos < s.size();) {
-        auto c = static_cast<unsigned char>(s[pos]);
-        if (c < 0x80) {
-            out += static_cast<char>(std::tolower(c));
-            ++pos;
-            continue;
-        }
-        char32_t cp = unicode::next_code_point(s, pos);
-        unicode::append_utf8(out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(cp))));
-    }
-    return out;
 }
 
 }  // namespace
@@ -83,11 +67,23 @@ console::Panel banner_panel() {
 
 void print_banner() { console().print(banner_panel()); }
 
+std::string lower_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            out += strings::ascii_lower(text[pos++]);
+            continue;
+        }
+        char32_t cp = unicode::next_code_point(text, pos);
+        unicode::append_utf8(
+            out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(cp))));
+    }
+    return out;
+}
+
 std::string parse_domain(std::string_view raw) {
-    const char* ws = " \t\r\n\f\v";
-    auto b = raw.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
-    std::string d = lower_text(raw.substr(b, raw.find_last_not_of(ws) - b + 1));
+    std::string d = lower_text(strings::strip(raw));
     for (std::string_view prefix : {"https://", "http://", "www."}) {
         if (d.rfind(prefix, 0) == 0) d.erase(0, prefix.size());
     }

@@ -24,6 +24,9 @@ void setup_logging(bool verbose = false);
 void print_banner();
 console::Panel banner_panel();
 
+// Lower case for the whole of Unicode ("CAFÉ.COM" → "café.com"), not only ASCII.
+std::string lower_text(std::string_view text);
+
 // Trimmed, lower-cased, one "https://", "http://" and "www." prefix removed
 // (tested once each, in that order), trailing slashes removed.
 std::string parse_domain(std::string_view raw);

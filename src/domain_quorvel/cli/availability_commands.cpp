@@ -1,6 +1,5 @@
 // `check` and `batch`: is a name free?
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>

@@ -2,9 +2,8 @@
 
 #include <curl/curl.h>
 
-#include <cctype>
+#include <algorithm>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <type_traits>
 
@@ -12,6 +11,7 @@
 
 #include "domain_quorvel/config.hpp"
 #include "domain_quorvel/platform/platform.hpp"
+#include "domain_quorvel/strings.hpp"
 
 namespace domain_quorvel::net {
 namespace {
@@ -51,35 +51,33 @@ const CurlLibrary& curl() {
     return lib;
 }
 
-
+// Where the body goes: collected in the response, or handed to the request's
+// receiver together with the response so far.
 struct Sink {
-    std::string* body;
-    size_t limit;
+    const HttpRequest& request;
+    HttpResponse& response;
+    const CurlLibrary& lib;
+    CURL* handle;
     bool overflow = false;
-    // Streaming: the receiver, and what it needs to see of the response so far.
-    const HttpRequest* request = nullptr;
-    HttpResponse* response = nullptr;
-    const CurlLibrary* lib = nullptr;
-    CURL* handle = nullptr;
     bool stopped = false;
 };
 
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto* sink = static_cast<Sink*>(user);
     size_t n = size * count;
-    if (sink->request && sink->request->on_chunk) {
-        sink->lib->easy_getinfo(sink->handle, CURLINFO_RESPONSE_CODE, &sink->response->status);
-        if (!sink->request->on_chunk(std::string_view(data, n), *sink->response)) {
+    if (sink->request.on_chunk) {
+        sink->lib.easy_getinfo(sink->handle, CURLINFO_RESPONSE_CODE, &sink->response.status);
+        if (!sink->request.on_chunk(std::string_view(data, n), sink->response)) {
             sink->stopped = true;
             return 0;  // aborts the transfer
         }
         return n;
     }
-    if (sink->body->size() + n > sink->limit) {
+    if (sink->response.body.size() + n > sink->request.max_body_bytes) {
         sink->overflow = true;
         return 0;  // aborts the transfer
     }
-    sink->body->append(data, n);
+    sink->response.body.append(data, n);
     return n;
 }
 
@@ -96,8 +94,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     }
     auto colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0) return n;
-    std::string name(line.substr(0, colon));
-    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string name = strings::ascii_lower(line.substr(0, colon));
     std::string_view value = line.substr(colon + 1);
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
@@ -120,11 +117,7 @@ HttpResponse send(const HttpRequest& request) {
     CURL* h = session.get();
 
     HttpResponse response;
-    Sink sink{&response.body, request.max_body_bytes};
-    sink.request = &request;
-    sink.response = &response;
-    sink.lib = &lib;
-    sink.handle = h;
+    Sink sink{request, response, lib, h};
     char error_text[CURL_ERROR_SIZE] = {0};
 
     curl_slist* header_list = nullptr;
