@@ -4,24 +4,11 @@
 #include <vector>
 
 #include "domain_quorvel/cli/commands.hpp"
+#include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/utils.hpp"
 #include "domain_quorvel/valuation/estimator.hpp"
 
 namespace domain_quorvel::cli::commands {
-namespace {
-
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
-}
-
-bool blank_text(std::string_view s) {
-    for (char c : s) {
-        if (!is_blank(c)) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 int estimate(const Invocation& inv, Io& io) {
     std::string domain = utils::parse_domain(inv.argument("DOMAIN"));
@@ -39,7 +26,7 @@ std::vector<std::string> split_domains(std::string_view raw) {
         const auto comma = raw.find(',', start);
         const std::string_view piece =
             raw.substr(start, comma == std::string_view::npos ? comma : comma - start);
-        if (!blank_text(piece)) domains.push_back(utils::parse_domain(piece));
+        if (!strings::strip(piece).empty()) domains.push_back(utils::parse_domain(piece));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }

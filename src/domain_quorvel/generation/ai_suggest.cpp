@@ -14,8 +14,8 @@
 #include "domain_quorvel/generation/name_text.hpp"
 #include "domain_quorvel/log.hpp"
 #include "domain_quorvel/net/http_client.hpp"
-#include "domain_quorvel/unicode.hpp"
 #include "domain_quorvel/strings.hpp"
+#include "domain_quorvel/unicode.hpp"
 #include "domain_quorvel/utils.hpp"
 
 namespace domain_quorvel::generation {
@@ -481,7 +481,7 @@ void AIDomainSuggester::print_suggestions(const std::vector<AISuggestion>& sugge
         std::string value_cell = "N/A";
         if (s.score) {
             double total = s.score->total_score;
-            const char* colour = total >= 70 ? "green" : total >= 50 ? "yellow" : "red";
+            const std::string_view colour = valuation::score_color(total);
             score_cell =
                 fmt::format("[{0}]{1:.0f}[/{0}]", colour, valuation::round_half_even(total, 0));
             value_cell = utils::format_price(s.score->estimated_value_usd);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "domain_quorvel/config.hpp"
 #include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/unicode.hpp"
 

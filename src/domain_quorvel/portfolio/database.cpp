@@ -259,8 +259,7 @@ Connection::Connection(const std::filesystem::path& path, const ConnectionOption
     // fail at once with SQLITE_BUSY: SQLite skips the busy handler where waiting
     // could deadlock. Try again in short steps for as long as the busy timeout.
     for (auto waited = std::chrono::milliseconds(0);
-         (rc & 0xff) == SQLITE_BUSY && waited < options.busy_timeout;
-         waited += OPEN_RETRY_STEP) {
+         (rc & 0xff) == SQLITE_BUSY && waited < options.busy_timeout; waited += OPEN_RETRY_STEP) {
         sqlite3_sleep(static_cast<int>(OPEN_RETRY_STEP.count()));
         rc = sqlite3_exec(db_, first, nullptr, nullptr, nullptr);
     }
@@ -318,7 +317,6 @@ std::vector<Record> Connection::query(std::string_view sql, const std::vector<Va
 int Connection::changes() const { return sqlite3_changes(db_); }
 
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
-
 
 std::filesystem::path store_path(const std::optional<std::filesystem::path>& db_path) {
     if (db_path) {

@@ -8,7 +8,6 @@
 
 #include <fmt/format.h>
 
-#include "domain_quorvel/config.hpp"
 #include "domain_quorvel/export_text.hpp"
 #include "domain_quorvel/log.hpp"
 #include "domain_quorvel/portfolio/whois_tracker.hpp"
@@ -78,14 +77,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> MIGRATION
 
 constexpr std::int64_t EXPORT_LIMIT = 10000;
 
-std::string statuses_text() {
-    std::string out;
-    for (auto s : VALID_STATUSES) {
-        if (!out.empty()) out += ", ";
-        out += s;
-    }
-    return out;
-}
+std::string statuses_text() { return fmt::format("{}", fmt::join(VALID_STATUSES, ", ")); }
 
 // The allowed name equal to `name`, or `fallback`. Only texts from the fixed
 // lists ever reach the SQL text.
@@ -97,14 +89,7 @@ std::string_view allowed_sort(std::string_view name, std::string_view fallback) 
 }
 
 const std::string& select_columns() {
-    static const std::string cols = [] {
-        std::string s;
-        for (auto c : DOMAIN_COLUMNS) {
-            if (!s.empty()) s += ", ";
-            s += c;
-        }
-        return s;
-    }();
+    static const std::string cols = fmt::format("{}", fmt::join(DOMAIN_COLUMNS, ", "));
     return cols;
 }
 
@@ -118,7 +103,6 @@ std::set<std::string> column_names(Connection& conn) {
 std::string like_pattern(std::string_view text) { return fmt::format("%{}%", text); }
 
 // ---- Export formats -------------------------------------------------------------
-
 
 // Quoted only when it holds a comma, a double quote or a line break.
 void append_csv_field(std::string& out, const Value& v) {
@@ -134,7 +118,6 @@ void append_csv_field(std::string& out, const Value& v) {
     if (!s) return;  // NULL
     export_text::append_csv_cell(out, *s);
 }
-
 
 void append_json_value(std::string& out, const Value& v) {
     if (auto* s = std::get_if<std::string>(&v)) {
@@ -240,8 +223,7 @@ WatchlistManager::~WatchlistManager() = default;
 void WatchlistManager::open() {
     ConnectionOptions options = store_connection_options();
     options.wal_and_foreign_keys = true;
-    auto conn = std::make_unique<Connection>(db_path_, options);
-    conn_ = std::move(conn);
+    conn_ = std::make_unique<Connection>(db_path_, options);
     try {
         init_schema();
     } catch (...) {

@@ -1,6 +1,5 @@
 #include "domain_quorvel/portfolio/whois_tracker.hpp"
 
-#include "domain_quorvel/config.hpp"
 #include "domain_quorvel/log.hpp"
 
 namespace domain_quorvel::portfolio {

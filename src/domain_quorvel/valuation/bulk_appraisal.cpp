@@ -13,6 +13,7 @@
 
 #include "domain_quorvel/export_text.hpp"
 #include "domain_quorvel/log.hpp"
+#include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/unicode.hpp"
 #include "domain_quorvel/utils.hpp"
 
@@ -145,31 +146,17 @@ bool looks_like_name(std::string_view trimmed) {
     return has_dot(trimmed) && char_count(trimmed) > 3;
 }
 
-bool is_header_word(std::string_view trimmed) {
-    if (trimmed.size() > 8) return false;
-    std::string lower(trimmed);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return std::find(BulkAppraiser::HEADER_WORDS.begin(), BulkAppraiser::HEADER_WORDS.end(),
-                     lower) != BulkAppraiser::HEADER_WORDS.end();
+// Adds the piece, trimmed and normalised, when it holds a dot.
+void add_dotted(std::vector<std::string>& names, std::string_view piece) {
+    const auto t = trim(piece);
+    if (has_dot(t)) names.push_back(utils::parse_domain(t));
 }
 
-// Splits at "\r\n", "\r" and "\n".
-template <class F>
-void for_each_line(std::string_view text, F&& f) {
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        auto end = start;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-        if (end == text.size()) {
-            f(text.substr(start));
-            return;
-        }
-        f(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-    }
+bool is_header_word(std::string_view trimmed) {
+    if (trimmed.size() > 8) return false;
+    const std::string lower = strings::ascii_lower(trimmed);
+    return std::find(BulkAppraiser::HEADER_WORDS.begin(), BulkAppraiser::HEADER_WORDS.end(),
+                     lower) != BulkAppraiser::HEADER_WORDS.end();
 }
 
 // Keeps the first occurrence of every name, in order, compacting in place.
@@ -441,8 +428,6 @@ bool has_field(const AppraisalResult& r, Field f) {
     return r.score ? f != Field::Error : f == Field::Error;
 }
 
-
-
 // Appends the field's value as a CSV cell or a JSON value.
 void append_value(std::string& out, const AppraisalResult& r, Field f, bool json) {
     auto text = [&](std::string_view v) {
@@ -618,10 +603,7 @@ std::vector<std::string> BulkAppraiser::import_csv(const std::filesystem::path& 
         }
     } catch (const MalformedCsv&) {
         logger().debug("{}: not readable as CSV, reading it as plain lines", filepath.string());
-        for_each_line(body, [&](std::string_view line) {
-            const auto t = trim(line);
-            if (!t.empty() && has_dot(t)) names.push_back(utils::parse_domain(t));
-        });
+        for (const std::string_view line : strings::split_lines(body)) add_dotted(names, line);
     }
     return first_occurrences(std::move(names));
 }
@@ -632,10 +614,7 @@ std::vector<std::string> BulkAppraiser::import_text(std::string_view text) const
     const std::string_view body(clean);
 
     std::vector<std::string> names;
-    auto take = [&](std::string_view piece) {
-        const auto t = trim(piece);
-        if (!t.empty() && has_dot(t)) names.push_back(utils::parse_domain(t));
-    };
+    auto take = [&](std::string_view piece) { add_dotted(names, piece); };
     auto split_at = [&](char sep) {
         std::size_t start = 0;
         for (auto at = body.find(sep); at != std::string_view::npos; at = body.find(sep, start)) {
@@ -645,7 +624,7 @@ std::vector<std::string> BulkAppraiser::import_text(std::string_view text) const
         take(body.substr(start));
     };
     if (body.find_first_of("\r\n") != std::string_view::npos) {
-        for_each_line(body, take);
+        for (const std::string_view line : strings::split_lines(body)) take(line);
     } else if (body.find(',') != std::string_view::npos) {
         split_at(',');
     } else if (body.find(' ') != std::string_view::npos) {
@@ -704,7 +683,8 @@ std::size_t BulkAppraiser::export_report(const std::vector<AppraisalResult>& res
                                                           : std::span<const Field>(FAILED_FIELDS);
                 for (std::size_t k = 0; k < fields.size(); ++k) {
                     buffer += "    ";
-                    export_text::append_json_string(buffer, FIELD_NAMES[static_cast<std::size_t>(fields[k])]);
+                    export_text::append_json_string(
+                        buffer, FIELD_NAMES[static_cast<std::size_t>(fields[k])]);
                     buffer += ": ";
                     append_value(buffer, r, fields[k], /*json=*/true);
                     buffer += k + 1 < fields.size() ? ",\n" : "\n";

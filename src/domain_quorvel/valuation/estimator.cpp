@@ -10,6 +10,7 @@
 #include "domain_quorvel/config.hpp"
 #include "domain_quorvel/console/renderables.hpp"
 #include "domain_quorvel/console/text.hpp"
+#include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/unicode.hpp"
 #include "domain_quorvel/utils.hpp"
 
@@ -334,13 +335,7 @@ std::string keyword_reason(const ScoreReasons& r) {
 }
 
 std::string join_reasons(const std::vector<std::string>& reasons, std::string_view fallback) {
-    if (reasons.empty()) return std::string(fallback);
-    std::string out;
-    for (const auto& r : reasons) {
-        if (!out.empty()) out += "; ";
-        out += r;
-    }
-    return out;
+    return reasons.empty() ? std::string(fallback) : strings::join(reasons, "; ");
 }
 
 std::string pronounceability_reason(const ScoreReasons& r) {
@@ -372,13 +367,6 @@ std::string brandability_reason(const ScoreReasons& r) {
         if (r.brandability & flag) reasons.emplace_back(text);
     }
     return join_reasons(reasons, "average brandability");
-}
-
-// "green" from 70, "yellow" from 50, else "red".
-std::string_view score_color(double score) {
-    if (score >= 70) return "green";
-    if (score >= 50) return "yellow";
-    return "red";
 }
 
 std::string stars(int rating) {
@@ -415,6 +403,12 @@ double round_half_even(double value, int decimals) {
     double out = value;
     std::from_chars(text.data(), text.data() + text.size(), out);
     return out;
+}
+
+std::string_view score_color(double score) {
+    if (score >= 70) return "green";
+    if (score >= 50) return "yellow";
+    return "red";
 }
 
 std::optional<int> tld_table_score(std::string_view tld) {

@@ -54,6 +54,9 @@ inline constexpr std::array<std::string_view, 44> HIGH_VALUE_KEYWORDS = {
 // 63.75 gives 63.8, 67.25 gives 67.2, 0.15 (stored a little below) gives 0.1.
 double round_half_even(double value, int decimals);
 
+// The colour a score is shown in: "green" from 70, "yellow" from 50, else "red".
+std::string_view score_color(double score);
+
 // The facts behind the five sub-scores, kept compact so that scoring stays
 // cheap; DomainScore::breakdown() turns them into words.
 struct ScoreReasons {
