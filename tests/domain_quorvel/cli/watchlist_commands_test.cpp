@@ -6,6 +6,7 @@
 
 #include "domain_quorvel/cli/app.hpp"
 #include "domain_quorvel/config.hpp"
+#include "domain_quorvel/portfolio/portfolio_fixtures.hpp"
 #include "domain_quorvel/portfolio/watchlist.hpp"
 #include "support/cli_runner.hpp"
 #include "support/test_support.hpp"
@@ -220,13 +221,7 @@ TEST_F(WatchlistCommandsTest, OlderDatabaseIsMigratedOnFirstUse) {
     std::filesystem::create_directories(db_path().parent_path());
     {
         pf::Connection c(db_path(), {});
-        c.exec(R"(CREATE TABLE domains (
-            id INTEGER PRIMARY KEY AUTOINCREMENT, domain TEXT NOT NULL UNIQUE,
-            tld TEXT NOT NULL, status TEXT NOT NULL DEFAULT 'watching',
-            priority INTEGER NOT NULL DEFAULT 3, tags TEXT DEFAULT '', notes TEXT DEFAULT '',
-            estimated_value REAL DEFAULT 0.0, purchase_price REAL DEFAULT 0.0,
-            sale_price REAL DEFAULT 0.0, added_at TEXT NOT NULL, updated_at TEXT NOT NULL,
-            whois_data TEXT DEFAULT ''))");
+        c.exec(dq_test::OLD_DOMAINS_TABLE);
         c.run(
             "INSERT INTO domains (domain, tld, priority, estimated_value, added_at, updated_at) "
             "VALUES ('old.com', '.com', 2, 900.0, '2020-01-01T00:00:00+00:00', "

@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the portfolio tests: a settable clock, a pinned local time
-// zone and canned availability results.
+// zone, canned availability results and the watchlist table of older files.
 
 #include <chrono>
 #include <cstdlib>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "domain_quorvel/checker/checker.hpp"
 #include "domain_quorvel/portfolio/calendar.hpp"
@@ -71,5 +72,14 @@ inline domain_quorvel::checker::DomainCheckResult check_result(
     r.source = "whois";
     return r;
 }
+
+// The `domains` table as files made before the later columns existed hold it.
+inline constexpr std::string_view OLD_DOMAINS_TABLE = R"(CREATE TABLE domains (
+            id INTEGER PRIMARY KEY AUTOINCREMENT, domain TEXT NOT NULL UNIQUE,
+            tld TEXT NOT NULL, status TEXT NOT NULL DEFAULT 'watching',
+            priority INTEGER NOT NULL DEFAULT 3, tags TEXT DEFAULT '', notes TEXT DEFAULT '',
+            estimated_value REAL DEFAULT 0.0, purchase_price REAL DEFAULT 0.0,
+            sale_price REAL DEFAULT 0.0, added_at TEXT NOT NULL, updated_at TEXT NOT NULL,
+            whois_data TEXT DEFAULT ''))";
 
 }  // namespace dq_test

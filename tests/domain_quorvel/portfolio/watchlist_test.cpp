@@ -79,13 +79,7 @@ TEST_F(WatchlistTest, OlderFileGetsTheSixLaterColumnsAndKeepsItsRows) {
     std::filesystem::create_directories(db_path().parent_path());
     {
         auto c = raw();
-        c.exec(R"(CREATE TABLE domains (
-            id INTEGER PRIMARY KEY AUTOINCREMENT, domain TEXT NOT NULL UNIQUE,
-            tld TEXT NOT NULL, status TEXT NOT NULL DEFAULT 'watching',
-            priority INTEGER NOT NULL DEFAULT 3, tags TEXT DEFAULT '', notes TEXT DEFAULT '',
-            estimated_value REAL DEFAULT 0.0, purchase_price REAL DEFAULT 0.0,
-            sale_price REAL DEFAULT 0.0, added_at TEXT NOT NULL, updated_at TEXT NOT NULL,
-            whois_data TEXT DEFAULT ''))");
+        c.exec(dq_test::OLD_DOMAINS_TABLE);
         c.run(
             "INSERT INTO domains (domain, tld, status, priority, added_at, updated_at) "
             "VALUES ('old.com', '.com', 'owned', 2, '2020-01-01', '2020-01-01')");
