@@ -7,15 +7,15 @@
 
 #include <httplib.h>
 
-#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "fakes/loopback_http.hpp"
 
 namespace dq_fakes {
 
@@ -40,13 +40,7 @@ public:
     explicit FakeLlmServer(Vendor vendor) : vendor_(vendor) {
         const char* path = vendor == Vendor::Anthropic ? "/v1/messages" : "/v1/chat/completions";
         server_.Post(path, [this](const httplib::Request& req, httplib::Response& res) {
-            Recorded r{req.path, {}, req.body};
-            for (const auto& [k, v] : req.headers) {
-                std::string name = k;
-                for (auto& c : name)
-                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                r.headers[name] = v;
-            }
+            Recorded r{req.path, lower_case_headers(req.headers), req.body};
             Answer a;
             {
                 std::lock_guard lock(mutex_);
@@ -67,15 +61,10 @@ public:
             }
             res.set_content(a.body, "application/json");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        server_.start();
     }
 
-    ~FakeLlmServer() {
-        while (!server_.is_running()) std::this_thread::yield();
-        server_.stop();
-        if (thread_.joinable()) thread_.join();
-    }
+    ~FakeLlmServer() { server_.stop_and_join(); }
 
     FakeLlmServer(const FakeLlmServer&) = delete;
     FakeLlmServer& operator=(const FakeLlmServer&) = delete;
@@ -122,10 +111,10 @@ public:
         default_ = std::move(a);
     }
 
-    int port() const { return port_; }
+    int port() const { return server_.port(); }
     // The address to put in ANTHROPIC_BASE_URL or OPENAI_BASE_URL.
     std::string base_url() const {
-        std::string root = "http://127.0.0.1:" + std::to_string(port_);
+        std::string root = server_.url();
         return vendor_ == Vendor::Anthropic ? root : root + "/v1";
     }
 
@@ -140,14 +129,12 @@ public:
 
 private:
     Vendor vendor_;
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     mutable std::mutex mutex_;
     std::deque<Answer> queue_;
     Answer default_{
         500, R"({"error":{"type":"api_error","message":"no answer scripted"}})", {}, false};
     std::vector<Recorded> requests_;
+    LoopbackServer server_;
 };
 
 }  // namespace dq_fakes

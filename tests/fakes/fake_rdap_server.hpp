@@ -9,7 +9,8 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
+
+#include "fakes/loopback_http.hpp"
 
 namespace dq_fakes {
 
@@ -37,16 +38,10 @@ public:
                     [this](const httplib::Request& req, httplib::Response& res) {
                         respond(answer_for(req.matches[1]), res);
                     });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        server_.start();
     }
 
-    ~FakeRdapServer() {
-        // stop() only works once the accept loop runs.
-        while (!server_.is_running()) std::this_thread::yield();
-        server_.stop();
-        if (thread_.joinable()) thread_.join();
-    }
+    ~FakeRdapServer() { server_.stop_and_join(); }
 
     void set(const std::string& name, Answer a) {
         std::lock_guard lock(mutex_);
@@ -57,9 +52,9 @@ public:
         default_ = std::move(a);
     }
 
-    int port() const { return port_; }
+    int port() const { return server_.port(); }
     // Address template for the checker.
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/domain/{domain}"; }
+    std::string url() const { return server_.url() + "/domain/{domain}"; }
     int requests() const { return requests_.load(); }
 
 private:
@@ -73,13 +68,11 @@ private:
         res.set_content(a.body, "application/rdap+json");
     }
 
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     std::atomic<int> requests_{0};
     std::mutex mutex_;
     std::map<std::string, Answer> answers_;
     Answer default_{404, "", true};
+    LoopbackServer server_;
 };
 
 }  // namespace dq_fakes

@@ -14,8 +14,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "fakes/loopback_http.hpp"
 
 namespace dq_fakes {
 
@@ -56,16 +57,10 @@ public:
             res.status = 302;
             res.set_header("Location", "/download/update.zip");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        server_.start();
     }
 
-    ~FakeUpdateServer() {
-        // stop() only works once the accept loop runs.
-        while (!server_.is_running()) std::this_thread::yield();
-        server_.stop();
-        if (thread_.joinable()) thread_.join();
-    }
+    ~FakeUpdateServer() { server_.stop_and_join(); }
 
     void set_manifest(int status, std::string body) {
         std::lock_guard lock(mutex_);
@@ -80,7 +75,7 @@ public:
         archive_status_ = status;
     }
 
-    std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string base_url() const { return server_.url(); }
     std::string manifest_url() const { return base_url() + "/updates/version.json"; }
     std::string archive_url() const { return base_url() + "/download/update.zip"; }
     std::string redirect_url() const { return base_url() + "/latest"; }
@@ -95,9 +90,6 @@ private:
         user_agents_.push_back(req.get_header_value("User-Agent"));
     }
 
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     mutable std::mutex mutex_;
     int manifest_status_ = 404;
     std::string manifest_body_;
@@ -105,6 +97,7 @@ private:
     bool archive_chunked_ = false;
     int archive_status_ = 200;
     std::vector<std::string> user_agents_;
+    LoopbackServer server_;
 };
 
 }  // namespace dq_fakes

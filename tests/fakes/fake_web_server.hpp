@@ -11,14 +11,14 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "fakes/loopback_http.hpp"
 
 namespace dq_fakes {
 
@@ -44,13 +44,8 @@ public:
 
     FakeWebServer() {
         server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-            Recorded r{req.path, {req.params.begin(), req.params.end()}, {}};
-            for (const auto& [k, v] : req.headers) {
-                std::string name = k;
-                for (auto& c : name)
-                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                r.headers[name] = v;
-            }
+            Recorded r{
+                req.path, {req.params.begin(), req.params.end()}, lower_case_headers(req.headers)};
             Answer a;
             {
                 std::lock_guard lock(mutex_);
@@ -80,8 +75,7 @@ public:
                                       std::min({length, filler.size(), total - offset}));
                 });
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        server_.start();
     }
 
     ~FakeWebServer() {
@@ -90,9 +84,7 @@ public:
             stopping_ = true;
         }
         wake_.notify_all();
-        while (!server_.is_running()) std::this_thread::yield();
-        server_.stop();
-        if (thread_.joinable()) thread_.join();
+        server_.stop_and_join();
     }
 
     FakeWebServer(const FakeWebServer&) = delete;
@@ -109,9 +101,9 @@ public:
         default_ = std::move(a);
     }
 
-    int port() const { return port_; }
+    int port() const { return server_.port(); }
     // The site's base address, "http://127.0.0.1:PORT".
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string url() const { return server_.url(); }
 
     std::vector<Recorded> requests() const {
         std::lock_guard lock(mutex_);
@@ -129,15 +121,13 @@ public:
     }
 
 private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
     std::map<std::string, Answer> answers_;
     Answer default_{404, "", "text/html; charset=utf-8", std::chrono::milliseconds{0}, 0};
     std::vector<Recorded> requests_;
+    LoopbackServer server_;
 };
 
 }  // namespace dq_fakes
