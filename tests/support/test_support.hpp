@@ -59,4 +59,9 @@ private:
 
 std::string read_file(const std::filesystem::path& path);
 
+// True when `part` occurs in `text`.
+inline bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 }  // namespace dq_test

@@ -61,7 +61,7 @@ class CheckerTest : public ::testing::Test {
 protected:
     DomainChecker make_checker(std::shared_ptr<const Clock> clock = nullptr) {
         CheckerOptions o;
-        o.whois_server = "127.0.0.1:" + std::to_string(whois_.port());
+        o.whois_server = whois_.address();
         o.rdap_url = rdap_.url();
         o.rdap_timeout = std::chrono::milliseconds(5000);
         o.clock = std::move(clock);

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "domain_quorvel/cli/app.hpp"
 #include "domain_quorvel/config.hpp"
 #include "fakes/fake_rdap_server.hpp"
 #include "fakes/fake_whois_server.hpp"
+#include "support/cli_runner.hpp"
 #include "support/test_support.hpp"
 
-namespace cli = domain_quorvel::cli;
 namespace config = domain_quorvel::config;
-using dq_test::CaptureConsole;
+using dq_test::contains;
 using dq_test::ScopedEnv;
 using dq_test::TempDir;
 
@@ -33,11 +32,9 @@ protected:
         int status;
         std::string out;
     };
-    Result run(std::vector<std::string> args) {
-        CaptureConsole out(100), err(100);
-        cli::Io io{out.console(), err.console()};
-        int status = cli::run(args, io);
-        return {status, out.text() + err.text()};
+    Result run(const std::vector<std::string>& args) {
+        auto r = dq_test::run_cli(args);
+        return {r.status, r.out + r.err};
     }
 
     TempDir home_;
@@ -46,37 +43,36 @@ protected:
     ScopedEnv whois_env_, rdap_env_;
 };
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 }  // namespace
 
 TEST_F(AvailabilityCommands, CheckPrintsTheRegisteredCard) {
     whois_.reply("example.com", REGISTERED);
     auto r = run({"check", "example.com"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(has(r.out,
-                    "\nChecking: example.com\n\n"
-                    "  REGISTERED  example.com\n"
-                    "  Registrar: Example Registrar, Inc.\n"
-                    "  Created:   1995-08-14 04:00:00+00:00\n"
-                    "  Expires:   2030-08-13 04:00:00+00:00\n"
-                    "  Source: whois | "))
+    EXPECT_TRUE(contains(r.out,
+                         "\nChecking: example.com\n\n"
+                         "  REGISTERED  example.com\n"
+                         "  Registrar: Example Registrar, Inc.\n"
+                         "  Created:   1995-08-14 04:00:00+00:00\n"
+                         "  Expires:   2030-08-13 04:00:00+00:00\n"
+                         "  Source: whois | "))
         << r.out;
     EXPECT_TRUE(r.out.size() > 3 && r.out.substr(r.out.size() - 4) == "ms\n\n") << r.out;
 }
 
 TEST_F(AvailabilityCommands, CheckNormalisesAndDefaultsToCom) {
     auto bare = run({"check", "example"});
-    EXPECT_TRUE(has(bare.out, "No TLD specified, defaulting to: example.com\n")) << bare.out;
-    EXPECT_TRUE(has(bare.out, "  AVAILABLE  example.com\n  This domain is available for registration!\n"));
+    EXPECT_TRUE(contains(bare.out, "No TLD specified, defaulting to: example.com\n")) << bare.out;
+    EXPECT_TRUE(contains(
+        bare.out, "  AVAILABLE  example.com\n  This domain is available for registration!\n"));
 
     auto url = run({"check", "https://www.Example.com/"});
-    EXPECT_FALSE(has(url.out, "No TLD specified"));
-    EXPECT_TRUE(has(url.out, "Checking: example.com\n"));
+    EXPECT_FALSE(contains(url.out, "No TLD specified"));
+    EXPECT_TRUE(contains(url.out, "Checking: example.com\n"));
 
     auto odd = run({"check", "exa_mple.com"});
-    EXPECT_FALSE(has(odd.out, "No TLD specified"));
-    EXPECT_TRUE(has(odd.out, "Checking: exa_mple.com\n"));
+    EXPECT_FALSE(contains(odd.out, "No TLD specified"));
+    EXPECT_TRUE(contains(odd.out, "Checking: exa_mple.com\n"));
     EXPECT_EQ(whois_.queries().back(), "exa_mple.com");
 }
 
@@ -85,15 +81,15 @@ TEST_F(AvailabilityCommands, CheckReportsBothFailuresAndStillExitsZero) {
     rdap_.set("busy.com", {503, "", false});
     auto r = run({"check", "busy.com"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(has(r.out, "  ERROR  busy.com\n")) << r.out;
-    EXPECT_TRUE(has(r.out, "RDAP: RDAP returned HTTP 503")) << r.out;
+    EXPECT_TRUE(contains(r.out, "  ERROR  busy.com\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "RDAP: RDAP returned HTTP 503")) << r.out;
 }
 
 TEST_F(AvailabilityCommands, VariantsTableHasFiveRowsAndNoSourceLine) {
     whois_.reply("example.com", REGISTERED);
     auto r = run({"check", "example.com", "-v"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(has(r.out, "Checking variants for: example.com\n"));
+    EXPECT_TRUE(contains(r.out, "Checking variants for: example.com\n"));
     size_t last = 0;
     for (const char* name : {"example.com", "example.ai", "example.net", "example.org", "example.io"}) {
         auto pos = r.out.find(std::string("│ ") + name + " ");
@@ -101,9 +97,9 @@ TEST_F(AvailabilityCommands, VariantsTableHasFiveRowsAndNoSourceLine) {
         EXPECT_GT(pos, last);
         last = pos;
     }
-    EXPECT_TRUE(has(r.out, "REGISTERED"));
-    EXPECT_TRUE(has(r.out, "Example Registrar, Inc."));
-    EXPECT_FALSE(has(r.out, "Source:"));
+    EXPECT_TRUE(contains(r.out, "REGISTERED"));
+    EXPECT_TRUE(contains(r.out, "Example Registrar, Inc."));
+    EXPECT_FALSE(contains(r.out, "Source:"));
 }
 
 TEST_F(AvailabilityCommands, BatchReadsNamesSkipsCommentsAndNumbersRows) {
@@ -111,27 +107,27 @@ TEST_F(AvailabilityCommands, BatchReadsNamesSkipsCommentsAndNumbersRows) {
     auto file = home_.write("names.txt", "# list\n\nexample.com\r\n  https://example.io/  \n");
     auto r = run({"batch", file.string()});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(has(r.out, "Batch checking 2 domains...\n")) << r.out;
-    EXPECT_TRUE(has(r.out, "Checking domains..."));
-    EXPECT_TRUE(has(r.out, "2/2"));
-    EXPECT_TRUE(has(r.out, "│ 1    │ example.com")) << r.out;
-    EXPECT_TRUE(has(r.out, "│ 2    │ example.io")) << r.out;
-    EXPECT_TRUE(has(r.out, "Results: 1 available, 1 taken/other\n"));
+    EXPECT_TRUE(contains(r.out, "Batch checking 2 domains...\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Checking domains..."));
+    EXPECT_TRUE(contains(r.out, "2/2"));
+    EXPECT_TRUE(contains(r.out, "│ 1    │ example.com")) << r.out;
+    EXPECT_TRUE(contains(r.out, "│ 2    │ example.io")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Results: 1 available, 1 taken/other\n"));
     EXPECT_EQ(whois_.query_count(), 2u);
 }
 
 TEST_F(AvailabilityCommands, BatchInputErrorsExitWithOne) {
     auto missing = run({"batch", (home_ / "nope.txt").string()});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_TRUE(has(missing.out, "File not found: " + (home_ / "nope.txt").string()));
+    EXPECT_TRUE(contains(missing.out, "File not found: " + (home_ / "nope.txt").string()));
 
     auto comments = run({"batch", home_.write("c.txt", "# one\n   # two\n\n").string()});
     EXPECT_EQ(comments.status, 1);
-    EXPECT_TRUE(has(comments.out, "No domains found in file."));
+    EXPECT_TRUE(contains(comments.out, "No domains found in file."));
 
     auto binary = run({"batch", home_.write("b.bin", std::string("\xff\xfe\x00\x01", 4)).string()});
     EXPECT_EQ(binary.status, 1);
-    EXPECT_TRUE(has(binary.out, "not UTF-8")) << binary.out;
+    EXPECT_TRUE(contains(binary.out, "not UTF-8")) << binary.out;
 
     auto directory = run({"batch", home_.path().string()});
     EXPECT_EQ(directory.status, 1);

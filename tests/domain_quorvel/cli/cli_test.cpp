@@ -6,9 +6,8 @@
 #include "support/cli_runner.hpp"
 #include "support/test_support.hpp"
 
-namespace cli = domain_quorvel::cli;
 namespace config = domain_quorvel::config;
-using dq_test::CaptureConsole;
+using dq_test::contains;
 using dq_test::TempDir;
 
 namespace {
@@ -25,10 +24,6 @@ protected:
 
     TempDir home_;
 };
-
-bool contains(const std::string& hay, const std::string& needle) {
-    return hay.find(needle) != std::string::npos;
-}
 
 }  // namespace
 

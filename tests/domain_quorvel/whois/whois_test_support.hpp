@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/whois/whois_client.hpp"
 
 namespace dq_whois_test {
@@ -19,11 +20,10 @@ inline constexpr std::array<std::string_view, 10> CHECKER_PHRASES = {
     "domain not found",  "no object found", "nothing found",    "status: free",
     "status: available", "is available for"};
 
-inline bool contains_checker_phrase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+inline bool contains_checker_phrase(const std::string& text) {
+    const std::string lower = domain_quorvel::strings::ascii_lower(text);
     return std::any_of(CHECKER_PHRASES.begin(), CHECKER_PHRASES.end(),
-                       [&](std::string_view p) { return text.find(p) != std::string::npos; });
+                       [&](std::string_view p) { return lower.find(p) != std::string::npos; });
 }
 
 struct Outcome {
