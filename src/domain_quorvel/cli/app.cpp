@@ -4,12 +4,9 @@
 
 #include <charconv>
 #include <csignal>
-#include <cstdlib>
 #include <memory>
-#include <typeinfo>
-#include <unistd.h>
 
-#include <cxxabi.h>
+#include <unistd.h>
 
 #include "domain_quorvel/cli/commands.hpp"
 #include "domain_quorvel/cli/help.hpp"
@@ -184,16 +181,9 @@ std::string describe(const CLI::ParseError& e, Binding& leaf, const std::string&
     return e.what();
 }
 
-std::string demangled(const std::type_info& type) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(
-        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    return status == 0 && name ? name.get() : type.name();
-}
-
 void print_trace(console::Console& err, const std::exception& e) {
     console::Text body;
-    body.append(demangled(typeid(e)), *console::parse_style("bold red"));
+    body.append(commands::exception_type_name(e), *console::parse_style("bold red"));
     body.append(": ");
     body.append(e.what());
     console::Panel panel(body);

@@ -1,13 +1,9 @@
 // `suggest` (new names from a language-model service) and `buy` (the Hostinger
 // purchase card for one name).
 
-#include <cstdlib>
 #include <optional>
 #include <string>
-#include <typeinfo>
 #include <vector>
-
-#include <cxxabi.h>
 
 #include "domain_quorvel/checker/checker.hpp"
 #include "domain_quorvel/cli/commands.hpp"
@@ -33,14 +29,6 @@ const log::Logger& root_logger() {
 using strings::join;
 
 }  // namespace
-
-std::string exception_type_name(const std::exception& e) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
-    std::string out = status == 0 && name ? name : typeid(e).name();
-    std::free(name);
-    return out;
-}
 
 std::vector<std::string> split_keywords(std::string_view raw) {
     std::vector<std::string> out;
@@ -112,8 +100,7 @@ int suggest(const Invocation& inv, Io& io) {
 
 int buy(const Invocation& inv, Io& io) {
     auto& out = io.out;
-    std::string domain = utils::parse_domain(inv.argument("DOMAIN"));
-    if (domain.find('.') == std::string::npos) domain += ".com";
+    std::string domain = domain_with_tld(inv.argument("DOMAIN"));
 
     checker::DomainChecker checker;
     const purchase::HostingerIntegration hostinger;

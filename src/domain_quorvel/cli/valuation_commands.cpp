@@ -11,8 +11,7 @@
 namespace domain_quorvel::cli::commands {
 
 int estimate(const Invocation& inv, Io& io) {
-    std::string domain = utils::parse_domain(inv.argument("DOMAIN"));
-    if (domain.find('.') == std::string::npos) domain += ".com";
+    std::string domain = domain_with_tld(inv.argument("DOMAIN"));
     const valuation::DomainEstimator estimator;
     estimator.print_score_report(estimator.score_domain(domain), io.out);
     io.out.print();

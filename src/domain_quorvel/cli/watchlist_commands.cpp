@@ -75,8 +75,7 @@ namespace commands {
 
 int watchlist_add(const Invocation& inv, Io& io) {
     auto& out = io.out;
-    std::string domain = utils::parse_domain(inv.argument("DOMAIN"));
-    if (domain.find('.') == std::string::npos) domain += ".com";
+    std::string domain = domain_with_tld(inv.argument("DOMAIN"));
     auto score = valuation::DomainEstimator().score_domain(domain);
 
     WatchlistManager store;
