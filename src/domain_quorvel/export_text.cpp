@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
 #include "domain_quorvel/unicode.hpp"
 
 namespace domain_quorvel::export_text {
@@ -53,6 +57,50 @@ void append_csv_cell(std::string& out, std::string_view raw) {
         out += c;
     }
     out += '"';
+}
+
+void append_real(std::string& out, double x) {
+    if (std::isnan(x)) {
+        out += "nan";
+        return;
+    }
+    if (std::isinf(x)) {
+        out += x < 0 ? "-inf" : "inf";
+        return;
+    }
+    char buf[64];
+    const double magnitude = std::fabs(x);
+    if (magnitude < 1e14) {
+        // Whole numbers and numbers with one decimal, the usual figures, directly.
+        const double whole = std::trunc(x);
+        const double tenths = std::round(x * 10);
+        const bool one_decimal = tenths / 10 == x;
+        if (whole == x || one_decimal) {
+            if (std::signbit(x)) out += '-';
+            const auto t = static_cast<long long>(std::fabs(one_decimal ? tenths : whole * 10));
+            const auto res = std::to_chars(buf, buf + sizeof buf, t / 10);
+            out.append(buf, res.ptr);
+            out += '.';
+            out += static_cast<char>('0' + t % 10);
+            return;
+        }
+    }
+    if (magnitude < 1e16 && (magnitude >= 1e-4 || x == 0)) {
+        // Plain notation: the shortest round-trip digits, then ".0" for a whole number.
+        const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+        const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+        out += text;
+        if (text.find('.') == std::string_view::npos) out += ".0";
+        return;
+    }
+    const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+    std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+    const auto e = sci.find('e');
+    out += sci.substr(0, e);
+    int exponent = 0;
+    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
+                    exponent);
+    out += fmt::format("e{}{:02d}", exponent < 0 ? '-' : '+', std::abs(exponent));
 }
 
 }  // namespace domain_quorvel::export_text

@@ -1,5 +1,5 @@
 #pragma once
-// Writers for the text of export files (CSV cells, JSON strings), shared by the
+// Writers for the text of export files (CSV cells, JSON strings, numbers), shared by the
 // watchlist and bulk-appraisal exports. Text that is not valid UTF-8 is written
 // with U+FFFD in place of the broken bytes, so the files stay valid.
 
@@ -14,5 +14,10 @@ void append_json_string(std::string& out, std::string_view text);
 
 // A CSV cell, quoted only when it holds a comma, a double quote or a line break.
 void append_csv_cell(std::string& out, std::string_view text);
+
+// A real number as Python's repr writes it: the shortest decimal that reads back
+// to the same double, with at least one digit after the point ("63.8", "1600.0"),
+// in exponent form below 1e-4 and from 1e16 ("1e-05", "1e+16"); "nan", "inf".
+void append_real(std::string& out, double value);
 
 }  // namespace domain_quorvel::export_text

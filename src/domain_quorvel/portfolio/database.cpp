@@ -1,12 +1,12 @@
 #include "domain_quorvel/portfolio/database.hpp"
 
 #include "domain_quorvel/config.hpp"
+#include "domain_quorvel/export_text.hpp"
+#include "domain_quorvel/valuation/estimator.hpp"
 
 #include <sqlite3.h>
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -53,47 +53,12 @@ double Record::real(std::string_view column) const {
 }
 
 std::string repr_real(double value) {
-    if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    std::string sci(buf, end);  // "-1.25e+03": the shortest digits that read back exactly
-    auto e_pos = sci.find('e');
-    int exponent = std::atoi(sci.c_str() + e_pos + 1);
-    if (exponent < -4 || exponent >= 16) return sci;
-
-    std::string mantissa = sci.substr(0, e_pos);
-    bool negative = !mantissa.empty() && mantissa.front() == '-';
-    std::string digits;
-    for (char c : mantissa) {
-        if (c >= '0' && c <= '9') digits += c;
-    }
-    std::string out = negative ? "-" : "";
-    int point = exponent + 1;  // digits before the decimal point
-    if (point <= 0) {
-        out += "0.";
-        out.append(static_cast<size_t>(-point), '0');
-        out += digits;
-    } else if (static_cast<size_t>(point) >= digits.size()) {
-        out += digits;
-        out.append(static_cast<size_t>(point) - digits.size(), '0');
-        out += ".0";
-    } else {
-        out += digits.substr(0, static_cast<size_t>(point));
-        out += '.';
-        out += digits.substr(static_cast<size_t>(point));
-    }
+    std::string out;
+    export_text::append_real(out, value);
     return out;
 }
 
-double round_places(double value, int places) {
-    if (!std::isfinite(value)) return value;
-    // printf rounds the exact binary value, ties to even; reading it back gives
-    // the double nearest to the rounded decimal.
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", places, value);
-    return std::strtod(buf, nullptr);
-}
+double round_places(double value, int places) { return valuation::round_half_even(value, places); }
 
 // ---- Errors --------------------------------------------------------------------
 

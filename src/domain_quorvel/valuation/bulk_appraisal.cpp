@@ -353,53 +353,6 @@ private:
 
 // ---- Export ------------------------------------------------------------------------
 
-// Appends the shortest decimal that reads back to the same double, with at
-// least one digit after the point ("63.8", "1600.0"), in exponent form below
-// 1e-4 and from 1e16 ("1e-05", "1e+16").
-void append_decimal(std::string& out, double x) {
-    if (std::isnan(x)) {
-        out += "nan";
-        return;
-    }
-    if (std::isinf(x)) {
-        out += x < 0 ? "-inf" : "inf";
-        return;
-    }
-    char buf[64];
-    const double magnitude = std::fabs(x);
-    if (magnitude < 1e14) {
-        // Whole numbers and numbers with one decimal, the usual figures, directly.
-        const double whole = std::trunc(x);
-        const double tenths = std::round(x * 10);
-        const bool one_decimal = tenths / 10 == x;
-        if (whole == x || one_decimal) {
-            if (std::signbit(x)) out += '-';
-            const auto t = static_cast<long long>(std::fabs(one_decimal ? tenths : whole * 10));
-            const auto res = std::to_chars(buf, buf + sizeof buf, t / 10);
-            out.append(buf, res.ptr);
-            out += '.';
-            out += static_cast<char>('0' + t % 10);
-            return;
-        }
-    }
-    if (magnitude < 1e16 && (magnitude >= 1e-4 || x == 0)) {
-        // Plain notation: the shortest round-trip digits, then ".0" for a whole number.
-        const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-        const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
-        out += text;
-        if (text.find('.') == std::string_view::npos) out += ".0";
-        return;
-    }
-    const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-    std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-    const auto e = sci.find('e');
-    out += sci.substr(0, e);
-    int exponent = 0;
-    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
-                    exponent);
-    out += fmt::format("e{}{:02d}", exponent < 0 ? '-' : '+', std::abs(exponent));
-}
-
 enum class Field {
     Domain,
     TotalScore,
@@ -446,16 +399,16 @@ void append_value(std::string& out, const AppraisalResult& r, Field f, bool json
             text(r.error);
             return;
         case Field::TotalScore:
-            append_decimal(out, s->total_score);
+            export_text::append_real(out, s->total_score);
             return;
         case Field::EstimatedValue:
-            append_decimal(out, s->estimated_value_usd);
+            export_text::append_real(out, s->estimated_value_usd);
             return;
         case Field::InvestmentRating:
             whole(s->investment_rating);
             return;
         case Field::LengthScore:
-            append_decimal(out, s->length_score);
+            export_text::append_real(out, s->length_score);
             return;
         case Field::TldScore: {
             // A listed TLD's score is the table's whole number; the fallback is 15.0.
@@ -466,17 +419,17 @@ void append_value(std::string& out, const AppraisalResult& r, Field f, bool json
             if (listed)
                 whole(*listed);
             else
-                append_decimal(out, s->tld_score);
+                export_text::append_real(out, s->tld_score);
             return;
         }
         case Field::KeywordScore:
-            append_decimal(out, s->keyword_score);
+            export_text::append_real(out, s->keyword_score);
             return;
         case Field::Pronounceability:
-            append_decimal(out, s->pronounceability_score);
+            export_text::append_real(out, s->pronounceability_score);
             return;
         case Field::Brandability:
-            append_decimal(out, s->brandability_score);
+            export_text::append_real(out, s->brandability_score);
             return;
     }
 }
