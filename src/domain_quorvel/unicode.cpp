@@ -72,4 +72,52 @@ std::string sanitize(std::string_view text) {
     return out;
 }
 
+bool is_space(char32_t cp) {
+    switch (cp) {
+        case 0x09:
+        case 0x0A:
+        case 0x0B:
+        case 0x0C:
+        case 0x0D:
+        case 0x1C:
+        case 0x1D:
+        case 0x1E:
+        case 0x1F:
+        case 0x20:
+        case 0x85:
+        case 0xA0:
+        case 0x1680:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
+            return true;
+        default:
+            return cp >= 0x2000 && cp <= 0x200A;
+    }
+}
+
+std::string_view strip(std::string_view s) {
+    if (s.empty()) return s;
+    const auto front = static_cast<unsigned char>(s.front());
+    const auto back = static_cast<unsigned char>(s.back());
+    if (front > 0x20 && front < 0x80 && back > 0x20 && back < 0x80) return s;  // the usual case
+    std::size_t b = 0;
+    while (b < s.size()) {
+        std::size_t pos = b;
+        if (!is_space(unicode::next_code_point(s, pos))) break;
+        b = pos;
+    }
+    std::size_t e = s.size();
+    while (e > b) {
+        std::size_t start = e - 1;
+        while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        std::size_t pos = start;
+        if (!is_space(unicode::next_code_point(s, pos)) || pos != e) break;
+        e = start;
+    }
+    return s.substr(b, e - b);
+}
+
 }  // namespace domain_quorvel::unicode

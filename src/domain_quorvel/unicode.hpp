@@ -30,4 +30,11 @@ int display_width(std::string_view text);
 // Invalid sequences replaced by U+FFFD.
 std::string sanitize(std::string_view text);
 
+// White space as Unicode counts it: the ASCII spaces and separators 0x1C-0x1F,
+// NEL, the space separators (Zs), and the line and paragraph separators.
+bool is_space(char32_t cp);
+
+// The text without such white space at both ends.
+std::string_view strip(std::string_view text);
+
 }  // namespace domain_quorvel::unicode

@@ -6,6 +6,7 @@
 
 #include "domain_quorvel/generation/name_text.hpp"
 #include "domain_quorvel/log.hpp"
+#include "domain_quorvel/unicode.hpp"
 #include "domain_quorvel/valuation/estimator.hpp"
 
 namespace domain_quorvel::generation {
@@ -43,7 +44,7 @@ double similarity(std::u32string_view brand, std::u32string_view variant) {
 std::u32string normalise_brand(std::string_view brand) {
     std::u32string out;
     for (char32_t cp : name_text::decode(name_text::lower(brand))) {
-        if (!name_text::is_space(cp)) out.push_back(cp);
+        if (!unicode::is_space(cp)) out.push_back(cp);
     }
     return out;
 }

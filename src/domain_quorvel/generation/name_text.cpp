@@ -21,19 +21,11 @@ std::string encode(std::u32string_view text) {
     return out;
 }
 
-bool is_space(char32_t cp) {
-    if (cp < 128) return cp == ' ' || (cp >= '\t' && cp <= '\r') || (cp >= 0x1c && cp <= 0x1f);
-    if (cp == 0x85) return true;
-    auto cat = utf8proc_category(static_cast<utf8proc_int32_t>(cp));
-    return cat == UTF8PROC_CATEGORY_ZS || cat == UTF8PROC_CATEGORY_ZL ||
-           cat == UTF8PROC_CATEGORY_ZP;
-}
-
 std::string trim(std::string_view text) {
     std::u32string cps = decode(text);
     size_t b = 0, e = cps.size();
-    while (b < e && is_space(cps[b])) ++b;
-    while (e > b && is_space(cps[e - 1])) --e;
+    while (b < e && unicode::is_space(cps[b])) ++b;
+    while (e > b && unicode::is_space(cps[e - 1])) --e;
     if (b == 0 && e == cps.size() && unicode::is_valid_utf8(text)) return std::string(text);
     return encode(std::u32string_view(cps).substr(b, e - b));
 }

@@ -20,6 +20,4 @@ std::string lower(std::string_view text);
 // trim, then lower.
 std::string normalise(std::string_view text);
 
-bool is_space(char32_t cp);
-
 }  // namespace domain_quorvel::generation::name_text

@@ -90,55 +90,6 @@ std::size_t char_count(std::string_view s) {
     return n;
 }
 
-bool is_space(char32_t cp) {
-    switch (cp) {
-        case 0x09:
-        case 0x0A:
-        case 0x0B:
-        case 0x0C:
-        case 0x0D:
-        case 0x1C:
-        case 0x1D:
-        case 0x1E:
-        case 0x1F:
-        case 0x20:
-        case 0x85:
-        case 0xA0:
-        case 0x1680:
-        case 0x2028:
-        case 0x2029:
-        case 0x202F:
-        case 0x205F:
-        case 0x3000:
-            return true;
-        default:
-            return cp >= 0x2000 && cp <= 0x200A;
-    }
-}
-
-// The text without white space (Unicode's, not only ASCII's) at both ends.
-std::string_view trim(std::string_view s) {
-    if (s.empty()) return s;
-    const auto front = static_cast<unsigned char>(s.front());
-    const auto back = static_cast<unsigned char>(s.back());
-    if (front > 0x20 && front < 0x80 && back > 0x20 && back < 0x80) return s;  // the usual case
-    std::size_t b = 0;
-    while (b < s.size()) {
-        std::size_t pos = b;
-        if (!is_space(unicode::next_code_point(s, pos))) break;
-        b = pos;
-    }
-    std::size_t e = s.size();
-    while (e > b) {
-        std::size_t start = e - 1;
-        while (start > b && is_continuation(static_cast<unsigned char>(s[start]))) --start;
-        std::size_t pos = start;
-        if (!is_space(unicode::next_code_point(s, pos)) || pos != e) break;
-        e = start;
-    }
-    return s.substr(b, e - b);
-}
-
 bool has_dot(std::string_view s) { return s.find('.') != std::string_view::npos; }
 
 // A cell that holds a name: contains a dot and is longer than 3 characters.
@@ -148,7 +99,7 @@ bool looks_like_name(std::string_view trimmed) {
 
 // Adds the piece, trimmed and normalised, when it holds a dot.
 void add_dotted(std::vector<std::string>& names, std::string_view piece) {
-    const auto t = trim(piece);
+    const auto t = unicode::strip(piece);
     if (has_dot(t)) names.push_back(utils::parse_domain(t));
 }
 
@@ -542,12 +493,12 @@ std::vector<std::string> BulkAppraiser::import_csv(const std::filesystem::path& 
         for (std::size_t position = 0; reader.next(cells, count); ++position) {
             if (count == 0) continue;
             if (position == 0) {
-                const auto first = trim(cells[0]);
+                const auto first = unicode::strip(cells[0]);
                 const bool data = !is_header_word(first) && looks_like_name(first);
                 if (!data) continue;
             }
             for (std::size_t c = 0; c < count; ++c) {
-                const auto cell = trim(cells[c]);
+                const auto cell = unicode::strip(cells[c]);
                 if (looks_like_name(cell)) {
                     names.push_back(utils::parse_domain(cell));
                     break;
