@@ -62,6 +62,17 @@ inline std::vector<std::string_view> split_lines(std::string_view text) {
     return lines;
 }
 
+// The text with every `what` replaced by `with`, left to right, not rescanning
+// what was put in.
+inline std::string replace_all(std::string text, std::string_view what, std::string_view with) {
+    if (what.empty()) return text;
+    for (size_t pos = text.find(what); pos != std::string::npos;
+         pos = text.find(what, pos + with.size())) {
+        text.replace(pos, what.size(), with);
+    }
+    return text;
+}
+
 // The parts with `sep` between each two.
 inline std::string join(const std::vector<std::string>& parts, std::string_view sep) {
     std::string out;

@@ -37,12 +37,7 @@ double elapsed_ms(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::string replace_all(std::string text, std::string_view what, std::string_view with) {
-    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + with.size())) {
-        text.replace(pos, what.size(), with);
-    }
-    return text;
-}
+using strings::replace_all;
 
 // Members of an RDAP object: absent counts as empty, a value of the wrong kind
 // makes the reply unusable.

@@ -91,14 +91,7 @@ std::string fill(std::string_view text, const std::map<std::string_view, std::st
     return out;
 }
 
-std::string replace_all(std::string text, std::string_view what, std::string_view with) {
-    if (what.empty()) return text;
-    for (size_t pos = text.find(what); pos != std::string::npos;
-         pos = text.find(what, pos + with.size())) {
-        text.replace(pos, what.size(), with);
-    }
-    return text;
-}
+using strings::replace_all;
 
 // A JSON value as text: strings as they are, anything else in its JSON form.
 std::string as_text(const json& value) {

@@ -1,8 +1,7 @@
 #include "domain_quorvel/generation/name_text.hpp"
 
-#include <utf8proc.h>
-
 #include "domain_quorvel/unicode.hpp"
+#include "domain_quorvel/utils.hpp"
 
 namespace domain_quorvel::generation::name_text {
 
@@ -30,23 +29,7 @@ std::string trim(std::string_view text) {
     return encode(std::u32string_view(cps).substr(b, e - b));
 }
 
-std::string lower(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    size_t pos = 0;
-    while (pos < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[pos]);
-        if (c < 128) {
-            out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-            ++pos;
-            continue;
-        }
-        char32_t cp = unicode::next_code_point(text, pos);
-        unicode::append_utf8(
-            out, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(cp))));
-    }
-    return out;
-}
+std::string lower(std::string_view text) { return utils::lower_text(text); }
 
 std::string normalise(std::string_view text) { return lower(trim(text)); }
 

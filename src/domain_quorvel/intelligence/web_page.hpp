@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "domain_quorvel/net/http_client.hpp"
+#include "domain_quorvel/net/url.hpp"
 
 namespace domain_quorvel::intelligence {
 
@@ -20,9 +21,8 @@ inline constexpr std::size_t MAX_PAGE_BYTES = 4u << 20;
 inline constexpr std::string_view BROWSER_USER_AGENT =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36";
 
-// Percent-encodes everything but unreserved characters (A-Z a-z 0-9 - . _ ~), so
-// that a value can neither end a query value nor leave a path segment.
-std::string url_encode(std::string_view text);
+// Query values and path segments are percent-encoded with net::url_encode.
+using net::url_encode;
 
 // The base address without trailing slashes, then `path` (which starts with "/").
 std::string join_url(std::string_view base, std::string_view path);

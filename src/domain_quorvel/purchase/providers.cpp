@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "domain_quorvel/net/url.hpp"
 #include "domain_quorvel/utils.hpp"
 
 namespace domain_quorvel::purchase {
@@ -31,26 +32,7 @@ const Provider* find_provider(std::string_view key) {
 const std::map<std::string_view, std::string_view> PROVIDER_KEY_BY_NAME = key_by_name();
 const std::map<std::string_view, std::string_view> PROVIDER_NAME_BY_KEY = name_by_key();
 
-std::string quote_plus(std::string_view text) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
-        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                    c == '_' || c == '.' || c == '-' || c == '~';
-        if (keep) {
-            out += static_cast<char>(c);
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += HEX[c >> 4];
-            out += HEX[c & 0xF];
-        }
-    }
-    return out;
-}
+std::string quote_plus(std::string_view text) { return net::url_encode(text, true); }
 
 std::string Provider::get_purchase_link(std::string_view domain,
                                         std::string_view affiliate_tag) const {
