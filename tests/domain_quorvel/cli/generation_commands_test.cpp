@@ -67,9 +67,7 @@ protected:
     std::string log_;
 };
 
-bool contains(const std::string& hay, const std::string& needle) {
-    return hay.find(needle) != std::string::npos;
-}
+using dq_test::contains;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "fakes/fake_rdap_server.hpp"
 #include "fakes/fake_whois_server.hpp"
 #include "support/cli_runner.hpp"
+#include "support/test_support.hpp"
 
 namespace config = domain_quorvel::config;
 namespace intel = domain_quorvel::intelligence;
@@ -69,9 +70,7 @@ protected:
     std::shared_ptr<ListedIn> resolver_ = std::make_shared<ListedIn>("example.com.spam.test");
 };
 
-bool has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using dq_test::contains;
 
 }  // namespace
 
@@ -94,11 +93,11 @@ TEST_F(HistoryCommand, RegisteredNameGetsTheFullReport) {
              "│   - clientTransferProhibited ",
              "│   FLAGGED on spam.test ",
          }) {
-        EXPECT_TRUE(has(r.out, part)) << part << "\n" << r.out;
+        EXPECT_TRUE(contains(r.out, part)) << part << "\n" << r.out;
     }
-    EXPECT_TRUE(has(r.out, "│ Age                  │ ")) << r.out;
-    EXPECT_TRUE(has(r.out, " days) ")) << r.out;
-    EXPECT_FALSE(has(r.out, "FLAGGED on dbl.test"));
+    EXPECT_TRUE(contains(r.out, "│ Age                  │ ")) << r.out;
+    EXPECT_TRUE(contains(r.out, " days) ")) << r.out;
+    EXPECT_FALSE(contains(r.out, "FLAGGED on dbl.test"));
     EXPECT_TRUE(r.out.ends_with("╯\n\n")) << r.out;  // a blank line after the report
     EXPECT_EQ(resolver_->asked,
               (std::vector<std::string>{"example.com.dbl.test", "example.com.spam.test"}));
@@ -108,11 +107,12 @@ TEST_F(HistoryCommand, RegisteredNameGetsTheFullReport) {
 TEST_F(HistoryCommand, FreeNameWithoutTldGetsDotCom) {
     auto r = run({"history", "freename"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(has(r.out, "Analyzing history for: freename.com\n")) << r.out;
-    EXPECT_TRUE(has(r.out, " Domain History ")) << r.out;
-    EXPECT_TRUE(has(r.out, "freename.com is not registered. It may be available for purchase!"))
+    EXPECT_TRUE(contains(r.out, "Analyzing history for: freename.com\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, " Domain History ")) << r.out;
+    EXPECT_TRUE(
+        contains(r.out, "freename.com is not registered. It may be available for purchase!"))
         << r.out;
-    EXPECT_FALSE(has(r.out, "Registration Info"));
+    EXPECT_FALSE(contains(r.out, "Registration Info"));
     EXPECT_TRUE(resolver_->asked.empty());
     EXPECT_EQ(whois_.queries().back(), "freename.com");
 }
@@ -123,19 +123,19 @@ TEST_F(HistoryCommand, FailedLookupIsNotPresentedAsFree) {
     rdap_.set("busy.com", {503, "", false});
     auto r = run({"history", "busy.com"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(has(r.out, " Domain History ")) << r.out;
-    EXPECT_TRUE(has(r.out, "Could not look up busy.com: WHOIS: ")) << r.out;
-    EXPECT_TRUE(has(r.out, "RDAP returned HTTP 503")) << r.out;
-    EXPECT_TRUE(has(r.out, "Its registration status is unknown; try again later.")) << r.out;
-    EXPECT_FALSE(has(r.out, "available for purchase")) << r.out;
+    EXPECT_TRUE(contains(r.out, " Domain History ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Could not look up busy.com: WHOIS: ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "RDAP returned HTTP 503")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Its registration status is unknown; try again later.")) << r.out;
+    EXPECT_FALSE(contains(r.out, "available for purchase")) << r.out;
     EXPECT_TRUE(resolver_->asked.empty());
 }
 
 TEST_F(HistoryCommand, HelpAndMissingArgument) {
     auto help = run({"history", "--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(has(help.out, "Show domain history and intelligence report.")) << help.out;
-    EXPECT_TRUE(has(help.out, "Domain to analyze")) << help.out;
+    EXPECT_TRUE(contains(help.out, "Show domain history and intelligence report.")) << help.out;
+    EXPECT_TRUE(contains(help.out, "Domain to analyze")) << help.out;
     auto missing = run({"history"});
     EXPECT_NE(missing.status, 0);
 }

@@ -121,9 +121,7 @@ struct MenuRun {
     std::string err;
 };
 
-bool has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using dq_test::contains;
 
 size_t count_of(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -199,20 +197,20 @@ TEST_F(MenuTest, OpensWithBannerVersionAndMenuAndLeavesOnEnterOrEndOfInput) {
     for (const std::string keys : {"\n", "0\n", ""}) {
         auto r = run(keys);
         EXPECT_EQ(r.status, 0) << r.out << r.err;
-        EXPECT_TRUE(has(r.out, "AI-Powered Domain Intelligence")) << r.out;
-        EXPECT_TRUE(has(r.out,
-                        "v1.1.0\n\n"
-                        "Main Menu\n\n"
-                        "  1. Check Domain Availability\n"
-                        "  2. Batch Check Domains\n"
-                        "  3. Domain History & Intelligence\n"
-                        "  4. AI Domain Suggestions\n"
-                        "  5. Estimate Domain Value\n"
-                        "  6. Compare Domains\n"
-                        "  7. Hostinger Purchase Link\n"
-                        "  8. Watchlist Management\n"
-                        "  0. Exit\n\n"
-                        "Select option (0): "))
+        EXPECT_TRUE(contains(r.out, "AI-Powered Domain Intelligence")) << r.out;
+        EXPECT_TRUE(contains(r.out,
+                             "v1.1.0\n\n"
+                             "Main Menu\n\n"
+                             "  1. Check Domain Availability\n"
+                             "  2. Batch Check Domains\n"
+                             "  3. Domain History & Intelligence\n"
+                             "  4. AI Domain Suggestions\n"
+                             "  5. Estimate Domain Value\n"
+                             "  6. Compare Domains\n"
+                             "  7. Hostinger Purchase Link\n"
+                             "  8. Watchlist Management\n"
+                             "  0. Exit\n\n"
+                             "Select option (0): "))
             << r.out;
         EXPECT_TRUE(r.out.ends_with("Select option (0): \n\nGoodbye!\n\n") ||
                     r.out.ends_with("Select option (0): \nGoodbye!\n\n"))
@@ -224,20 +222,20 @@ TEST_F(MenuTest, UnknownKeysAndLeavingTheWatchlistMenu) {
     // 9 at the main menu, 8 into the sub-menu, 9 there, Enter back, 0 to leave.
     auto r = run("9\n8\n9\n\n0\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(has(r.out, "Select option (0): Invalid option. Try again.\n\nMain Menu\n"))
+    EXPECT_TRUE(contains(r.out, "Select option (0): Invalid option. Try again.\n\nMain Menu\n"))
         << r.out;
-    EXPECT_TRUE(has(r.out,
-                    "\nWatchlist Management\n\n"
-                    "  1. View Watchlist\n"
-                    "  2. Add Domain\n"
-                    "  3. Remove Domain\n"
-                    "  4. Search Watchlist\n"
-                    "  5. Export Watchlist\n"
-                    "  6. Watchlist Stats\n"
-                    "  0. Back to Main Menu\n\n"
-                    "Select option (0): Invalid option.\n\nWatchlist Management\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "\nWatchlist Management\n\n"
+                         "  1. View Watchlist\n"
+                         "  2. Add Domain\n"
+                         "  3. Remove Domain\n"
+                         "  4. Search Watchlist\n"
+                         "  5. Export Watchlist\n"
+                         "  6. Watchlist Stats\n"
+                         "  0. Back to Main Menu\n\n"
+                         "Select option (0): Invalid option.\n\nWatchlist Management\n"))
         << r.out;
-    EXPECT_FALSE(has(r.out, "Invalid option.\n\nMain"));
+    EXPECT_FALSE(contains(r.out, "Invalid option.\n\nMain"));
     EXPECT_EQ(count_of(r.out, "Main Menu\n\n  1. Check"), 3u)
         << r.out;  // start, after 9, after the sub-menu
     EXPECT_EQ(count_of(r.out, "Goodbye!"), 1u);
@@ -248,15 +246,15 @@ TEST_F(MenuTest, CheckOneNameOrItsVariants) {
 
     auto bare = run("1\nexample\nn\n0\n");
     EXPECT_EQ(whois_.queries(), std::vector<std::string>{"example.com"});
-    EXPECT_TRUE(has(bare.out,
-                    "Enter domain name: Check all TLD variants? [y/n] (n): \n"
-                    "  REGISTERED  example.com\n"
-                    "  Registrar: Example Registrar, Inc.\n\n"
-                    "Main Menu"))
+    EXPECT_TRUE(contains(bare.out,
+                         "Enter domain name: Check all TLD variants? [y/n] (n): \n"
+                         "  REGISTERED  example.com\n"
+                         "  Registrar: Example Registrar, Inc.\n\n"
+                         "Main Menu"))
         << bare.out;
 
     auto free = run("1\n  https://www.FreshName.io/ \n\n0\n");
-    EXPECT_TRUE(has(free.out, "\n  AVAILABLE  freshname.io\n\nMain Menu")) << free.out;
+    EXPECT_TRUE(contains(free.out, "\n  AVAILABLE  freshname.io\n\nMain Menu")) << free.out;
 
     auto variants = run("1\nexample\ny\n0\n");
     auto queries = whois_.queries();
@@ -265,14 +263,15 @@ TEST_F(MenuTest, CheckOneNameOrItsVariants) {
     EXPECT_EQ(last, (std::vector<std::string>{"example.ai", "example.com", "example.io",
                                               "example.net", "example.org"}));
     const std::string& o = variants.out;
-    EXPECT_TRUE(has(o, "Domain") && has(o, "Status") && has(o, "Registrar") && has(o, "Source"));
-    EXPECT_FALSE(has(o, "Time")) << o;
+    EXPECT_TRUE(contains(o, "Domain") && contains(o, "Status") && contains(o, "Registrar") &&
+                contains(o, "Source"));
+    EXPECT_FALSE(contains(o, "Time")) << o;
     auto at = [&](const char* name) { return o.find(name); };
     EXPECT_LT(at("example.com"), at("example.ai"));
     EXPECT_LT(at("example.ai"), at("example.net"));
     EXPECT_LT(at("example.org"), at("example.io"));
-    EXPECT_TRUE(has(o, "Example Registrar, Inc.")) << o;
-    EXPECT_FALSE(has(o, "Checking:")) << o;
+    EXPECT_TRUE(contains(o, "Example Registrar, Inc.")) << o;
+    EXPECT_FALSE(contains(o, "Checking:")) << o;
 }
 
 TEST_F(MenuTest, BatchChecksTheFileInOrderOrSaysWhatIsWrong) {
@@ -281,38 +280,39 @@ TEST_F(MenuTest, BatchChecksTheFileInOrderOrSaysWhatIsWrong) {
     whois_.reply("example.com", REGISTERED);
 
     auto r = run("2\n" + list.string() + "\n0\n");
-    EXPECT_TRUE(has(r.out, "\nChecking 2 domains...\n\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nChecking 2 domains...\n\n")) << r.out;
     EXPECT_LT(r.out.find("example.com"), r.out.find("example.io"));
-    EXPECT_TRUE(has(r.out, "REGISTERED") && has(r.out, "AVAILABLE")) << r.out;
-    EXPECT_FALSE(has(r.out, "Time") || has(r.out, "Results:")) << r.out;
+    EXPECT_TRUE(contains(r.out, "REGISTERED") && contains(r.out, "AVAILABLE")) << r.out;
+    EXPECT_FALSE(contains(r.out, "Time") || contains(r.out, "Results:")) << r.out;
 
     auto none = run("2\n" + empty.string() + "\n0\n");
-    EXPECT_TRUE(has(none.out, "\nChecking 0 domains...\n\n")) << none.out;
-    EXPECT_TRUE(has(none.out, "Registrar")) << none.out;  // the table, without rows
+    EXPECT_TRUE(contains(none.out, "\nChecking 0 domains...\n\n")) << none.out;
+    EXPECT_TRUE(contains(none.out, "Registrar")) << none.out;  // the table, without rows
 
     auto missing = run("2\n/no/such/list.txt\n0\n");
-    EXPECT_TRUE(has(missing.out, "File not found: /no/such/list.txt\n\nMain Menu")) << missing.out;
+    EXPECT_TRUE(contains(missing.out, "File not found: /no/such/list.txt\n\nMain Menu"))
+        << missing.out;
     EXPECT_EQ(missing.status, 0);
 }
 
 TEST_F(MenuTest, AFailingFlowShowsTheErrorLogsItAndTheMenuGoesOn) {
     auto r = run("2\n" + home_.path().string() + "\n5\nexample\n0\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(has(r.out, "\nError: Cannot read '" + home_.path().string() +
-                               "': it is a directory\n\nMain Menu"))
+    EXPECT_TRUE(contains(r.out, "\nError: Cannot read '" + home_.path().string() +
+                                    "': it is a directory\n\nMain Menu"))
         << r.out;
-    EXPECT_TRUE(has(log_, "[ERROR] root: Menu error")) << log_;
-    EXPECT_TRUE(has(r.out, "example.com")) << r.out;  // the next flow ran
+    EXPECT_TRUE(contains(log_, "[ERROR] root: Menu error")) << log_;
+    EXPECT_TRUE(contains(r.out, "example.com")) << r.out;  // the next flow ran
 }
 
 TEST_F(MenuTest, HistoryEstimateAndCompare) {
     whois_.reply("example.com", REGISTERED);
     auto history = run("3\nexample\n0\n");
     EXPECT_EQ(whois_.queries().front(), "example.com");
-    EXPECT_TRUE(has(history.out, "Example Registrar, Inc.")) << history.out;
+    EXPECT_TRUE(contains(history.out, "Example Registrar, Inc.")) << history.out;
 
     auto estimate = run("5\nhttps://Example.IO/\n0\n");
-    EXPECT_TRUE(has(estimate.out, "example.io")) << estimate.out;
+    EXPECT_TRUE(contains(estimate.out, "example.io")) << estimate.out;
 
     struct Case {
         std::string answer;
@@ -321,11 +321,11 @@ TEST_F(MenuTest, HistoryEstimateAndCompare) {
     for (const auto& c : std::vector<Case>{
              {"example.com, ,example.io", true}, {"example.com", false}, {",", false}}) {
         auto r = run("6\n" + c.answer + "\n0\n");
-        EXPECT_EQ(has(r.out, "Need at least 2 domains to compare.\n\nMain Menu"), !c.compared)
+        EXPECT_EQ(contains(r.out, "Need at least 2 domains to compare.\n\nMain Menu"), !c.compared)
             << c.answer << "\n"
             << r.out;
         if (c.compared) {
-            EXPECT_TRUE(has(r.out, "example.io")) << r.out;
+            EXPECT_TRUE(contains(r.out, "example.io")) << r.out;
         }
     }
 }
@@ -333,34 +333,35 @@ TEST_F(MenuTest, HistoryEstimateAndCompare) {
 TEST_F(MenuTest, BuyShowsTheCardAndWhyAFailedLookupCountsAsTaken) {
     whois_.reply("example.com", REGISTERED);
     auto taken = run("7\nexample\n0\n");
-    EXPECT_TRUE(has(taken.out, "Status:  TAKEN - Already registered.")) << taken.out;
-    EXPECT_TRUE(has(taken.out, "https://www.hostinger.com/domain-name-search?domain=example.com"))
+    EXPECT_TRUE(contains(taken.out, "Status:  TAKEN - Already registered.")) << taken.out;
+    EXPECT_TRUE(
+        contains(taken.out, "https://www.hostinger.com/domain-name-search?domain=example.com"))
         << taken.out;
-    EXPECT_FALSE(has(taken.out, "Could not confirm availability")) << taken.out;
+    EXPECT_FALSE(contains(taken.out, "Could not confirm availability")) << taken.out;
 
     whois_.set_close_immediately(true);
     rdap_.set_default({500, "", false});
     auto failed = run("7\nexample.com\n0\n");
-    EXPECT_TRUE(has(failed.out, "Could not confirm availability:")) << failed.out;
-    EXPECT_TRUE(has(failed.out, "Status:  TAKEN")) << failed.out;
+    EXPECT_TRUE(contains(failed.out, "Could not confirm availability:")) << failed.out;
+    EXPECT_TRUE(contains(failed.out, "Status:  TAKEN")) << failed.out;
 }
 
 TEST_F(MenuTest, SuggestAsksTheServiceEvenWithoutKeywords) {
     claude_.push(claude_.reply(R"([{"domain": "hostai.com", "reasoning": "Hosting meets AI."}])"));
     auto r = run("4\n\n\n\n\n\n0\n");
-    EXPECT_TRUE(has(r.out,
-                    "Enter keywords (comma-separated): Industry (technology): "
-                    "Style (modern/classic/creative/short/brandable) (modern): "
-                    "Number of suggestions (10): Check availability? (slower) [y/n] (n): "))
+    EXPECT_TRUE(contains(r.out,
+                         "Enter keywords (comma-separated): Industry (technology): "
+                         "Style (modern/classic/creative/short/brandable) (modern): "
+                         "Number of suggestions (10): Check availability? (slower) [y/n] (n): "))
         << r.out;
     ASSERT_EQ(claude_.request_count(), 1u);
     auto prompt = claude_.requests()[0].json()["messages"][0]["content"].get<std::string>();
-    EXPECT_TRUE(has(prompt, "- Keywords: \n")) << prompt;
-    EXPECT_TRUE(has(prompt, "- Industry/Niche: technology\n")) << prompt;
-    EXPECT_TRUE(has(prompt, "- Style preference: modern\n")) << prompt;
-    EXPECT_TRUE(has(prompt, "- Number of suggestions: 10")) << prompt;
-    EXPECT_TRUE(has(r.out, "Generating suggestions with Claude AI...")) << r.out;
-    EXPECT_TRUE(has(r.out, "hostai.com")) << r.out;
+    EXPECT_TRUE(contains(prompt, "- Keywords: \n")) << prompt;
+    EXPECT_TRUE(contains(prompt, "- Industry/Niche: technology\n")) << prompt;
+    EXPECT_TRUE(contains(prompt, "- Style preference: modern\n")) << prompt;
+    EXPECT_TRUE(contains(prompt, "- Number of suggestions: 10")) << prompt;
+    EXPECT_TRUE(contains(r.out, "Generating suggestions with Claude AI...")) << r.out;
+    EXPECT_TRUE(contains(r.out, "hostai.com")) << r.out;
     EXPECT_EQ(whois_.query_count(), 0u);
 }
 
@@ -369,19 +370,19 @@ TEST_F(MenuTest, SuggestFailuresKeepTheMenuGoing) {
     // the loop's handler: "Error: ..." and a log line.
     config::settings().ANTHROPIC_API_KEY.clear();
     auto no_key = run("4\nai, hosting\n\n\n\n\n0\n");
-    EXPECT_TRUE(has(no_key.out, "ANTHROPIC_API_KEY is not set.")) << no_key.out;
-    EXPECT_FALSE(has(no_key.out, "Error: ANTHROPIC")) << no_key.out;
+    EXPECT_TRUE(contains(no_key.out, "ANTHROPIC_API_KEY is not set.")) << no_key.out;
+    EXPECT_FALSE(contains(no_key.out, "Error: ANTHROPIC")) << no_key.out;
     EXPECT_EQ(count_of(no_key.out, "Main Menu\n\n  1. Check"), 2u);
 
     config::settings().ANTHROPIC_API_KEY = "sk-ant-menu-test";
     claude_.push(claude_.error(401, "authentication_error", "invalid x-api-key"));
     auto refused = run("4\nai\n\n\n3\ny\n0\n");
-    EXPECT_TRUE(has(refused.out,
-                    "\nError: Anthropic API error 401 (authentication_error): "
-                    "invalid x-api-key\n\nMain Menu"))
+    EXPECT_TRUE(contains(refused.out,
+                         "\nError: Anthropic API error 401 (authentication_error): "
+                         "invalid x-api-key\n\nMain Menu"))
         << refused.out;
-    EXPECT_TRUE(has(log_, "[ERROR] root: Menu error")) << log_;
-    EXPECT_FALSE(has(refused.out + log_, "sk-ant-menu-test"));
+    EXPECT_TRUE(contains(log_, "[ERROR] root: Menu error")) << log_;
+    EXPECT_FALSE(contains(refused.out + log_, "sk-ant-menu-test"));
 }
 
 TEST_F(MenuTest, WatchlistAddStatsSearchRemoveAndExport) {
@@ -402,18 +403,20 @@ TEST_F(MenuTest, WatchlistAddStatsSearchRemoveAndExport) {
             "0\n0\n",
             false, 300);
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(has(r.out, "Select option (0): \nWatchlist is empty.\n")) << r.out;
-    EXPECT_TRUE(has(r.out, "Export format [csv/json] (csv): No domains to export.\n")) << r.out;
-    EXPECT_TRUE(has(r.out,
-                    "Domain to add: Priority (1=highest, 5=lowest) (3): Tags (comma-separated) (): "
-                    "Notes (): Priority must be between 1 and 5.\n"))
+    EXPECT_TRUE(contains(r.out, "Select option (0): \nWatchlist is empty.\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Export format [csv/json] (csv): No domains to export.\n"))
         << r.out;
-    EXPECT_TRUE(has(r.out, "Notes (): Added example.com to watchlist!\n")) << r.out;
+    EXPECT_TRUE(
+        contains(r.out,
+                 "Domain to add: Priority (1=highest, 5=lowest) (3): Tags (comma-separated) (): "
+                 "Notes (): Priority must be between 1 and 5.\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "Notes (): Added example.com to watchlist!\n")) << r.out;
     EXPECT_EQ(count_of(r.out, "Added example.com"), 1u) << r.out;
-    EXPECT_TRUE(has(r.out, "Notes (): UNIQUE constraint failed")) << r.out;
-    EXPECT_TRUE(has(r.out, "\n  Total: 1\n  Avg Value: $1600.00\n  watching: 1\n")) << r.out;
-    EXPECT_TRUE(has(r.out, "Search query: No matches found.\n")) << r.out;
-    EXPECT_TRUE(has(r.out, "Domain to remove: Not found: example\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Notes (): UNIQUE constraint failed")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\n  Total: 1\n  Avg Value: $1600.00\n  watching: 1\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Search query: No matches found.\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Domain to remove: Not found: example\n")) << r.out;
     EXPECT_EQ(count_of(r.out, "seo, brand"), 2u) << r.out;  // search and view tables
     EXPECT_EQ(count_of(r.out, "Total: 1\n"), 3u) << r.out;  // stats and the two tables
 
@@ -423,22 +426,23 @@ TEST_F(MenuTest, WatchlistAddStatsSearchRemoveAndExport) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(files[0].filename().string().starts_with("watchlist_"));
     EXPECT_EQ(files[0].extension(), ".json");
-    EXPECT_TRUE(has(r.out, "Exported 1 domains to " + files[0].string() + "\n")) << r.out;
-    EXPECT_TRUE(has(dq_test::read_file(files[0]), "\"my note\""));
+    EXPECT_TRUE(contains(r.out, "Exported 1 domains to " + files[0].string() + "\n")) << r.out;
+    EXPECT_TRUE(contains(dq_test::read_file(files[0]), "\"my note\""));
     EXPECT_EQ(stored_names(), std::vector<std::string>{"example.com"});
 
     auto removed = run("8\n3\nExample.com\n0\n0\n");
-    EXPECT_TRUE(has(removed.out, "Domain to remove: Removed example.com.\n")) << removed.out;
+    EXPECT_TRUE(contains(removed.out, "Domain to remove: Removed example.com.\n")) << removed.out;
     EXPECT_TRUE(stored_names().empty());
 }
 
 TEST_F(MenuTest, MessagesCarryTheirStylesAndOutsideTextStaysPlain) {
     auto r = run("8\n2\nexample\n7\n\n\n2\n[bold]x\n\n\n\n0\n9\n0\n", true);
-    EXPECT_TRUE(has(r.out, styled("[error]Priority must be between 1 and 5.[/error]"))) << r.out;
-    EXPECT_TRUE(has(r.out, styled("[success]Added \\[bold]x.com to watchlist![/success]")))
+    EXPECT_TRUE(contains(r.out, styled("[error]Priority must be between 1 and 5.[/error]")))
         << r.out;
-    EXPECT_TRUE(has(r.out, styled("[error]Invalid option. Try again.[/error]"))) << r.out;
-    EXPECT_TRUE(has(r.out, styled("[muted]Goodbye![/muted]"))) << r.out;
+    EXPECT_TRUE(contains(r.out, styled("[success]Added \\[bold]x.com to watchlist![/success]")))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, styled("[error]Invalid option. Try again.[/error]"))) << r.out;
+    EXPECT_TRUE(contains(r.out, styled("[muted]Goodbye![/muted]"))) << r.out;
     EXPECT_EQ(stored_names(), std::vector<std::string>{"[bold]x.com"});
 }
 
@@ -446,9 +450,9 @@ TEST_F(MenuTest, AStoreThatCannotOpenIsShownInTheSubMenuWithoutLogging) {
     std::filesystem::create_directories(config::paths().DB_PATH);  // a directory in its place
     auto r = run("8\n6\n0\n0\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(has(r.out, "Select option (0): Error: ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Select option (0): Error: ")) << r.out;
     EXPECT_EQ(count_of(r.out, "\nWatchlist Management\n"), 2u) << r.out;
-    EXPECT_FALSE(has(log_, "Menu error")) << log_;
+    EXPECT_FALSE(contains(log_, "Menu error")) << log_;
 }
 
 TEST_F(MenuTest, EndOfInputInsideAFlowLeavesWithoutDoingIt) {
@@ -456,7 +460,7 @@ TEST_F(MenuTest, EndOfInputInsideAFlowLeavesWithoutDoingIt) {
         auto r = run(keys);
         EXPECT_EQ(r.status, 0) << keys;
         EXPECT_TRUE(r.out.ends_with("\n\nGoodbye!\n\n")) << r.out;
-        EXPECT_FALSE(has(r.out, "Cancelled") || has(r.out, "Error")) << r.out;
+        EXPECT_FALSE(contains(r.out, "Cancelled") || contains(r.out, "Error")) << r.out;
     }
     EXPECT_EQ(whois_.query_count(), 0u);
     EXPECT_TRUE(stored_names().empty());
@@ -476,8 +480,8 @@ TEST_F(MenuTest, CtrlCInsideAFlowCancelsItAndAtTheMainMenuEndsTheCommand) {
         // After the interruption the input is read on as before.
         auto r = run(c.keys + "9\n0\n");
         EXPECT_EQ(r.status, 0) << c.where;
-        EXPECT_TRUE(has(r.out, ": \n\nCancelled.\n\nMain Menu\n")) << c.where << "\n" << r.out;
-        EXPECT_TRUE(has(r.out, "Invalid option. Try again.")) << c.where << "\n" << r.out;
+        EXPECT_TRUE(contains(r.out, ": \n\nCancelled.\n\nMain Menu\n")) << c.where << "\n" << r.out;
+        EXPECT_TRUE(contains(r.out, "Invalid option. Try again.")) << c.where << "\n" << r.out;
         EXPECT_TRUE(r.out.ends_with("Goodbye!\n\n")) << c.where;
     }
     EXPECT_EQ(whois_.query_count(), 0u);
@@ -485,8 +489,9 @@ TEST_F(MenuTest, CtrlCInsideAFlowCancelsItAndAtTheMainMenuEndsTheCommand) {
 
     auto at_menu = run("9\n" + std::string(CTRL_C) + "0\n");
     EXPECT_EQ(at_menu.status, 1);
-    EXPECT_TRUE(has(at_menu.err, "Aborted!")) << at_menu.err;
-    EXPECT_FALSE(has(at_menu.out, "Goodbye") || has(at_menu.out, "Cancelled")) << at_menu.out;
+    EXPECT_TRUE(contains(at_menu.err, "Aborted!")) << at_menu.err;
+    EXPECT_FALSE(contains(at_menu.out, "Goodbye") || contains(at_menu.out, "Cancelled"))
+        << at_menu.out;
 }
 
 TEST_F(MenuTest, CtrlCDuringLookupsCancelsThemAndTheMenuComesBack) {
@@ -509,8 +514,9 @@ TEST_F(MenuTest, CtrlCDuringLookupsCancelsThemAndTheMenuComesBack) {
         auto r = run(c.keys + "0\n");
         EXPECT_TRUE(fresh.taken()) << c.flow;
         EXPECT_EQ(r.status, 0) << c.flow;
-        EXPECT_TRUE(has(r.out, "\nCancelled.\n\nMain Menu\n")) << c.flow << "\n" << r.out;
-        EXPECT_FALSE(has(r.out, "AVAILABLE") || has(r.out, "Status:")) << c.flow << "\n" << r.out;
+        EXPECT_TRUE(contains(r.out, "\nCancelled.\n\nMain Menu\n")) << c.flow << "\n" << r.out;
+        EXPECT_FALSE(contains(r.out, "AVAILABLE") || contains(r.out, "Status:")) << c.flow << "\n"
+                                                                                 << r.out;
         EXPECT_TRUE(r.out.ends_with("Goodbye!\n\n")) << c.flow;
     }
 }

@@ -27,9 +27,7 @@ protected:
     TempDir home_;
 };
 
-bool contains(const std::string& hay, const std::string& needle) {
-    return hay.find(needle) != std::string::npos;
-}
+using dq_test::contains;
 
 // The cells of the table row that mentions `name`, trimmed.
 std::vector<std::string> row_of(const std::string& text, const std::string& name) {

@@ -21,9 +21,7 @@ namespace {
 
 using RunResult = dq_test::CliRun;
 
-bool contains(const std::string& hay, const std::string& needle) {
-    return hay.find(needle) != std::string::npos;
-}
+using dq_test::contains;
 
 // "watchlist_" + YYYYMMDD_HHMMSS + "." + ext
 bool is_export_name(const std::string& name, const std::string& ext) {

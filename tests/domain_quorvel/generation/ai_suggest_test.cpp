@@ -69,9 +69,7 @@ protected:
     std::vector<long long> sleeps_;
 };
 
-bool contains(const std::string& hay, const std::string& needle) {
-    return hay.find(needle) != std::string::npos;
-}
+using dq_test::contains;
 
 std::set<std::string> keys_of(const nlohmann::json& j) {
     std::set<std::string> keys;

@@ -67,9 +67,7 @@ std::string report(const intel::DomainHistory& h, int width = 80) {
     return out.text();
 }
 
-bool has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using dq_test::contains;
 
 }  // namespace
 
@@ -311,19 +309,19 @@ TEST(HistoryReport, RegisteredNameWithEverything) {
          {"│ Created              │ 2001-03-04 05:06:07", "│ Last Updated         │ 2024-01-02",
           "│ Expires              │ 2030-08-13 04:00:00+00:00",
           "│ Age                  │ 24 years, 3 months (8869 days)"}) {
-        EXPECT_TRUE(has(text, row)) << row << "\n" << text;
+        EXPECT_TRUE(contains(text, row)) << row << "\n" << text;
     }
-    EXPECT_TRUE(has(text, "┃ Event                ┃ Date / Value")) << text;
-    EXPECT_TRUE(has(text, " Name Servers ")) << text;
-    EXPECT_TRUE(has(text, "│   - ns1.example.net ")) << text;
-    EXPECT_TRUE(has(text, "│   - ns2.example.net ")) << text;
-    EXPECT_TRUE(has(text, " EPP Status Codes ")) << text;
-    EXPECT_TRUE(has(text, "│   - clientTransferProhibited ")) << text;
-    EXPECT_TRUE(has(text, "│   - ok ")) << text;
-    EXPECT_TRUE(has(text, " Blacklist Check ")) << text;
-    EXPECT_TRUE(has(text, "│   FLAGGED on dbl.test ")) << text;
-    EXPECT_TRUE(has(text, "│   FLAGGED on sorbs.test ")) << text;
-    EXPECT_FALSE(has(text, "CLEAN")) << text;
+    EXPECT_TRUE(contains(text, "┃ Event                ┃ Date / Value")) << text;
+    EXPECT_TRUE(contains(text, " Name Servers ")) << text;
+    EXPECT_TRUE(contains(text, "│   - ns1.example.net ")) << text;
+    EXPECT_TRUE(contains(text, "│   - ns2.example.net ")) << text;
+    EXPECT_TRUE(contains(text, " EPP Status Codes ")) << text;
+    EXPECT_TRUE(contains(text, "│   - clientTransferProhibited ")) << text;
+    EXPECT_TRUE(contains(text, "│   - ok ")) << text;
+    EXPECT_TRUE(contains(text, " Blacklist Check ")) << text;
+    EXPECT_TRUE(contains(text, "│   FLAGGED on dbl.test ")) << text;
+    EXPECT_TRUE(contains(text, "│   FLAGGED on sorbs.test ")) << text;
+    EXPECT_FALSE(contains(text, "CLEAN")) << text;
     // panels in order
     EXPECT_LT(text.find("Registration Info"), text.find("Event"));
     EXPECT_LT(text.find("Event"), text.find("Name Servers"));
@@ -339,16 +337,16 @@ TEST(HistoryReport, SparseRecordShowsDefaultsAndClean) {
     h.age_days = -1800;
     h.age_human = "N/A";
     const std::string text = report(h);
-    EXPECT_TRUE(has(text, "│ Domain:  [bold]odd.com ")) << text;  // printed as typed
-    EXPECT_TRUE(has(text, "│ Registrar:  Unknown ")) << text;
-    EXPECT_TRUE(has(text, "│ Registrar URL:  N/A ")) << text;
-    EXPECT_TRUE(has(text, "│ DNSSEC:  N/A ")) << text;
-    EXPECT_TRUE(has(text, "│ Last Updated         │ N/A ")) << text;
-    EXPECT_TRUE(has(text, "│ Expires              │ N/A ")) << text;
-    EXPECT_TRUE(has(text, "│ Age                  │ N/A ")) << text;
-    EXPECT_FALSE(has(text, "Name Servers"));
-    EXPECT_FALSE(has(text, "EPP Status Codes"));
-    EXPECT_TRUE(has(text, "│   CLEAN - Not found on any checked blacklists. ")) << text;
+    EXPECT_TRUE(contains(text, "│ Domain:  [bold]odd.com ")) << text;  // printed as typed
+    EXPECT_TRUE(contains(text, "│ Registrar:  Unknown ")) << text;
+    EXPECT_TRUE(contains(text, "│ Registrar URL:  N/A ")) << text;
+    EXPECT_TRUE(contains(text, "│ DNSSEC:  N/A ")) << text;
+    EXPECT_TRUE(contains(text, "│ Last Updated         │ N/A ")) << text;
+    EXPECT_TRUE(contains(text, "│ Expires              │ N/A ")) << text;
+    EXPECT_TRUE(contains(text, "│ Age                  │ N/A ")) << text;
+    EXPECT_FALSE(contains(text, "Name Servers"));
+    EXPECT_FALSE(contains(text, "EPP Status Codes"));
+    EXPECT_TRUE(contains(text, "│   CLEAN - Not found on any checked blacklists. ")) << text;
 }
 
 TEST(HistoryReport, FreeNameAndFailedLookup) {
@@ -356,10 +354,11 @@ TEST(HistoryReport, FreeNameAndFailedLookup) {
     free_record.domain = "free.com";
     free_record.error_message = "Domain is not currently registered.";
     const std::string free_text = report(free_record);
-    EXPECT_TRUE(has(free_text, " Domain History ")) << free_text;
-    EXPECT_TRUE(has(free_text, "│ free.com is not registered. It may be available for purchase! "))
+    EXPECT_TRUE(contains(free_text, " Domain History ")) << free_text;
+    EXPECT_TRUE(
+        contains(free_text, "│ free.com is not registered. It may be available for purchase! "))
         << free_text;
-    EXPECT_FALSE(has(free_text, "Blacklist"));
+    EXPECT_FALSE(contains(free_text, "Blacklist"));
     EXPECT_EQ(free_text.front(), '\n');
 
     // A failed lookup must not suggest that the name can be bought.
@@ -367,14 +366,14 @@ TEST(HistoryReport, FreeNameAndFailedLookup) {
     failed.domain = "busy.com";
     failed.error_message = "WHOIS: refused | RDAP: RDAP returned HTTP 503";
     const std::string failed_text = report(failed, 120);
-    EXPECT_TRUE(has(failed_text, " Domain History ")) << failed_text;
-    EXPECT_TRUE(has(failed_text,
-                    "Could not look up busy.com: WHOIS: refused | RDAP: RDAP returned HTTP 503"))
+    EXPECT_TRUE(contains(failed_text, " Domain History ")) << failed_text;
+    EXPECT_TRUE(contains(
+        failed_text, "Could not look up busy.com: WHOIS: refused | RDAP: RDAP returned HTTP 503"))
         << failed_text;
-    EXPECT_TRUE(has(failed_text, "Its registration status is unknown; try again later."))
+    EXPECT_TRUE(contains(failed_text, "Its registration status is unknown; try again later."))
         << failed_text;
-    EXPECT_FALSE(has(failed_text, "not registered")) << failed_text;
-    EXPECT_FALSE(has(failed_text, "available for purchase")) << failed_text;
+    EXPECT_FALSE(contains(failed_text, "not registered")) << failed_text;
+    EXPECT_FALSE(contains(failed_text, "available for purchase")) << failed_text;
 }
 
 TEST(HistoryReport, StylesOnAColourConsole) {
@@ -384,8 +383,8 @@ TEST(HistoryReport, StylesOnAColourConsole) {
     dq_test::CaptureConsole out(80, /*color=*/true);
     Harness(registered("x.com")).analyzer().print_history_report(free_record, out);
     // bold green "not registered", green border
-    EXPECT_TRUE(has(out.text(), "not registered")) << out.text();
-    EXPECT_TRUE(has(out.text(), "\x1b[")) << out.text();
+    EXPECT_TRUE(contains(out.text(), "not registered")) << out.text();
+    EXPECT_TRUE(contains(out.text(), "\x1b[")) << out.text();
 }
 
 // The whole path: the real checker asks a fake WHOIS server holding a real

@@ -19,9 +19,7 @@ protected:
     TempDir home_;
 };
 
-bool contains(const std::string& hay, const std::string& needle) {
-    return hay.find(needle) != std::string::npos;
-}
+using dq_test::contains;
 
 }  // namespace
 
