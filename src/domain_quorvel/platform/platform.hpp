@@ -6,11 +6,23 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace domain_quorvel::platform {
 
 // Absolute path of the running executable (empty when it cannot be found).
 std::filesystem::path executable_path();
+
+// A path from UTF-8 text and back, the same on every system (a narrow string
+// means the ANSI code page on Windows).
+inline std::filesystem::path utf8_path(std::string_view text) {
+    return std::filesystem::path(
+        std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+inline std::string path_text(const std::filesystem::path& p) {
+    auto u8 = p.u8string();
+    return std::string(reinterpret_cast<const char*>(u8.data()), u8.size());
+}
 
 // True when the stream (0 = stdin, 1 = stdout, 2 = stderr) is an interactive terminal.
 bool is_terminal(int fd);

@@ -18,6 +18,9 @@
 namespace domain_quorvel::reports {
 namespace {
 
+using platform::path_text;
+using platform::utf8_path;
+
 namespace fs = std::filesystem;
 
 const log::Logger& logger() {
@@ -209,15 +212,6 @@ std::string local_time_text(std::chrono::system_clock::time_point when) {
 
 std::string utc_stamp(std::chrono::system_clock::time_point when) {
     return time_text(when, "%Y%m%d_%H%M%S", true);
-}
-
-std::string path_text(const fs::path& p) {
-    auto u8 = p.u8string();
-    return std::string(reinterpret_cast<const char*>(u8.data()), u8.size());
-}
-
-fs::path utf8_path(std::string_view text) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
 }
 
 // ---- The page model ------------------------------------------------------------------------

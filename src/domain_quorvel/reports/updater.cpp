@@ -22,6 +22,9 @@
 namespace domain_quorvel::reports {
 namespace {
 
+using platform::path_text;
+using platform::utf8_path;
+
 namespace fs = std::filesystem;
 
 const log::Logger& logger() {
@@ -126,16 +129,6 @@ const ZipLibrary& libzip() {
 
 using strings::ascii_lower;
 using strings::strip;
-
-// A path from UTF-8 text, also on Windows where a narrow string means the ANSI code page.
-fs::path utf8_path(std::string_view text) {
-    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-}
-
-std::string path_text(const fs::path& p) {
-    auto u8 = p.u8string();
-    return std::string(reinterpret_cast<const char*>(u8.data()), u8.size());
-}
 
 // The last component of a directory path, also when it ends in a separator.
 std::string last_component(const fs::path& dir) {
