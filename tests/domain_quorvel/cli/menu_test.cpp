@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <istream>
 #include <streambuf>
@@ -541,6 +543,7 @@ public:
         char* argv[] = {program.data(), const_cast<char*>("menu"), nullptr};
         winsize size{40, 100, 0, 0};
         pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+        if (pid_ < 0) error_ = std::strerror(errno);
         if (pid_ == 0) {
             ::execve(argv[0], argv, envp.data());
             ::_exit(127);
@@ -555,6 +558,8 @@ public:
     }
 
     bool started() const { return pid_ > 0; }
+    // Why no pseudo-terminal could be opened, when started() is false.
+    const std::string& error() const { return error_; }
 
     void type(std::string_view keys) {
         [[maybe_unused]] auto n = ::write(master_, keys.data(), keys.size());
@@ -594,6 +599,7 @@ private:
     pid_t pid_ = -1;
     int master_ = -1;
     bool exited_ = false;
+    std::string error_;
     std::string screen_;
 };
 
@@ -607,7 +613,8 @@ TEST_F(MenuTest, CtrlCOnARealTerminal) {
                    "DOMAIN_QUORVEL_RDAP_URL=http://127.0.0.1:" +
                        std::to_string(FakeWhoisServer::closed_port()) + "/domain/{domain}",
                    "TERM=dumb", "NO_COLOR=1", "PATH=/usr/bin:/bin"});
-    ASSERT_TRUE(term.started());
+    // A minimal container may have no /dev/pts: nothing to test there.
+    if (!term.started()) GTEST_SKIP() << "no pseudo-terminal can be opened here: " << term.error();
     ASSERT_TRUE(term.wait_for("Select option (0): ")) << term.screen();
 
     // Ctrl-C while a lookup hangs: the flow is cancelled and the menu is back.
