@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "domain_quorvel/config.hpp"
+#include "domain_quorvel/domain_name.hpp"
 #include "domain_quorvel/log.hpp"
 #include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/unicode.hpp"
@@ -83,9 +84,13 @@ std::string lower_text(std::string_view text) {
 }
 
 std::string parse_domain(std::string_view raw) {
-    std::string d = lower_text(strings::strip(raw));
+    // A pasted web address counts by its host alone.
+    std::string d = lower_text(strings::strip(domain_name::url_host(raw)));
     for (std::string_view prefix : {"https://", "http://", "www."}) {
-        if (d.rfind(prefix, 0) == 0) d.erase(0, prefix.size());
+        if (d.rfind(prefix, 0) != 0) continue;
+        // "www.com" is a name of its own, not "com": "www." goes only before a dotted name.
+        if (prefix == "www." && d.find('.', prefix.size()) == std::string::npos) continue;
+        d.erase(0, prefix.size());
     }
     while (!d.empty() && d.back() == '/') d.pop_back();
     return d;

@@ -27,8 +27,11 @@ console::Panel banner_panel();
 // Lower case for the whole of Unicode ("CAFÉ.COM" → "café.com"), not only ASCII.
 std::string lower_text(std::string_view text);
 
-// Trimmed, lower-cased, one "https://", "http://" and "www." prefix removed
-// (tested once each, in that order), trailing slashes removed.
+// A pasted web address reduced to its host (domain_name::url_host); then
+// trimmed, lower-cased, one "https://", "http://" and "www." prefix removed
+// (tested once each, in that order; "www." only when a dotted name follows it,
+// so "www.com" stays whole and "www." stays "www."), trailing slashes removed.
+// No validity test: see domain_name::invalid_reason.
 std::string parse_domain(std::string_view raw);
 
 // True when the whole text matches DOMAIN_PATTERN.

@@ -154,6 +154,15 @@ std::string describe(const CLI::ParseError& e, Binding& leaf, const std::string&
                      const std::vector<std::string>& args) {
     if (!usage_message.empty()) return usage_message;
     if (dynamic_cast<const CLI::RequiredError*>(&e)) {
+        // An unknown word is the real fault, not the argument or command it displaced.
+        const auto extras = leaf.app->remaining();
+        if (!extras.empty()) {
+            const std::string& first = extras.front();
+            if (!first.empty() && first.front() == '-') {
+                return fmt::format("No such option: {}", first);
+            }
+            if (!leaf.cmd->subcommands.empty()) return fmt::format("No such command '{}'.", first);
+        }
         if (!leaf.cmd->subcommands.empty() && leaf.parent) return "Missing command.";
         for (const auto& a : leaf.cmd->arguments) {
             if (leaf.app->get_option(a.name)->count() == 0) {

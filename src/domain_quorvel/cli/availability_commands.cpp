@@ -7,6 +7,7 @@
 #include "domain_quorvel/checker/checker.hpp"
 #include "domain_quorvel/cli/commands.hpp"
 #include "domain_quorvel/console/console.hpp"
+#include "domain_quorvel/domain_name.hpp"
 #include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/unicode.hpp"
 #include "domain_quorvel/utils.hpp"
@@ -33,6 +34,13 @@ void add_result_columns(console::Table& table, bool with_time = true) {
 }
 
 std::vector<std::string> result_cells(const DomainCheckResult& r, bool with_time = true) {
+    if (r.source.empty()) {
+        // Never looked up (not a domain name): the reason stands where the registrar would.
+        std::vector<std::string> cells{markup("{}", r.domain), status_cell(r.status),
+                                       markup("[error]{}[/error]", r.error_message), "-"};
+        if (with_time) cells.push_back("-");
+        return cells;
+    }
     std::vector<std::string> cells{markup("{}", r.domain), status_cell(r.status),
                                    markup("{}", r.registrar.empty() ? "-" : r.registrar),
                                    markup("{}", r.source)};
@@ -81,12 +89,70 @@ std::vector<std::string> read_domain_file(const std::string& file) {
     return domains;
 }
 
+void print_invalid_name(console::Console& out, std::string_view name, std::string_view reason) {
+    out.print(markup("[error]Not a valid domain name: {} ({})[/error]", name, reason));
+}
+
+std::optional<std::string> valid_domain_with_tld(std::string_view typed, console::Console& out) {
+    std::string domain = domain_with_tld(typed);
+    if (auto reason = domain_name::invalid_reason(domain)) {
+        print_invalid_name(out, domain, *reason);
+        return std::nullopt;
+    }
+    return domain;
+}
+
+bool valid_variant_base(const std::string& base, console::Console& out) {
+    // The base may be a bare label; every name made from it must be a domain name.
+    auto reason = domain_name::invalid_reason(base, {.require_dot = false});
+    std::string refused = base;
+    for (const auto& variant : checker::DomainChecker::generate_variants(base)) {
+        if (reason) break;
+        reason = domain_name::invalid_reason(variant);
+        refused = variant;
+    }
+    if (reason) print_invalid_name(out, refused, *reason);
+    return !reason;
+}
+
+BatchNames sort_batch_names(const std::vector<std::string>& names) {
+    BatchNames sorted;
+    sorted.refused.resize(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (auto reason = domain_name::invalid_reason(names[i])) {
+            DomainCheckResult row;
+            row.domain = names[i];
+            row.status = DomainStatus::ERROR;
+            row.error_message = fmt::format("Not a valid domain name ({})", *reason);
+            sorted.refused[i] = std::move(row);
+        } else {
+            sorted.valid.push_back(names[i]);
+        }
+    }
+    return sorted;
+}
+
+std::vector<DomainCheckResult> BatchNames::merge(std::vector<DomainCheckResult> checked) const {
+    std::vector<DomainCheckResult> results;
+    results.reserve(refused.size());
+    size_t next = 0;
+    for (const auto& row : refused) {
+        if (row) {
+            results.push_back(*row);
+        } else if (next < checked.size()) {
+            results.push_back(std::move(checked[next++]));
+        }
+    }
+    return results;
+}
+
 int check(const Invocation& inv, Io& io) {
     auto& out = io.out;
     std::string domain = utils::parse_domain(inv.argument("DOMAIN"));
     checker::DomainChecker checker;
 
     if (inv.flag("--variants")) {
+        if (!valid_variant_base(domain, out)) return 1;
         out.print();
         out.print(markup("[info]Checking variants for:[/info] [bold]{}[/bold]", domain));
         out.print();
@@ -99,10 +165,17 @@ int check(const Invocation& inv, Io& io) {
         return 0;
     }
 
-    if (!utils::is_valid_domain(domain) && domain.find('.') == std::string::npos) {
+    bool defaulted = false;
+    if (!domain.empty() && !utils::is_valid_domain(domain) &&
+        domain.find('.') == std::string::npos) {
         domain += ".com";
-        out.print(markup("[muted]No TLD specified, defaulting to: {}[/muted]", domain));
+        defaulted = true;
     }
+    if (auto reason = domain_name::invalid_reason(domain)) {
+        print_invalid_name(out, domain, *reason);
+        return 1;
+    }
+    if (defaulted) out.print(markup("[muted]No TLD specified, defaulting to: {}[/muted]", domain));
     out.print();
     out.print(markup("[info]Checking:[/info] [bold]{}[/bold]", domain));
     DomainCheckResult r;
@@ -151,12 +224,14 @@ int batch(const Invocation& inv, Io& io) {
     out.print();
 
     checker::DomainChecker checker;
+    const BatchNames names = sort_batch_names(domains);
     std::vector<DomainCheckResult> results;
     {
-        console::Progress progress(out, "Checking domains...", static_cast<int>(domains.size()));
-        results = checker.check_batch(domains, [&](const DomainCheckResult&) { progress.advance(); });
+        console::Progress progress(out, "Checking domains...", static_cast<int>(names.valid.size()));
+        results = checker.check_batch(names.valid, [&](const DomainCheckResult&) { progress.advance(); });
         progress.stop();
     }
+    results = names.merge(std::move(results));
 
     console::Table table;
     table.expand = true;

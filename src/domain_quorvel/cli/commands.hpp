@@ -3,6 +3,7 @@
 // consoles and returns the exit status.
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,12 +50,39 @@ std::string status_cell(checker::DomainStatus status);
 console::Table results_table(const std::vector<checker::DomainCheckResult>& results,
                              bool with_time);
 
-// A typed name normalised with parse_domain, with ".com" when it has no dot.
+// A typed name normalised with parse_domain, with ".com" when it has no dot
+// (an empty name stays empty, so that it is refused as such).
 inline std::string domain_with_tld(std::string_view typed) {
     std::string domain = utils::parse_domain(typed);
-    if (domain.find('.') == std::string::npos) domain += ".com";
+    if (!domain.empty() && domain.find('.') == std::string::npos) domain += ".com";
     return domain;
 }
+
+// "Not a valid domain name: {name} ({reason})" in the error style.
+void print_invalid_name(console::Console& out, std::string_view name, std::string_view reason);
+
+// The name a command looks up, scores, buys or stores: domain_with_tld of the
+// typed text when that is a domain name (domain_name::invalid_reason); else
+// nullopt, after print_invalid_name.
+std::optional<std::string> valid_domain_with_tld(std::string_view typed, console::Console& out);
+
+// True when every name that `check --variants` makes of `base` is a domain
+// name; else false, after print_invalid_name.
+bool valid_variant_base(const std::string& base, console::Console& out);
+
+// The names of a batch, sorted before any lookup: the domain names go to the
+// checker, and each other name becomes an ERROR row with the reason, so that
+// it costs no lookup.
+struct BatchNames {
+    std::vector<std::string> valid;  // for the checker, in input order
+    // One result per input name, in input order: the checker's results for
+    // `valid` (given in that order) with the ERROR rows in their places.
+    std::vector<checker::DomainCheckResult> merge(
+        std::vector<checker::DomainCheckResult> checked) const;
+
+    std::vector<std::optional<checker::DomainCheckResult>> refused;  // per input name
+};
+BatchNames sort_batch_names(const std::vector<std::string>& names);
 
 // The names of a list file: UTF-8 lines, trimmed; blank lines and "#" comments
 // skipped; each normalised with parse_domain (no validation, no ".com", no

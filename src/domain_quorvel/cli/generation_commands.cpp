@@ -100,7 +100,9 @@ int suggest(const Invocation& inv, Io& io) {
 
 int buy(const Invocation& inv, Io& io) {
     auto& out = io.out;
-    std::string domain = domain_with_tld(inv.argument("DOMAIN"));
+    const std::optional<std::string> valid = valid_domain_with_tld(inv.argument("DOMAIN"), out);
+    if (!valid) return 1;
+    const std::string domain = *valid;
 
     checker::DomainChecker checker;
     const purchase::HostingerIntegration hostinger;

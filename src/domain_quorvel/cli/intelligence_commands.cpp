@@ -10,7 +10,9 @@ namespace domain_quorvel::cli::commands {
 
 int history(const Invocation& inv, Io& io) {
     auto& out = io.out;
-    const std::string domain = domain_with_tld(inv.argument("DOMAIN"));
+    const std::optional<std::string> valid = valid_domain_with_tld(inv.argument("DOMAIN"), out);
+    if (!valid) return 1;
+    const std::string domain = *valid;
 
     out.print();
     out.print(console::markup("[info]Analyzing history for:[/info] [bold]{}[/bold]", domain));

@@ -39,6 +39,7 @@
 #include "domain_quorvel/cli/watchlist_commands.hpp"
 #include "domain_quorvel/config.hpp"
 #include "domain_quorvel/console/console.hpp"
+#include "domain_quorvel/domain_name.hpp"
 #include "domain_quorvel/generation/ai_suggest.hpp"
 #include "domain_quorvel/intelligence/history.hpp"
 #include "domain_quorvel/log.hpp"
@@ -267,8 +268,11 @@ private:
     void join_abandoned(bool all);
 
     // A typed name, normalised, with ".com" when it has no dot.
-    std::string ask_name_with_tld(std::string_view prompt) {
-        return commands::domain_with_tld(out_.ask(prompt));
+    // The answer as a name with TLD; nullopt, after saying why, when it is not a domain name.
+    std::optional<std::string> ask_name_with_tld(std::string_view prompt) {
+        auto domain = commands::valid_domain_with_tld(out_.ask(prompt), out_);
+        if (!domain) out_.print();
+        return domain;
     }
     void print_batch_results(const std::vector<checker::DomainCheckResult>& results);
 
@@ -463,13 +467,23 @@ void MenuSession::check() {
         out_.ask("[muted]Check all TLD variants?[/muted]", "n", {"y", "n"}) == "y";
 
     if (variants) {
-        auto results = in_background([domain = utils::parse_domain(raw)](const Job&) {
+        const std::string domain = utils::parse_domain(raw);
+        if (!commands::valid_variant_base(domain, out_)) {
+            out_.print();
+            return;
+        }
+        auto results = in_background([domain](const Job&) {
             checker::DomainChecker checker;
             return checker.check_with_variants(domain);
         });
         print_batch_results(results);
     } else {
-        auto result = in_background([domain = commands::domain_with_tld(raw)](const Job&) {
+        const auto domain = commands::valid_domain_with_tld(raw, out_);
+        if (!domain) {
+            out_.print();
+            return;
+        }
+        auto result = in_background([domain = *domain](const Job&) {
             checker::DomainChecker checker;
             return checker.check_single(domain);
         });
@@ -478,6 +492,9 @@ void MenuSession::check() {
                                console::escape(result.domain)));
         if (!result.registrar.empty()) {
             out_.print(markup("  [muted]Registrar: {}[/muted]", result.registrar));
+        }
+        if (result.status == checker::DomainStatus::ERROR && !result.error_message.empty()) {
+            out_.print(markup("  [error]{}[/error]", result.error_message));
         }
     }
     out_.print();
@@ -497,18 +514,21 @@ void MenuSession::batch() {
     out_.print();
     out_.print(fmt::format("[info]Checking {} domains...[/info]", domains.size()));
     out_.print();
-    auto results = in_background([domains = std::move(domains)](const Job& job) {
+    const commands::BatchNames names = commands::sort_batch_names(domains);
+    auto results = in_background([domains = names.valid](const Job& job) {
         checker::DomainChecker checker;
         // Once abandoned, the batch starts no further lookups.
         return checker.check_batch(domains,
                                    [&job](const checker::DomainCheckResult&) { job.check(); });
     });
-    print_batch_results(results);
+    print_batch_results(names.merge(std::move(results)));
 }
 
 void MenuSession::history() {
     out_.print();
-    const std::string domain = ask_name_with_tld("[info]Enter domain name[/info]");
+    const auto name = ask_name_with_tld("[info]Enter domain name[/info]");
+    if (!name) return;
+    const std::string domain = *name;
     auto analyzer = std::make_shared<const intelligence::DomainHistoryAnalyzer>();
     intelligence::DomainHistory record;
     {
@@ -563,9 +583,10 @@ void MenuSession::suggest() {
 
 void MenuSession::estimate() {
     out_.print();
-    const std::string domain = ask_name_with_tld("[info]Enter domain name[/info]");
+    const auto domain = ask_name_with_tld("[info]Enter domain name[/info]");
+    if (!domain) return;
     const valuation::DomainEstimator estimator;
-    estimator.print_score_report(estimator.score_domain(domain), out_);
+    estimator.print_score_report(estimator.score_domain(*domain), out_);
     out_.print();
 }
 
@@ -578,6 +599,13 @@ void MenuSession::compare() {
         out_.print();
         return;
     }
+    for (const auto& domain : domains) {
+        if (auto reason = domain_name::invalid_reason(domain, {.require_dot = false})) {
+            commands::print_invalid_name(out_, domain, *reason);
+            out_.print();
+            return;
+        }
+    }
     const valuation::DomainEstimator estimator;
     estimator.print_comparison_table(estimator.compare_domains(domains), out_);
     out_.print();
@@ -585,7 +613,9 @@ void MenuSession::compare() {
 
 void MenuSession::buy() {
     out_.print();
-    const std::string domain = ask_name_with_tld("[info]Enter domain name[/info]");
+    const auto name = ask_name_with_tld("[info]Enter domain name[/info]");
+    if (!name) return;
+    const std::string domain = *name;
     const purchase::HostingerIntegration hostinger;
     checker::DomainCheckResult result;
     {
@@ -646,9 +676,16 @@ void MenuSession::watchlist_view() {
 
 void MenuSession::watchlist_add() {
     out_.print();
-    const std::string domain = ask_name_with_tld("[info]Domain to add[/info]");
+    const auto name = ask_name_with_tld("[info]Domain to add[/info]");
+    if (!name) return;
+    const std::string domain = *name;
     portfolio::AddOptions options;
-    options.priority = out_.ask_int("[muted]Priority (1=highest, 5=lowest)[/muted]", 3);
+    // A priority out of range is refused as soon as it is typed, and asked again.
+    for (;;) {
+        options.priority = out_.ask_int("[muted]Priority (1=highest, 5=lowest)[/muted]", 3);
+        if (options.priority >= 1 && options.priority <= 5) break;
+        out_.print("[error]Priority must be between 1 and 5.[/error]");
+    }
     options.tags = out_.ask("[muted]Tags (comma-separated)[/muted]", "");
     options.notes = out_.ask("[muted]Notes[/muted]", "");
     options.estimated_value = valuation::DomainEstimator().score_domain(domain).estimated_value_usd;
@@ -665,7 +702,9 @@ void MenuSession::watchlist_add() {
 
 void MenuSession::watchlist_remove() {
     out_.print();
-    const std::string domain = utils::parse_domain(out_.ask("[info]Domain to remove[/info]"));
+    // Normalised as Add stores names (".com" for a bare name); not validated, so
+    // that a name stored before names were checked can still be removed.
+    const std::string domain = commands::domain_with_tld(out_.ask("[info]Domain to remove[/info]"));
     interruption::checkpoint();
     portfolio::WatchlistManager store;
     if (store.remove_domain(domain)) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "domain_quorvel/cli/commands.hpp"
+#include "domain_quorvel/domain_name.hpp"
 #include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/utils.hpp"
 #include "domain_quorvel/valuation/estimator.hpp"
@@ -11,9 +12,10 @@
 namespace domain_quorvel::cli::commands {
 
 int estimate(const Invocation& inv, Io& io) {
-    std::string domain = domain_with_tld(inv.argument("DOMAIN"));
+    const std::optional<std::string> domain = valid_domain_with_tld(inv.argument("DOMAIN"), io.out);
+    if (!domain) return 1;
     const valuation::DomainEstimator estimator;
-    estimator.print_score_report(estimator.score_domain(domain), io.out);
+    estimator.print_score_report(estimator.score_domain(*domain), io.out);
     io.out.print();
     return 0;
 }
@@ -37,6 +39,13 @@ int compare(const Invocation& inv, Io& io) {
     if (domains.size() < 2) {
         io.out.print("[error]Please provide at least 2 domains to compare.[/error]");
         return 1;
+    }
+    // A bare label is scored without a TLD; anything else must be a domain name.
+    for (const auto& domain : domains) {
+        if (auto reason = domain_name::invalid_reason(domain, {.require_dot = false})) {
+            print_invalid_name(io.out, domain, *reason);
+            return 1;
+        }
     }
     const valuation::DomainEstimator estimator;
     estimator.print_comparison_table(estimator.compare_domains(domains), io.out);

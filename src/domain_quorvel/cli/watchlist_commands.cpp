@@ -75,7 +75,9 @@ namespace commands {
 
 int watchlist_add(const Invocation& inv, Io& io) {
     auto& out = io.out;
-    std::string domain = domain_with_tld(inv.argument("DOMAIN"));
+    const std::optional<std::string> valid = valid_domain_with_tld(inv.argument("DOMAIN"), out);
+    if (!valid) return 1;
+    const std::string domain = *valid;
     auto score = valuation::DomainEstimator().score_domain(domain);
 
     WatchlistManager store;

@@ -75,9 +75,17 @@ std::vector<Ipv4Address> SystemResolver::resolve_ipv4(const std::string& host) c
     AddrInfoList list;
     if (int rc = ::getaddrinfo(absolute.c_str(), nullptr, &hints, &list.head); rc != 0) {
 #ifdef EAI_SYSTEM
-        if (rc == EAI_SYSTEM) throw DnsError(std::strerror(errno));
+        if (rc == EAI_SYSTEM) throw DnsError(std::strerror(errno), DnsError::Kind::Failed);
 #endif
-        throw DnsError(gai_strerror(rc));
+        // Only "no such name" and "no address" are answers; the rest is silence.
+        bool answered = rc == EAI_NONAME;
+#ifdef EAI_NODATA
+        answered = answered || rc == EAI_NODATA;
+#endif
+#ifdef EAI_ADDRFAMILY
+        answered = answered || rc == EAI_ADDRFAMILY;
+#endif
+        throw DnsError(gai_strerror(rc), answered ? DnsError::Kind::NotFound : DnsError::Kind::Failed);
     }
     std::vector<Ipv4Address> out;
     for (addrinfo* ai = list.head; ai; ai = ai->ai_next) {

@@ -23,11 +23,19 @@ struct Ipv4Address {
 // A dotted-quad address; throws std::invalid_argument for anything else.
 Ipv4Address parse_ipv4(const std::string& text);
 
-// The resolver could not give addresses: the name does not exist, has no IPv4
-// address, or the resolver failed.
+// The resolver could not give addresses. NotFound: the DNS answered that the
+// name does not exist or has no IPv4 address. Failed: no answer came (no
+// network, no server, time-out, server failure), so nothing is known.
 class DnsError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Kind { NotFound, Failed };
+
+    explicit DnsError(const std::string& message, Kind kind = Kind::NotFound)
+        : std::runtime_error(message), kind_(kind) {}
+    Kind kind() const { return kind_; }
+
+private:
+    Kind kind_;
 };
 
 class Resolver {

@@ -306,7 +306,9 @@ DomainHistory DomainHistoryAnalyzer::analyze(const std::string& domain) const {
 
     std::tie(history.age_days, history.age_human) = _calculate_age(history.creation_date);
     _parse_whois_extras(history, history.raw_whois);
-    std::tie(history.is_blacklisted, history.blacklist_sources) = _check_blacklists(domain);
+    history.blacklist = check_blacklists(domain);
+    history.is_blacklisted = history.blacklist.verdict == BlacklistVerdict::LISTED;
+    history.blacklist_sources = history.blacklist.listed_on;
     return history;
 }
 
@@ -367,8 +369,24 @@ void DomainHistoryAnalyzer::_parse_whois_extras(DomainHistory& history, std::str
     }
 }
 
-std::pair<bool, std::vector<std::string>> DomainHistoryAnalyzer::_check_blacklists(
-    const std::string& domain) const {
+std::string_view to_string(BlacklistVerdict verdict) {
+    switch (verdict) {
+        case BlacklistVerdict::NOT_CHECKED: return "not checked";
+        case BlacklistVerdict::TURNED_OFF: return "turned off";
+        case BlacklistVerdict::UNKNOWN: return "unknown";
+        case BlacklistVerdict::CLEAN: return "clean";
+        case BlacklistVerdict::LISTED: return "listed";
+    }
+    return "unknown";
+}
+
+BlacklistCheck DomainHistoryAnalyzer::check_blacklists(const std::string& domain) const {
+    BlacklistCheck check;
+    if (blacklists_.empty()) {
+        logger().debug("Blacklist check of {} skipped: no zones are configured", domain);
+        check.verdict = BlacklistVerdict::TURNED_OFF;
+        return check;
+    }
     // Blacklists list names in their ASCII (xn--) form.
     std::string name = domain;
     try {
@@ -376,38 +394,79 @@ std::pair<bool, std::vector<std::string>> DomainHistoryAnalyzer::_check_blacklis
     } catch (const std::exception& e) {
         logger().debug("Blacklist check uses {} as typed: {}", domain, e.what());
     }
-    std::vector<std::string> listed;
+    std::vector<std::string> problems;  // distinct reasons, first-seen order
+    auto note_problem = [&problems](std::string problem) {
+        if (std::find(problems.begin(), problems.end(), problem) == problems.end())
+            problems.push_back(std::move(problem));
+    };
     for (const auto& zone : blacklists_) {
         const std::string host = name + "." + zone;
+        ++check.zones_asked;
+        logger().debug("Blacklist query: {} (IPv4)", host);
         std::vector<Ipv4Address> addresses;
         try {
             addresses = resolver_->resolve_ipv4(host);
-        } catch (const DnsError&) {
-            continue;  // no such name: not listed
+        } catch (const DnsError& e) {
+            if (e.kind() == DnsError::Kind::NotFound) {
+                logger().debug("Blacklist {} answered for {}: not listed ({})", zone, domain,
+                               e.what());
+                ++check.zones_answered;
+            } else {
+                logger().debug("Blacklist {} gave no answer for {}: {}", zone, domain, e.what());
+                note_problem(e.what());
+            }
+            continue;
         } catch (const std::exception& e) {
             logger().debug("Blacklist check network error for {} on {}: {}", domain, zone,
                            e.what());
+            note_problem(e.what());
             continue;
         }
         bool listing = false;
+        bool answered = false;
         for (const auto& address : addresses) {
             switch (classify_dnsbl_answer(address)) {
                 case DnsblAnswer::Listed:
                     listing = true;
+                    answered = true;
                     break;
                 case DnsblAnswer::Refused:
                     logger().debug("Blacklist {} refused the query for {} (answer {})", zone,
                                    domain, address.to_string());
+                    note_problem(fmt::format("{} refused the query (answer {})", zone,
+                                             address.to_string()));
                     break;
                 case DnsblAnswer::Foreign:
                     logger().debug("Blacklist {} gave {} a non-blacklist answer {}", zone, domain,
                                    address.to_string());
+                    note_problem(fmt::format("{} gave a non-blacklist answer ({})", zone,
+                                             address.to_string()));
                     break;
             }
         }
-        if (listing) listed.push_back(zone);
+        if (answered) {
+            ++check.zones_answered;
+            logger().debug("Blacklist {} answered for {}: listed", zone, domain);
+        }
+        if (listing) check.listed_on.push_back(zone);
     }
-    return {!listed.empty(), std::move(listed)};
+    check.problem = strings::join(problems, "; ");
+    if (!check.listed_on.empty()) {
+        check.verdict = BlacklistVerdict::LISTED;
+    } else if (check.zones_answered > 0) {
+        check.verdict = BlacklistVerdict::CLEAN;
+    } else {
+        check.verdict = BlacklistVerdict::UNKNOWN;
+    }
+    logger().debug("Blacklist verdict for {}: {} ({} of {} zones answered)", domain,
+                   to_string(check.verdict), check.zones_answered, check.zones_asked);
+    return check;
+}
+
+std::pair<bool, std::vector<std::string>> DomainHistoryAnalyzer::_check_blacklists(
+    const std::string& domain) const {
+    BlacklistCheck check = check_blacklists(domain);
+    return {!check.listed_on.empty(), std::move(check.listed_on)};
 }
 
 void DomainHistoryAnalyzer::print_history_report(const DomainHistory& h,
@@ -463,6 +522,7 @@ void DomainHistoryAnalyzer::print_history_report(const DomainHistory& h,
     if (!h.name_servers.empty()) list_panel(h.name_servers, "Name Servers");
     if (!h.status_codes.empty()) list_panel(h.status_codes, "EPP Status Codes");
 
+    const BlacklistCheck& bl = h.blacklist;
     if (h.is_blacklisted) {
         std::string text;
         for (const auto& zone : h.blacklist_sources) {
@@ -470,9 +530,25 @@ void DomainHistoryAnalyzer::print_history_report(const DomainHistory& h,
             text += markup("  [error]FLAGGED[/error] on {}", zone);
         }
         out.print(text_panel(text, "Blacklist Check", "red"));
+    } else if (bl.verdict == BlacklistVerdict::TURNED_OFF) {
+        out.print(text_panel("  [warning]NOT CHECKED[/warning] - The blacklist check is turned off "
+                             "(DOMAIN_QUORVEL_DNSBL_ZONES is empty).",
+                             "Blacklist Check", "yellow"));
+    } else if (bl.verdict == BlacklistVerdict::NOT_CHECKED) {
+        out.print(text_panel("  [warning]NOT CHECKED[/warning] - The blacklists were not asked.",
+                             "Blacklist Check", "yellow"));
+    } else if (bl.verdict == BlacklistVerdict::UNKNOWN) {
+        out.print(text_panel(
+            markup("  [warning]UNKNOWN[/warning] - no blacklist could be asked: {}",
+                   bl.problem.empty() ? std::string("no zone answered") : bl.problem),
+            "Blacklist Check", "yellow"));
     } else {
-        out.print(text_panel("  [success]CLEAN[/success] - Not found on any checked blacklists.",
-                             "Blacklist Check", "green"));
+        std::string text = "  [success]CLEAN[/success] - Not found on any checked blacklists.";
+        if (bl.zones_answered < bl.zones_asked) {
+            text += markup("\n  [muted]{} of {} blacklists answered; the others: {}[/muted]",
+                           bl.zones_answered, bl.zones_asked, bl.problem);
+        }
+        out.print(text_panel(text, "Blacklist Check", "green"));
     }
 }
 

@@ -30,6 +30,28 @@ using Lookup = std::function<checker::DomainCheckResult(const std::string& domai
 // The error message of a name that the lookup found free.
 inline constexpr std::string_view NOT_REGISTERED_MESSAGE = "Domain is not currently registered.";
 
+// What the blacklist check found out. CLEAN needs at least one zone that
+// answered; when none did, the verdict says so instead of claiming a clean name.
+enum class BlacklistVerdict {
+    NOT_CHECKED,  // the analysis stopped before the check (free name, failed lookup)
+    TURNED_OFF,   // no zones are configured (DOMAIN_QUORVEL_DNSBL_ZONES is empty)
+    UNKNOWN,      // no zone answered; blacklist_problem says why
+    CLEAN,        // at least one zone answered and none lists the name
+    LISTED,       // at least one zone lists the name
+};
+
+// "not checked", "turned off", "unknown", "clean", "listed".
+std::string_view to_string(BlacklistVerdict verdict);
+
+// The outcome of one blacklist check.
+struct BlacklistCheck {
+    BlacklistVerdict verdict = BlacklistVerdict::NOT_CHECKED;
+    std::vector<std::string> listed_on;  // listing zones, in zone order
+    int zones_asked = 0;
+    int zones_answered = 0;        // zones that gave a blacklist answer (listed or not)
+    std::string problem;           // why zones did not answer (empty when all did)
+};
+
 struct DomainHistory {
     std::string domain;
     bool is_registered = false;
@@ -45,6 +67,8 @@ struct DomainHistory {
     std::string dnssec;
     bool is_blacklisted = false;
     std::vector<std::string> blacklist_sources;  // listing zones, in zone order
+    // The whole verdict: listed, clean, turned off, or unknown with the reason.
+    BlacklistCheck blacklist;
     std::string raw_whois;
     std::string error_message;  // why the analysis stopped early
 
@@ -83,6 +107,8 @@ public:
     std::pair<std::int64_t, std::string> _calculate_age(const std::string& creation_date) const;
     // Status codes, DNSSEC, updated date and registrar address from the WHOIS text.
     static void _parse_whois_extras(DomainHistory& history, std::string_view raw);
+    // Asks every configured zone about the name, one after the other.
+    BlacklistCheck check_blacklists(const std::string& domain) const;
     // (listed anywhere, the listing zones in order).
     std::pair<bool, std::vector<std::string>> _check_blacklists(const std::string& domain) const;
 

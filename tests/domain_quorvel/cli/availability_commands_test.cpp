@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "domain_quorvel/config.hpp"
 #include "fakes/fake_rdap_server.hpp"
 #include "fakes/fake_whois_server.hpp"
@@ -12,6 +14,10 @@ using dq_test::ScopedEnv;
 using dq_test::TempDir;
 
 namespace {
+
+bool strings_blank(const std::string& s) {
+    return s.find_first_not_of(" \t") == std::string::npos;
+}
 
 const char* REGISTERED =
     "Domain Name: EXAMPLE.COM\r\n"
@@ -70,10 +76,68 @@ TEST_F(AvailabilityCommands, CheckNormalisesAndDefaultsToCom) {
     EXPECT_FALSE(contains(url.out, "No TLD specified"));
     EXPECT_TRUE(contains(url.out, "Checking: example.com\n"));
 
-    auto odd = run({"check", "exa_mple.com"});
-    EXPECT_FALSE(contains(odd.out, "No TLD specified"));
-    EXPECT_TRUE(contains(odd.out, "Checking: exa_mple.com\n"));
-    EXPECT_EQ(whois_.queries().back(), "exa_mple.com");
+    auto pasted = run({"check", "https://example.com/pricing"});
+    EXPECT_EQ(pasted.status, 0);
+    EXPECT_TRUE(contains(pasted.out, "Checking: example.com\n")) << pasted.out;
+    EXPECT_EQ(whois_.queries().back(), "example.com");
+}
+
+// Whatever the command, a text that is not a domain name is refused before any
+// lookup, score or store: one message with the reason, exit status 1.
+TEST_F(AvailabilityCommands, NamesThatAreNotDomainNamesAreNeverUsed) {
+    struct Case {
+        std::string name;
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {"", "(empty name)"},
+        {"   ", "(empty name)"},
+        {"www.", "(ends with a dot)"},
+        {"example.com:8080", "(contains the character ':')"},
+        {"user@example.com", "(contains the character '@')"},
+        {"not a domain at all", "(contains a blank)"},
+        {"exa_mple.com", "(contains the character '_')"},
+        {std::string(74, 'a') + ".com", "(label longer than 63 characters)"},
+        {"example.com\nfreebar.com", "(contains a control character)"},
+        {"bad\x07bell.com", "(contains a control character)"},
+        {"xn--zz.com", "(label 'xn--zz' is not a valid internationalised name"},
+    };
+    const std::vector<std::vector<std::string>> commands{
+        {"check"}, {"check", "-v"}, {"estimate"}, {"buy"}, {"history"}, {"watchlist", "add"}};
+    for (const auto& c : cases) {
+        for (const auto& command : commands) {
+            std::vector<std::string> args = command;
+            args.insert(args.begin() + (command[0] == "watchlist" ? 2 : 1), c.name);
+            auto r = run(args);
+            const std::string where = command[0] + " '" + c.name + "'\n" + r.out;
+            EXPECT_EQ(r.status, 1) << where;
+            EXPECT_TRUE(contains(r.out, "Not a valid domain name: ")) << where;
+            EXPECT_TRUE(contains(r.out, c.reason)) << where;
+            EXPECT_FALSE(contains(r.out, "AVAILABLE")) << where;
+        }
+        auto compared = run({"compare", "example.com," + c.name + ",example.io"});
+        if (!strings_blank(c.name)) {  // a blank piece is dropped, as before
+            EXPECT_EQ(compared.status, 1) << c.name << "\n" << compared.out;
+            EXPECT_TRUE(contains(compared.out, "Not a valid domain name: ")) << compared.out;
+        }
+    }
+    EXPECT_EQ(whois_.query_count(), 0u);
+    EXPECT_TRUE(contains(run({"check", "not a domain at all"}).out,
+                         "Not a valid domain name: not a domain at all.com (contains a blank)\n"));
+    auto listed = run({"watchlist", "list"});
+    EXPECT_TRUE(contains(listed.out, "Watchlist is empty.")) << listed.out;
+
+    // compare keeps scoring a bare label, without a TLD
+    auto bare = run({"compare", "example,example.io"});
+    EXPECT_EQ(bare.status, 0) << bare.out;
+}
+
+TEST_F(AvailabilityCommands, WatchlistStoresThePastedAddressAsItsHost) {
+    auto r = run({"watchlist", "add", "http://www.Up2.com/path?x=1"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "Added up2.com to watchlist")) << r.out;
+    auto listed = run({"watchlist", "list"});
+    EXPECT_TRUE(contains(listed.out, "│ up2.com ")) << listed.out;
 }
 
 TEST_F(AvailabilityCommands, CheckReportsBothFailuresAndStillExitsZero) {
@@ -114,6 +178,27 @@ TEST_F(AvailabilityCommands, BatchReadsNamesSkipsCommentsAndNumbersRows) {
     EXPECT_TRUE(contains(r.out, "│ 2    │ example.io")) << r.out;
     EXPECT_TRUE(contains(r.out, "Results: 1 available, 1 taken/other\n"));
     EXPECT_EQ(whois_.query_count(), 2u);
+}
+
+TEST_F(AvailabilityCommands, BatchShowsInvalidLinesAsErrorRowsWithoutLookingThemUp) {
+    whois_.reply("example.com", REGISTERED);
+    auto file = home_.write("names.txt",
+                            "example.com\nexample.com:8080\nnot a domain\nexample.io\nexample\n");
+    auto r = run({"batch", file.string()});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(contains(r.out, "Batch checking 5 domains...\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "│ 1    │ example.com ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "│ 2    │ example.com:8080 │   ERROR    │ Not a valid domain name "
+                                "(contains the character ':')")) << r.out;
+    EXPECT_TRUE(contains(r.out, "│ 3    │ not a domain ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "(contains a blank)")) << r.out;
+    EXPECT_TRUE(contains(r.out, "│ 4    │ example.io ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "│ 5    │ example ")) << r.out;
+    EXPECT_TRUE(contains(r.out, "(no dot)")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Results: 1 available, 4 taken/other\n")) << r.out;
+    auto queries = whois_.queries();
+    std::sort(queries.begin(), queries.end());
+    EXPECT_EQ(queries, (std::vector<std::string>{"example.com", "example.io"}));
 }
 
 TEST_F(AvailabilityCommands, BatchInputErrorsExitWithOne) {

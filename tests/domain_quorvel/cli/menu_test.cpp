@@ -297,6 +297,51 @@ TEST_F(MenuTest, BatchChecksTheFileInOrderOrSaysWhatIsWrong) {
     EXPECT_EQ(missing.status, 0);
 }
 
+TEST_F(MenuTest, NamesThatAreNotDomainNamesAreRefusedAndTheMenuGoesOn) {
+    auto r = run("1\nexample.com:8080\nn\n"      // check
+                 "1\nnot a domain\ny\n"           // check variants
+                 "3\nuser@example.com\n"           // history
+                 "5\n\n"                           // estimate an empty name
+                 "6\nexample.com, exa mple.io\n"   // compare
+                 "7\nwww.\n"                       // buy
+                 "8\n2\nexample.com/page\n0\n"   // watchlist add
+                 "0\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    for (const char* refusal :
+         {"Enter domain name: Check all TLD variants? [y/n] (n): Not a valid domain name: "
+          "example.com:8080 (contains the character ':')\n\nMain Menu",
+          "Not a valid domain name: not a domain (contains a blank)\n\nMain Menu",
+          "Enter domain name: Not a valid domain name: user@example.com (contains the character "
+          "'@')\n\nMain Menu",
+          "Enter domain name: Not a valid domain name:  (empty name)\n\nMain Menu",
+          "Not a valid domain name: exa mple.io (contains a blank)\n\nMain Menu",
+          "Enter domain name: Not a valid domain name: www. (ends with a dot)\n\nMain Menu",
+          "Domain to add: Not a valid domain name: example.com/page (contains the character "
+          "'/')\n"}) {
+        EXPECT_TRUE(contains(r.out, refusal)) << refusal << "\n" << r.out;
+    }
+    EXPECT_EQ(whois_.query_count(), 0u);
+    EXPECT_TRUE(stored_names().empty());
+    EXPECT_FALSE(contains(r.out, "Priority")) << r.out;  // refused before the other questions
+}
+
+TEST_F(MenuTest, BatchShowsInvalidLinesAsErrorRowsAndACheckErrorShowsItsReason) {
+    auto list = home_.write("names.txt", "example.com\nexample.com:8080\nexample.io\n");
+    auto r = run("2\n" + list.string() + "\n0\n", false, 120);
+    EXPECT_TRUE(contains(r.out, "\nChecking 3 domains...\n\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "│ example.com:8080 │   ERROR    │ Not a valid domain name (contains "
+                                "the character ':') │ -")) << r.out;
+    auto queries = whois_.queries();
+    std::sort(queries.begin(), queries.end());
+    EXPECT_EQ(queries, (std::vector<std::string>{"example.com", "example.io"}));
+
+    whois_.reply("busy.com", "Your connection limit exceeded. Please slow down and try again later.\r\n");
+    rdap_.set("busy.com", {503, "", false});
+    auto busy = run("1\nbusy.com\nn\n0\n");
+    EXPECT_TRUE(contains(busy.out, "  ERROR  busy.com\n  ")) << busy.out;
+    EXPECT_TRUE(contains(busy.out, "RDAP returned HTTP 503")) << busy.out;
+}
+
 TEST_F(MenuTest, AFailingFlowShowsTheErrorLogsItAndTheMenuGoesOn) {
     auto r = run("2\n" + home_.path().string() + "\n5\nexample\n0\n");
     EXPECT_EQ(r.status, 0);
@@ -393,13 +438,12 @@ TEST_F(MenuTest, WatchlistAddStatsSearchRemoveAndExport) {
             "1\n"                  // view: empty
             "6\n"                  // stats: empty
             "5\n\n"                // export: nothing
-            "2\nexample\n7\n\n\n"  // add with priority 7: refused
-            "2\nexample\n1\nseo, brand\nmy note\n"
+            "2\nexample\n7\n1\nseo, brand\nmy note\n"  // priority 7: refused, asked again
             "2\nexample.com\n\n\n\n"  // again: already stored
             "6\n"                     // stats
             "4\nbrand\n"              // search: found
             "4\nzzz\n"                // search: nothing
-            "3\nexample\n"            // remove the bare name: not found
+            "3\nexample.org\n"        // remove a name not stored: not found
             "5\njson\n"               // export
             "1\n"                     // view
             "0\n0\n",
@@ -410,15 +454,17 @@ TEST_F(MenuTest, WatchlistAddStatsSearchRemoveAndExport) {
         << r.out;
     EXPECT_TRUE(
         contains(r.out,
-                 "Domain to add: Priority (1=highest, 5=lowest) (3): Tags (comma-separated) (): "
-                 "Notes (): Priority must be between 1 and 5.\n"))
+                 "Domain to add: Priority (1=highest, 5=lowest) (3): "
+                 "Priority must be between 1 and 5.\n"
+                 "Priority (1=highest, 5=lowest) (3): Tags (comma-separated) (): "
+                 "Notes (): Added example.com to watchlist!\n"))
         << r.out;
     EXPECT_TRUE(contains(r.out, "Notes (): Added example.com to watchlist!\n")) << r.out;
     EXPECT_EQ(count_of(r.out, "Added example.com"), 1u) << r.out;
     EXPECT_TRUE(contains(r.out, "Notes (): UNIQUE constraint failed")) << r.out;
     EXPECT_TRUE(contains(r.out, "\n  Total: 1\n  Avg Value: $1600.00\n  watching: 1\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "Search query: No matches found.\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "Domain to remove: Not found: example\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Domain to remove: Not found: example.org\n")) << r.out;
     EXPECT_EQ(count_of(r.out, "seo, brand"), 2u) << r.out;  // search and view tables
     EXPECT_EQ(count_of(r.out, "Total: 1\n"), 3u) << r.out;  // stats and the two tables
 
@@ -432,20 +478,24 @@ TEST_F(MenuTest, WatchlistAddStatsSearchRemoveAndExport) {
     EXPECT_TRUE(contains(dq_test::read_file(files[0]), "\"my note\""));
     EXPECT_EQ(stored_names(), std::vector<std::string>{"example.com"});
 
-    auto removed = run("8\n3\nExample.com\n0\n0\n");
+    // Remove takes a bare name as Add does
+    auto removed = run("8\n3\nExample\n0\n0\n");
     EXPECT_TRUE(contains(removed.out, "Domain to remove: Removed example.com.\n")) << removed.out;
     EXPECT_TRUE(stored_names().empty());
 }
 
 TEST_F(MenuTest, MessagesCarryTheirStylesAndOutsideTextStaysPlain) {
-    auto r = run("8\n2\nexample\n7\n\n\n2\n[bold]x\n\n\n\n0\n9\n0\n", true);
+    auto r = run("8\n2\nexample\n7\n\n\n\n2\n[bold]x\n0\n9\n0\n", true);
     EXPECT_TRUE(contains(r.out, styled("[error]Priority must be between 1 and 5.[/error]")))
         << r.out;
-    EXPECT_TRUE(contains(r.out, styled("[success]Added \\[bold]x.com to watchlist![/success]")))
+    EXPECT_TRUE(contains(r.out, styled("[success]Added example.com to watchlist![/success]")))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, styled("[error]Not a valid domain name: \\[bold]x.com (contains "
+                                       "the character '\\[')[/error]")))
         << r.out;
     EXPECT_TRUE(contains(r.out, styled("[error]Invalid option. Try again.[/error]"))) << r.out;
     EXPECT_TRUE(contains(r.out, styled("[muted]Goodbye![/muted]"))) << r.out;
-    EXPECT_EQ(stored_names(), std::vector<std::string>{"[bold]x.com"});
+    EXPECT_EQ(stored_names(), std::vector<std::string>{"example.com"});
 }
 
 TEST_F(MenuTest, AStoreThatCannotOpenIsShownInTheSubMenuWithoutLogging) {

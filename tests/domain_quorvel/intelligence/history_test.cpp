@@ -263,6 +263,72 @@ TEST(HistoryBlacklists, ResolverFailuresMeanNotListed) {
     EXPECT_EQ(h.resolver->asked().size(), 4u);  // no zones: no questions
 }
 
+// CLEAN only when a zone answered; otherwise the record and the report say
+// whether the check was turned off or nobody could be asked, and why.
+TEST(HistoryBlacklists, VerdictSaysWhatWasNotChecked) {
+    LogCapture log;
+    {
+        Harness h(registered("x.com"));
+        auto record = h.analyzer({}).analyze("x.com");
+        EXPECT_EQ(record.blacklist.verdict, intel::BlacklistVerdict::TURNED_OFF);
+        EXPECT_FALSE(record.is_blacklisted);
+        EXPECT_TRUE(h.resolver->asked().empty());
+        const std::string text = report(record);
+        EXPECT_TRUE(contains(text, "NOT CHECKED - The blacklist check is turned off "
+                                   "(DOMAIN_QUORVEL_DNSBL_ZONES is empty).")) << text;
+        EXPECT_FALSE(contains(text, "CLEAN")) << text;
+    }
+    {
+        Harness h(registered("x.com"));
+        for (const auto& zone : ZONES) h.resolver->fail("x.com." + zone, FakeResolver::Kind::NoAnswer);
+        h.resolver->answer("x.com.bar.test", {"127.255.255.254"});  // refused: no answer either
+        auto record = h.analyzer().analyze("x.com");
+        EXPECT_EQ(record.blacklist.verdict, intel::BlacklistVerdict::UNKNOWN);
+        EXPECT_EQ(record.blacklist.zones_asked, 4);
+        EXPECT_EQ(record.blacklist.zones_answered, 0);
+        EXPECT_EQ(record.blacklist.problem,
+                  "Temporary failure in name resolution; bar.test refused the query (answer "
+                  "127.255.255.254)");
+        const std::string text = report(record, 200);
+        EXPECT_TRUE(contains(text, "UNKNOWN - no blacklist could be asked: Temporary failure in "
+                                   "name resolution; bar.test refused the query")) << text;
+        EXPECT_FALSE(contains(text, "CLEAN")) << text;
+    }
+    {
+        Harness h(registered("x.com"));
+        for (const auto& zone : ZONES) h.resolver->fail("x.com." + zone, FakeResolver::Kind::NoAnswer);
+        h.resolver->fail("x.com.spam.test", FakeResolver::Kind::NotFound);  // one zone answers
+        auto record = h.analyzer().analyze("x.com");
+        EXPECT_EQ(record.blacklist.verdict, intel::BlacklistVerdict::CLEAN);
+        EXPECT_EQ(record.blacklist.zones_answered, 1);
+        const std::string text = report(record, 200);
+        EXPECT_TRUE(contains(text, "CLEAN - Not found on any checked blacklists.")) << text;
+        EXPECT_TRUE(contains(text, "1 of 4 blacklists answered; the others: Temporary failure in "
+                                   "name resolution")) << text;
+    }
+    {
+        Harness h(registered("x.com"));
+        h.resolver->fail("x.com.dbl.test", FakeResolver::Kind::NoAnswer);
+        h.resolver->answer("x.com.sorbs.test", {"127.0.0.2"});
+        auto record = h.analyzer().analyze("x.com");
+        EXPECT_EQ(record.blacklist.verdict, intel::BlacklistVerdict::LISTED);
+        EXPECT_TRUE(record.is_blacklisted);
+        EXPECT_EQ(record.blacklist_sources, std::vector<std::string>{"sorbs.test"});
+    }
+    // every zone's question and answer is in the debug log
+    EXPECT_TRUE(log.contains("Blacklist query: x.com.dbl.test")) << log.all();
+    EXPECT_TRUE(log.contains("Blacklist spam.test answered for x.com: not listed")) << log.all();
+    EXPECT_TRUE(log.contains("Blacklist dbl.test gave no answer for x.com: Temporary failure"))
+        << log.all();
+    EXPECT_TRUE(log.contains("Blacklist sorbs.test answered for x.com: listed")) << log.all();
+
+    // a record whose analysis never reached the check does not claim a clean name
+    intel::DomainHistory unchecked;
+    unchecked.domain = "x.com";
+    unchecked.is_registered = true;
+    EXPECT_TRUE(contains(report(unchecked), "NOT CHECKED - The blacklists were not asked."));
+}
+
 TEST(HistoryBlacklists, InternationalNamesAreAskedInAsciiForm) {
     Harness h(registered("x.com"));
     h.resolver->answer("xn--mnchen-3ya.de.dbl.test", {"127.0.1.2"});
@@ -336,6 +402,8 @@ TEST(HistoryReport, SparseRecordShowsDefaultsAndClean) {
     h.creation_date = "2030-01-01";
     h.age_days = -1800;
     h.age_human = "N/A";
+    h.blacklist.verdict = intel::BlacklistVerdict::CLEAN;
+    h.blacklist.zones_asked = h.blacklist.zones_answered = 1;
     const std::string text = report(h);
     EXPECT_TRUE(contains(text, "│ Domain:  [bold]odd.com ")) << text;  // printed as typed
     EXPECT_TRUE(contains(text, "│ Registrar:  Unknown ")) << text;

@@ -20,7 +20,8 @@ namespace intel = domain_quorvel::intelligence;
 // Answers host names from a table; unknown names do not exist. Every question is kept.
 class FakeResolver : public intel::Resolver {
 public:
-    enum class Kind { Addresses, NotFound, Fault };
+    // NotFound: the DNS says no such name; NoAnswer: no DNS answered at all.
+    enum class Kind { Addresses, NotFound, NoAnswer, Fault };
 
     void answer(const std::string& host, std::vector<std::string> addresses) {
         std::lock_guard lock(mutex_);
@@ -39,6 +40,10 @@ public:
             if (auto it = table_.find(host); it != table_.end()) e = it->second;
         }
         if (e.kind == Kind::NotFound) throw intel::DnsError("Name or service not known");
+        if (e.kind == Kind::NoAnswer) {
+            throw intel::DnsError("Temporary failure in name resolution",
+                                  intel::DnsError::Kind::Failed);
+        }
         if (e.kind == Kind::Fault) throw std::runtime_error("socket closed");
         std::vector<intel::Ipv4Address> out;
         for (const auto& a : e.addresses) out.push_back(intel::parse_ipv4(a));

@@ -1,0 +1,38 @@
+#pragma once
+// Domain names as users paste them: the host of a pasted web address, and the
+// test that decides whether a normalised name may be looked up, scored, bought
+// or stored. The reason for a refusal is given in words, for the terminal and
+// the window alike.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace domain_quorvel::domain_name {
+
+// The host of a web address ("http://" or "https://", in any case, then the
+// host, with user info, port, path, query and fragment dropped):
+// "https://user@Example.com:8080/a?b#c" gives "Example.com". Any other text,
+// and any text holding a control character, comes back unchanged.
+std::string_view url_host(std::string_view text);
+
+struct Rules {
+    // A name must hold at least one dot (a top-level domain). Off for callers
+    // that take a bare label on purpose (compare scores "example" without a TLD).
+    bool require_dot = true;
+};
+
+// Why `name` (normalised by parse_domain) is not a domain name, in words
+// ("label longer than 63 characters", "contains a control character", "no dot",
+// ...); nullopt when it is one. A domain name here: labels of 1 to 63
+// characters, at most 253 characters in all (both counted in the ASCII form),
+// letters, digits and hyphens, no hyphen at either end of a label, every
+// non-ASCII label and every "xn--" label a valid IDNA 2008 label, a top-level
+// label that is not all digits, and (see Rules) at least one dot.
+std::optional<std::string> invalid_reason(std::string_view name, const Rules& rules = {});
+
+inline bool is_domain_name(std::string_view name, const Rules& rules = {}) {
+    return !invalid_reason(name, rules);
+}
+
+}  // namespace domain_quorvel::domain_name
