@@ -88,6 +88,27 @@ Encoded encode_label(const std::string& label) {
 
 }  // namespace
 
+std::string printable(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (size_t pos = 0; pos < name.size();) {
+        const size_t start = pos;
+        const char32_t cp = unicode::next_code_point(name, pos);
+        if (!is_control(cp)) {
+            out.append(name.substr(start, pos - start));
+        } else if (cp == '\n') {
+            out += "\\n";
+        } else if (cp == '\t') {
+            out += "\\t";
+        } else if (cp == '\r') {
+            out += "\\r";
+        } else {
+            out += fmt::format("\\x{:02x}", static_cast<unsigned>(cp));
+        }
+    }
+    return out;
+}
+
 std::string_view url_host(std::string_view text) {
     std::string_view t = strings::strip(text);
     std::string_view rest;

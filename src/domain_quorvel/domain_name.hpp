@@ -31,6 +31,10 @@ struct Rules {
 // label that is not all digits, and (see Rules) at least one dot.
 std::optional<std::string> invalid_reason(std::string_view name, const Rules& rules = {});
 
+// The name with every control character written as an escape ("\n", "\t",
+// "\x1b", ...), so that a refused name shows what it holds on one line.
+std::string printable(std::string_view name);
+
 inline bool is_domain_name(std::string_view name, const Rules& rules = {}) {
     return !invalid_reason(name, rules);
 }

@@ -127,3 +127,10 @@ TEST(DomainNameValidation, LengthsCountTheAsciiForm) {
     EXPECT_EQ(reason_of(short_idn + ".de"), "(valid)");
     EXPECT_EQ(reason_of(long_idn + ".de"), "label longer than 63 characters");
 }
+
+TEST(DomainNamePrintable, ControlCharactersShowAsEscapes) {
+    EXPECT_EQ(dn::printable("example.com\nfreebar.com"), "example.com\\nfreebar.com");
+    EXPECT_EQ(dn::printable(std::string("a\0b\tc\x1b[2J\a\xc2\x85.d", 14)),
+              "a\\x00b\\tc\\x1b[2J\\x07\\x85.d");
+    EXPECT_EQ(dn::printable("m\xc3\xbcnchen.de"), "m\xc3\xbcnchen.de");
+}

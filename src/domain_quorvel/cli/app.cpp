@@ -155,7 +155,11 @@ std::string describe(const CLI::ParseError& e, Binding& leaf, const std::string&
     if (!usage_message.empty()) return usage_message;
     if (dynamic_cast<const CLI::RequiredError*>(&e)) {
         // An unknown word is the real fault, not the argument or command it displaced.
-        const auto extras = leaf.app->remaining();
+        // (the parser hands a word its command does not know up to the enclosing one)
+        auto extras = leaf.app->remaining();
+        for (const Binding* b = leaf.parent; extras.empty() && b; b = b->parent) {
+            extras = b->app->remaining();
+        }
         if (!extras.empty()) {
             const std::string& first = extras.front();
             if (!first.empty() && first.front() == '-') {

@@ -36,7 +36,8 @@ void add_result_columns(console::Table& table, bool with_time = true) {
 std::vector<std::string> result_cells(const DomainCheckResult& r, bool with_time = true) {
     if (r.source.empty()) {
         // Never looked up (not a domain name): the reason stands where the registrar would.
-        std::vector<std::string> cells{markup("{}", r.domain), status_cell(r.status),
+        std::vector<std::string> cells{markup("{}", domain_name::printable(r.domain)),
+                                       status_cell(r.status),
                                        markup("[error]{}[/error]", r.error_message), "-"};
         if (with_time) cells.push_back("-");
         return cells;
@@ -90,7 +91,8 @@ std::vector<std::string> read_domain_file(const std::string& file) {
 }
 
 void print_invalid_name(console::Console& out, std::string_view name, std::string_view reason) {
-    out.print(markup("[error]Not a valid domain name: {} ({})[/error]", name, reason));
+    out.print(markup("[error]Not a valid domain name: {} ({})[/error]",
+                     domain_name::printable(name), reason));
 }
 
 std::optional<std::string> valid_domain_with_tld(std::string_view typed, console::Console& out) {

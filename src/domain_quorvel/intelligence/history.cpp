@@ -531,8 +531,8 @@ void DomainHistoryAnalyzer::print_history_report(const DomainHistory& h,
         }
         out.print(text_panel(text, "Blacklist Check", "red"));
     } else if (bl.verdict == BlacklistVerdict::TURNED_OFF) {
-        out.print(text_panel("  [warning]NOT CHECKED[/warning] - The blacklist check is turned off "
-                             "(DOMAIN_QUORVEL_DNSBL_ZONES is empty).",
+        out.print(text_panel("  [warning]NOT CHECKED[/warning] - The blacklist check is turned off.\n"
+                             "  [muted]DOMAIN_QUORVEL_DNSBL_ZONES is empty.[/muted]",
                              "Blacklist Check", "yellow"));
     } else if (bl.verdict == BlacklistVerdict::NOT_CHECKED) {
         out.print(text_panel("  [warning]NOT CHECKED[/warning] - The blacklists were not asked.",

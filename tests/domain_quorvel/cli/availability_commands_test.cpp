@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "domain_quorvel/config.hpp"
 #include "fakes/fake_rdap_server.hpp"
@@ -38,8 +39,8 @@ protected:
         int status;
         std::string out;
     };
-    Result run(const std::vector<std::string>& args) {
-        auto r = dq_test::run_cli(args);
+    Result run(const std::vector<std::string>& args, int width = 100) {
+        auto r = dq_test::run_cli(args, width);
         return {r.status, r.out + r.err};
     }
 
@@ -99,7 +100,7 @@ TEST_F(AvailabilityCommands, NamesThatAreNotDomainNamesAreNeverUsed) {
         {"exa_mple.com", "(contains the character '_')"},
         {std::string(74, 'a') + ".com", "(label longer than 63 characters)"},
         {"example.com\nfreebar.com", "(contains a control character)"},
-        {"bad\x07bell.com", "(contains a control character)"},
+        {"bad\abell.com", "(contains a control character)"},
         {"xn--zz.com", "(label 'xn--zz' is not a valid internationalised name"},
     };
     const std::vector<std::vector<std::string>> commands{
@@ -109,13 +110,14 @@ TEST_F(AvailabilityCommands, NamesThatAreNotDomainNamesAreNeverUsed) {
             std::vector<std::string> args = command;
             args.insert(args.begin() + (command[0] == "watchlist" ? 2 : 1), c.name);
             auto r = run(args);
+            std::replace(r.out.begin(), r.out.end(), '\n', ' ');  // long names wrap
             const std::string where = command[0] + " '" + c.name + "'\n" + r.out;
             EXPECT_EQ(r.status, 1) << where;
             EXPECT_TRUE(contains(r.out, "Not a valid domain name: ")) << where;
             EXPECT_TRUE(contains(r.out, c.reason)) << where;
             EXPECT_FALSE(contains(r.out, "AVAILABLE")) << where;
         }
-        auto compared = run({"compare", "example.com," + c.name + ",example.io"});
+        auto compared = run({"compare", "example.com," + c.name + ",example.io"}, 200);
         if (!strings_blank(c.name)) {  // a blank piece is dropped, as before
             EXPECT_EQ(compared.status, 1) << c.name << "\n" << compared.out;
             EXPECT_TRUE(contains(compared.out, "Not a valid domain name: ")) << compared.out;
@@ -124,6 +126,10 @@ TEST_F(AvailabilityCommands, NamesThatAreNotDomainNamesAreNeverUsed) {
     EXPECT_EQ(whois_.query_count(), 0u);
     EXPECT_TRUE(contains(run({"check", "not a domain at all"}).out,
                          "Not a valid domain name: not a domain at all.com (contains a blank)\n"));
+    // what a refused name holds shows on one line
+    EXPECT_TRUE(contains(run({"check", "example.com\nfreebar.com\x1b[2J"}).out,
+                         "Not a valid domain name: example.com\\nfreebar.com\\x1b[2j (contains a "
+                         "control character)\n"));
     auto listed = run({"watchlist", "list"});
     EXPECT_TRUE(contains(listed.out, "Watchlist is empty.")) << listed.out;
 
@@ -184,17 +190,25 @@ TEST_F(AvailabilityCommands, BatchShowsInvalidLinesAsErrorRowsWithoutLookingThem
     whois_.reply("example.com", REGISTERED);
     auto file = home_.write("names.txt",
                             "example.com\nexample.com:8080\nnot a domain\nexample.io\nexample\n");
-    auto r = run({"batch", file.string()});
+    auto r = run({"batch", file.string()}, 160);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(contains(r.out, "Batch checking 5 domains...\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "│ 1    │ example.com ")) << r.out;
-    EXPECT_TRUE(contains(r.out, "│ 2    │ example.com:8080 │   ERROR    │ Not a valid domain name "
-                                "(contains the character ':')")) << r.out;
-    EXPECT_TRUE(contains(r.out, "│ 3    │ not a domain ")) << r.out;
-    EXPECT_TRUE(contains(r.out, "(contains a blank)")) << r.out;
-    EXPECT_TRUE(contains(r.out, "│ 4    │ example.io ")) << r.out;
-    EXPECT_TRUE(contains(r.out, "│ 5    │ example ")) << r.out;
-    EXPECT_TRUE(contains(r.out, "(no dot)")) << r.out;
+    auto row = [&r](int n) {
+        const auto at = r.out.find("│ " + std::to_string(n) + " ");
+        return at == std::string::npos ? std::string() : r.out.substr(at, r.out.find('\n', at) - at);
+    };
+    EXPECT_TRUE(contains(row(1), "│ example.com ") && contains(row(1), "REGISTERED")) << r.out;
+    for (const auto& [n, name, reason] : std::vector<std::tuple<int, std::string, std::string>>{
+             {2, "example.com:8080", "(contains the character ':')"},
+             {3, "not a domain", "(contains a blank)"},
+             {5, "example", "(no dot)"}}) {
+        const std::string line = row(n);
+        EXPECT_TRUE(contains(line, "│ " + name + " ")) << line;
+        EXPECT_TRUE(contains(line, " ERROR ")) << line;
+        EXPECT_TRUE(contains(line, "│ Not a valid domain name " + reason)) << line;
+        EXPECT_TRUE(contains(line, "│ -  ")) << line;  // no source, no time: never looked up
+    }
+    EXPECT_TRUE(contains(row(4), "│ example.io ") && contains(row(4), "AVAILABLE")) << r.out;
     EXPECT_TRUE(contains(r.out, "Results: 1 available, 4 taken/other\n")) << r.out;
     auto queries = whois_.queries();
     std::sort(queries.begin(), queries.end());

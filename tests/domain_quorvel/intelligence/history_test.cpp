@@ -274,8 +274,8 @@ TEST(HistoryBlacklists, VerdictSaysWhatWasNotChecked) {
         EXPECT_FALSE(record.is_blacklisted);
         EXPECT_TRUE(h.resolver->asked().empty());
         const std::string text = report(record);
-        EXPECT_TRUE(contains(text, "NOT CHECKED - The blacklist check is turned off "
-                                   "(DOMAIN_QUORVEL_DNSBL_ZONES is empty).")) << text;
+        EXPECT_TRUE(contains(text, "│   NOT CHECKED - The blacklist check is turned off. ")) << text;
+        EXPECT_TRUE(contains(text, "│   DOMAIN_QUORVEL_DNSBL_ZONES is empty. ")) << text;
         EXPECT_FALSE(contains(text, "CLEAN")) << text;
     }
     {
