@@ -539,7 +539,8 @@ void DomainHistoryAnalyzer::print_history_report(const DomainHistory& h,
                              "Blacklist Check", "yellow"));
     } else if (bl.verdict == BlacklistVerdict::UNKNOWN) {
         out.print(text_panel(
-            markup("  [warning]UNKNOWN[/warning] - no blacklist could be asked: {}",
+            markup("  [warning]UNKNOWN[/warning] - no blacklist could be asked\n"
+                   "  [muted]Reason: {}[/muted]",
                    bl.problem.empty() ? std::string("no zone answered") : bl.problem),
             "Blacklist Check", "yellow"));
     } else {

@@ -329,8 +329,12 @@ TEST_F(MenuTest, BatchShowsInvalidLinesAsErrorRowsAndACheckErrorShowsItsReason) 
     auto list = home_.write("names.txt", "example.com\nexample.com:8080\nexample.io\n");
     auto r = run("2\n" + list.string() + "\n0\n", false, 120);
     EXPECT_TRUE(contains(r.out, "\nChecking 3 domains...\n\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "│ example.com:8080 │   ERROR    │ Not a valid domain name (contains "
-                                "the character ':') │ -")) << r.out;
+    const auto at = r.out.find("│ example.com:8080 ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string row = r.out.substr(at, r.out.find('\n', at) - at);
+    EXPECT_TRUE(contains(row, " ERROR ")) << row;
+    EXPECT_TRUE(contains(row, "│ Not a valid domain name (contains the character ':') ")) << row;
+    EXPECT_TRUE(contains(row, "│ -  ")) << row;
     auto queries = whois_.queries();
     std::sort(queries.begin(), queries.end());
     EXPECT_EQ(queries, (std::vector<std::string>{"example.com", "example.io"}));

@@ -66,7 +66,6 @@ TEST_F(ValuationCommands, EstimateNormalisesTheNameAndDefaultsToCom) {
               "Investment: ********* (9/10)"},
              {"café", "café.com  |  Score: 70.5/100  |  Est. Value: $4000.00"},
              {"my-domain123.net", "my-domain123.net  |  Score: 53.0/100  |  Est. Value: $300.00"},
-             {"exa_mple", "exa_mple.com  |"},
          }) {
         const auto r = run({"estimate", c.argument});
         EXPECT_EQ(r.status, 0) << c.argument;

@@ -290,8 +290,9 @@ TEST(HistoryBlacklists, VerdictSaysWhatWasNotChecked) {
                   "Temporary failure in name resolution; bar.test refused the query (answer "
                   "127.255.255.254)");
         const std::string text = report(record, 200);
-        EXPECT_TRUE(contains(text, "UNKNOWN - no blacklist could be asked: Temporary failure in "
-                                   "name resolution; bar.test refused the query")) << text;
+        EXPECT_TRUE(contains(text, "│   UNKNOWN - no blacklist could be asked ")) << text;
+        EXPECT_TRUE(contains(text, "│   Reason: Temporary failure in name resolution; bar.test "
+                                   "refused the query (answer 127.255.255.254) ")) << text;
         EXPECT_FALSE(contains(text, "CLEAN")) << text;
     }
     {
