@@ -91,8 +91,9 @@ std::vector<std::string> read_domain_file(const std::string& file) {
 }
 
 void print_invalid_name(console::Console& out, std::string_view name, std::string_view reason) {
+    // An empty name is shown as "" so that the message does not end in a gap.
     out.print(markup("[error]Not a valid domain name: {} ({})[/error]",
-                     domain_name::printable(name), reason));
+                     name.empty() ? std::string("\"\"") : domain_name::printable(name), reason));
 }
 
 std::optional<std::string> valid_domain_with_tld(std::string_view typed, console::Console& out) {

@@ -313,7 +313,7 @@ TEST_F(MenuTest, NamesThatAreNotDomainNamesAreRefusedAndTheMenuGoesOn) {
           "Not a valid domain name: not a domain (contains a blank)\n\nMain Menu",
           "Enter domain name: Not a valid domain name: user@example.com (contains the character "
           "'@')\n\nMain Menu",
-          "Enter domain name: Not a valid domain name:  (empty name)\n\nMain Menu",
+          "Enter domain name: Not a valid domain name: \"\" (empty name)\n\nMain Menu",
           "Not a valid domain name: exa mple.io (contains a blank)\n\nMain Menu",
           "Enter domain name: Not a valid domain name: www. (ends with a dot)\n\nMain Menu",
           "Domain to add: Not a valid domain name: example.com/page (contains the character "
