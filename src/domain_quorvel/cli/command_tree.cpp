@@ -1,6 +1,8 @@
 #include "domain_quorvel/cli/app.hpp"
 #include "domain_quorvel/cli/commands.hpp"
 
+#include <limits>
+
 namespace domain_quorvel::cli {
 namespace {
 
@@ -34,7 +36,10 @@ CommandSpec command_tree() {
             {"list", "List domains in your watchlist.", {},
              {text("--status", "-s", std::nullopt, "Filter by status"),
               text("--tag", "-t", std::nullopt, "Filter by tag"),
-              text("--sort", "", "priority", "Sort by field")},
+              text("--sort", "", "priority", "Sort by field"),
+              integer("--limit", "", 100, "Most domains to show (0 = all)",
+                      std::pair{0, std::numeric_limits<int>::max()}),
+              flag("--desc", "", "Reverse the sort order")},
              {}, commands::watchlist_list},
             {"remove", "Remove a domain from your watchlist.",
              {{"DOMAIN", "Domain to remove"}}, {}, {}, commands::watchlist_remove},
