@@ -201,10 +201,13 @@ void on_interrupt(int) {
     // Only async-signal-safe calls here.
     if (interruption::deliver()) return;  // a menu flow takes it and cancels itself
     // A live line may have hidden the cursor; show it again, but only on a terminal.
-    static const char show_cursor[] = "\x1b[?25h";
-    int cursor_fd = g_stdout_terminal ? 1 : g_stderr_terminal ? 2 : -1;
-    if (cursor_fd >= 0) {
-        [[maybe_unused]] auto n = ::write(cursor_fd, show_cursor, sizeof show_cursor - 1);
+    // With the message going elsewhere, the terminal's line is ended here.
+    static const char show_cursor[] = "\x1b[?25h\n";
+    if (g_stdout_terminal) {
+        [[maybe_unused]] auto n =
+            ::write(1, show_cursor, sizeof show_cursor - (g_stderr_terminal ? 2 : 1));
+    } else if (g_stderr_terminal) {
+        [[maybe_unused]] auto n = ::write(2, show_cursor, sizeof show_cursor - 2);
     }
     static const char message[] = "\nAborted!\n";
     [[maybe_unused]] auto n = ::write(2, message, sizeof message - 1);

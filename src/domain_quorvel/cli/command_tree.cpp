@@ -1,8 +1,6 @@
 #include "domain_quorvel/cli/app.hpp"
 #include "domain_quorvel/cli/commands.hpp"
 
-#include <limits>
-
 namespace domain_quorvel::cli {
 namespace {
 
@@ -38,7 +36,7 @@ CommandSpec command_tree() {
               text("--tag", "-t", std::nullopt, "Filter by tag"),
               text("--sort", "", "priority", "Sort by field"),
               integer("--limit", "", 100, "Most domains to show (0 = all)",
-                      std::pair{0, std::numeric_limits<int>::max()}),
+                      std::pair{0, 1000000}),
               flag("--desc", "", "Reverse the sort order")},
              {}, commands::watchlist_list},
             {"remove", "Remove a domain from your watchlist.",
