@@ -47,11 +47,17 @@ void append_json_string(std::string& out, std::string_view raw) {
 void append_csv_cell(std::string& out, std::string_view raw) {
     std::string scratch;
     std::string_view text = repaired(raw, scratch);
+    // A spreadsheet runs a cell that begins like this as a formula; the apostrophe
+    // makes it text.
+    const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text.front()) !=
+                                              std::string_view::npos;
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        if (formula) out += '\'';
         out += text;
         return;
     }
     out += '"';
+    if (formula) out += '\'';
     for (char c : text) {
         if (c == '"') out += '"';
         out += c;

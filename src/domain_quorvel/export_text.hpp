@@ -13,6 +13,8 @@ namespace domain_quorvel::export_text {
 void append_json_string(std::string& out, std::string_view text);
 
 // A CSV cell, quoted only when it holds a comma, a double quote or a line break.
+// A text that begins with =, +, -, @, TAB or CR gets a leading apostrophe, so that
+// spreadsheets show it instead of running it as a formula.
 void append_csv_cell(std::string& out, std::string_view text);
 
 // A real number as Python's repr writes it: the shortest decimal that reads back

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "domain_quorvel/console/text.hpp"
+
 namespace domain_quorvel::log {
 namespace {
 
@@ -72,8 +74,10 @@ void Logger::write(Level level, std::string_view message) const {
 
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    std::string line = fmt::format("{} [{}] {}: {}\n", clock, level_name(level), name_,
-                                   mask_secrets(std::string(message), s.secrets));
+    // Messages carry outside text (replies, model answers, file names); it is
+    // escaped as on standard output, so the log cannot drive the terminal.
+    std::string text = console::printable(mask_secrets(std::string(message), s.secrets));
+    std::string line = fmt::format("{} [{}] {}: {}\n", clock, level_name(level), name_, text);
     if (s.sink) {
         s.sink(line);
     } else {

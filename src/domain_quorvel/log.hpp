@@ -2,6 +2,7 @@
 // The process-wide log: one line per record on standard error,
 // "HH:MM:SS [LEVEL] logger: message". Loggers are named after their module
 // (domain_quorvel.checker, ...). Threshold is WARNING until setup_logging says otherwise.
+// Control characters in a message are dropped as on standard output (console::printable).
 
 #include <fmt/format.h>
 

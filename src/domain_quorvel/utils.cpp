@@ -3,7 +3,10 @@
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 
@@ -26,17 +29,38 @@ AI-Powered Domain Intelligence
 
 namespace {
 
+// The first error met while writing standard output (an errno value), 0 while none.
+std::atomic<int> g_stdout_error{0};
+
+void note_stdout_error(int error) {
+    int none = 0;
+    g_stdout_error.compare_exchange_strong(none, error != 0 ? error : EIO);
+}
+
 console::Console make_console(int fd, FILE* stream) {
     return console::Console(
         console::detect_options(fd),
         [stream](std::string_view s) {
-            std::fwrite(s.data(), 1, s.size(), stream);
-            std::fflush(stream);
+            errno = 0;
+            bool written = std::fwrite(s.data(), 1, s.size(), stream) == s.size();
+            written = std::fflush(stream) == 0 && written;
+            if (!written && stream == stdout) note_stdout_error(errno);
         },
         &std::cin);
 }
 
 }  // namespace
+
+std::optional<std::string> standard_output_error() {
+    errno = 0;
+    std::cout.flush();
+    if (!std::cout) note_stdout_error(errno);
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) note_stdout_error(errno);
+    int error = g_stdout_error.load();
+    if (error == 0) return std::nullopt;
+    return std::string(std::strerror(error));
+}
 
 console::Console& console() {
     static console::Console c = make_console(1, stdout);

@@ -2,6 +2,7 @@
 // Shared helpers: the process console, the banner, logging set-up and the
 // small text functions used on domain names, prices and ages.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ extern const std::string_view BANNER;
 // usage errors and traces).
 console::Console& console();
 console::Console& error_console();
+
+// The reason, in the system's words ("No space left on device"), when some output
+// to standard output could not be written; flushes what is still buffered first.
+std::optional<std::string> standard_output_error();
 
 // Configures the process log once: debug level with `verbose`, else warning.
 void setup_logging(bool verbose = false);

@@ -140,6 +140,23 @@ TEST(Logging, LineFormatLevelsAndSecrets) {
     EXPECT_NE(lines[1].find("[ERROR]"), std::string::npos);
 }
 
+TEST(Logging, ControlCharactersAreDroppedAsOnStandardOutput) {
+    // A WHOIS refusal that would retitle the terminal and clear the screen.
+    namespace log = domain_quorvel::log;
+    const std::string reply = "refused \x1b]0;owned\x07\x1b[2J\x1b[31mred\r\x7f\tend\nnext";
+    std::vector<std::string> lines;
+    log::set_sink([&](std::string_view l) { lines.emplace_back(l); });
+    log::Logger("domain_quorvel.whois").error("WHOIS said: {}", reply);
+    log::set_sink({});
+
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(8), " [ERROR] domain_quorvel.whois: WHOIS said: refused ]0;owned[2J[31mred\tend\nnext\n");
+    // The same text as standard output shows it.
+    EXPECT_EQ(domain_quorvel::console::Text(reply).render(false),
+              domain_quorvel::console::printable(reply));
+    EXPECT_TRUE(lines[0].ends_with(domain_quorvel::console::printable(reply) + "\n"));
+}
+
 TEST(IsValidDomain, AgreesWithThePatternOnGeneratedNames) {
     // The check is hand-written for speed; it must accept exactly what DOMAIN_PATTERN accepts.
     re2::RE2 pattern(std::string(domain_quorvel::config::DOMAIN_PATTERN));

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 #include <unistd.h>
@@ -194,11 +195,10 @@ std::string describe(const CLI::ParseError& e, Binding& leaf, const std::string&
     return e.what();
 }
 
+// The failure's own words for the user; its C++ type goes to the debug log only.
 void print_trace(console::Console& err, const std::exception& e) {
-    console::Text body;
-    body.append(commands::exception_type_name(e), *console::parse_style("bold red"));
-    body.append(": ");
-    body.append(e.what());
+    root_logger().debug("Unhandled error of type {}", commands::exception_type_name(e));
+    console::Text body(e.what());
     console::Panel panel(body);
     panel.title = "Error";
     panel.title_align = console::Justify::Left;
@@ -206,10 +206,23 @@ void print_trace(console::Console& err, const std::exception& e) {
     err.print(panel);
 }
 
+// Which standard streams are terminals, read once before the handler is installed.
+volatile std::sig_atomic_t g_stdout_terminal = 0;
+volatile std::sig_atomic_t g_stderr_terminal = 0;
+
 void on_interrupt(int) {
     // Only async-signal-safe calls here.
     if (interruption::deliver()) return;  // a menu flow takes it and cancels itself
-    static const char message[] = "\x1b[?25h\nAborted!\n";
+    // A live line may have hidden the cursor; show it again, but only on a terminal.
+    // With the message going elsewhere, the terminal's line is ended here.
+    static const char show_cursor[] = "\x1b[?25h\n";
+    if (g_stdout_terminal) {
+        [[maybe_unused]] auto n =
+            ::write(1, show_cursor, sizeof show_cursor - (g_stderr_terminal ? 2 : 1));
+    } else if (g_stderr_terminal) {
+        [[maybe_unused]] auto n = ::write(2, show_cursor, sizeof show_cursor - 2);
+    }
+    static const char message[] = "\nAborted!\n";
     [[maybe_unused]] auto n = ::write(2, message, sizeof message - 1);
     ::_exit(1);
 }
@@ -261,11 +274,22 @@ int run(const std::vector<std::string>& args, Io io) {
 
 int main(int argc, char** argv) {
     interruption::attach_stdin();
+    g_stdout_terminal = ::isatty(1) == 1;
+    g_stderr_terminal = ::isatty(2) == 1;
     std::signal(SIGINT, on_interrupt);
     config::initialize();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     Io io{utils::console(), utils::error_console()};
-    return run(args, io);
+    int status = run(args, io);
+    // Output that could not be written (a full disk, a closed pipe) is a failure
+    // of the command, whichever command it was.
+    if (auto problem = utils::standard_output_error()) {
+        std::string line = fmt::format("write error: {}\n", *problem);
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+        return 1;
+    }
+    return status;
 }
 
 }  // namespace domain_quorvel::cli

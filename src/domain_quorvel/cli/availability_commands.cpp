@@ -223,7 +223,8 @@ int batch(const Invocation& inv, Io& io) {
     }
 
     out.print();
-    out.print(fmt::format("[info]Batch checking {} domains...[/info]", domains.size()));
+    out.print(fmt::format("[info]Batch checking {}...[/info]",
+                          console::count_noun(std::ssize(domains), "domain")));
     out.print();
 
     checker::DomainChecker checker;

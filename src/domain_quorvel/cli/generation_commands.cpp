@@ -73,8 +73,8 @@ int suggest(const Invocation& inv, Io& io) {
     const bool check = inv.flag("--check");
 
     out.print();
-    out.print(markup("[info]Generating {} domain suggestions for:[/info] [bold]{}[/bold]",
-                     std::to_string(count), join(keywords, ", ")));
+    out.print(markup("[info]Generating {} for:[/info] [bold]{}[/bold]",
+                     console::count_noun(count, "domain suggestion"), join(keywords, ", ")));
     out.print(markup("[muted]Industry: {} | Style: {}[/muted]", industry, style));
     out.print();
 
@@ -93,7 +93,8 @@ int suggest(const Invocation& inv, Io& io) {
         return 1;
     } catch (const std::exception& e) {
         out.print(markup("[error]AI suggestion failed: {}[/error]", e.what()));
-        root_logger().error("AI suggest error\n{}: {}", exception_type_name(e), e.what());
+        root_logger().error("AI suggest error: {}", e.what());
+        root_logger().debug("AI suggest error type: {}", exception_type_name(e));
         return 1;
     }
 }

@@ -376,7 +376,8 @@ MenuSession::Outcome MenuSession::run_flow(void (*flow)(MenuSession&)) {
         out_.print();
         out_.print(markup("[error]Error: {}[/error]", e.what()));
         out_.print();
-        root_logger().error("Menu error\n{}: {}", commands::exception_type_name(e), e.what());
+        root_logger().error("Menu error: {}", e.what());
+        root_logger().debug("Menu error type: {}", commands::exception_type_name(e));
     } catch (...) {
         out_.print();
         out_.print("[error]Error: unknown failure[/error]");
@@ -512,7 +513,8 @@ void MenuSession::batch() {
     std::vector<std::string> domains = commands::read_domain_file(file_path);
 
     out_.print();
-    out_.print(fmt::format("[info]Checking {} domains...[/info]", domains.size()));
+    out_.print(fmt::format("[info]Checking {}...[/info]",
+                           console::count_noun(std::ssize(domains), "domain")));
     out_.print();
     const commands::BatchNames names = commands::sort_batch_names(domains);
     auto results = in_background([domains = names.valid](const Job& job) {
@@ -738,7 +740,8 @@ void MenuSession::watchlist_export() {
     const int count = json ? store.export_json(target) : store.export_csv(target);
     store.close();
     if (count > 0) {
-        out_.print(markup("[success]Exported {} domains to {}[/success]", count, target.string()));
+        out_.print(markup("[success]Exported {} to {}[/success]",
+                          console::count_noun(count, "domain"), target.string()));
     } else {
         out_.print("[warning]No domains to export.[/warning]");
     }

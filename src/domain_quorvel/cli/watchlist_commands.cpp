@@ -71,6 +71,14 @@ void _display_watchlist_table(const std::vector<Record>& domains, console::Conso
     out.print(markup("[muted]Total: {}[/muted]", domains.size()));
 }
 
+std::string export_failure_text(const std::filesystem::path& target,
+                                 const std::filesystem::filesystem_error& e) {
+    std::string text = fmt::format("Cannot write the export file {}: {}", target.string(),
+                                   e.code().message());
+    if (!e.path1().empty() && e.path1() != target) text += fmt::format(" ({})", e.path1().string());
+    return text;
+}
+
 namespace commands {
 
 int watchlist_add(const Invocation& inv, Io& io) {
@@ -97,6 +105,7 @@ int watchlist_add(const Invocation& inv, Io& io) {
         out.print();
     } catch (const std::exception& e) {
         out.print(markup("[error]Failed to add domain: {}[/error]", e.what()));
+        return 1;
     }
     store.close();
     return 0;
@@ -109,7 +118,14 @@ int watchlist_list(const Invocation& inv, Io& io) {
     options.status = inv.text("--status");
     options.tag = inv.text("--tag");
     options.sort_by = inv.text("--sort").value_or("priority");
+    options.descending = inv.flag("--desc");
+    options.limit = inv.integer("--limit");  // 0: every row
     auto domains = store.list_domains(options);
+    const auto shown = static_cast<std::int64_t>(domains.size());
+    std::int64_t total = shown;
+    if (options.limit > 0 && shown >= options.limit) {
+        total = std::max(store.count_domains(options), shown);
+    }
     store.close();
 
     if (domains.empty()) {
@@ -139,7 +155,12 @@ int watchlist_list(const Invocation& inv, Io& io) {
     }
     out.print(table);
     out.print();
-    out.print(markup("[muted]Total: {} domains[/muted]", domains.size()));
+    if (total > shown) {
+        out.print(markup("[muted]Showing {} of {} domains. Use --limit 0 to show all.[/muted]",
+                         shown, total));
+    } else {
+        out.print(markup("[muted]Total: {}[/muted]", console::count_noun(shown, "domain")));
+    }
     out.print();
     return 0;
 }
@@ -157,7 +178,7 @@ int watchlist_remove(const Invocation& inv, Io& io) {
         out.print(markup("[error]Domain '{}' not found in watchlist.[/error]", domain));
     }
     out.print();
-    return 0;
+    return removed ? 0 : 1;
 }
 
 int watchlist_export(const Invocation& inv, Io& io) {
@@ -170,13 +191,21 @@ int watchlist_export(const Invocation& inv, Io& io) {
         output ? std::filesystem::path(*output)
                : config::paths().EXPORT_DIR /
                      fmt::format("watchlist_{}.{}", timestamp, json ? "json" : "csv");
-    int count = json ? store.export_json(target) : store.export_csv(target);
+    int count = 0;
+    try {
+        count = json ? store.export_json(target) : store.export_csv(target);
+    } catch (const std::filesystem::filesystem_error& e) {
+        out.print();
+        out.print(markup("[error]{}[/error]", export_failure_text(target, e)));
+        out.print();
+        return 1;
+    }
     store.close();
 
     out.print();
     if (count > 0) {
-        out.print(
-            markup("[success]Exported {} domains to:[/success] {}", int{count}, target.string()));
+        out.print(markup("[success]Exported {} to:[/success] {}",
+                         console::count_noun(count, "domain"), target.string()));
     } else {
         out.print("[warning]No domains to export.[/warning]");
     }

@@ -51,15 +51,6 @@ Text from_cells(const Cells& c, size_t begin, size_t end) {
     return t;
 }
 
-// Control characters (an escape sequence in a WHOIS reply, say) never reach the terminal.
-void append_printable(std::string& out, std::string_view text) {
-    for (char ch : text) {
-        auto u = static_cast<unsigned char>(ch);
-        if ((u < 0x20 && ch != '\n' && ch != '\t') || u == 0x7F) continue;
-        out += ch;
-    }
-}
-
 bool is_space(const Cell& c) { return c.ch == " " || c.ch == "\t"; }
 
 bool tag_char(char c) {
@@ -182,6 +173,27 @@ std::string escape(std::string_view text) {
         out += c;
     }
     return out;
+}
+
+void append_printable(std::string& out, std::string_view text) {
+    for (char ch : text) {
+        auto u = static_cast<unsigned char>(ch);
+        if ((u < 0x20 && ch != '\n' && ch != '\t') || u == 0x7F) continue;
+        out += ch;
+    }
+}
+
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    append_printable(out, text);
+    return out;
+}
+
+std::string count_noun(std::int64_t count, std::string_view singular, std::string_view plural) {
+    if (count == 1) return fmt::format("1 {}", singular);
+    if (plural.empty()) return fmt::format("{} {}s", count, singular);
+    return fmt::format("{} {}", count, plural);
 }
 
 std::vector<Text> Text::split_lines() const {

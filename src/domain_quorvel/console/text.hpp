@@ -3,6 +3,7 @@
 // builds it ("[info]Checking:[/info] [bold]x[/bold]") and the layout operations
 // that tables and panels need (measure, wrap, cut, pad).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -58,6 +59,17 @@ private:
 
 // Makes outside text safe to place inside markup: it then prints as typed.
 std::string escape(std::string_view text);
+
+// The text without its control characters (line breaks and tabs stay): what
+// reaches a terminal or the log of outside text such as a WHOIS reply, so that
+// an escape sequence in it can neither restyle nor move nor retitle anything.
+std::string printable(std::string_view text);
+void append_printable(std::string& out, std::string_view text);
+
+// The count and the noun, singular for exactly one: "1 domain", "3 domains".
+// Without `plural` the plural is the singular with "s".
+std::string count_noun(std::int64_t count, std::string_view singular,
+                       std::string_view plural = {});
 
 namespace detail {
 template <class T>

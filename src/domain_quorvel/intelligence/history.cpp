@@ -507,7 +507,7 @@ void DomainHistoryAnalyzer::print_history_report(const DomainHistory& h,
     table.add_row({"Created", console::escape(or_default(h.creation_date, "N/A"))});
     table.add_row({"Last Updated", console::escape(or_default(h.updated_date, "N/A"))});
     table.add_row({"Expires", console::escape(or_default(h.expiry_date, "N/A"))});
-    table.add_row({"Age", h.age_days >= 0 ? markup("{} ({} days)", h.age_human, h.age_days)
+    table.add_row({"Age", h.age_days >= 0 ? markup("{} ({})", h.age_human, console::count_noun(h.age_days, "day"))
                                           : std::string("N/A")});
     out.print(table);
 

@@ -66,7 +66,9 @@ void throw_database_error(sqlite3* db, int rc) {
     int code = db ? sqlite3_extended_errcode(db) : rc;
     if ((code & 0xff) != (rc & 0xff)) code = rc;
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    if (code == SQLITE_CONSTRAINT_UNIQUE) throw DuplicateDomainError(message, code);
+    if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        throw DuplicateDomainError(message, code);
+    }
     throw DatabaseError(message, code);
 }
 

@@ -32,7 +32,8 @@ private:
     int code_;
 };
 
-// A name that is already stored: SQLite's unique-constraint failure, unchanged.
+// A value that is already stored in a unique column (SQLite's unique or
+// primary-key constraint failure); the watchlist words it for the user.
 class DuplicateDomainError : public DatabaseError {
 public:
     using DatabaseError::DatabaseError;
@@ -188,7 +189,7 @@ private:
 };
 
 // Raises the error of the last failed call on `db` (DuplicateDomainError for a
-// violated unique constraint).
+// violated unique or primary-key constraint).
 [[noreturn]] void throw_database_error(sqlite3* db, int rc);
 
 }  // namespace domain_quorvel::portfolio

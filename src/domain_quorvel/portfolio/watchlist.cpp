@@ -1,6 +1,7 @@
 #include "domain_quorvel/portfolio/watchlist.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -136,19 +137,47 @@ void append_json_value(std::string& out, const Value& v) {
     }
 }
 
+// The system's reason for the last failed file operation, else a generic one.
+std::error_code last_file_error() {
+    int error = errno;
+    return error != 0 ? std::error_code(error, std::generic_category())
+                      : std::make_error_code(std::errc::io_error);
+}
+
 void write_file(const std::filesystem::path& path, const std::string& content) {
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+    errno = 0;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) {
         throw std::filesystem::filesystem_error("Cannot write the export file", path,
-                                                std::make_error_code(std::errc::io_error));
+                                                last_file_error());
     }
+    errno = 0;
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     out.flush();
     if (!out) {
         throw std::filesystem::filesystem_error("Cannot write the export file", path,
-                                                std::make_error_code(std::errc::io_error));
+                                                last_file_error());
     }
+}
+
+// The WHERE clause (with its leading blank, or empty) and its parameters for the filters.
+std::string list_filter(const ListOptions& o, std::vector<Value>& params) {
+    std::vector<std::string> conditions;
+    if (o.status && !o.status->empty()) {
+        conditions.emplace_back("status = ?");
+        params.emplace_back(*o.status);
+    }
+    if (o.tag && !o.tag->empty()) {
+        conditions.emplace_back("tags LIKE ?");
+        params.emplace_back(like_pattern(*o.tag));
+    }
+    if (o.priority) {
+        conditions.emplace_back("priority = ?");
+        params.emplace_back(*o.priority);
+    }
+    if (conditions.empty()) return {};
+    return fmt::format(" WHERE {}", fmt::join(conditions, " AND "));
 }
 
 }  // namespace
@@ -270,12 +299,19 @@ std::int64_t WatchlistManager::add_domain(const std::string& domain, const AddOp
     }
     Connection& conn = connection();
     std::string now = _now_iso();
-    conn.run(
-        "INSERT INTO domains (domain, tld, status, priority, tags, notes, estimated_value, "
-        "added_at, updated_at, availability, domain_age, expiry_date) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {domain, utils::extract_tld(domain), o.status, o.priority, o.tags, o.notes,
-         o.estimated_value, now, now, o.availability, o.domain_age, o.expiry_date});
+    try {
+        conn.run(
+            "INSERT INTO domains (domain, tld, status, priority, tags, notes, estimated_value, "
+            "added_at, updated_at, availability, domain_age, expiry_date) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {domain, utils::extract_tld(domain), o.status, o.priority, o.tags, o.notes,
+             o.estimated_value, now, now, o.availability, o.domain_age, o.expiry_date});
+    } catch (const DuplicateDomainError& e) {
+        // The name is the table's only unique value besides the generated id.
+        logger().debug("Insert of {} refused: {}", domain, e.what());
+        throw DuplicateDomainError(fmt::format("{} is already in the watchlist", domain),
+                                   e.code());
+    }
     return conn.last_insert_rowid();
 }
 
@@ -288,20 +324,8 @@ std::optional<Record> WatchlistManager::get_domain(const std::string& domain) {
 
 std::vector<Record> WatchlistManager::list_domains(const ListOptions& o) {
     std::string_view sort = allowed_sort(o.sort_by, "added_at");
-    std::vector<std::string> conditions;
     std::vector<Value> params;
-    if (o.status && !o.status->empty()) {
-        conditions.emplace_back("status = ?");
-        params.emplace_back(*o.status);
-    }
-    if (o.tag && !o.tag->empty()) {
-        conditions.emplace_back("tags LIKE ?");
-        params.emplace_back(like_pattern(*o.tag));
-    }
-    if (o.priority) {
-        conditions.emplace_back("priority = ?");
-        params.emplace_back(*o.priority);
-    }
+    std::string filter = list_filter(o, params);
     std::string columns;
     for (auto c : DOMAIN_COLUMNS) {
         if (!o.columns.empty() &&
@@ -312,11 +336,19 @@ std::vector<Record> WatchlistManager::list_domains(const ListOptions& o) {
         columns += c;
     }
     if (columns.empty()) columns = select_columns();
-    std::string sql = fmt::format("SELECT {} FROM domains", columns);
-    if (!conditions.empty()) sql += fmt::format(" WHERE {}", fmt::join(conditions, " AND "));
-    sql += fmt::format(" ORDER BY {} ASC, id ASC LIMIT ?", sort);
-    params.emplace_back(o.limit);
+    std::string_view direction = o.descending ? "DESC" : "ASC";
+    std::string sql = fmt::format("SELECT {} FROM domains{} ORDER BY {} {}, id {} LIMIT ?", columns,
+                                  filter, sort, direction, direction);
+    params.emplace_back(o.limit > 0 ? o.limit : std::int64_t{-1});  // -1: no limit
     return connection().query(sql, params);
+}
+
+std::int64_t WatchlistManager::count_domains(const ListOptions& o) {
+    std::vector<Value> params;
+    std::string filter = list_filter(o, params);
+    auto stmt = connection().prepare(fmt::format("SELECT count(*) FROM domains{}", filter));
+    stmt.bind_all(params);
+    return stmt.step() ? stmt.column_int(0) : 0;
 }
 
 bool WatchlistManager::update_domain(const std::string& domain, const FieldUpdates& fields) {

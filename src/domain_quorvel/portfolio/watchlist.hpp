@@ -67,7 +67,9 @@ struct ListOptions {
     std::optional<std::string> tag;
     std::optional<std::int64_t> priority;
     std::string sort_by = "added_at";
-    std::int64_t limit = 100;
+    // The same order reversed (largest or newest first).
+    bool descending = false;
+    std::int64_t limit = 100;  // 0 or less: no limit
     // Only these columns, in column order (names outside DOMAIN_COLUMNS are
     // ignored); every column when empty.
     std::vector<std::string_view> columns;
@@ -110,10 +112,13 @@ public:
     WatchlistManager& operator=(const WatchlistManager&) = delete;
 
     // The new row's id. Throws std::invalid_argument for an invalid status or
-    // priority and DuplicateDomainError when the name is already stored.
+    // priority and DuplicateDomainError ("example.com is already in the
+    // watchlist") when the name is already stored.
     std::int64_t add_domain(const std::string& domain, const AddOptions& options = {});
     std::optional<Record> get_domain(const std::string& domain);
     std::vector<Record> list_domains(const ListOptions& options = {});
+    // How many rows list_domains would give without its limit.
+    std::int64_t count_domains(const ListOptions& options = {});
     // True when a row changed. Fields outside the updatable ones are dropped.
     bool update_domain(const std::string& domain, const FieldUpdates& fields);
     bool remove_domain(const std::string& domain);

@@ -132,7 +132,7 @@ constexpr KeywordAutomaton KEYWORDS = build_keyword_automaton();
 struct LengthBand {
     std::uint32_t max_chars;
     int score;
-    std::string_view label;  // "{label} ({n} chars) - {verdict}"
+    std::string_view label;  // "{label} ({n} chars) - {verdict}", "1 char" for one
     std::string_view verdict;
 };
 
@@ -316,7 +316,8 @@ LabelFacts scan_label(std::string_view sld) {
 
 std::string length_reason(std::uint32_t chars) {
     const auto& band = length_band(chars);
-    return fmt::format("{} ({} chars) - {}", band.label, chars, band.verdict);
+    return fmt::format("{} ({}) - {}", band.label, console::count_noun(chars, "char"),
+                       band.verdict);
 }
 
 std::string keyword_reason(const ScoreReasons& r) {

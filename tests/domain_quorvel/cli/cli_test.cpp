@@ -2,7 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include "domain_quorvel/config.hpp"
+#include "fakes/fake_whois_server.hpp"
 #include "support/cli_runner.hpp"
 #include "support/test_support.hpp"
 
@@ -25,7 +35,107 @@ protected:
     TempDir home_;
 };
 
+// The real program, started with its standard output and error sent to the
+// given files and standard input from /dev/null.
+class Program {
+public:
+    Program(const std::vector<std::string>& args, const std::string& out_path,
+            const std::string& err_path, const std::vector<std::string>& extra_env) {
+        std::vector<std::string> env = extra_env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry(*e);
+            if (!entry.starts_with("DOMAIN_QUORVEL_") && !entry.starts_with("NO_COLOR=") &&
+                !entry.starts_with("FORCE_COLOR=")) {
+                env.push_back(entry);
+            }
+        }
+        std::vector<std::string> argv_strings{DQ_PROGRAM};
+        argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+        std::vector<char*> argv, envp;
+        for (auto& a : argv_strings) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        error_ = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Program() {
+        if (pid_ > 0 && !ended_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool started() const { return error_ == 0; }
+    void interrupt() { ::kill(pid_, SIGINT); }
+    // The exit status, or -1 when the program did not exit by itself.
+    int wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int error_ = 0;
+    bool ended_ = false;
+};
+
 }  // namespace
+
+TEST_F(CliTest, OutputThatCannotBeWrittenIsAWriteErrorWithStatusOne) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+    const auto err = (home_ / "err.txt").string();
+    for (const auto& args : std::vector<std::vector<std::string>>{{"watchlist", "list"},
+                                                                   {"estimate", "example.com"},
+                                                                   {"--help"},
+                                                                   {"watchlist", "add", "--help"}}) {
+        Program p(args, "/dev/full", err, {"DOMAIN_QUORVEL_HOME=" + home_.path().string()});
+        ASSERT_TRUE(p.started());
+        EXPECT_EQ(p.wait(), 1) << args.front();
+        EXPECT_EQ(dq_test::read_file(err), "write error: No space left on device\n") << args.front();
+    }
+    // Written output is no error.
+    Program ok({"watchlist", "list"}, (home_ / "out.txt").string(), err,
+               {"DOMAIN_QUORVEL_HOME=" + home_.path().string()});
+    ASSERT_TRUE(ok.started());
+    EXPECT_EQ(ok.wait(), 0);
+    EXPECT_EQ(dq_test::read_file(home_ / "out.txt"), "\nWatchlist is empty.\n\n");
+    EXPECT_EQ(dq_test::read_file(err), "");
+}
+
+TEST_F(CliTest, CtrlCWithOutputInFilesWritesNoTerminalCodes) {
+    dq_fakes::FakeWhoisServer whois;
+    whois.set_silent(true);  // the lookup waits until the interruption
+    const auto out = (home_ / "out.txt").string();
+    const auto err = (home_ / "err.txt").string();
+    Program p({"check", "example.com"}, out, err,
+              {"DOMAIN_QUORVEL_HOME=" + home_.path().string(),
+               "DOMAIN_QUORVEL_WHOIS_SERVER=" + whois.address(),
+               "DOMAIN_QUORVEL_RDAP_URL=http://127.0.0.1:" +
+                   std::to_string(dq_fakes::FakeWhoisServer::closed_port()) + "/domain/{domain}"});
+    ASSERT_TRUE(p.started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (whois.query_count() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(whois.query_count(), 1u) << "the program never asked the WHOIS server";
+    p.interrupt();
+    EXPECT_EQ(p.wait(), 1);
+    const std::string err_text = dq_test::read_file(err);
+    const std::string out_text = dq_test::read_file(out);
+    EXPECT_TRUE(contains(err_text, "Aborted!")) << err_text;
+    EXPECT_FALSE(contains(err_text, "\x1b")) << err_text;
+    EXPECT_FALSE(contains(out_text, "\x1b")) << out_text;
+}
 
 TEST_F(CliTest, RootHelpListsEveryCommandInOrderAndCreatesNoDirectory) {
     auto r = run({"--help"});

@@ -143,6 +143,18 @@ TEST_F(GenerationCommandsTest, SuggestReportsAServiceFailure) {
         << r.out;
     EXPECT_TRUE(contains(log_, "[ERROR] root: AI suggest error")) << log_;
     EXPECT_FALSE(contains(r.out + r.err + log_, KEY));
+
+    // The service's words reach neither the screen nor the log with their escape
+    // codes, and the log's error line names no C++ type.
+    log_.clear();
+    claude_.push(claude_.error(401, "authentication_error", "\x1b[31minvalid\x1b]0;t\x07 key"));
+    r = run({"suggest", "ai"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(contains(r.out + r.err + log_, "\x1b")) << log_;
+    EXPECT_FALSE(contains(r.out + r.err + log_, "\x07")) << log_;
+    EXPECT_TRUE(contains(log_, "[ERROR] root: AI suggest error: Anthropic API error 401")) << log_;
+    // The type is for the debug log only (this run logs warnings and errors).
+    EXPECT_FALSE(contains(r.out + r.err + log_, "AIServiceError")) << log_;
 }
 
 TEST_F(GenerationCommandsTest, SuggestPrintsAnUnreadableReplyAndSucceeds) {

@@ -465,7 +465,7 @@ TEST_F(MenuTest, WatchlistAddStatsSearchRemoveAndExport) {
         << r.out;
     EXPECT_TRUE(contains(r.out, "Notes (): Added example.com to watchlist!\n")) << r.out;
     EXPECT_EQ(count_of(r.out, "Added example.com"), 1u) << r.out;
-    EXPECT_TRUE(contains(r.out, "Notes (): UNIQUE constraint failed")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Notes (): example.com is already in the watchlist\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "\n  Total: 1\n  Avg Value: $1600.00\n  watching: 1\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "Search query: No matches found.\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "Domain to remove: Not found: example.org\n")) << r.out;
@@ -478,7 +478,7 @@ TEST_F(MenuTest, WatchlistAddStatsSearchRemoveAndExport) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(files[0].filename().string().starts_with("watchlist_"));
     EXPECT_EQ(files[0].extension(), ".json");
-    EXPECT_TRUE(contains(r.out, "Exported 1 domains to " + files[0].string() + "\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Exported 1 domain to " + files[0].string() + "\n")) << r.out;
     EXPECT_TRUE(contains(dq_test::read_file(files[0]), "\"my note\""));
     EXPECT_EQ(stored_names(), std::vector<std::string>{"example.com"});
 

@@ -69,12 +69,12 @@ TEST_F(WatchlistCommandsTest, AddNormalisesStoresTheEstimateAndReportsIt) {
     EXPECT_EQ(row->real("estimated_value"), 1600.0);
 
     r = run({"watchlist", "add", "https://www.Example.com/", "-p", "4"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "Failed to add domain: UNIQUE constraint failed: domains.domain\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Failed to add domain: example.com is already in the watchlist\n");
     EXPECT_EQ(store().get_domain("example.com")->integer("priority"), 1);
 
     r = run({"watchlist", "add", "example.io", "--status", "bought"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out,
               "Failed to add domain: Invalid status 'bought'. Use: watching, to_buy, owned, "
               "expired, sold\n");
@@ -110,7 +110,7 @@ TEST_F(WatchlistCommandsTest, ListShowsTheTableInStoreOrderWithStarsAndWholeDoll
     r = run({"watchlist", "list", "--status", "owned"});
     EXPECT_TRUE(contains(r.out, "top.io"));
     EXPECT_FALSE(contains(r.out, "low.com"));
-    EXPECT_TRUE(contains(r.out, "Total: 1 domains"));
+    EXPECT_TRUE(r.out.ends_with("\nTotal: 1 domain\n\n")) << r.out;
 
     // An unknown sort field falls back to the store's order (oldest first).
     r = run({"watchlist", "list", "--sort", "name"}, 120);
@@ -124,10 +124,66 @@ TEST_F(WatchlistCommandsTest, ListShowsTheTableInStoreOrderWithStarsAndWholeDoll
     }
 }
 
+TEST_F(WatchlistCommandsTest, ListSaysWhenRowsAreCutAndTakesLimitAndDesc) {
+    store();  // creates the schema
+    {
+        pf::Connection c(db_path(), {});
+        // name001.com ... name183.com, each added a minute after the one before.
+        c.exec(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 183) "
+            "INSERT INTO domains (domain, tld, priority, added_at, updated_at) "
+            "SELECT printf('name%03d.com', i), '.com', 3, "
+            "printf('2025-01-%02dT%02d:%02d:00+00:00', 1 + i / 60 / 24, i / 60 % 24, i % 60), "
+            "'2025-01-01T00:00:00+00:00' FROM n");
+    }
+    auto rows_of = [](const std::string& out) {
+        std::vector<std::string> names;
+        for (size_t at = out.find("name"); at != std::string::npos; at = out.find("name", at + 1)) {
+            names.push_back(out.substr(at, 11));
+        }
+        return names;
+    };
+
+    auto r = run({"watchlist", "list"}, 120);
+    EXPECT_EQ(r.status, 0);
+    auto names = rows_of(r.out);
+    ASSERT_EQ(names.size(), 100u) << r.out;
+    EXPECT_EQ(names.front(), "name001.com");
+    EXPECT_EQ(names.back(), "name100.com");
+    EXPECT_TRUE(r.out.ends_with("\nShowing 100 of 183 domains. Use --limit 0 to show all.\n\n"))
+        << r.out;
+
+    r = run({"watchlist", "list", "--limit", "0"}, 120);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(rows_of(r.out).size(), 183u);
+    EXPECT_TRUE(r.out.ends_with("\nTotal: 183 domains\n\n")) << r.out;
+
+    r = run({"watchlist", "list", "--limit", "183"}, 120);
+    EXPECT_TRUE(r.out.ends_with("\nTotal: 183 domains\n\n")) << r.out;
+
+    // --desc reverses the order list uses (priority, then order of adding).
+    r = run({"watchlist", "list", "--limit", "3", "--desc"}, 120);
+    EXPECT_EQ(rows_of(r.out),
+              (std::vector<std::string>{"name183.com", "name182.com", "name181.com"}));
+    EXPECT_TRUE(r.out.ends_with("\nShowing 3 of 183 domains. Use --limit 0 to show all.\n\n"))
+        << r.out;
+    r = run({"watchlist", "list", "--sort", "added_at", "--desc", "--limit", "1"}, 120);
+    EXPECT_EQ(rows_of(r.out), std::vector<std::string>{"name183.com"});
+
+    // Filters count too.
+    store().update_domain("name007.com", {{"status", std::string("owned")}});
+    r = run({"watchlist", "list", "-s", "owned", "--limit", "1"}, 120);
+    EXPECT_EQ(rows_of(r.out), std::vector<std::string>{"name007.com"});
+    EXPECT_TRUE(r.out.ends_with("\nTotal: 1 domain\n\n")) << r.out;
+
+    r = run({"watchlist", "list", "--limit", "-1"});
+    EXPECT_EQ(r.status, 2);
+}
+
 TEST_F(WatchlistCommandsTest, RemoveNeedsTheFullStoredName) {
     store().add_domain("example.com");
     auto r = run({"watchlist", "remove", "example"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "\nDomain 'example' not found in watchlist.\n\n");
     EXPECT_TRUE(store().get_domain("example.com"));
 
@@ -150,7 +206,7 @@ TEST_F(WatchlistCommandsTest, ExportPicksTheFormatAndNamesTheFileByTime) {
     ASSERT_EQ(files.size(), 1u);
     std::string name = files[0].filename().string();
     EXPECT_TRUE(is_export_name(name, "json")) << name;
-    EXPECT_EQ(r.out, "\nExported 1 domains to: " + files[0].string() + "\n\n");
+    EXPECT_EQ(r.out, "\nExported 1 domain to: " + files[0].string() + "\n\n");
     EXPECT_TRUE(dq_test::read_file(files[0]).starts_with("[\n  {\n    \"id\": 1,"));
     std::filesystem::remove(files[0]);
 
@@ -167,12 +223,20 @@ TEST_F(WatchlistCommandsTest, ExportPicksTheFormatAndNamesTheFileByTime) {
     EXPECT_TRUE(std::filesystem::exists(target));
 }
 
-TEST_F(WatchlistCommandsTest, ExportToAnUnwritablePathFailsWithStatusOne) {
+TEST_F(WatchlistCommandsTest, ExportToAPathThatCannotBeWrittenSaysWhyAndNamesIt) {
     store().add_domain("example.com");
     auto blocker = home_.write("blocker", "a file, not a directory");
-    auto r = run({"watchlist", "export", "-o", (blocker / "out.csv").string()});
+    auto inside = (blocker / "out.csv").string();
+    auto r = run({"watchlist", "export", "-o", inside}, 300);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.err, "Error")) << r.err;
+    EXPECT_EQ(r.out, "\nCannot write the export file " + inside + ": Not a directory (" +
+                         blocker.string() + ")\n\n");
+
+    auto folder = home_ / "exports";  // a directory where a file was expected
+    r = run({"watchlist", "export", "-f", "json", "-o", folder.string()}, 300);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "\nCannot write the export file " + folder.string() + ": Is a directory\n\n");
+    EXPECT_EQ(r.err, "");
 }
 
 TEST_F(WatchlistCommandsTest, StatsPrintTotalsAverageStatusesAndTopTlds) {
@@ -210,6 +274,9 @@ TEST_F(WatchlistCommandsTest, DamagedDatabaseEndsWithStatusOneAndIsLeftUntouched
         EXPECT_EQ(r.status, 1) << args[1];
         EXPECT_TRUE(contains(r.err, "file is not a database")) << r.err;
         EXPECT_TRUE(contains(r.err, "watchlist.db")) << r.err;
+        // The user's words only: no C++ type names.
+        EXPECT_FALSE(contains(r.err, "::")) << r.err;
+        EXPECT_FALSE(contains(r.err, "DatabaseError")) << r.err;
     }
     EXPECT_EQ(dq_test::read_file(db_path()), garbage);
     EXPECT_TRUE(exports().empty());

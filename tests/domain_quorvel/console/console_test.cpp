@@ -174,6 +174,33 @@ TEST(LiveLines, PipedProgressPrintsOnlyTheFinishedLine) {
     EXPECT_EQ(std::count(c.text().begin(), c.text().end(), '\n'), 1);
 }
 
+TEST(LiveLines, NoCursorOrColourCodesReachAStreamThatIsNoTerminal) {
+    CaptureConsole c(80, /*color=*/false, "", /*terminal=*/false);
+    {
+        Status s(c.console(), "[muted]Looking up domain...[/muted]");
+    }
+    {
+        Progress p(c.console(), "Checking domains...", 2);
+        p.advance(2);
+    }
+    c.console().print("[error]Failed[/error] [link=https://example.com]here[/link]");
+    EXPECT_NE(c.text().find("Failed here"), std::string::npos) << c.text();
+    EXPECT_EQ(c.text().find('\x1b'), std::string::npos) << c.text();
+}
+
+TEST(Counts, SingularForExactlyOne) {
+    struct Case {
+        std::int64_t n;
+        const char* expected;
+    };
+    for (const auto& c : std::vector<Case>{
+             {0, "0 domains"}, {1, "1 domain"}, {2, "2 domains"}, {183, "183 domains"}}) {
+        EXPECT_EQ(count_noun(c.n, "domain"), c.expected) << c.n;
+    }
+    EXPECT_EQ(count_noun(1, "entry", "entries"), "1 entry");
+    EXPECT_EQ(count_noun(3, "entry", "entries"), "3 entries");
+}
+
 TEST(LiveLines, TerminalRedrawsInPlaceAndRestoresTheCursor) {
     CaptureConsole c(80, true, "", /*terminal=*/true);
     {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "domain_quorvel/export_text.hpp"
 #include "domain_quorvel/portfolio/portfolio_fixtures.hpp"
 #include "domain_quorvel/portfolio/whois_tracker.hpp"
 #include "support/test_support.hpp"
@@ -191,14 +192,15 @@ TEST_F(WatchlistTest, InvalidStatusOrPriorityIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(wm->get_stats().total, 0);
 }
 
-TEST_F(WatchlistTest, DuplicateIsItsOwnErrorWithSqlitesTextAndKeepsTheFirstRow) {
+TEST_F(WatchlistTest, DuplicateIsItsOwnErrorInTheUsersWordsAndKeepsTheFirstRow) {
     auto wm = open();
     wm->add_domain("example.com", {.priority = 1, .notes = "first"});
     try {
         wm->add_domain("example.com", {.priority = 5, .notes = "second"});
         FAIL() << "expected a duplicate error";
     } catch (const pf::DuplicateDomainError& e) {
-        EXPECT_STREQ(e.what(), "UNIQUE constraint failed: domains.domain");
+        EXPECT_STREQ(e.what(), "example.com is already in the watchlist");
+        EXPECT_EQ(e.primary_code(), 19);  // SQLITE_CONSTRAINT
     }
     auto r = wm->get_domain("example.com");
     EXPECT_EQ(r->text("notes"), "first");
@@ -487,6 +489,40 @@ TEST_F(WatchlistTest, CsvExportQuotesOnlyWhenNeededWithCrlfAndShortestReals) {
     EXPECT_EQ(wm->export_csv(dir_ / "owned.csv", "owned"), 1);
     EXPECT_EQ(wm->export_csv(dir_ / "none" / "sold.csv", "sold"), 0);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "none"));
+}
+
+TEST(CsvCells, FormulaStartsGetAnApostropheSoSpreadsheetsShowThem) {
+    struct Case {
+        std::string text;
+        std::string cell;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+             {"=1+2", "'=1+2"},
+             {"+1", "'+1"},
+             {"-1", "'-1"},
+             {"@SUM(A1)", "'@SUM(A1)"},
+             {"\tcmd", "'\tcmd"},
+             {"\rcmd", "\"'\rcmd\""},
+             {"=a,b", "\"'=a,b\""},
+             {"plain", "plain"},
+             {"a=b", "a=b"},
+             {" =x", " =x"},
+             {"", ""},
+         }) {
+        std::string out;
+        domain_quorvel::export_text::append_csv_cell(out, c.text);
+        EXPECT_EQ(out, c.cell) << c.text;
+    }
+}
+
+TEST_F(WatchlistTest, CsvExportDefusesFormulaNotesButNotNumbers) {
+    auto wm = open();
+    wm->add_domain("a.com", {.tags = "@brand", .notes = "=cmd|' /C calc'!A0"});
+    wm->update_domain("a.com", {{"purchase_price", -5.0}});
+    EXPECT_EQ(wm->export_csv(dir_ / "w.csv"), 1);
+    std::string text = dq_test::read_file(dir_ / "w.csv");
+    EXPECT_TRUE(dq_test::contains(text, ",'@brand,'=cmd|' /C calc'!A0,0.0,-5.0,0.0,")) << text;
 }
 
 TEST_F(WatchlistTest, JsonExportIsAnIndentedArrayInColumnOrder) {
