@@ -100,6 +100,11 @@ void FakeWhoisServer::set_close_immediately(bool close) {
     close_immediately_ = close;
 }
 
+void FakeWhoisServer::on_query(std::function<void(const std::string&, size_t)> hook) {
+    std::lock_guard lock(mutex_);
+    on_query_ = std::move(hook);
+}
+
 std::vector<std::string> FakeWhoisServer::queries() const {
     std::lock_guard lock(mutex_);
     return queries_;
@@ -202,10 +207,15 @@ void FakeWhoisServer::serve(int fd) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
 
     std::string answer;
+    std::function<void(const std::string&, size_t)> hook;
+    size_t number = 0;
     {
         std::lock_guard lock(mutex_);
         queries_.push_back(line);
+        number = queries_.size();
+        hook = on_query_;
     }
+    if (hook) hook(line, number);
     answer = answer_for(line);
 
     if (silent) {

@@ -4,9 +4,11 @@
 //
 // Lookups (check, batch, history, suggestions, buy) run on a worker thread while
 // the main thread waits for the result or for Ctrl-C. An interrupted wait leaves
-// the worker behind as abandoned: it is told to stop (a batch starts no further
-// lookups, a retry pause ends at once), its output and result are dropped, and it
-// is joined as soon as it ends, at the latest before the menu returns.
+// the worker behind as abandoned: its job's cancellation token is cancelled (a
+// batch starts no further lookups, rate-limit waits, lookups in flight, requests
+// to a language-model service and retry pauses end at once), its output and
+// result are dropped, and it is joined as soon as it ends, at the latest before
+// the menu returns.
 
 #include "domain_quorvel/cli/menu.hpp"
 
@@ -153,6 +155,46 @@ bool deliver() noexcept {
     return true;
 }
 
+// A thread that hands an interruption, which the signal handler can only mark,
+// over to the cancellation source.
+struct CancelOnInterrupt::Watch {
+    CancelSource source;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool quit = false;
+    std::thread thread;
+};
+
+CancelOnInterrupt::CancelOnInterrupt() : watch_(std::make_unique<Watch>()) {
+    take();
+    catching.store(true);
+    watch_->thread = std::thread([w = watch_.get()] {
+        std::unique_lock lock(w->mutex);
+        while (!w->quit) {
+            if (pending.load()) {
+                w->source.request_stop();
+                return;
+            }
+            w->wake.wait_for(lock, std::chrono::milliseconds(50));
+        }
+    });
+}
+
+CancelOnInterrupt::~CancelOnInterrupt() {
+    {
+        std::lock_guard lock(watch_->mutex);
+        watch_->quit = true;
+    }
+    watch_->wake.notify_all();
+    watch_->thread.join();
+    catching.store(false);
+    take();
+}
+
+CancelToken CancelOnInterrupt::token() const { return watch_->source.get_token(); }
+
+bool CancelOnInterrupt::interrupted() const { return watch_->source.stop_requested(); }
+
 void attach_stdin() {
     static StdinBuffer buffer;
     int fds[2];
@@ -201,9 +243,12 @@ public:
         std::lock_guard lock(mutex_);
         if (!abandoned_) out.write(text);
     }
+    // Cancelled when the job is abandoned.
+    CancelToken token() const { return cancel_.get_token(); }
 
 private:
     friend class MenuSession;
+    CancelSource cancel_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     bool done_ = false;
@@ -415,6 +460,10 @@ std::invoke_result_t<Work&, const Job&> MenuSession::in_background(Work work) {
                 job->abandoned_ = true;
                 job->changed_.notify_all();
                 lock.unlock();
+                job->cancel_.request_stop();
+                // The worker's output is dropped from now on: end a live line it may
+                // have left on the screen and show the cursor again.
+                if (out_.is_terminal()) out_.write("\r\x1b[2K\x1b[?25h");
                 abandoned_.push_back(std::move(job));
                 throw console::Interrupted();
             }
@@ -463,15 +512,15 @@ void MenuSession::check() {
         out_.ask("[muted]Check all TLD variants?[/muted]", "n", {"y", "n"}) == "y";
 
     if (variants) {
-        auto results = in_background([domain = utils::parse_domain(raw)](const Job&) {
+        auto results = in_background([domain = utils::parse_domain(raw)](const Job& job) {
             checker::DomainChecker checker;
-            return checker.check_with_variants(domain);
+            return checker.check_with_variants(domain, std::nullopt, job.token());
         });
         print_batch_results(results);
     } else {
-        auto result = in_background([domain = commands::domain_with_tld(raw)](const Job&) {
+        auto result = in_background([domain = commands::domain_with_tld(raw)](const Job& job) {
             checker::DomainChecker checker;
-            return checker.check_single(domain);
+            return checker.check_single(domain, job.token());
         });
         out_.print();
         out_.print(fmt::format("  {}  {}", commands::status_cell(result.status),
@@ -497,11 +546,11 @@ void MenuSession::batch() {
     out_.print();
     out_.print(fmt::format("[info]Checking {} domains...[/info]", domains.size()));
     out_.print();
+    commands::warn_batch_duration(domains.size(), out_);
     auto results = in_background([domains = std::move(domains)](const Job& job) {
         checker::DomainChecker checker;
-        // Once abandoned, the batch starts no further lookups.
-        return checker.check_batch(domains,
-                                   [&job](const checker::DomainCheckResult&) { job.check(); });
+        // Once abandoned, the batch starts no further lookups and ends soon.
+        return checker.check_batch(domains, {}, job.token());
     });
     print_batch_results(results);
 }
@@ -542,12 +591,14 @@ void MenuSession::suggest() {
                 generation::AISuggesterOptions options;
                 options.console = &relay;
                 options.sleep = [&job](std::chrono::milliseconds pause) { job.pause(pause); };
+                options.cancel = job.token();
                 if (check) {
                     checker = std::make_unique<checker::DomainChecker>();
                     options.check_batch =
                         [&job, c = checker.get()](const std::vector<std::string>& names) {
-                            return c->check_batch(
-                                names, [&job](const checker::DomainCheckResult&) { job.check(); });
+                            auto results = c->check_batch(names, {}, job.token());
+                            job.check();  // an abandoned job's partial results are not used
+                            return results;
                         };
                 }
                 generation::AIDomainSuggester suggester(valuation::DomainEstimator{}, checker.get(),
@@ -590,9 +641,9 @@ void MenuSession::buy() {
     checker::DomainCheckResult result;
     {
         console::Status spinner(out_, "[muted]Checking availability...[/muted]");
-        result = in_background([domain](const Job&) {
+        result = in_background([domain](const Job& job) {
             checker::DomainChecker checker;
-            return checker.check_single(domain);
+            return checker.check_single(domain, job.token());
         });
     }
     const bool available = result.status == checker::DomainStatus::AVAILABLE;
