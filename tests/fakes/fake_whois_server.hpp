@@ -49,7 +49,10 @@ public:
     // The query lines received so far (line end removed), in arrival order.
     std::vector<std::string> queries() const;
     size_t query_count() const;
-    // The most connections that were open at the same time.
+    // The most connections that were open at the same time. A connection counts from
+    // its accept until the server has sent its last byte (or sees the client close
+    // first), so a client that waits for the end of each answer before it connects
+    // again is never counted twice.
     int max_concurrent() const;
 
     // Stops accepting, wakes connections that wait, and joins all threads.
