@@ -194,14 +194,14 @@ public:
             request.headers.emplace_back("authorization", "Bearer " + key_);
         }
 
+        // On a terminal: a spinner with the service's name and the time waited so far,
+        // retries and their pauses included.
+        console::Status waiting(
+            console_, fmt::format("[muted]Waiting for the {} API...[/muted]", vendor_name()), true);
         for (int attempt = 0;; ++attempt) {
             const bool may_retry = attempt < max_retries_;
             net::HttpResponse response;
             try {
-                // On a terminal: a spinner with the service's name and the time waited.
-                console::Status waiting(
-                    console_, fmt::format("[muted]Waiting for the {} API...[/muted]", vendor_name()),
-                    true);
                 response = net::send(request);
             } catch (const net::HttpError& e) {
                 if (may_retry) {
