@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -337,9 +338,9 @@ TEST(RateLimiter, CancellingEndsAWaitAtOnceWithoutTakingAUnit) {
 }
 
 TEST_F(CheckerTest, CancelledBatchStartsNoLookupAndKeepsTheAnswersInOrder) {
-    // Ten lookups fit the WHOIS bucket; the 11th and 12th wait for it to drain, on a
-    // clock that stands still. Cancelling at the tenth answer must wake those waits,
-    // start nothing more and return the ten answers in input order.
+    // Ten lookups fit the WHOIS bucket; the other two wait for it to drain, on a clock
+    // that stands still. Cancelling at the tenth answer must wake those waits, start
+    // nothing more and return the ten answers in input order.
     std::vector<std::string> names;
     for (int i = 0; i < 12; ++i) {
         names.push_back("name" + std::to_string(i) + ".com");
@@ -362,17 +363,24 @@ TEST_F(CheckerTest, CancelledBatchStartsNoLookupAndKeepsTheAnswersInOrder) {
     EXPECT_EQ(called.size(), 10u);
     EXPECT_EQ(whois_.query_count(), 10u);
     EXPECT_EQ(rdap_.requests(), 0);
-    for (size_t i = 0; i < 10; ++i) {
+    // Which ten got through the bucket depends on the threads; each answered name was
+    // asked, each other name was not, and every result keeps its place.
+    const auto queried = whois_.queries();
+    size_t answered = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
         EXPECT_EQ(results[i].domain, names[i]);
-        EXPECT_TRUE(results[i].checked) << names[i];
-        EXPECT_EQ(results[i].status, i % 3 == 0 ? DomainStatus::REGISTERED : DomainStatus::AVAILABLE);
+        const bool asked = std::find(queried.begin(), queried.end(), names[i]) != queried.end();
+        EXPECT_EQ(results[i].checked, asked) << names[i];
+        if (results[i].checked) {
+            ++answered;
+            EXPECT_EQ(results[i].status,
+                      i % 3 == 0 ? DomainStatus::REGISTERED : DomainStatus::AVAILABLE);
+        } else {
+            EXPECT_EQ(results[i].status, DomainStatus::UNKNOWN);
+            EXPECT_EQ(results[i].error_message, "not checked");
+        }
     }
-    for (size_t i = 10; i < 12; ++i) {
-        EXPECT_EQ(results[i].domain, names[i]);
-        EXPECT_FALSE(results[i].checked);
-        EXPECT_EQ(results[i].status, DomainStatus::UNKNOWN);
-        EXPECT_EQ(results[i].error_message, "not checked");
-    }
+    EXPECT_EQ(answered, 10u);
 
     // A batch cancelled before it starts looks nothing up.
     auto none = checker.check_batch(names, {}, source.get_token());
@@ -426,4 +434,47 @@ TEST(BatchTime, RateLimitFloorAndTimeLeft) {
             EXPECT_DOUBLE_EQ(*left, *c.left) << c.done << "/" << c.total;
         }
     }
+}
+
+TEST(RdapCancel, CancellingAbortsARequestInFlight) {
+    // The RDAP service takes the request and holds it until the test ends: only the
+    // cancellation (through libcurl's progress callback) ends the lookup.
+    httplib::Server hang;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool asked = false, release = false;
+    hang.Get(R"(/domain/(.+))", [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(mutex);
+        asked = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+        res.status = 404;
+    });
+    const int port = hang.bind_to_any_port("127.0.0.1");
+    std::thread server([&] { hang.listen_after_bind(); });
+
+    CheckerOptions o;
+    o.rdap_url = "http://127.0.0.1:" + std::to_string(port) + "/domain/{domain}";
+    o.rdap_timeout = std::chrono::milliseconds(15000);
+    DomainChecker checker(o);
+    domain_quorvel::CancelSource source;
+    std::thread canceller([&] {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return asked; });
+        lock.unlock();
+        source.request_stop();
+    });
+    auto r = checker._check_rdap("hang.com", source.get_token());
+    canceller.join();
+    EXPECT_FALSE(r.checked);
+    EXPECT_EQ(r.error_message, "not checked");
+
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    while (!hang.is_running()) std::this_thread::yield();
+    hang.stop();
+    server.join();
 }
