@@ -151,6 +151,15 @@ Settings settings_from_environment(std::vector<std::string>* warnings) {
     s.EXPIRY_WARN_DAYS = int_env_or("DOMAIN_QUORVEL_EXPIRY_WARN_DAYS", 30, warnings);
     s.EXPIRY_CHECK_INTERVAL = int_env_or("DOMAIN_QUORVEL_EXPIRY_CHECK_MINS", 60, warnings);
     s.LANGUAGE = env_or("DOMAIN_QUORVEL_LANGUAGE", "en");
+    s.AI_TIMEOUT = int_env_or("DOMAIN_QUORVEL_AI_TIMEOUT", Settings{}.AI_TIMEOUT, warnings);
+    if (s.AI_TIMEOUT < 1) {
+        if (warnings) {
+            warnings->push_back(fmt::format(
+                "DOMAIN_QUORVEL_AI_TIMEOUT must be at least 1 second ('{}'); using the default {}",
+                std::getenv("DOMAIN_QUORVEL_AI_TIMEOUT"), Settings{}.AI_TIMEOUT));
+        }
+        s.AI_TIMEOUT = Settings{}.AI_TIMEOUT;
+    }
     s.RDAP_BOOTSTRAP_URL = env_or("DOMAIN_QUORVEL_RDAP_URL", DEFAULT_RDAP_BOOTSTRAP_URL);
     s.HOSTINGER_SEARCH_URL = env_or("DOMAIN_QUORVEL_HOSTINGER_URL", DEFAULT_HOSTINGER_SEARCH_URL);
     s.UPDATE_CHECK_URL = env_or("DOMAIN_QUORVEL_UPDATE_URL", DEFAULT_UPDATE_CHECK_URL);

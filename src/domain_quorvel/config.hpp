@@ -104,6 +104,7 @@ struct Settings {
     int EXPIRY_WARN_DAYS = 30;
     int EXPIRY_CHECK_INTERVAL = 60;  // minutes
     std::string LANGUAGE = "en";
+    int AI_TIMEOUT = 120;  // seconds one request to a language-model service may take
 
     // Service addresses (overridable so that tests and private mirrors can use loopback).
     std::string RDAP_BOOTSTRAP_URL{DEFAULT_RDAP_BOOTSTRAP_URL};

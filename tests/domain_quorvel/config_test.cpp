@@ -69,6 +69,26 @@ TEST(Settings, DefaultsOverridesAndBadNumbers) {
     EXPECT_NE(warnings[0].find("DOMAIN_QUORVEL_EXPIRY_WARN_DAYS"), std::string::npos);
 }
 
+TEST(Settings, LanguageModelTimeLimit) {
+    struct Case {
+        std::optional<std::string> value;
+        int seconds;
+        bool warned;
+    };
+    for (const auto& c : std::vector<Case>{{std::nullopt, 120, false},
+                                           {"30", 30, false},
+                                           {" 5 ", 5, false},
+                                           {"0", 120, true},
+                                           {"-4", 120, true},
+                                           {"soon", 120, true}}) {
+        ScopedEnv t("DOMAIN_QUORVEL_AI_TIMEOUT", c.value);
+        std::vector<std::string> warnings;
+        auto s = config::settings_from_environment(&warnings);
+        EXPECT_EQ(s.AI_TIMEOUT, c.seconds) << c.value.value_or("(unset)");
+        EXPECT_EQ(warnings.empty(), !c.warned) << c.value.value_or("(unset)");
+    }
+}
+
 TEST(Settings, InitializeReadsTheSettingsFileOfTheDataDirectory) {
     TempDir dir;
     ScopedEnv lang("DOMAIN_QUORVEL_LANGUAGE", std::nullopt);

@@ -100,6 +100,11 @@ void FakeWhoisServer::set_close_immediately(bool close) {
     close_immediately_ = close;
 }
 
+void FakeWhoisServer::on_query(std::function<void(const std::string&, size_t)> hook) {
+    std::lock_guard lock(mutex_);
+    on_query_ = std::move(hook);
+}
+
 std::vector<std::string> FakeWhoisServer::queries() const {
     std::lock_guard lock(mutex_);
     return queries_;
@@ -145,6 +150,8 @@ void FakeWhoisServer::accept_loop() {
             ::close(fd);
             return;
         }
+        // Open from the moment it is accepted, not from when its thread first runs.
+        max_open_ = std::max(max_open_, ++open_);
         connections_.emplace_back([this, fd] { serve(fd); });
     }
 }
@@ -155,17 +162,25 @@ int FakeWhoisServer::max_concurrent() const {
 }
 
 void FakeWhoisServer::serve(int fd) {
-    {
-        std::lock_guard lock(mutex_);
-        max_open_ = std::max(max_open_, ++open_);
-    }
-    struct Closed {
+    // A connection stops counting as open before the client can see its end: the
+    // client may finish its lookup and connect again as soon as it reads the end of
+    // the stream, and this thread may not run again before the next one is accepted.
+    struct Conversation {
         FakeWhoisServer* self;
-        ~Closed() {
+        int fd;
+        bool open = true;
+        void end() {
+            if (!open) return;
+            open = false;
             std::lock_guard lock(self->mutex_);
             --self->open_;
         }
-    } closed{this};
+        void close() {
+            end();
+            ::close(fd);
+        }
+        ~Conversation() { end(); }
+    } conversation{this, fd};
     std::chrono::milliseconds delay;
     bool silent = false;
     bool close_at_once = false;
@@ -178,6 +193,7 @@ void FakeWhoisServer::serve(int fd) {
     if (close_at_once) {
         // End the conversation at once; read what the client sends so that closing gives
         // it an orderly end of stream rather than a reset.
+        conversation.end();
         ::shutdown(fd, SHUT_WR);
         char sink[4096];
         while (wait_readable(fd, wake_read_, 2000) && ::recv(fd, sink, sizeof sink, 0) > 0) {
@@ -190,7 +206,7 @@ void FakeWhoisServer::serve(int fd) {
     char buffer[4096];
     while (line.find('\n') == std::string::npos && line.size() < 65536) {
         if (!wait_readable(fd, wake_read_, -1)) {
-            ::close(fd);
+            conversation.close();
             return;
         }
         ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
@@ -202,25 +218,34 @@ void FakeWhoisServer::serve(int fd) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
 
     std::string answer;
+    std::function<void(const std::string&, size_t)> hook;
+    size_t number = 0;
     {
         std::lock_guard lock(mutex_);
         queries_.push_back(line);
+        number = queries_.size();
+        hook = on_query_;
     }
+    if (hook) hook(line, number);
     answer = answer_for(line);
 
     if (silent) {
-        wait_readable(-1, wake_read_, -1);
-        ::close(fd);
+        // Until the server stops or the client gives up and closes its end.
+        char sink[4096];
+        while (wait_readable(fd, wake_read_, -1) && ::recv(fd, sink, sizeof sink, 0) > 0) {
+        }
+        conversation.close();
         return;
     }
     if (delay.count() > 0) {
         pollfd w{wake_read_, POLLIN, 0};
         if (::poll(&w, 1, static_cast<int>(delay.count())) != 0) {
-            ::close(fd);
+            conversation.close();
             return;
         }
     }
     send_all(fd, answer);
+    conversation.end();  // the client holds the whole answer; the end of stream follows
     ::shutdown(fd, SHUT_WR);
     ::close(fd);
 }

@@ -10,6 +10,7 @@
 //   options.server_override = server.address();
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -41,11 +42,17 @@ public:
     void set_silent(bool silent);
     // Closes each connection as soon as it is accepted, without reading or answering.
     void set_close_immediately(bool close);
+    // Called on the connection's thread with each query line and its number (1 for the
+    // first), before the answer is sent.
+    void on_query(std::function<void(const std::string& line, size_t number)> hook);
 
     // The query lines received so far (line end removed), in arrival order.
     std::vector<std::string> queries() const;
     size_t query_count() const;
-    // The most connections that were open at the same time.
+    // The most connections that were open at the same time. A connection counts from
+    // its accept until the server has sent its last byte (or sees the client close
+    // first), so a client that waits for the end of each answer before it connects
+    // again is never counted twice.
     int max_concurrent() const;
 
     // Stops accepting, wakes connections that wait, and joins all threads.
@@ -71,6 +78,7 @@ private:
     std::chrono::milliseconds delay_{0};
     bool silent_ = false;
     bool close_immediately_ = false;
+    std::function<void(const std::string&, size_t)> on_query_;
     std::vector<std::string> queries_;
     int open_ = 0;
     int max_open_ = 0;

@@ -119,6 +119,15 @@ std::vector<std::string> _extract_rdap_nameservers(const json& data) {
     return out;
 }
 
+DomainCheckResult not_checked(const std::string& domain) {
+    DomainCheckResult r;
+    r.domain = domain;
+    r.status = DomainStatus::UNKNOWN;
+    r.error_message = "not checked";
+    r.checked = false;
+    return r;
+}
+
 // ---- DomainChecker --------------------------------------------------------------
 
 DomainChecker::DomainChecker() : DomainChecker(CheckerOptions{}) {}
@@ -131,7 +140,8 @@ DomainChecker::DomainChecker(CheckerOptions options) : options_(std::move(option
 
 DomainChecker::~DomainChecker() = default;
 
-DomainCheckResult DomainChecker::_check_whois(const std::string& domain) {
+DomainCheckResult DomainChecker::_check_whois(const std::string& domain,
+                                               const CancelToken& cancel) {
     DomainCheckResult result;
     result.domain = domain;
     result.source = "whois";
@@ -139,6 +149,7 @@ DomainCheckResult DomainChecker::_check_whois(const std::string& domain) {
     try {
         whois::WhoisOptions wo;
         wo.server_override = options_.whois_server;
+        wo.cancel = cancel;
         whois::WhoisClient client(wo);
         whois::WhoisRecord record = client.lookup(domain);
         result.check_time_ms = elapsed_ms(start);
@@ -157,6 +168,8 @@ DomainCheckResult DomainChecker::_check_whois(const std::string& domain) {
         }
         result.raw_whois = record.text;
         return result;
+    } catch (const Cancelled&) {
+        return not_checked(domain);
     } catch (const std::exception& e) {
         result.check_time_ms = elapsed_ms(start);
         std::string text = e.what();
@@ -175,15 +188,20 @@ DomainCheckResult DomainChecker::_check_whois(const std::string& domain) {
     }
 }
 
-DomainCheckResult DomainChecker::_check_rdap(const std::string& domain) {
+DomainCheckResult DomainChecker::_check_rdap(const std::string& domain,
+                                              const CancelToken& cancel) {
     DomainCheckResult result;
     result.domain = domain;
     result.source = "rdap";
     const std::string url = replace_all(options_.rdap_url, "{domain}", domain);
     auto start = std::chrono::steady_clock::now();
     try {
-        auto response = net::get(url, options_.rdap_timeout,
-                                 {{"Accept", "application/rdap+json, application/json"}});
+        net::HttpRequest request;
+        request.url = url;
+        request.timeout = options_.rdap_timeout;
+        request.headers = {{"Accept", "application/rdap+json, application/json"}};
+        request.cancel = cancel;
+        auto response = net::send(request);
         result.check_time_ms = elapsed_ms(start);
         if (response.status == 200) {
             json data = json::parse(response.body);
@@ -205,6 +223,8 @@ DomainCheckResult DomainChecker::_check_rdap(const std::string& domain) {
             result.status = DomainStatus::ERROR;
             result.error_message = fmt::format("RDAP returned HTTP {}", response.status);
         }
+    } catch (const Cancelled&) {
+        return not_checked(domain);
     } catch (const std::exception& e) {
         result = DomainCheckResult{};
         result.domain = domain;
@@ -217,10 +237,11 @@ DomainCheckResult DomainChecker::_check_rdap(const std::string& domain) {
     return result;
 }
 
-DomainCheckResult DomainChecker::check_single(const std::string& domain) {
-    DomainCheckResult whois_result = _check_whois(domain);
+DomainCheckResult DomainChecker::check_single(const std::string& domain, const CancelToken& cancel) {
+    DomainCheckResult whois_result = _check_whois(domain, cancel);
     if (whois_result.status != DomainStatus::ERROR) return whois_result;
-    DomainCheckResult rdap_result = _check_rdap(domain);
+    if (cancel.stop_requested()) return not_checked(domain);
+    DomainCheckResult rdap_result = _check_rdap(domain, cancel);
     if (rdap_result.status != DomainStatus::ERROR) return rdap_result;
     whois_result.error_message =
         fmt::format("WHOIS: {} | RDAP: {}", whois_result.error_message, rdap_result.error_message);
@@ -228,8 +249,12 @@ DomainCheckResult DomainChecker::check_single(const std::string& domain) {
 }
 
 std::vector<DomainCheckResult> DomainChecker::check_batch(const std::vector<std::string>& domains,
-                                                          const Callback& callback) {
-    std::vector<DomainCheckResult> results(domains.size());
+                                                          const Callback& callback,
+                                                          const CancelToken& cancel) {
+    // Every name counts as not checked until its lookup gives an answer.
+    std::vector<DomainCheckResult> results;
+    results.reserve(domains.size());
+    for (const auto& d : domains) results.push_back(not_checked(d));
     if (domains.empty()) return results;
 
     whois_limiter_ = std::make_shared<RateLimiter>(config::WHOIS_RATE_LIMIT,
@@ -250,21 +275,21 @@ std::vector<DomainCheckResult> DomainChecker::check_batch(const std::vector<std:
     bool cancelled = false;
 
     auto task = [&, whois_limiter, rdap_limiter](size_t index) {
-        DomainCheckResult r;
+        DomainCheckResult r = not_checked(domains[index]);
+        bool stop = false;
         {
             std::lock_guard lock(mutex);
-            if (cancelled) {
-                done.push_back({index, {}});
-                finished.notify_one();
-                return;
-            }
+            stop = cancelled;
         }
-        whois_limiter->acquire();
-        r = _check_whois(domains[index]);
-        if (r.status == DomainStatus::ERROR) {
-            rdap_limiter->acquire();
-            DomainCheckResult rdap = _check_rdap(domains[index]);
-            if (rdap.status != DomainStatus::ERROR) r = std::move(rdap);
+        if (!stop && whois_limiter->acquire(cancel)) {
+            r = _check_whois(domains[index], cancel);
+            if (r.status == DomainStatus::ERROR) {
+                // A WHOIS failure is no answer: without RDAP the name stays not checked.
+                DomainCheckResult rdap = rdap_limiter->acquire(cancel)
+                                             ? _check_rdap(domains[index], cancel)
+                                             : not_checked(domains[index]);
+                if (!rdap.checked || rdap.status != DomainStatus::ERROR) r = std::move(rdap);
+            }
         }
         std::lock_guard lock(mutex);
         done.push_back({index, std::move(r)});
@@ -275,7 +300,8 @@ std::vector<DomainCheckResult> DomainChecker::check_batch(const std::vector<std:
     size_t next = 0, in_flight = 0, completed = 0;
     std::exception_ptr failure;
     while (completed < domains.size()) {
-        while (!failure && in_flight < static_cast<size_t>(config::BATCH_CONCURRENCY) &&
+        while (!failure && !cancel.stop_requested() &&
+               in_flight < static_cast<size_t>(config::BATCH_CONCURRENCY) &&
                next < domains.size()) {
             workers[next] = std::thread(task, next);
             ++next;
@@ -294,7 +320,7 @@ std::vector<DomainCheckResult> DomainChecker::check_batch(const std::vector<std:
         ++completed;
         if (failure) continue;  // draining the lookups still in flight
         results[d.index] = std::move(d.result);
-        if (callback) {
+        if (callback && results[d.index].checked) {
             try {
                 callback(results[d.index]);
             } catch (...) {
@@ -306,6 +332,24 @@ std::vector<DomainCheckResult> DomainChecker::check_batch(const std::vector<std:
     }
     if (failure) std::rethrow_exception(failure);
     return results;
+}
+
+double batch_minimum_seconds(size_t names) {
+    const auto burst = static_cast<size_t>(config::WHOIS_RATE_LIMIT);
+    if (names <= burst) return 0.0;
+    return static_cast<double>(names - burst) * config::WHOIS_RATE_WINDOW / config::WHOIS_RATE_LIMIT;
+}
+
+std::optional<double> batch_seconds_left(size_t done, size_t total, double elapsed_seconds) {
+    if (done >= total) return 0.0;
+    // The last lookup cannot start before the rate limit lets it.
+    const double by_limit = std::max(0.0, batch_minimum_seconds(total) - elapsed_seconds);
+    if (done == 0) {
+        if (by_limit > 0.0) return by_limit;
+        return std::nullopt;
+    }
+    const double by_pace = elapsed_seconds / static_cast<double>(done) * static_cast<double>(total - done);
+    return std::max(by_limit, by_pace);
 }
 
 std::vector<std::string> DomainChecker::generate_variants(
@@ -322,8 +366,9 @@ std::vector<std::string> DomainChecker::generate_variants(
 }
 
 std::vector<DomainCheckResult> DomainChecker::check_with_variants(
-    std::string_view base_name, const std::optional<std::vector<std::string>>& tlds) {
-    return check_batch(generate_variants(base_name, tlds));
+    std::string_view base_name, const std::optional<std::vector<std::string>>& tlds,
+    const CancelToken& cancel) {
+    return check_batch(generate_variants(base_name, tlds), {}, cancel);
 }
 
 }  // namespace domain_quorvel::checker

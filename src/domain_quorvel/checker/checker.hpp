@@ -13,6 +13,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "domain_quorvel/cancellation.hpp"
 #include "domain_quorvel/checker/rate_limiter.hpp"
 
 namespace domain_quorvel::checker {
@@ -36,7 +37,13 @@ struct DomainCheckResult {
     std::string source;     // "whois" or "rdap"
     std::string error_message;
     double check_time_ms = 0.0;
+    // False when the lookup was cancelled before it gave an answer: status UNKNOWN,
+    // error_message "not checked".
+    bool checked = true;
 };
+
+// The result of a name whose lookup was cancelled before it gave an answer.
+DomainCheckResult not_checked(const std::string& domain);
 
 struct CheckerOptions {
     std::string rdap_url;      // template with {domain}; empty: the configured address
@@ -53,24 +60,30 @@ public:
     explicit DomainChecker(CheckerOptions options);
     ~DomainChecker();
 
-    // One lookup; blocks until done; never throws.
-    DomainCheckResult check_single(const std::string& domain);
+    // One lookup; blocks until done; never throws. Once `cancel` is cancelled the
+    // lookup ends soon and gives not_checked(domain).
+    DomainCheckResult check_single(const std::string& domain, const CancelToken& cancel = {});
 
     // One result per name, in input order. At most BATCH_CONCURRENCY lookups at
     // once; `callback` runs on the calling thread as each name finishes.
     // An exception thrown by the callback ends the batch and reaches the caller.
+    // Once `cancel` is cancelled no further lookup starts, waits in the rate limiters
+    // end, lookups in flight end soon, and the batch returns: answered names keep
+    // their results, the others are not_checked (the callback does not see them).
     std::vector<DomainCheckResult> check_batch(const std::vector<std::string>& domains,
-                                               const Callback& callback = {});
+                                               const Callback& callback = {},
+                                               const CancelToken& cancel = {});
 
     // base (cut at its last dot) + each TLD; DEFAULT_TLDS when none are given.
     static std::vector<std::string> generate_variants(
         std::string_view base_name, const std::optional<std::vector<std::string>>& tlds = std::nullopt);
 
     std::vector<DomainCheckResult> check_with_variants(
-        std::string_view base_name, const std::optional<std::vector<std::string>>& tlds = std::nullopt);
+        std::string_view base_name, const std::optional<std::vector<std::string>>& tlds = std::nullopt,
+        const CancelToken& cancel = {});
 
-    DomainCheckResult _check_whois(const std::string& domain);
-    DomainCheckResult _check_rdap(const std::string& domain);
+    DomainCheckResult _check_whois(const std::string& domain, const CancelToken& cancel = {});
+    DomainCheckResult _check_rdap(const std::string& domain, const CancelToken& cancel = {});
 
     // The limiters of the latest batch (empty before the first batch).
     const std::shared_ptr<RateLimiter>& whois_limiter() const { return whois_limiter_; }
@@ -81,6 +94,16 @@ private:
     std::shared_ptr<RateLimiter> whois_limiter_;
     std::shared_ptr<RateLimiter> rdap_limiter_;
 };
+
+// The least time, in seconds, that a batch of `names` lookups takes because of the
+// WHOIS rate limit: the bucket lets the first WHOIS_RATE_LIMIT start at once, then
+// one per WHOIS_RATE_WINDOW / WHOIS_RATE_LIMIT seconds.
+double batch_minimum_seconds(size_t names);
+
+// Estimated seconds left of a batch that has answered `done` of `total` names after
+// `elapsed_seconds`: the larger of the pace so far and what the rate limit still
+// needs. nullopt while there is nothing to go by (no name done, no rate-limit wait).
+std::optional<double> batch_seconds_left(size_t done, size_t total, double elapsed_seconds);
 
 // Fields of a parsed RDAP reply.
 std::string _extract_rdap_registrar(const nlohmann::json& data);

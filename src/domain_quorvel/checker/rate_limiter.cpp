@@ -34,15 +34,25 @@ bool RateLimiter::try_acquire() {
     return false;
 }
 
-void RateLimiter::acquire() {
+void RateLimiter::acquire() { acquire(CancelToken{}); }
+
+bool RateLimiter::acquire(const CancelToken& cancel) {
+    // Cancelling wakes the wait. The callback takes the mutex, so a waiter that saw
+    // no cancellation under the lock is already waiting when it notifies. It is made
+    // before the lock is taken (it may run at once) and destroyed after it is released.
+    std::stop_callback wake(cancel, [this] {
+        std::lock_guard guard(mutex_);
+        room_.notify_all();
+    });
     std::unique_lock lock(mutex_);
     for (;;) {
+        if (cancel.stop_requested()) return false;
         leak_locked();
         if (level_ + 1 <= max_rate_) {
             level_ += 1;
             // Room may remain for another waiter.
             room_.notify_one();
-            return;
+            return true;
         }
         // Wait at most the time one unit needs to drain.
         auto one_unit = std::chrono::duration<double>(1.0 / rate_per_sec_);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include "domain_quorvel/cancellation.hpp"
+
 namespace domain_quorvel::checker {
 
 class Clock {
@@ -39,6 +41,9 @@ public:
 
     // Takes one unit, waiting while the bucket is full.
     void acquire();
+    // The same, but the wait ends at once when `cancel` is cancelled (also while
+    // waiting): false then, and no unit is taken.
+    bool acquire(const CancelToken& cancel);
     // Takes one unit only when there is room now.
     bool try_acquire();
 

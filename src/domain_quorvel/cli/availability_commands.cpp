@@ -6,6 +6,8 @@
 
 #include "domain_quorvel/checker/checker.hpp"
 #include "domain_quorvel/cli/commands.hpp"
+#include "domain_quorvel/cli/menu.hpp"
+#include "domain_quorvel/config.hpp"
 #include "domain_quorvel/console/console.hpp"
 #include "domain_quorvel/domain_name.hpp"
 #include "domain_quorvel/strings.hpp"
@@ -63,6 +65,15 @@ console::Table results_table(const std::vector<DomainCheckResult>& results, bool
     add_result_columns(table, with_time);
     for (const auto& r : results) table.add_row(result_cells(r, with_time));
     return table;
+}
+
+void warn_batch_duration(size_t names, console::Console& out) {
+    const double seconds = checker::batch_minimum_seconds(names);
+    if (seconds <= 60.0) return;
+    out.print(fmt::format(
+        "[warning]This batch will take at least {}: WHOIS lookups are limited to {} per {:g} seconds.[/warning]",
+        console::format_duration(seconds), config::WHOIS_RATE_LIMIT, config::WHOIS_RATE_WINDOW));
+    out.print();
 }
 
 std::vector<std::string> read_domain_file(const std::string& file) {
@@ -227,13 +238,25 @@ int batch(const Invocation& inv, Io& io) {
                           console::count_noun(std::ssize(domains), "domain")));
     out.print();
 
-    checker::DomainChecker checker;
     const BatchNames names = sort_batch_names(domains);
+    warn_batch_duration(names.valid.size(), out);
+
+    checker::DomainChecker checker;
     std::vector<DomainCheckResult> results;
+    bool interrupted = false;
     {
-        console::Progress progress(out, "Checking domains...", static_cast<int>(names.valid.size()));
-        results = checker.check_batch(names.valid, [&](const DomainCheckResult&) { progress.advance(); });
+        // Ctrl-C stops the batch; what was answered is still shown.
+        interruption::CancelOnInterrupt ctrl_c;
+        console::Progress progress(
+            out, "Checking domains...", static_cast<int>(names.valid.size()),
+            [](int done, int total, double elapsed) {
+                return checker::batch_seconds_left(static_cast<size_t>(done),
+                                                   static_cast<size_t>(total), elapsed);
+            });
+        results = checker.check_batch(
+            names.valid, [&](const DomainCheckResult&) { progress.advance(); }, ctrl_c.token());
         progress.stop();
+        interrupted = ctrl_c.interrupted();
     }
     results = names.merge(std::move(results));
 
@@ -242,7 +265,10 @@ int batch(const Invocation& inv, Io& io) {
     table.add_column({.header = "#", .style = "muted", .width = 4});
     add_result_columns(table);
     int available = 0;
+    int answered = 0;
     for (size_t i = 0; i < results.size(); ++i) {
+        if (!results[i].checked) continue;
+        ++answered;
         auto cells = result_cells(results[i]);
         cells.insert(cells.begin(), std::to_string(i + 1));
         table.add_row(cells);
@@ -251,8 +277,15 @@ int batch(const Invocation& inv, Io& io) {
     out.print(table);
     out.print();
     out.print(fmt::format("[info]Results:[/info] {} available, {} taken/other", available,
-                          static_cast<int>(results.size()) - available));
+                          answered - available));
     out.print();
+    if (interrupted) {
+        const size_t skipped = results.size() - static_cast<size_t>(answered);
+        out.print(fmt::format("[warning]Interrupted: {} not checked.[/warning]",
+                              console::count_noun(static_cast<std::int64_t>(skipped), "domain")));
+        out.print();
+        return 1;
+    }
     return 0;
 }
 

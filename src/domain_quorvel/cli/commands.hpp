@@ -84,6 +84,10 @@ struct BatchNames {
 };
 BatchNames sort_batch_names(const std::vector<std::string>& names);
 
+// Before a batch of `names` lookups that the WHOIS rate limit makes take more
+// than a minute: a line saying how long it will take at least.
+void warn_batch_duration(size_t names, console::Console& out);
+
 // The names of a list file: UTF-8 lines, trimmed; blank lines and "#" comments
 // skipped; each normalised with parse_domain (no validation, no ".com", no
 // deduplication). Throws std::runtime_error for a directory, an unreadable file

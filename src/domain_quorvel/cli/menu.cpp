@@ -4,9 +4,11 @@
 //
 // Lookups (check, batch, history, suggestions, buy) run on a worker thread while
 // the main thread waits for the result or for Ctrl-C. An interrupted wait leaves
-// the worker behind as abandoned: it is told to stop (a batch starts no further
-// lookups, a retry pause ends at once), its output and result are dropped, and it
-// is joined as soon as it ends, at the latest before the menu returns.
+// the worker behind as abandoned: its job's cancellation token is cancelled (a
+// batch starts no further lookups, rate-limit waits, lookups in flight, requests
+// to a language-model service and retry pauses end at once), its output and
+// result are dropped, and it is joined as soon as it ends, at the latest before
+// the menu returns.
 
 #include "domain_quorvel/cli/menu.hpp"
 
@@ -154,6 +156,46 @@ bool deliver() noexcept {
     return true;
 }
 
+// A thread that hands an interruption, which the signal handler can only mark,
+// over to the cancellation source.
+struct CancelOnInterrupt::Watch {
+    CancelSource source;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool quit = false;
+    std::thread thread;
+};
+
+CancelOnInterrupt::CancelOnInterrupt() : watch_(std::make_unique<Watch>()) {
+    take();
+    catching.store(true);
+    watch_->thread = std::thread([w = watch_.get()] {
+        std::unique_lock lock(w->mutex);
+        while (!w->quit) {
+            if (pending.load()) {
+                w->source.request_stop();
+                return;
+            }
+            w->wake.wait_for(lock, std::chrono::milliseconds(50));
+        }
+    });
+}
+
+CancelOnInterrupt::~CancelOnInterrupt() {
+    {
+        std::lock_guard lock(watch_->mutex);
+        watch_->quit = true;
+    }
+    watch_->wake.notify_all();
+    watch_->thread.join();
+    catching.store(false);
+    take();
+}
+
+CancelToken CancelOnInterrupt::token() const { return watch_->source.get_token(); }
+
+bool CancelOnInterrupt::interrupted() const { return watch_->source.stop_requested(); }
+
 void attach_stdin() {
     static StdinBuffer buffer;
     int fds[2];
@@ -202,9 +244,12 @@ public:
         std::lock_guard lock(mutex_);
         if (!abandoned_) out.write(text);
     }
+    // Cancelled when the job is abandoned.
+    CancelToken token() const { return cancel_.get_token(); }
 
 private:
     friend class MenuSession;
+    CancelSource cancel_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     bool done_ = false;
@@ -420,6 +465,10 @@ std::invoke_result_t<Work&, const Job&> MenuSession::in_background(Work work) {
                 job->abandoned_ = true;
                 job->changed_.notify_all();
                 lock.unlock();
+                job->cancel_.request_stop();
+                // The worker's output is dropped from now on: end a live line it may
+                // have left on the screen and show the cursor again.
+                if (out_.is_terminal()) out_.write("\r\x1b[2K\x1b[?25h");
                 abandoned_.push_back(std::move(job));
                 throw console::Interrupted();
             }
@@ -473,9 +522,9 @@ void MenuSession::check() {
             out_.print();
             return;
         }
-        auto results = in_background([domain](const Job&) {
+        auto results = in_background([domain](const Job& job) {
             checker::DomainChecker checker;
-            return checker.check_with_variants(domain);
+            return checker.check_with_variants(domain, std::nullopt, job.token());
         });
         print_batch_results(results);
     } else {
@@ -484,9 +533,9 @@ void MenuSession::check() {
             out_.print();
             return;
         }
-        auto result = in_background([domain = *domain](const Job&) {
+        auto result = in_background([domain = *domain](const Job& job) {
             checker::DomainChecker checker;
-            return checker.check_single(domain);
+            return checker.check_single(domain, job.token());
         });
         out_.print();
         out_.print(fmt::format("  {}  {}", commands::status_cell(result.status),
@@ -517,11 +566,11 @@ void MenuSession::batch() {
                            console::count_noun(std::ssize(domains), "domain")));
     out_.print();
     const commands::BatchNames names = commands::sort_batch_names(domains);
+    commands::warn_batch_duration(names.valid.size(), out_);
     auto results = in_background([domains = names.valid](const Job& job) {
         checker::DomainChecker checker;
-        // Once abandoned, the batch starts no further lookups.
-        return checker.check_batch(domains,
-                                   [&job](const checker::DomainCheckResult&) { job.check(); });
+        // Once abandoned, the batch starts no further lookups and ends soon.
+        return checker.check_batch(domains, {}, job.token());
     });
     print_batch_results(names.merge(std::move(results)));
 }
@@ -564,12 +613,14 @@ void MenuSession::suggest() {
                 generation::AISuggesterOptions options;
                 options.console = &relay;
                 options.sleep = [&job](std::chrono::milliseconds pause) { job.pause(pause); };
+                options.cancel = job.token();
                 if (check) {
                     checker = std::make_unique<checker::DomainChecker>();
                     options.check_batch =
                         [&job, c = checker.get()](const std::vector<std::string>& names) {
-                            return c->check_batch(
-                                names, [&job](const checker::DomainCheckResult&) { job.check(); });
+                            auto results = c->check_batch(names, {}, job.token());
+                            job.check();  // an abandoned job's partial results are not used
+                            return results;
                         };
                 }
                 generation::AIDomainSuggester suggester(valuation::DomainEstimator{}, checker.get(),
@@ -622,9 +673,9 @@ void MenuSession::buy() {
     checker::DomainCheckResult result;
     {
         console::Status spinner(out_, "[muted]Checking availability...[/muted]");
-        result = in_background([domain](const Job&) {
+        result = in_background([domain](const Job& job) {
             checker::DomainChecker checker;
-            return checker.check_single(domain);
+            return checker.check_single(domain, job.token());
         });
     }
     const bool available = result.status == checker::DomainStatus::AVAILABLE;

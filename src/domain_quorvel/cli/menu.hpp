@@ -5,6 +5,10 @@
 // main menu's own question included, Ctrl-C ends the program as before
 // ("Aborted!", exit status 1).
 
+#include <memory>
+
+#include "domain_quorvel/cancellation.hpp"
+
 namespace domain_quorvel::cli::interruption {
 
 // For the SIGINT handler; async-signal-safe. True when a running menu flow takes
@@ -17,5 +21,24 @@ bool deliver() noexcept;
 // console::Interrupted when a menu flow is interrupted. Called once by the
 // program's main, before the SIGINT handler is installed.
 void attach_stdin();
+
+// While one lives, Ctrl-C cancels its token instead of ending the program, for a
+// command that stops its work and reports what it has done (`batch`). The token
+// is cancelled within a twentieth of a second of the interruption.
+class CancelOnInterrupt {
+public:
+    CancelOnInterrupt();
+    ~CancelOnInterrupt();
+    CancelOnInterrupt(const CancelOnInterrupt&) = delete;
+    CancelOnInterrupt& operator=(const CancelOnInterrupt&) = delete;
+
+    CancelToken token() const;
+    // True once Ctrl-C came.
+    bool interrupted() const;
+
+private:
+    struct Watch;
+    std::unique_ptr<Watch> watch_;
+};
 
 }  // namespace domain_quorvel::cli::interruption

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <istream>
 
+#include <fmt/format.h>
+
 #include "domain_quorvel/platform/platform.hpp"
 #include "domain_quorvel/strings.hpp"
 
@@ -205,8 +207,11 @@ void LiveLine::finish(bool keep) {
     }
 }
 
-Status::Status(Console& console, std::string markup_text)
-    : LiveLine(console), message_(Text::from_markup(markup_text)) {
+Status::Status(Console& console, std::string markup_text, bool show_elapsed)
+    : LiveLine(console),
+      message_(Text::from_markup(markup_text)),
+      show_elapsed_(show_elapsed),
+      started_(std::chrono::steady_clock::now()) {
     start();
 }
 
@@ -216,11 +221,20 @@ Text Status::line(int frame) const {
     Text t(spinner_frame(frame), *parse_style("green"));
     t.append(" ");
     t.append(message_);
+    if (show_elapsed_) {
+        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;
+        t.append(" ");
+        t.append(format_duration(elapsed.count()), *parse_style("dim"));
+    }
     return t;
 }
 
-Progress::Progress(Console& console, std::string description, int total)
-    : LiveLine(console), description_(std::move(description)), total_(std::max(total, 0)) {
+Progress::Progress(Console& console, std::string description, int total, TimeLeft time_left)
+    : LiveLine(console),
+      description_(std::move(description)),
+      total_(std::max(total, 0)),
+      time_left_(std::move(time_left)),
+      started_(std::chrono::steady_clock::now()) {
     start();
 }
 
@@ -255,7 +269,28 @@ Text Progress::line(int frame) const {
     t.append(b, *parse_style("bright_black"));
     t.append(" ");
     t.append(std::to_string(done) + "/" + std::to_string(total_), *parse_style("green"));
+    // Times only on a terminal: piped output stays as it was.
+    if (time_left_ && console_.is_terminal()) {
+        std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;
+        std::optional<double> left;
+        if (!finished) left = time_left_(done, total_, elapsed.count());
+        t.append(" ");
+        t.append(progress_time_text(elapsed.count(), left), *parse_style("dim"));
+    }
     return t;
+}
+
+std::string format_duration(double seconds) {
+    const long long total = seconds > 0 ? static_cast<long long>(seconds) : 0;
+    if (total < 60) return fmt::format("{}s", total);
+    if (total < 3600) return fmt::format("{}m {:02}s", total / 60, total % 60);
+    return fmt::format("{}h {:02}m", total / 3600, total % 3600 / 60);
+}
+
+std::string progress_time_text(double elapsed_seconds, std::optional<double> seconds_left) {
+    std::string text = format_duration(elapsed_seconds) + " elapsed";
+    if (seconds_left) text += ", about " + format_duration(*seconds_left) + " left";
+    return text;
 }
 
 }  // namespace domain_quorvel::console

@@ -115,10 +115,11 @@ private:
 };
 
 // A spinner with a message while something runs: "⠋ Looking up domain...".
+// With `show_elapsed` the time since it started follows: "⠋ Waiting... 12s".
 // Nothing is shown when the console is not a terminal.
 class Status : public LiveLine {
 public:
-    Status(Console& console, std::string markup_text);
+    Status(Console& console, std::string markup_text, bool show_elapsed = false);
     ~Status() override;
 
 protected:
@@ -126,13 +127,19 @@ protected:
 
 private:
     Text message_;
+    bool show_elapsed_;
+    std::chrono::steady_clock::time_point started_;
 };
 
 // "⠋ Checking domains... ━━━━━━━━━━━━━━━━━━━━ 3/10". On a terminal it redraws
 // in place; elsewhere the finished line is printed once. The line stays.
+// With `time_left` (seconds left, from the steps done, the total and the seconds
+// since the start), a terminal also shows "12s elapsed, about 1m 05s left".
 class Progress : public LiveLine {
 public:
-    Progress(Console& console, std::string description, int total);
+    using TimeLeft = std::function<std::optional<double>(int done, int total, double elapsed)>;
+
+    Progress(Console& console, std::string description, int total, TimeLeft time_left = {});
     ~Progress() override;
 
     void advance(int steps = 1);
@@ -145,11 +152,20 @@ protected:
 private:
     std::string description_;
     int total_;
+    TimeLeft time_left_;
+    std::chrono::steady_clock::time_point started_;
     std::atomic<int> completed_{0};
     bool stopped_ = false;
 };
 
 // The spinner frames shared by the live lines.
 std::string_view spinner_frame(int frame);
+
+// A duration for people, whole seconds rounded down: "0s", "59s", "1m 05s",
+// "2h 03m" (seconds are dropped from an hour on).
+std::string format_duration(double seconds);
+
+// "12s elapsed", or with an estimate "12s elapsed, about 1m 05s left".
+std::string progress_time_text(double elapsed_seconds, std::optional<double> seconds_left);
 
 }  // namespace domain_quorvel::console

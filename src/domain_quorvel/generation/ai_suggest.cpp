@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <unordered_map>
@@ -157,12 +159,13 @@ public:
     enum class Vendor { Anthropic, OpenAI };
 
     ServiceClient(Vendor vendor, std::string key, std::string base_url, int max_retries,
-                  const AISuggesterOptions& options)
+                  const AISuggesterOptions& options, console::Console& console)
         : vendor_(vendor),
           key_(std::move(key)),
           base_url_(std::move(base_url)),
           max_retries_(max_retries),
-          options_(options) {
+          options_(options),
+          console_(console) {
         log::add_secret(key_);
         while (!base_url_.empty() && base_url_.back() == '/') base_url_.pop_back();
     }
@@ -178,7 +181,10 @@ public:
         request.url = base_url_ + std::string(path);
         request.method = "POST";
         request.body = body.dump();
-        request.timeout = options_.request_timeout;
+        request.timeout = options_.request_timeout.count() > 0
+                              ? options_.request_timeout
+                              : milliseconds(std::chrono::seconds(config::settings().AI_TIMEOUT));
+        request.cancel = options_.cancel;
         request.follow_redirects = false;
         request.headers = {{"content-type", "application/json"}, {"accept", "application/json"}};
         if (vendor_ == Vendor::Anthropic) {
@@ -188,6 +194,10 @@ public:
             request.headers.emplace_back("authorization", "Bearer " + key_);
         }
 
+        // On a terminal: a spinner with the service's name and the time waited so far,
+        // retries and their pauses included.
+        console::Status waiting(
+            console_, fmt::format("[muted]Waiting for the {} API...[/muted]", vendor_name()), true);
         for (int attempt = 0;; ++attempt) {
             const bool may_retry = attempt < max_retries_;
             net::HttpResponse response;
@@ -232,6 +242,13 @@ private:
     void wait(milliseconds delay) const {
         if (options_.sleep) {
             options_.sleep(delay);
+        } else if (options_.cancel.stop_possible()) {
+            // Cancelling ends the pause at once.
+            std::mutex mutex;
+            std::condition_variable_any woken;
+            std::unique_lock lock(mutex);
+            woken.wait_for(lock, options_.cancel, delay, [] { return false; });
+            if (options_.cancel.stop_requested()) throw Cancelled();
         } else {
             std::this_thread::sleep_for(delay);
         }
@@ -285,6 +302,7 @@ private:
     std::string base_url_;
     int max_retries_;
     const AISuggesterOptions& options_;
+    console::Console& console_;
 };
 
 // ---- The suggester ---------------------------------------------------------------
@@ -312,7 +330,8 @@ AIDomainSuggester::ServiceClient& AIDomainSuggester::_get_claude_client() {
         }
         claude_client_ =
             std::make_unique<ServiceClient>(ServiceClient::Vendor::Anthropic, s.ANTHROPIC_API_KEY,
-                                            s.ANTHROPIC_BASE_URL, ANTHROPIC_MAX_RETRIES, options_);
+                                            s.ANTHROPIC_BASE_URL, ANTHROPIC_MAX_RETRIES, options_,
+                                            console_());
     }
     return *claude_client_;
 }
@@ -328,7 +347,8 @@ AIDomainSuggester::ServiceClient& AIDomainSuggester::_get_openai_client() {
         }
         openai_client_ =
             std::make_unique<ServiceClient>(ServiceClient::Vendor::OpenAI, s.OPENAI_API_KEY,
-                                            s.OPENAI_BASE_URL, OPENAI_MAX_RETRIES, options_);
+                                            s.OPENAI_BASE_URL, OPENAI_MAX_RETRIES, options_,
+                                            console_());
     }
     return *openai_client_;
 }

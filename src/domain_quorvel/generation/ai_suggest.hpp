@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "domain_quorvel/cancellation.hpp"
 #include "domain_quorvel/checker/checker.hpp"
 #include "domain_quorvel/console/console.hpp"
 #include "domain_quorvel/valuation/estimator.hpp"
@@ -66,8 +67,10 @@ struct AISuggesterOptions {
     std::function<void(std::chrono::milliseconds)> sleep;
     // A number in [0, 1) for the retry jitter; empty: a random one.
     std::function<double()> random;
-    // Time limit of one request attempt.
-    std::chrono::milliseconds request_timeout{std::chrono::seconds(120)};
+    // Time limit of one request attempt; zero: DOMAIN_QUORVEL_AI_TIMEOUT seconds.
+    std::chrono::milliseconds request_timeout{0};
+    // Once cancelled, a request in flight is aborted and suggest() throws Cancelled.
+    CancelToken cancel;
     // Looks up many names at once; when set it stands in for the checker.
     std::function<std::vector<checker::DomainCheckResult>(const std::vector<std::string>&)>
         check_batch;

@@ -106,6 +106,11 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// libcurl's progress callback: a non-zero answer aborts the transfer.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const CancelToken*>(user)->stop_requested() ? 1 : 0;
+}
+
 }  // namespace
 
 std::string user_agent() { return fmt::format("DomainQuorvel/{}", VERSION); }
@@ -159,7 +164,15 @@ HttpResponse send(const HttpRequest& request) {
         lib.easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
 
+    if (request.cancel.stop_possible()) {
+        if (request.cancel.stop_requested()) throw Cancelled();
+        lib.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        lib.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress);
+        lib.easy_setopt(h, CURLOPT_XFERINFODATA, &request.cancel);
+    }
+
     CURLcode rc = lib.easy_perform(h);
+    if (rc == CURLE_ABORTED_BY_CALLBACK && request.cancel.stop_requested()) throw Cancelled();
     if (sink.stopped) {
         throw HttpError(fmt::format("transfer from {} stopped by the receiver", request.url));
     }

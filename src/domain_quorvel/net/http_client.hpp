@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "domain_quorvel/cancellation.hpp"
+
 namespace domain_quorvel::net {
 
 struct HttpResponse;
@@ -36,6 +38,9 @@ struct HttpRequest {
     // redirects that are followed are never handed over). Returning false stops the
     // transfer; send() then throws HttpError.
     std::function<bool(std::string_view piece, const HttpResponse& head)> on_chunk;
+    // Once cancelled, the transfer is aborted (libcurl looks at least once a second)
+    // and send() throws Cancelled.
+    CancelToken cancel;
 };
 
 struct HttpResponse {
@@ -55,7 +60,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Sends the request; any HTTP status is a response, transport failures throw HttpError.
+// Sends the request; any HTTP status is a response, transport failures throw HttpError,
+// a cancelled request throws Cancelled.
 HttpResponse send(const HttpRequest& request);
 
 HttpResponse get(const std::string& url, std::chrono::milliseconds timeout,

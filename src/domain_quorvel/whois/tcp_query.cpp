@@ -56,20 +56,30 @@ int remaining_ms(Clock::time_point deadline) {
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-// Waits for `events` on the socket until the deadline. False when the deadline passed.
-bool wait_for(int fd, short events, Clock::time_point deadline) {
+// How often a wait on the socket looks whether the exchange was cancelled.
+constexpr int CANCEL_POLL_MS = 100;
+
+// Waits for `events` on the socket until the deadline. False when the deadline passed;
+// throws Cancelled once `cancel` is cancelled.
+bool wait_for(int fd, short events, Clock::time_point deadline, const CancelToken& cancel) {
     for (;;) {
+        if (cancel.stop_requested()) throw Cancelled();
+        int left = remaining_ms(deadline);
+        const bool sliced = cancel.stop_possible() && left > CANCEL_POLL_MS;
         pollfd p{fd, events, 0};
-        int rc = ::poll(&p, 1, remaining_ms(deadline));
+        int rc = ::poll(&p, 1, sliced ? CANCEL_POLL_MS : left);
         if (rc > 0) return true;
-        if (rc == 0) return false;
+        if (rc == 0) {
+            if (sliced) continue;
+            return false;
+        }
         if (errno != EINTR) return true;  // let the following call report the error
     }
 }
 
 // Connects to one address; returns the socket or the errno-style failure.
 std::optional<Socket> connect_one(const addrinfo& ai, std::chrono::milliseconds timeout,
-                                  int& failure) {
+                                  const CancelToken& cancel, int& failure) {
     int fd = ::socket(ai.ai_family, ai.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai.ai_protocol);
     if (fd < 0) {
         failure = errno;
@@ -81,7 +91,7 @@ std::optional<Socket> connect_one(const addrinfo& ai, std::chrono::milliseconds 
         failure = errno;
         return std::nullopt;
     }
-    if (!wait_for(fd, POLLOUT, Clock::now() + timeout)) {
+    if (!wait_for(fd, POLLOUT, Clock::now() + timeout, cancel)) {
         failure = ETIMEDOUT;
         return std::nullopt;
     }
@@ -115,7 +125,7 @@ std::string tcp_query(const std::string& host, int port, const std::string& payl
     std::optional<Socket> sock;
     int failure = 0;
     for (addrinfo* ai = list.head; ai && !sock; ai = ai->ai_next) {
-        sock = connect_one(*ai, limits.connect_timeout, failure);
+        sock = connect_one(*ai, limits.connect_timeout, limits.cancel, failure);
     }
     if (!sock) {
         if (failure == ETIMEDOUT) {
@@ -134,7 +144,7 @@ std::string tcp_query(const std::string& host, int port, const std::string& payl
 
     size_t sent = 0;
     while (sent < payload.size()) {
-        if (!wait_for(sock->fd(), POLLOUT, deadline)) throw timed_out();
+        if (!wait_for(sock->fd(), POLLOUT, deadline, limits.cancel)) throw timed_out();
         ssize_t n = ::send(sock->fd(), payload.data() + sent, payload.size() - sent, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
@@ -147,7 +157,7 @@ std::string tcp_query(const std::string& host, int port, const std::string& payl
     std::string reply;
     char buffer[16384];
     while (reply.size() < limits.max_reply_bytes) {
-        if (!wait_for(sock->fd(), POLLIN, deadline)) throw timed_out();
+        if (!wait_for(sock->fd(), POLLIN, deadline, limits.cancel)) throw timed_out();
         size_t want = std::min(sizeof buffer, limits.max_reply_bytes - reply.size());
         ssize_t n = ::recv(sock->fd(), buffer, want, 0);
         if (n > 0) {

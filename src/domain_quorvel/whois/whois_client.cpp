@@ -76,7 +76,7 @@ std::string join_host_port(const HostPort& hp) {
 }
 
 TcpQueryLimits limits_of(const WhoisOptions& o) {
-    return TcpQueryLimits{o.connect_timeout, o.reply_timeout, o.max_reply_bytes};
+    return TcpQueryLimits{o.connect_timeout, o.reply_timeout, o.max_reply_bytes, o.cancel};
 }
 
 // IANA's answers, per IANA server and TLD, for the life of the process. An empty

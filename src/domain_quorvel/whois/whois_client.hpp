@@ -18,6 +18,8 @@
 #include <variant>
 #include <vector>
 
+#include "domain_quorvel/cancellation.hpp"
+
 namespace domain_quorvel::whois {
 
 struct DateTime {
@@ -74,6 +76,8 @@ struct WhoisOptions {
     std::chrono::milliseconds reply_timeout{15000};  // the whole exchange after connecting
     // A longer reply is cut at this size and parsed as far as it goes.
     size_t max_reply_bytes = 1 << 20;
+    // Once cancelled, a lookup ends soon with Cancelled (not a WhoisError).
+    CancelToken cancel;
 };
 
 class WhoisClient {
@@ -81,7 +85,8 @@ public:
     WhoisClient();  // options from configuration
     explicit WhoisClient(WhoisOptions options);
 
-    // The registry's record for the name, or throws WhoisError.
+    // The registry's record for the name, or throws WhoisError (Cancelled when
+    // options().cancel is cancelled first).
     WhoisRecord lookup(const std::string& domain);
 
     // host:port that would be asked for the name (after the override, the table or

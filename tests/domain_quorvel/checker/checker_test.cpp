@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "fakes/fake_rdap_server.hpp"
@@ -33,6 +38,33 @@ public:
 private:
     time_point start_ = std::chrono::steady_clock::now();
     mutable std::atomic<long long> offset_ns_{0};
+};
+
+// Time that stands still: a wait lasts until it is notified. A rate-limiter wait
+// then ends only when something wakes it, such as a cancellation.
+class StillClock : public Clock {
+public:
+    time_point now() const override { return start_; }
+    void wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                  duration) const override {
+        {
+            std::lock_guard guard(waits_mutex_);
+            ++waits_;
+        }
+        waits_changed_.notify_all();
+        cv.wait(lock);
+    }
+    // Blocks until `n` waits have begun.
+    void await_waits(int n) const {
+        std::unique_lock guard(waits_mutex_);
+        waits_changed_.wait(guard, [&] { return waits_ >= n; });
+    }
+
+private:
+    time_point start_ = std::chrono::steady_clock::now();
+    mutable std::mutex waits_mutex_;
+    mutable std::condition_variable waits_changed_;
+    mutable int waits_ = 0;
 };
 
 const char* REGISTERED_REPLY =
@@ -282,4 +314,167 @@ TEST(RateLimiter, LeakyBucketWaitsForOneUnitToDrain) {
     double before = clock->elapsed_seconds();
     rdap.acquire();
     EXPECT_NEAR(clock->elapsed_seconds() - before, 3.0, 1e-6);
+}
+
+TEST(RateLimiter, CancellingEndsAWaitAtOnceWithoutTakingAUnit) {
+    auto clock = std::make_shared<StillClock>();
+    RateLimiter limiter(1, 60.0, clock);
+    ASSERT_TRUE(limiter.try_acquire());
+
+    domain_quorvel::CancelSource source;
+    bool taken = true;
+    std::thread waiter([&] { taken = limiter.acquire(source.get_token()); });
+    clock->await_waits(1);  // the bucket is full and time stands still: it waits
+    source.request_stop();
+    waiter.join();
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(limiter.level(), 1.0);
+
+    // Already cancelled: no wait, no unit, even with room in the bucket.
+    RateLimiter empty(10, 60.0, clock);
+    EXPECT_FALSE(empty.acquire(source.get_token()));
+    EXPECT_EQ(empty.level(), 0.0);
+    EXPECT_TRUE(empty.acquire(domain_quorvel::CancelToken{}));
+}
+
+TEST_F(CheckerTest, CancelledBatchStartsNoLookupAndKeepsTheAnswersInOrder) {
+    // Ten lookups fit the WHOIS bucket; the other two wait for it to drain, on a clock
+    // that stands still. Cancelling at the tenth answer must wake those waits, start
+    // nothing more and return the ten answers in input order.
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) {
+        names.push_back("name" + std::to_string(i) + ".com");
+        if (i % 3 == 0) whois_.reply(names.back(), REGISTERED_REPLY);
+    }
+    whois_.set_default_reply("No match for domain.\r\n");
+    auto checker = make_checker(std::make_shared<StillClock>());
+
+    domain_quorvel::CancelSource source;
+    std::vector<std::string> called;
+    auto results = checker.check_batch(
+        names,
+        [&](const DomainCheckResult& r) {
+            called.push_back(r.domain);
+            if (called.size() == 10) source.request_stop();
+        },
+        source.get_token());
+
+    ASSERT_EQ(results.size(), 12u);
+    EXPECT_EQ(called.size(), 10u);
+    EXPECT_EQ(whois_.query_count(), 10u);
+    EXPECT_EQ(rdap_.requests(), 0);
+    // Which ten got through the bucket depends on the threads; each answered name was
+    // asked, each other name was not, and every result keeps its place.
+    const auto queried = whois_.queries();
+    size_t answered = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(results[i].domain, names[i]);
+        const bool asked = std::find(queried.begin(), queried.end(), names[i]) != queried.end();
+        EXPECT_EQ(results[i].checked, asked) << names[i];
+        if (results[i].checked) {
+            ++answered;
+            EXPECT_EQ(results[i].status,
+                      i % 3 == 0 ? DomainStatus::REGISTERED : DomainStatus::AVAILABLE);
+        } else {
+            EXPECT_EQ(results[i].status, DomainStatus::UNKNOWN);
+            EXPECT_EQ(results[i].error_message, "not checked");
+        }
+    }
+    EXPECT_EQ(answered, 10u);
+
+    // A batch cancelled before it starts looks nothing up.
+    auto none = checker.check_batch(names, {}, source.get_token());
+    EXPECT_EQ(whois_.query_count(), 10u);
+    ASSERT_EQ(none.size(), 12u);
+    EXPECT_TRUE(std::none_of(none.begin(), none.end(), [](const auto& r) { return r.checked; }));
+    EXPECT_EQ(none[4].domain, names[4]);
+}
+
+TEST_F(CheckerTest, CancellingEndsALookupInFlightWithoutAskingRdap) {
+    // The WHOIS server takes the query and never answers: only the cancellation ends
+    // the lookup (well before the 15-second reply limit), and RDAP is not asked.
+    whois_.set_silent(true);
+    rdap_.set("hang.com", {404, "", true});
+    auto checker = make_checker();
+    domain_quorvel::CancelSource source;
+    std::thread canceller([&] {
+        while (whois_.query_count() == 0) std::this_thread::yield();
+        source.request_stop();
+    });
+    auto r = checker.check_single("hang.com", source.get_token());
+    canceller.join();
+    EXPECT_FALSE(r.checked);
+    EXPECT_EQ(r.status, DomainStatus::UNKNOWN);
+    EXPECT_EQ(rdap_.requests(), 0);
+}
+
+TEST(BatchTime, RateLimitFloorAndTimeLeft) {
+    // Ten start at once, then one every six seconds.
+    EXPECT_EQ(batch_minimum_seconds(0), 0.0);
+    EXPECT_EQ(batch_minimum_seconds(10), 0.0);
+    EXPECT_DOUBLE_EQ(batch_minimum_seconds(11), 6.0);
+    EXPECT_DOUBLE_EQ(batch_minimum_seconds(5000), 4990 * 6.0);
+
+    struct Case {
+        size_t done, total;
+        double elapsed;
+        std::optional<double> left;
+    };
+    for (const auto& c : std::vector<Case>{
+             {0, 5, 0.0, std::nullopt},   // nothing to go by yet
+             {2, 4, 1.0, 1.0},            // the pace so far
+             {4, 4, 3.0, 0.0},            // done
+             {0, 30, 0.0, 120.0},         // the rate limit alone
+             {10, 30, 1.0, 119.0},        // a quick start does not beat the limit
+             {25, 30, 150.0, 30.0},       // late in the batch the slower pace wins
+         }) {
+        auto left = batch_seconds_left(c.done, c.total, c.elapsed);
+        ASSERT_EQ(left.has_value(), c.left.has_value()) << c.done << "/" << c.total;
+        if (left) {
+            EXPECT_DOUBLE_EQ(*left, *c.left) << c.done << "/" << c.total;
+        }
+    }
+}
+
+TEST(RdapCancel, CancellingAbortsARequestInFlight) {
+    // The RDAP service takes the request and holds it until the test ends: only the
+    // cancellation (through libcurl's progress callback) ends the lookup.
+    httplib::Server hang;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool asked = false, release = false;
+    hang.Get(R"(/domain/(.+))", [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(mutex);
+        asked = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+        res.status = 404;
+    });
+    const int port = hang.bind_to_any_port("127.0.0.1");
+    std::thread server([&] { hang.listen_after_bind(); });
+
+    CheckerOptions o;
+    o.rdap_url = "http://127.0.0.1:" + std::to_string(port) + "/domain/{domain}";
+    o.rdap_timeout = std::chrono::milliseconds(15000);
+    DomainChecker checker(o);
+    domain_quorvel::CancelSource source;
+    std::thread canceller([&] {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return asked; });
+        lock.unlock();
+        source.request_stop();
+    });
+    auto r = checker._check_rdap("hang.com", source.get_token());
+    canceller.join();
+    EXPECT_FALSE(r.checked);
+    EXPECT_EQ(r.error_message, "not checked");
+
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    while (!hang.is_running()) std::this_thread::yield();
+    hang.stop();
+    server.join();
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <atomic>
 #include <tuple>
 
+#include "domain_quorvel/cli/menu.hpp"
 #include "domain_quorvel/config.hpp"
 #include "fakes/fake_rdap_server.hpp"
 #include "fakes/fake_whois_server.hpp"
@@ -231,4 +235,61 @@ TEST_F(AvailabilityCommands, BatchInputErrorsExitWithOne) {
     auto directory = run({"batch", home_.path().string()});
     EXPECT_EQ(directory.status, 1);
     EXPECT_EQ(whois_.query_count(), 0u);
+}
+
+TEST_F(AvailabilityCommands, CtrlCDuringABatchShowsTheAnsweredNamesAndExitsWithOne) {
+    // 25 names: ten fit the WHOIS rate limit at once, the rest would wait 6 s each.
+    // Ctrl-C comes (as the signal handler delivers it) with the tenth query.
+    std::string list;
+    for (int i = 1; i <= 25; ++i) list += "name" + std::to_string(i) + ".com\n";
+    whois_.reply("name1.com", REGISTERED);
+    std::atomic<bool> taken{false};
+    whois_.on_query([&](const std::string&, size_t number) {
+        if (number == 10) taken = domain_quorvel::cli::interruption::deliver();
+    });
+    auto r = run({"batch", home_.write("many.txt", list).string()});
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(contains(r.out, "This batch will take at least 1m 30s: WHOIS lookups are limited "
+                                "to 10 per 60 seconds.\n"))
+        << r.out;
+
+    // No lookup starts after the interruption; the rate-limit waits end at once.
+    EXPECT_EQ(whois_.query_count(), 10u);
+    // Rows only for names that were answered, in input order and with their places
+    // in the list; the rest are counted. (Which ten got through the rate limit, and
+    // whether the last answers arrived before the interruption, varies.)
+    const auto queried = whois_.queries();
+    size_t rows = 0, at = 0;
+    bool first_shown = false;
+    for (int i = 1; i <= 25; ++i) {
+        const std::string name = "name" + std::to_string(i) + ".com";
+        const std::string row =
+            "│ " + std::to_string(i) + std::string(i < 10 ? 4 : 3, ' ') + "│ " + name + " ";
+        size_t found = r.out.find(row);
+        if (found == std::string::npos) continue;
+        EXPECT_GT(found, at) << row;
+        EXPECT_NE(std::find(queried.begin(), queried.end(), name), queried.end()) << name;
+        at = found;
+        ++rows;
+        if (i == 1) first_shown = true;
+    }
+    EXPECT_GE(rows, 1u) << r.out;
+    EXPECT_LE(rows, 10u) << r.out;
+    const size_t taken_rows = first_shown ? 1 : 0;
+    EXPECT_TRUE(contains(r.out, fmt::format("Results: {} available, {} taken/other\n",
+                                            rows - taken_rows, taken_rows)))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, fmt::format("Interrupted: {} domains not checked.\n", 25 - rows)))
+        << r.out;
+
+    // Outside a batch Ctrl-C is not taken (it ends the program, as before).
+    EXPECT_FALSE(domain_quorvel::cli::interruption::deliver());
+}
+
+TEST_F(AvailabilityCommands, ShortBatchNeedsNoDurationWarning) {
+    auto r = run({"batch", home_.write("few.txt", "a.com\nb.com\n").string()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(contains(r.out, "This batch will take")) << r.out;
+    EXPECT_FALSE(contains(r.out, "elapsed")) << r.out;  // no times through a pipe
 }

@@ -577,6 +577,28 @@ TEST_F(MenuTest, CtrlCDuringLookupsCancelsThemAndTheMenuComesBack) {
     }
 }
 
+TEST_F(MenuTest, CtrlCReachesTheBatchItself) {
+    // Every WHOIS query hangs, and Ctrl-C comes with the first one. The cancelled
+    // batch starts no further lookup, the five in flight end (without falling back
+    // to RDAP) instead of waiting for their time limit, and leaving the menu waits
+    // only for them to end.
+    whois_.set_silent(true);
+    rdap_.set_default({404, "", true});
+    std::atomic<bool> taken{false};
+    whois_.on_query([&](const std::string&, size_t number) {
+        if (number == 1) taken = cli::interruption::deliver();
+    });
+    std::string list;
+    for (int i = 0; i < 12; ++i) list += "hang" + std::to_string(i) + ".com\n";
+    auto r = run("2\n" + home_.write("hang.txt", list).string() + "\n0\n");
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(contains(r.out, "\nCancelled.\n\nMain Menu\n")) << r.out;
+    EXPECT_TRUE(r.out.ends_with("Goodbye!\n\n")) << r.out;
+    EXPECT_LE(whois_.query_count(), 5u);
+    EXPECT_EQ(rdap_.requests(), 0);
+}
+
 TEST_F(MenuTest, OutsideAFlowNothingTakesAnInterruption) {
     EXPECT_FALSE(cli::interruption::deliver());
 }

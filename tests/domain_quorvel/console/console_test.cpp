@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <optional>
+#include <vector>
+
 #include "support/test_support.hpp"
 
 using namespace domain_quorvel::console;
@@ -210,4 +214,54 @@ TEST(LiveLines, TerminalRedrawsInPlaceAndRestoresTheCursor) {
     EXPECT_NE(c.text().find("\r\x1b[2K"), std::string::npos);
     EXPECT_NE(c.text().find("\x1b[?25l"), std::string::npos);
     EXPECT_EQ(c.text().substr(c.text().size() - 6), "\x1b[?25h");
+}
+
+TEST(LiveLines, TimesForPeople) {
+    struct Case {
+        double seconds;
+        const char* text;
+    };
+    for (const auto& c : std::vector<Case>{{-3, "0s"},
+                                           {0, "0s"},
+                                           {59.9, "59s"},
+                                           {60, "1m 00s"},
+                                           {65, "1m 05s"},
+                                           {3599, "59m 59s"},
+                                           {3600 * 2 + 3 * 60 + 59, "2h 03m"},
+                                           {4990 * 6.0, "8h 19m"}}) {
+        EXPECT_EQ(format_duration(c.seconds), c.text) << c.seconds;
+    }
+    EXPECT_EQ(progress_time_text(12.5, std::nullopt), "12s elapsed");
+    EXPECT_EQ(progress_time_text(12.5, 65.0), "12s elapsed, about 1m 05s left");
+}
+
+TEST(LiveLines, TimesShowOnATerminalOnly) {
+    auto time_left = [](int done, int total, double) -> std::optional<double> {
+        return (total - done) * 30.0;
+    };
+    CaptureConsole pipe(120);
+    {
+        Progress p(pipe.console(), "Checking domains...", 3, time_left);
+        p.advance();
+        Status s(pipe.console(), "Waiting for the Anthropic API...", true);
+    }
+    EXPECT_EQ(pipe.text().find("elapsed"), std::string::npos) << pipe.text();
+    EXPECT_EQ(pipe.text().find("Waiting"), std::string::npos) << pipe.text();
+
+    CaptureConsole term(120, false, "", /*terminal=*/true);
+    {
+        Progress p(term.console(), "Checking domains...", 3, time_left);
+        p.advance();
+    }
+    // (How long the drawing took is not fixed: only the estimate is.)
+    EXPECT_NE(term.text().find("0/3 "), std::string::npos) << term.text();
+    EXPECT_NE(term.text().find("s elapsed, about 1m 30s left"), std::string::npos) << term.text();
+    EXPECT_NE(term.text().find("s elapsed, about 1m 00s left"), std::string::npos) << term.text();
+    term.clear();
+    {
+        Status s(term.console(), "Waiting for the Anthropic API...", true);
+    }
+    const size_t at = term.text().find("Waiting for the Anthropic API... ");
+    ASSERT_NE(at, std::string::npos) << term.text();
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(term.text()[at + 33]))) << term.text();
 }

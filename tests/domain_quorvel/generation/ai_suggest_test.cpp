@@ -178,6 +178,47 @@ TEST_F(AISuggesterTest, AnthropicRequestIsExactlyAsDocumented) {
     EXPECT_TRUE(sleeps_.empty());
 }
 
+TEST_F(AISuggesterTest, WaitingShowsASpinnerWithTheServiceOnATerminalOnly) {
+    struct Case {
+        const char* provider;
+        bool terminal;
+        const char* shown;  // null: nothing about the wait
+    };
+    for (const auto& c : std::vector<Case>{{"claude", true, "Waiting for the Anthropic API... "},
+                                           {"openai", true, "Waiting for the OpenAI API... "},
+                                           {"claude", false, nullptr}}) {
+        config::settings().AI_PROVIDER = c.provider;
+        (std::string(c.provider) == "openai" ? openai_ : claude_)
+            .push((std::string(c.provider) == "openai" ? openai_ : claude_).reply(ARRAY_REPLY));
+        CaptureConsole screen(120, false, "", c.terminal);
+        auto o = options();
+        o.console = &screen.console();
+        AIDomainSuggester suggester(std::nullopt, nullptr, o);
+        EXPECT_EQ(suggester.suggest({"cloud"}).size(), 3u);
+        if (c.shown) {
+            EXPECT_TRUE(contains(screen.text(), c.shown)) << screen.text();
+            EXPECT_TRUE(contains(screen.text(), "\x1b[?25h"));  // the cursor is back
+        } else {
+            EXPECT_FALSE(contains(screen.text(), "Waiting")) << screen.text();
+            EXPECT_FALSE(contains(screen.text(), "\x1b[")) << screen.text();
+        }
+    }
+}
+
+TEST_F(AISuggesterTest, CancellingEndsTheRequestAndTheRetryPause) {
+    // The service is down: without the cancellation the suggester would retry with
+    // pauses. Cancelled before it starts, it gives up at once.
+    claude_.set_default(claude_.error(529, "overloaded_error", "Overloaded"));
+    domain_quorvel::CancelSource source;
+    source.request_stop();
+    auto o = options();
+    o.cancel = source.get_token();
+    AIDomainSuggester suggester(std::nullopt, nullptr, o);
+    EXPECT_THROW(suggester.suggest({"cloud"}), domain_quorvel::Cancelled);
+    EXPECT_EQ(claude_.request_count(), 0u);
+    EXPECT_TRUE(sleeps_.empty());
+}
+
 TEST_F(AISuggesterTest, OpenAIRequestIsExactlyAsDocumented) {
     auto& s = config::settings();
     s.AI_PROVIDER = "openai";
