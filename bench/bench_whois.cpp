@@ -75,6 +75,73 @@ void BM_ParseLongReply(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseLongReply)->Arg(64 << 10)->Arg(1 << 20);
 
+// Hostile replies of the maximum size (1 MiB): the reader must stay linear whatever the
+// server sends. Each kind repeats one troublesome line up to the size.
+enum WorstCase : int64_t {
+    SLASHED_LABELS,  // "a\t/\t/...: x": a label of many " / " parts
+    NAME_SERVERS,    // a different name server on every line
+    DATE_WORDS,      // a date field of "1 1 1 ...": a date looked for after every blank
+    ONE_LINE,        // the whole reply on one line
+};
+
+std::string worst_case_reply(int64_t kind, size_t size) {
+    std::string reply = "example.com\n";
+    std::string line;
+    for (size_t n = 0; reply.size() < size; ++n) {
+        switch (kind) {
+            case SLASHED_LABELS:
+                line = "a";
+                for (int k = 0; k < 29; ++k) line += "\t/";
+                line += ": x\n";
+                break;
+            case NAME_SERVERS:
+                line = "Name Server: ns" + std::to_string(n) + ".example.net\n";
+                break;
+            case DATE_WORDS:
+                line = "Creation Date:";
+                while (line.size() < 4000) line += " 1";
+                line += '\n';
+                break;
+            default:
+                line = "Domain Name: example.com / ";
+                break;
+        }
+        reply += line;
+    }
+    reply.resize(size);
+    return reply;
+}
+
+void BM_ParseWorstCase(benchmark::State& state) {
+    const std::string reply = worst_case_reply(state.range(0), 1 << 20);
+    for (auto _ : state) {
+        try {
+            benchmark::DoNotOptimize(parse_reply("example.com", reply));
+        } catch (const WhoisError& e) {
+            benchmark::DoNotOptimize(e.what());
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * reply.size()));
+}
+BENCHMARK(BM_ParseWorstCase)
+    ->ArgName("kind")
+    ->Arg(SLASHED_LABELS)
+    ->Arg(NAME_SERVERS)
+    ->Arg(DATE_WORDS)
+    ->Arg(ONE_LINE)
+    ->Unit(benchmark::kMillisecond);
+
+// One 74-byte line of the slashed kind: the unit of the first worst case.
+void BM_ParseSlashedLabel(benchmark::State& state) {
+    std::string reply = "example.com\na";
+    for (int k = 0; k < 29; ++k) reply += "\t/";
+    reply += ": x\n";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(parse_reply("example.com", reply));
+    }
+}
+BENCHMARK(BM_ParseSlashedLabel)->Unit(benchmark::kMillisecond);
+
 void BM_ParseDate(benchmark::State& state) {
     const char* texts[] = {"2023-01-01T12:34:56.123Z", "01-Jan-2023", "Tue Feb 10 09:42:42 2004",
                            "before Aug-1996"};

@@ -1,5 +1,6 @@
 #include "domain_quorvel/config.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -111,6 +112,50 @@ std::string parse_value(std::string_view raw) {
 }
 
 using strings::split_lines;
+
+// The key that a settings line sets, as the loader reads it ("KEY=v", "  KEY = v",
+// "export KEY=v"); empty for comments, blank lines and lines that set nothing.
+std::string_view line_key(std::string_view line, std::string_view* value_text = nullptr) {
+    line = strip(line);
+    if (line.empty() || line.front() == '#') return {};
+    if (line.substr(0, 7) == "export ") line = strip(line.substr(7));
+    auto eq = line.find('=');
+    if (eq == std::string_view::npos) return {};
+    auto key = strip(line.substr(0, eq));
+    if (key.find_first_of(" \t") != std::string_view::npos) return {};
+    if (value_text) *value_text = line.substr(eq + 1);
+    return key;
+}
+
+// The value as the writer puts it after "KEY=": bare when the loader reads it back
+// unchanged, else in double quotes with '\\' and '"' escaped (blanks at either end,
+// a " #" that would start a comment, a leading quote). Throws std::invalid_argument
+// for what no line can hold.
+std::string encode_value(std::string_view key, std::string_view value) {
+    if (value.find_first_of("\r\n") != std::string_view::npos) {
+        throw std::invalid_argument(
+            fmt::format("The value for {} cannot contain a line break", key));
+    }
+    if (value.find('\0') != std::string_view::npos) {
+        throw std::invalid_argument(
+            fmt::format("The value for {} cannot contain a NUL character", key));
+    }
+    if (!unicode::is_valid_utf8(value)) {
+        throw std::invalid_argument(fmt::format("The value for {} is not UTF-8 text", key));
+    }
+    if (parse_value(value) == value) return std::string(value);
+    std::string quoted = "\"";
+    for (char c : value) {
+        if (c == '\\' || c == '"') quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    if (parse_value(quoted) != value) {
+        throw std::invalid_argument(
+            fmt::format("The value for {} cannot be stored in the settings file", key));
+    }
+    return quoted;
+}
 
 std::string read_file(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -234,14 +279,10 @@ std::vector<std::pair<std::string, std::string>> parse_env_text(std::string_view
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // byte-order mark
     std::vector<std::pair<std::string, std::string>> entries;
     for (auto line : split_lines(text)) {
-        line = strip(line);
-        if (line.empty() || line.front() == '#') continue;
-        if (line.substr(0, 7) == "export ") line = strip(line.substr(7));
-        auto eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        auto key = strip(line.substr(0, eq));
-        if (key.empty() || key.find_first_of(" \t") != std::string_view::npos) continue;
-        std::string value = parse_value(line.substr(eq + 1));
+        std::string_view value_text;
+        auto key = line_key(line, &value_text);
+        if (key.empty()) continue;
+        std::string value = parse_value(value_text);
         bool replaced = false;
         for (auto& [k, v] : entries) {
             if (k == key) {
@@ -273,41 +314,56 @@ int load_env_file(const fs::path& file) {
     return static_cast<int>(entries.size());
 }
 
-void _update_env(const fs::path& env_file, const std::string& key, const std::string& value) {
-    if (value.find_first_of("\r\n") != std::string::npos) {
-        throw std::invalid_argument("A setting's value cannot contain a line break");
+std::string update_env_text(std::string_view text, const std::string& key,
+                            const std::string& value) {
+    const bool plain_key = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '.' || c == '-';
+    });
+    if (!plain_key) {
+        throw std::invalid_argument(fmt::format("'{}' cannot be a setting's name", key));
     }
+    const std::string line_for_key = key + "=" + encode_value(key, value);
     std::vector<std::string> out;
     bool found = false;
-    std::error_code ec;
-    if (fs::exists(env_file, ec)) {
-        std::string text = read_file(env_file);
-        if (!unicode::is_valid_utf8(text)) {
-            throw std::runtime_error(
-                fmt::format("The settings file {} is not UTF-8 text", env_file.string()));
-        }
-        for (auto line : split_lines(text)) {
-            auto stripped = strip(line);
-            if (stripped.rfind(key + "=", 0) == 0 || stripped.rfind(key + " =", 0) == 0) {
-                out.push_back(key + "=" + value);
-                found = true;
-            } else {
-                out.emplace_back(line);
-            }
+    // Every line the loader would take for the key, so that no older line stays in force.
+    const bool bom = text.starts_with("\xEF\xBB\xBF");
+    for (auto line : split_lines(text)) {
+        std::string_view for_loader = line;
+        if (out.empty() && bom) for_loader.remove_prefix(3);
+        if (line_key(for_loader) == key) {
+            out.push_back(out.empty() && bom ? "\xEF\xBB\xBF" + line_for_key : line_for_key);
+            found = true;
+        } else {
+            out.emplace_back(line);
         }
     }
-    if (!found) out.push_back(key + "=" + value);
+    if (!found) out.push_back(line_for_key);
 
 #ifdef _WIN32
     constexpr std::string_view newline = "\r\n";
 #else
     constexpr std::string_view newline = "\n";
 #endif
-    std::string text;
+    std::string updated;
     for (const auto& l : out) {
-        text += l;
-        text += newline;
+        updated += l;
+        updated += newline;
     }
+    return updated;
+}
+
+void _update_env(const fs::path& env_file, const std::string& key, const std::string& value) {
+    std::string text;
+    std::error_code ec;
+    if (fs::exists(env_file, ec)) {
+        text = read_file(env_file);
+        if (!unicode::is_valid_utf8(text)) {
+            throw std::runtime_error(
+                fmt::format("The settings file {} is not UTF-8 text", env_file.string()));
+        }
+    }
+    text = update_env_text(text, key, value);
     std::ofstream file(env_file, std::ios::binary | std::ios::trunc);
     if (!file) throw std::runtime_error(fmt::format("Cannot write {}", env_file.string()));
     file.write(text.data(), static_cast<std::streamsize>(text.size()));

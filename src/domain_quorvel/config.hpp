@@ -164,11 +164,19 @@ std::vector<std::pair<std::string, std::string>> parse_env_text(std::string_view
 // already set. A missing file is no error. Returns the number of keys read.
 int load_env_file(const std::filesystem::path& file);
 
-// Rewrites every line of the settings file that sets `key` ("KEY=" or "KEY =",
-// after trimming) to "KEY=value", or appends that line when none does. Other
-// lines stay as they are. Throws std::runtime_error when the file
-// cannot be read as UTF-8 or written, and std::invalid_argument for a value
-// with a line break (it would split into two settings).
+// The settings-file text `text` with `key` set to `value`, as _update_env writes it
+// (the rules below). Throws std::invalid_argument as _update_env does.
+std::string update_env_text(std::string_view text, const std::string& key,
+                            const std::string& value);
+
+// Rewrites every line of the settings file that the loader would read as setting
+// `key` ("KEY=", "KEY =", "export KEY=", after trimming) to "KEY=value", or appends
+// that line when none does. Other lines stay as they are. The value is written bare
+// when the loader reads it back unchanged, else in double quotes with '\\' and '"'
+// escaped, so that every accepted value reads back byte for byte. Throws
+// std::invalid_argument for a value that no line can hold (a line break, a NUL, text
+// that is not UTF-8) and for a key other than letters, digits, '_', '.' and '-', and
+// std::runtime_error when the file cannot be read as UTF-8 or written.
 void _update_env(const std::string& key, const std::string& value);
 void _update_env(const std::filesystem::path& env_file, const std::string& key,
                  const std::string& value);

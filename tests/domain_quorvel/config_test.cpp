@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "support/test_support.hpp"
 
@@ -123,8 +127,12 @@ TEST(UpdateEnv, RewritesEveryMatchingLineAndKeepsTheRest) {
                           "AI_PROVIDER=x\n"
                           "AI_PROVIDERS=keep\n"
                           "export AI_PROVIDER=y\n"
-                          "AI_PROVIDER  =z\n");
+                          "AI_PROVIDER  =z\n"
+                          "\tAI_PROVIDER\t= t\n"
+                          "AI_PROVIDER x=not this key\n"
+                          "export\tAI_PROVIDER=not read by the loader\n");
     config::_update_env(file, "AI_PROVIDER", "openai");
+    // Every line the loader reads as setting the key, so no older value stays in force.
     EXPECT_EQ(dq_test::read_file(file),
               "# AI_PROVIDER=claude\n"
               "AI_PROVIDER=openai\n"
@@ -132,8 +140,71 @@ TEST(UpdateEnv, RewritesEveryMatchingLineAndKeepsTheRest) {
               "\n"
               "AI_PROVIDER=openai\n"
               "AI_PROVIDERS=keep\n"
-              "export AI_PROVIDER=y\n"
-              "AI_PROVIDER  =z\n");
+              "AI_PROVIDER=openai\n"
+              "AI_PROVIDER=openai\n"
+              "AI_PROVIDER=openai\n"
+              "AI_PROVIDER x=not this key\n"
+              "export\tAI_PROVIDER=not read by the loader\n");
+
+    // A byte-order mark stays in front of the first line, which is still the key's.
+    auto marked = dir.write("marked.env", "\xEF\xBB\xBF" "AI_PROVIDER=claude\n");
+    config::_update_env(marked, "AI_PROVIDER", "openai");
+    EXPECT_EQ(dq_test::read_file(marked), "\xEF\xBB\xBF" "AI_PROVIDER=openai\n");
+}
+
+TEST(UpdateEnv, EveryAcceptedValueReadsBackByteForByte) {
+    const std::vector<std::string> values = {
+        "",
+        "plain",
+        "sk-ant-api03-AbC_123==",
+        "key # not a comment",
+        "tab\t#not a comment",
+        "#starts with a hash",
+        "  blanks at the start",
+        "blanks at the end  ",
+        "\ttabs\t",
+        " ",
+        "\f\vform feed and vertical tab",
+        "\"double quoted\"",
+        "'single quoted'",
+        "\"unclosed",
+        "'unclosed",
+        "'mixed\"",
+        "inner \"quote\" and 'quote'",
+        "back\\slash",
+        "\\n is not a line break",
+        "ends with a backslash\\",
+        "\"ends with a backslash\\",
+        "\"\\\"",
+        "a=b=c",
+        "export X=1",
+        "ünïcödé ✓ عربي",
+        "\x1b[31mred\x1b[0m",
+    };
+    TempDir dir;
+    auto file = dir.write(".env", "# settings\nexport DQ_V0=old\nDQ_V1\t= old\n");
+    for (size_t i = 0; i < values.size(); ++i) {
+        config::_update_env(file, "DQ_V" + std::to_string(i), values[i]);
+    }
+    // The loader reads the file (it would ignore all of it if one line spoilt it).
+    const std::string text = dq_test::read_file(file);
+    auto entries = config::parse_env_text(text);
+    std::map<std::string, std::string> m(entries.begin(), entries.end());
+    for (size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(m["DQ_V" + std::to_string(i)], values[i]) << text;
+    }
+    std::deque<ScopedEnv> unset;
+    for (size_t i = 0; i < values.size(); ++i) {
+        unset.emplace_back("DQ_V" + std::to_string(i), std::nullopt);
+    }
+    EXPECT_EQ(config::load_env_file(file), static_cast<int>(values.size()));
+    EXPECT_STREQ(std::getenv("DQ_V3"), "key # not a comment");
+    EXPECT_STREQ(std::getenv("DQ_V6"), "  blanks at the start");
+
+    // Values written bare where the loader keeps them as they are, quoted elsewhere.
+    EXPECT_NE(text.find("\nDQ_V1=plain\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nDQ_V3=\"key # not a comment\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nDQ_V17=back\\slash\n"), std::string::npos) << text;
 }
 
 TEST(UpdateEnv, AppendsOrCreates) {
@@ -154,7 +225,30 @@ TEST(UpdateEnv, AppendsOrCreates) {
 TEST(UpdateEnv, RefusesWhatWouldCorruptTheFile) {
     TempDir dir;
     auto file = dir.write(".env", "A=1\n");
-    EXPECT_THROW(config::_update_env(file, "A", "x\nB=2"), std::invalid_argument);
+    struct Refused {
+        std::string key;
+        std::string value;
+        std::string message;
+    };
+    for (const auto& r : std::vector<Refused>{
+             {"A", "x\nB=2", "The value for A cannot contain a line break"},
+             {"A", "x\rB=2", "The value for A cannot contain a line break"},
+             {"A", std::string("x\0y", 3), "The value for A cannot contain a NUL character"},
+             {"A", "\xff\xfe", "The value for A is not UTF-8 text"},
+             {"A", "caf\xc3", "The value for A is not UTF-8 text"},
+             {"", "1", "'' cannot be a setting's name"},
+             {"A B", "1", "'A B' cannot be a setting's name"},
+             {"A=B", "1", "'A=B' cannot be a setting's name"},
+             {"#A", "1", "'#A' cannot be a setting's name"},
+             {"A\x1b", "1", "'A\x1b' cannot be a setting's name"},
+         }) {
+        try {
+            config::_update_env(file, r.key, r.value);
+            ADD_FAILURE() << "accepted " << r.key << "=" << r.value;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(e.what(), r.message);
+        }
+    }
     EXPECT_EQ(dq_test::read_file(file), "A=1\n");
 
     auto bad = dir.write("bad.env", "A=\xff\xfe\n");

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "domain_quorvel/config.hpp"
+#include "domain_quorvel/json_input.hpp"
 #include "domain_quorvel/log.hpp"
 #include "domain_quorvel/net/http_client.hpp"
 #include "domain_quorvel/strings.hpp"
@@ -204,7 +205,7 @@ DomainCheckResult DomainChecker::_check_rdap(const std::string& domain,
         auto response = net::send(request);
         result.check_time_ms = elapsed_ms(start);
         if (response.status == 200) {
-            json data = json::parse(response.body);
+            json data = json_input::parse(response.body, "the RDAP reply");
             if (!data.is_object()) throw std::runtime_error("unexpected RDAP reply: not a JSON object");
             result.registrar = _extract_rdap_registrar(data);
             result.creation_date = _extract_rdap_event(data, "registration");

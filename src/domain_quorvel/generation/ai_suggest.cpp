@@ -14,6 +14,7 @@
 
 #include "domain_quorvel/config.hpp"
 #include "domain_quorvel/generation/name_text.hpp"
+#include "domain_quorvel/json_input.hpp"
 #include "domain_quorvel/log.hpp"
 #include "domain_quorvel/net/http_client.hpp"
 #include "domain_quorvel/strings.hpp"
@@ -255,8 +256,17 @@ private:
     }
 
     json parse_reply(const net::HttpResponse& response) const {
-        json reply = json::parse(response.body, nullptr, false);
-        if (reply.is_discarded() || !reply.is_object()) {
+        json reply;
+        try {
+            reply = json_input::parse(response.body, "the reply");
+        } catch (const json_input::JsonTooDeepError&) {
+            throw AIServiceError(
+                fmt::format("The {} API answered with a reply nested deeper than {} levels",
+                            vendor_name(), json_input::MAX_DEPTH),
+                response.status);
+        } catch (const json_input::JsonInputError&) {
+        }
+        if (!reply.is_object()) {
             throw AIServiceError(
                 fmt::format("The {} API answered with a reply that is not JSON", vendor_name()),
                 response.status);
@@ -267,8 +277,8 @@ private:
     // "Anthropic API error 429 (rate_limit_error): Number of requests ..."
     std::string error_text(const net::HttpResponse& response) const {
         std::string kind, message;
-        json body = json::parse(response.body, nullptr, false);
-        if (!body.is_discarded() && body.is_object() && body.contains("error")) {
+        json body = json_input::try_parse(response.body).value_or(json());
+        if (body.is_object() && body.contains("error")) {
             const json& err = body["error"];
             if (err.is_object()) {
                 if (err.contains("type")) kind = as_text(err["type"]);
@@ -406,8 +416,8 @@ std::vector<AISuggestion> AIDomainSuggester::_parse_response(std::string_view te
     }
     json items;
     try {
-        items = json::parse(text.substr(open, close - open + 1));
-    } catch (const json::exception& e) {
+        items = json_input::parse(text.substr(open, close - open + 1), "the list in the reply");
+    } catch (const json_input::JsonInputError& e) {
         logger().warning("JSON parse error: {}", e.what());
         return {};
     }

@@ -10,6 +10,7 @@
 
 #include "domain_quorvel/config.hpp"
 #include "domain_quorvel/intelligence/web_page.hpp"
+#include "domain_quorvel/json_input.hpp"
 #include "domain_quorvel/log.hpp"
 #include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/unicode.hpp"
@@ -90,7 +91,7 @@ SEOMetrics SEOMetricsProvider::_try_open_pagerank(const std::string& domain) con
     auto response = fetch(url, options_.opr_timeout, {{"API-OPR", ""}});
     if (response.status != 200) return empty;
 
-    const json data = json::parse(response.body);
+    const json data = json_input::parse(response.body, "the Open PageRank reply");
     if (!data.is_object()) throw std::runtime_error("the reply is not a JSON object");
     const auto it = data.find("response");
     if (it == data.end() || it->is_null()) return empty;
@@ -114,7 +115,7 @@ SEOMetrics SEOMetricsProvider::_try_commoncrawl(const std::string& domain) const
         auto list = fetch(join_url(options_.commoncrawl_url, "/collinfo.json"),
                           options_.index_list_timeout);
         if (list.status == 200) {
-            const json data = json::parse(list.body);
+            const json data = json_input::parse(list.body, "the CommonCrawl index list");
             if (data.is_array() && !data.empty()) {
                 const json& first = data.front();
                 if (first.is_object()) {

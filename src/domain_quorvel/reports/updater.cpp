@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "domain_quorvel/json_input.hpp"
 #include "domain_quorvel/log.hpp"
 #include "domain_quorvel/net/http_client.hpp"
 #include "domain_quorvel/platform/platform.hpp"
@@ -213,9 +214,27 @@ Version parse_version(std::string_view text) {
     return out;
 }
 
+std::optional<nlohmann::json> newer_manifest(std::string_view running, std::string_view body) {
+    nlohmann::json manifest;
+    try {
+        // The parser refuses text that is not UTF-8, and nesting past its limit.
+        manifest = json_input::parse(body, "the update manifest");
+    } catch (const json_input::JsonInputError& e) {
+        throw UpdateError(e.what());
+    }
+    if (!manifest.is_object()) throw UpdateError("the update manifest is not a JSON object");
+
+    Version published{0, 0, 0};
+    if (auto it = manifest.find("version"); it != manifest.end()) {
+        // A version that is not a text cannot be read either.
+        published = it->is_string() ? parse_version(it->get<std::string>()) : Version{0, 0, 0};
+    }
+    if (published > parse_version(running)) return manifest;
+    return std::nullopt;
+}
+
 std::optional<nlohmann::json> check_for_update(std::string_view running,
                                                const std::string& address) {
-    nlohmann::json manifest;
     try {
         net::HttpRequest request;
         request.url = address;
@@ -226,26 +245,12 @@ std::optional<nlohmann::json> check_for_update(std::string_view running,
         if (response.status >= 400) {
             throw UpdateError(fmt::format("HTTP {} from {}", response.status, address));
         }
-        try {
-            // The parser refuses text that is not UTF-8.
-            manifest = nlohmann::json::parse(response.body);
-        } catch (const nlohmann::json::exception& e) {
-            throw UpdateError(fmt::format("the update manifest is not valid JSON ({})", e.what()));
-        }
-        if (!manifest.is_object()) throw UpdateError("the update manifest is not a JSON object");
+        return newer_manifest(running, response.body);
     } catch (const std::exception& e) {
         logger().debug("Update check failed: {}", e.what());
         if (dynamic_cast<const UpdateError*>(&e)) throw;
         throw UpdateError(e.what());
     }
-
-    Version published{0, 0, 0};
-    if (auto it = manifest.find("version"); it != manifest.end()) {
-        // A version that is not a text cannot be read either.
-        published = it->is_string() ? parse_version(it->get<std::string>()) : Version{0, 0, 0};
-    }
-    if (published > parse_version(running)) return manifest;
-    return std::nullopt;
 }
 
 // ---- Download ------------------------------------------------------------------------

@@ -58,6 +58,11 @@ Version parse_version(std::string_view text);
 std::optional<nlohmann::json> check_for_update(std::string_view running,
                                                const std::string& address);
 
+// The reading half of check_for_update: the manifest text `body` when its version is
+// newer than `running`, else nothing. Throws UpdateError when the text is not a UTF-8
+// JSON object (or nests deeper than any manifest needs).
+std::optional<nlohmann::json> newer_manifest(std::string_view running, std::string_view body);
+
 // Called after each chunk written with the bytes written so far and the total
 // from Content-Length (0 when the server sent none). Runs on the download thread.
 using DownloadProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;

@@ -18,6 +18,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <variant>
 #include <vector>
 
 #include "domain_quorvel/log.hpp"
@@ -138,13 +140,28 @@ const RE2& refusal_regex() {
     return *compiled;
 }
 
+// A line in lower case with every run of white space made one blank, so that the
+// phrases match however the server spaces them ("Too many\t requests").
+std::string phrase_text(std::string_view content) {
+    std::string out;
+    out.reserve(content.size());
+    for (char c : content) {
+        if (is_space(c)) {
+            if (out.empty() || out.back() != ' ') out += ' ';
+        } else {
+            out += strings::ascii_lower(c);
+        }
+    }
+    return out;
+}
+
 // The lines of the reply that refuse the query, joined; empty for any other reply.
 std::string refusal_excerpt(const std::vector<Line>& lines) {
     std::string excerpt;
     int found = 0;
     for (const Line& line : lines) {
         if (line.blank || line.content.size() > MAX_REFUSAL_LINE) continue;
-        const std::string lower_line = strings::ascii_lower(line.content);
+        const std::string lower_line = phrase_text(line.content);
         if (!may_be_refusal(lower_line) || !RE2::PartialMatch(lower_line, refusal_regex())) continue;
         std::string_view text = line.content;
         // Strip comment markers ("%% Too many requests...").
@@ -350,30 +367,48 @@ Field lookup_label(std::string_view label) {
     return Field::NONE;
 }
 
-// The field of a label, also trying its parts: "Data de registo / Creation Date
-// (dd/mm/yyyy)" → "creation date", "Servidores de nombre (Domain servers)".
-Field field_for_label(std::string_view label) {
-    if (Field f = lookup_label(label); f != Field::NONE) return f;
-    size_t open = label.find('(');
-    if (open != std::string_view::npos) {
-        size_t close = label.find(')', open);
+// The field of one part of a label, also trying it without its parenthesised remarks
+// ("Creation Date (dd/mm/yyyy)") and the first remark alone ("Servidores de nombre
+// (Domain servers)"). Each step drops one remark, so the work grows with the label's
+// length and no more.
+Field field_for_part(std::string_view part) {
+    std::string current(part);
+    for (;;) {
+        if (Field f = lookup_label(current); f != Field::NONE) return f;
+        size_t open = current.find('(');
+        if (open == std::string::npos) return Field::NONE;
+        size_t close = current.find(')', open);
         std::string outside = normalise_label(
-            std::string(label.substr(0, open)) +
-            (close == std::string_view::npos ? "" : std::string(label.substr(close + 1))));
-        if (Field f = field_for_label(outside); f != Field::NONE) return f;
-        if (close != std::string_view::npos) {
-            std::string inside = normalise_label(label.substr(open + 1, close - open - 1));
+            current.substr(0, open) +
+            (close == std::string::npos ? std::string() : current.substr(close + 1)));
+        if (Field f = lookup_label(outside); f != Field::NONE) return f;
+        if (close != std::string::npos) {
+            std::string inside = normalise_label(current.substr(open + 1, close - open - 1));
             if (Field f = lookup_label(inside); f != Field::NONE) return f;
         }
+        current = std::move(outside);
     }
+}
+
+// The field of a label, also trying its parts: "Data de registo / Creation Date
+// (dd/mm/yyyy)" → "creation date". The parts are tried once each, left to right: a
+// label of many " / " parts ("a / / / ...") costs its length, not a power of it.
+Field field_for_label(std::string_view label) {
+    if (Field f = field_for_part(label); f != Field::NONE) return f;
+    // Separators may share a blank ("a / / b"): the search goes on from the blank
+    // after each "/", and the empty part between two such separators is skipped.
+    size_t start = 0;
     for (size_t slash = label.find(" / "); slash != std::string_view::npos;
-         slash = label.find(" / ", slash + 1)) {
-        if (Field f = lookup_label(strings::strip(label.substr(0, slash))); f != Field::NONE)
-            return f;
-        if (Field f = field_for_label(strings::strip(label.substr(slash + 3))); f != Field::NONE)
-            return f;
+         slash = label.find(" / ", slash + 2)) {
+        if (slash >= start) {
+            if (Field f = field_for_part(strings::strip(label.substr(start, slash - start)));
+                f != Field::NONE)
+                return f;
+        }
+        start = slash + 3;
     }
-    return Field::NONE;
+    if (start == 0) return Field::NONE;
+    return field_for_part(strings::strip(label.substr(start)));
 }
 
 bool plausible_label(std::string_view label) {
@@ -692,10 +727,28 @@ std::string status_from(std::string_view value) {
     return std::string(strings::strip(value));
 }
 
-template <class T>
-void add_unique(std::vector<T>& list, T value) {
-    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(std::move(value));
-}
+// Adds values to the record's lists, each value once per list. A set remembers what
+// the lists hold, so a reply of many thousands of values costs no scan per value.
+class UniqueAdder {
+public:
+    void add(std::vector<std::string>& list, std::string value) {
+        if (first_time(&list, value)) list.push_back(std::move(value));
+    }
+    void add(std::vector<DateValue>& list, DateValue value) {
+        const auto* text = std::get_if<std::string>(&value);
+        // format_date writes every part of a date-time; "d"/"t" keep a date apart
+        // from a text that reads the same.
+        if (first_time(&list, text ? "t" + *text : "d" + format_date(value))) {
+            list.push_back(std::move(value));
+        }
+    }
+
+private:
+    bool first_time(const void* list, std::string_view key) {
+        return seen_.insert(fmt::format("{}|{}", fmt::ptr(list), key)).second;
+    }
+    std::unordered_set<std::string> seen_;
+};
 
 // The first value of an entry: its own, else the first unlabelled line of its block.
 std::string_view primary_value(const Entry& e) {
@@ -718,6 +771,7 @@ Field field_of(const Entry& e) {
 }
 
 void fill_record(const std::vector<Entry>& entries, WhoisRecord& record) {
+    UniqueAdder adder;
     for (const Entry& e : entries) {
         Field field = field_of(e);
         if (field == Field::NONE) continue;
@@ -725,41 +779,41 @@ void fill_record(const std::vector<Entry>& entries, WhoisRecord& record) {
         switch (field) {
             case Field::DOMAIN:
                 if (std::string name = domain_from(value); !name.empty()) {
-                    add_unique(record.domain_name, std::move(name));
+                    adder.add(record.domain_name, std::move(name));
                 }
                 break;
             case Field::REGISTRAR:
                 if (!value.empty() && value != "-")
-                    add_unique(record.registrar, std::string(value));
+                    adder.add(record.registrar, std::string(value));
                 break;
             case Field::CREATED:
-                if (!value.empty()) add_unique(record.creation_date, date_from(value));
+                if (!value.empty()) adder.add(record.creation_date, date_from(value));
                 break;
             case Field::EXPIRES:
-                if (!value.empty()) add_unique(record.expiration_date, date_from(value));
+                if (!value.empty()) adder.add(record.expiration_date, date_from(value));
                 break;
             case Field::UPDATED:
-                if (!value.empty()) add_unique(record.updated_date, date_from(value));
+                if (!value.empty()) adder.add(record.updated_date, date_from(value));
                 break;
             case Field::NAME_SERVER: {
                 if (!e.value.empty()) {
                     if (auto ns = name_server_from(e.value); !ns.empty()) {
-                        add_unique(record.name_servers, std::move(ns));
+                        adder.add(record.name_servers, std::move(ns));
                     }
                 }
                 for (std::string_view b : e.block) {
                     if (auto ns = name_server_from(b); !ns.empty()) {
-                        add_unique(record.name_servers, std::move(ns));
+                        adder.add(record.name_servers, std::move(ns));
                     }
                 }
                 break;
             }
             case Field::STATUS:
                 if (!e.value.empty()) {
-                    if (auto s = status_from(e.value); !s.empty()) add_unique(record.status, s);
+                    if (auto s = status_from(e.value); !s.empty()) adder.add(record.status, s);
                 } else {
                     for (std::string_view b : e.block) {
-                        if (auto s = status_from(b); !s.empty()) add_unique(record.status, s);
+                        if (auto s = status_from(b); !s.empty()) adder.add(record.status, s);
                     }
                 }
                 break;
@@ -899,6 +953,7 @@ bool mentions(std::string_view text, const std::string& domain) {
 
 // Zone-style lines, "label ns1.example.net", as the only content of a reply (".to").
 void add_listed_name_servers(const std::vector<Line>& lines, WhoisRecord& record) {
+    UniqueAdder adder;
     for (const Line& line : lines) {
         if (line.blank || line.comment) continue;
         std::string_view first = first_word(line.content);
@@ -907,7 +962,7 @@ void add_listed_name_servers(const std::vector<Line>& lines, WhoisRecord& record
             second.find_first_of(" \t") != std::string_view::npos) {
             continue;
         }
-        if (std::string ns = clean_host(second); !ns.empty()) add_unique(record.name_servers, ns);
+        if (std::string ns = clean_host(second); !ns.empty()) adder.add(record.name_servers, ns);
     }
 }
 

@@ -136,6 +136,12 @@ TEST_F(CheckerTest, RdapAnswers) {
     rdap_.set("html.org", {200, "<html>not json</html>", false});
     rdap_.set("shape.org", {200, R"({"entities": "oops"})", false});
     rdap_.set("array.org", {200, "[1,2]", false});
+    // A registrar name of 100000 nested lists: refused while parsing, before anything
+    // walks it.
+    std::string deep = RDAP_REGISTERED;
+    deep.replace(deep.find("\"MarkMonitor Inc.\""), 18,
+                 std::string(100000, '[') + std::string(100000, ']'));
+    rdap_.set("deep.org", {200, deep, false});
     auto checker = make_checker();
 
     auto r = checker._check_rdap("example.org");
@@ -159,12 +165,17 @@ TEST_F(CheckerTest, RdapAnswers) {
     EXPECT_EQ(busy.status, DomainStatus::ERROR);
     EXPECT_EQ(busy.error_message, "RDAP returned HTTP 429");
 
-    for (const char* bad : {"html.org", "shape.org", "array.org"}) {
+    for (const char* bad : {"html.org", "shape.org", "array.org", "deep.org"}) {
         auto b = checker._check_rdap(bad);
         EXPECT_EQ(b.status, DomainStatus::ERROR) << bad;
         EXPECT_EQ(b.source, "rdap");
         EXPECT_FALSE(b.error_message.empty()) << bad;
     }
+    EXPECT_EQ(checker._check_rdap("deep.org").error_message,
+              "the RDAP reply is nested deeper than 64 levels");
+    EXPECT_EQ(checker._check_rdap("html.org").error_message.rfind(
+                  "the RDAP reply is not valid JSON (parse error at line 1, column 1: ", 0),
+              0u);
 }
 
 TEST_F(CheckerTest, RdapConnectionFailureIsAnError) {

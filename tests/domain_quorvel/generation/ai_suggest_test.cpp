@@ -132,6 +132,9 @@ TEST(AIParseTest, ParseRules) {
               R"([{"domain": "a.com"}, {"domain": "a.com"}])",
               {{"a.com", ""}, {"a.com", ""}}},
              {"non-text values", R"([{"domain": 1.5, "reasoning": 7}])", {{"1.5", "7"}}},
+             {"nested 100000 deep",
+              "[{\"domain\":" + std::string(100000, '[') + std::string(100000, ']') + "}]",
+              {}},
          }) {
         auto out = AIDomainSuggester::_parse_response(c.reply);
         std::vector<std::pair<std::string, std::string>> got;

@@ -217,6 +217,8 @@ TEST(CheckForUpdate, FailsWhenTheManifestCannotBeFetchedOrRead) {
         {200, "{not json"},
         {200, R"(["1.2.0"])"},
         {200, "{\"version\": \"9.0.0\", \"release_notes\": \"\xff\xfe\"}"},  // not UTF-8
+        {200, "{\"version\": \"9.0.0\", \"notes\": " + std::string(100000, '[') +
+                  std::string(100000, ']') + "}"},
     };
     for (const auto& [status, body] : bad) {
         host.set_manifest(status, body);

@@ -166,6 +166,10 @@ TEST(WhoisVerdicts, RefusalsFailAndCannotBeReadAsFree) {
         "You have exceeded allowed connection rate. Not found: example.ru\n",
         "Access denied: your IP address has been blocked. No match for example.test\n",
         "Please go away for 13 Seconds\n",
+        // However the server spaces the words.
+        "%% Too many  requests\n%% No entries found.\n",
+        "Too many\trequests\nNo match for \"EXAMPLE.TEST\".\n",
+        "Query  rate \t limit  exceeded\r\nDomain not found.\r\n",
     };
     for (const char* reply : replies) {
         SCOPED_TRACE(reply);
@@ -398,6 +402,32 @@ TEST(WhoisLayouts, NameServerAndStatusForms) {
               (std::vector<std::string>{"NS1.EXAMPLE.NET", "ns2.example.net", "ns3.example.net",
                                         "ns4.example.net", "ns5.example.net"}));
     EXPECT_EQ(r.status, std::vector<std::string>{"clientTransferProhibited"});
+}
+
+TEST(WhoisLayouts, LabelsOfManyPartsAreReadPartByPart) {
+    // Reading each " / " part once: these replies took seconds to minutes when every
+    // part was tried with every combination of the parts after it.
+    std::string slashed = "a";
+    for (int k = 0; k < 29; ++k) slashed += "\t/";
+    slashed += ": x\n";
+    for (int lines : {1, 3}) {
+        std::string reply = "example.com\n";
+        for (int k = 0; k < lines; ++k) reply += slashed;
+        WhoisRecord r = parse_reply("example.com", reply);
+        EXPECT_EQ(r.domain_name, std::vector<std::string>{"example.com"});
+        EXPECT_TRUE(r.creation_date.empty());
+    }
+    // The parts still name fields, with and without remarks in parentheses.
+    WhoisRecord r = parse_reply(
+        "example.pt",
+        "Nome de dominio / Domain Name: example.pt\n"
+        "x / Creation Date (dd/mm/yyyy) / y: 09/01/2003\n"
+        "Servidores de nombre (Domain servers) (a) / z: ns1.example.net\n"
+        "Estado / / / / Status: ACTIVE\n");
+    EXPECT_EQ(r.domain_name, std::vector<std::string>{"example.pt"});
+    EXPECT_EQ(first_date(r.creation_date), "2003-01-09 00:00:00");
+    EXPECT_EQ(r.name_servers, std::vector<std::string>{"ns1.example.net"});
+    EXPECT_EQ(r.status, std::vector<std::string>{"ACTIVE"});
 }
 
 TEST(WhoisLayouts, RawTextIsDecodedAndKept) {

@@ -1,0 +1,51 @@
+// Name lists: a file for `batch`, a CSV or text file for the bulk appraiser, and
+// pasted text.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "domain_quorvel/cli/commands.hpp"
+#include "domain_quorvel/valuation/bulk_appraisal.hpp"
+#include "fuzz_common.hpp"
+
+using namespace domain_quorvel;
+
+namespace {
+
+std::string scratch_file() {
+    auto dir = std::filesystem::temp_directory_path();
+    return (dir / ("dq_fuzz_names_" + std::to_string(::getpid()) + ".txt")).string();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    dq_fuzz::quiet_logging();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string path = scratch_file();
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    valuation::BulkAppraiser appraiser;
+    (void)appraiser.import_text(text);
+
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    (void)appraiser.import_csv(path);
+    try {
+        (void)cli::commands::read_domain_file(path);
+    } catch (const std::runtime_error&) {
+        // Not UTF-8: refused with a message.
+    }
+    return 0;
+}
