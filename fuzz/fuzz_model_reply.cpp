@@ -9,11 +9,6 @@
 
 using namespace domain_quorvel;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    dq_fuzz::quiet_logging();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (const auto& s : generation::AIDomainSuggester::_parse_response(text)) {

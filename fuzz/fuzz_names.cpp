@@ -26,11 +26,6 @@ std::string scratch_file() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    dq_fuzz::quiet_logging();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = scratch_file();
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -12,11 +12,6 @@
 
 using namespace domain_quorvel;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    dq_fuzz::quiet_logging();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view body(reinterpret_cast<const char*>(data), size);
     try {
