@@ -129,6 +129,16 @@ bool valid_variant_base(const std::string& base, console::Console& out) {
     return !reason;
 }
 
+bool valid_compare_names(const std::vector<std::string>& names, console::Console& out) {
+    for (const auto& name : names) {
+        if (auto reason = domain_name::invalid_reason(name, {.require_dot = false})) {
+            print_invalid_name(out, name, *reason);
+            return false;
+        }
+    }
+    return true;
+}
+
 BatchNames sort_batch_names(const std::vector<std::string>& names) {
     BatchNames sorted;
     sorted.refused.resize(names.size());

@@ -70,6 +70,10 @@ std::optional<std::string> valid_domain_with_tld(std::string_view typed, console
 // name; else false, after print_invalid_name.
 bool valid_variant_base(const std::string& base, console::Console& out);
 
+// True when every name to compare may be scored: a bare label (scored without a
+// TLD) or a domain name; else false, after print_invalid_name for the first other.
+bool valid_compare_names(const std::vector<std::string>& names, console::Console& out);
+
 // The names of a batch, sorted before any lookup: the domain names go to the
 // checker, and each other name becomes an ERROR row with the reason, so that
 // it costs no lookup.

@@ -41,7 +41,6 @@
 #include "domain_quorvel/cli/watchlist_commands.hpp"
 #include "domain_quorvel/config.hpp"
 #include "domain_quorvel/console/console.hpp"
-#include "domain_quorvel/domain_name.hpp"
 #include "domain_quorvel/generation/ai_suggest.hpp"
 #include "domain_quorvel/intelligence/history.hpp"
 #include "domain_quorvel/log.hpp"
@@ -652,12 +651,9 @@ void MenuSession::compare() {
         out_.print();
         return;
     }
-    for (const auto& domain : domains) {
-        if (auto reason = domain_name::invalid_reason(domain, {.require_dot = false})) {
-            commands::print_invalid_name(out_, domain, *reason);
-            out_.print();
-            return;
-        }
+    if (!commands::valid_compare_names(domains, out_)) {
+        out_.print();
+        return;
     }
     const valuation::DomainEstimator estimator;
     estimator.print_comparison_table(estimator.compare_domains(domains), out_);

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "domain_quorvel/cli/commands.hpp"
-#include "domain_quorvel/domain_name.hpp"
 #include "domain_quorvel/strings.hpp"
 #include "domain_quorvel/utils.hpp"
 #include "domain_quorvel/valuation/estimator.hpp"
@@ -40,13 +39,7 @@ int compare(const Invocation& inv, Io& io) {
         io.out.print("[error]Please provide at least 2 domains to compare.[/error]");
         return 1;
     }
-    // A bare label is scored without a TLD; anything else must be a domain name.
-    for (const auto& domain : domains) {
-        if (auto reason = domain_name::invalid_reason(domain, {.require_dot = false})) {
-            print_invalid_name(io.out, domain, *reason);
-            return 1;
-        }
-    }
+    if (!valid_compare_names(domains, io.out)) return 1;
     const valuation::DomainEstimator estimator;
     estimator.print_comparison_table(estimator.compare_domains(domains), io.out);
     io.out.print();
