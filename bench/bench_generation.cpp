@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "domain_quorvel/generation/ai_suggest.hpp"
-#include "domain_quorvel/generation/brand_monitor.hpp"
-#include "domain_quorvel/generation/generator.hpp"
-#include "domain_quorvel/purchase/providers.hpp"
+#include "core/generation/ai_suggest.hpp"
+#include "core/generation/brand_monitor.hpp"
+#include "core/generation/generator.hpp"
+#include "core/purchase/providers.hpp"
 
 namespace gen = domain_quorvel::generation;
 

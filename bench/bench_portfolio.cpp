@@ -9,9 +9,9 @@
 
 #include <fmt/format.h>
 
-#include "domain_quorvel/portfolio/analytics.hpp"
-#include "domain_quorvel/portfolio/notifications.hpp"
-#include "domain_quorvel/portfolio/watchlist.hpp"
+#include "core/portfolio/analytics.hpp"
+#include "core/portfolio/notifications.hpp"
+#include "core/portfolio/watchlist.hpp"
 
 namespace fs = std::filesystem;
 namespace pf = domain_quorvel::portfolio;

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "domain_quorvel/valuation/bulk_appraisal.hpp"
-#include "domain_quorvel/valuation/estimator.hpp"
+#include "core/valuation/bulk_appraisal.hpp"
+#include "core/valuation/estimator.hpp"
 
 namespace fs = std::filesystem;
 using domain_quorvel::valuation::BulkAppraiser;

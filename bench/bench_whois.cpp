@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "domain_quorvel/whois/whois_client.hpp"
+#include "core/whois/whois_client.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Linked into every fuzz target: warnings about unreadable input are expected by the
 // thousand, so only findings print.
 
-#include "domain_quorvel/log.hpp"
+#include "core/foundation/log.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     domain_quorvel::log::set_threshold(domain_quorvel::log::Level::CRITICAL);

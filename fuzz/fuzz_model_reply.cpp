@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "domain_quorvel/generation/ai_suggest.hpp"
+#include "core/generation/ai_suggest.hpp"
 #include "fuzz_common.hpp"
 
 using namespace domain_quorvel;

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "domain_quorvel/cli/commands.hpp"
-#include "domain_quorvel/valuation/bulk_appraisal.hpp"
+#include "terminal/commands.hpp"
+#include "core/valuation/bulk_appraisal.hpp"
 #include "fuzz_common.hpp"
 
 using namespace domain_quorvel;

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "domain_quorvel/checker/checker.hpp"
-#include "domain_quorvel/json_input.hpp"
+#include "core/checker/checker.hpp"
+#include "core/foundation/json_input.hpp"
 #include "fuzz_common.hpp"
 
 using namespace domain_quorvel;

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "domain_quorvel/config.hpp"
-#include "domain_quorvel/unicode.hpp"
+#include "core/foundation/config.hpp"
+#include "core/foundation/unicode.hpp"
 #include "fuzz_common.hpp"
 
 using namespace domain_quorvel;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "domain_quorvel/reports/updater.hpp"
+#include "core/reports/updater.hpp"
 #include "fuzz_common.hpp"
 
 using namespace domain_quorvel;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "domain_quorvel/whois/whois_client.hpp"
+#include "core/whois/whois_client.hpp"
 #include "fuzz_common.hpp"
 
 using namespace domain_quorvel::whois;

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "domain_quorvel/strings.hpp"
+#include "core/foundation/strings.hpp"
 
 namespace dq_fakes {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "domain_quorvel/cli/app.hpp"
+#include "terminal/app.hpp"
 #include "support/test_support.hpp"
 
 namespace dq_test {

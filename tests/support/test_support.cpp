@@ -4,7 +4,7 @@
 #include <fstream>
 #include <random>
 
-#include "domain_quorvel/platform/platform.hpp"
+#include "core/foundation/platform/platform.hpp"
 
 namespace dq_test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "domain_quorvel/console/console.hpp"
+#include "terminal/console/console.hpp"
 
 namespace dq_test {
 

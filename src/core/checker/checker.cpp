@@ -1,0 +1,375 @@
+#include "core/checker/checker.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "core/foundation/config.hpp"
+#include "core/foundation/json_input.hpp"
+#include "core/foundation/log.hpp"
+#include "core/net/http_client.hpp"
+#include "core/foundation/strings.hpp"
+#include "core/utils.hpp"
+#include "core/whois/whois_client.hpp"
+
+namespace domain_quorvel::checker {
+namespace {
+
+using json = nlohmann::json;
+
+const log::Logger& logger() {
+    static const log::Logger l("domain_quorvel.checker");
+    return l;
+}
+
+// Phrases that turn a WHOIS failure into a not-found answer; the WHOIS client keeps
+// them out of the failures that are not one.
+constexpr const auto& _AVAILABLE_PATTERNS = whois::VERDICT_PHRASES;
+
+using strings::ascii_lower;
+
+double elapsed_ms(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+using strings::replace_all;
+
+// Members of an RDAP object: absent counts as empty, a value of the wrong kind
+// makes the reply unusable.
+const json* member(const json& object, const char* name, json::value_t kind) {
+    if (!object.is_object()) throw std::runtime_error("unexpected RDAP reply: not a JSON object");
+    auto it = object.find(name);
+    if (it == object.end() || it->is_null()) return nullptr;
+    if (it->type() != kind) {
+        throw std::runtime_error(fmt::format("unexpected RDAP reply: '{}' has the wrong type", name));
+    }
+    return &*it;
+}
+
+std::string as_text(const json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+
+}  // namespace
+
+std::string_view to_string(DomainStatus status) {
+    switch (status) {
+        case DomainStatus::AVAILABLE: return "available";
+        case DomainStatus::REGISTERED: return "registered";
+        case DomainStatus::ERROR: return "error";
+        case DomainStatus::UNKNOWN: return "unknown";
+    }
+    return "unknown";
+}
+
+std::optional<DomainStatus> status_from_string(std::string_view text) {
+    for (auto s : {DomainStatus::AVAILABLE, DomainStatus::REGISTERED, DomainStatus::ERROR,
+                   DomainStatus::UNKNOWN}) {
+        if (to_string(s) == text) return s;
+    }
+    return std::nullopt;
+}
+
+// ---- RDAP field extraction ------------------------------------------------------
+
+std::string _extract_rdap_registrar(const json& data) {
+    const json* entities = member(data, "entities", json::value_t::array);
+    if (!entities) return {};
+    for (const auto& entity : *entities) {
+        const json* roles = member(entity, "roles", json::value_t::array);
+        if (!roles || std::find(roles->begin(), roles->end(), "registrar") == roles->end()) continue;
+        const json* vcard = member(entity, "vcardArray", json::value_t::array);
+        if (vcard && vcard->size() >= 2 && (*vcard)[1].is_array()) {
+            for (const auto& prop : (*vcard)[1]) {
+                if (prop.is_array() && !prop.empty() && prop[0] == "fn") {
+                    return prop.size() > 3 ? as_text(prop[3]) : std::string();
+                }
+            }
+        }
+        const json* handle = member(entity, "handle", json::value_t::string);
+        return handle ? handle->get<std::string>() : std::string();
+    }
+    return {};
+}
+
+std::string _extract_rdap_event(const json& data, std::string_view action) {
+    const json* events = member(data, "events", json::value_t::array);
+    if (!events) return {};
+    for (const auto& event : *events) {
+        const json* a = member(event, "eventAction", json::value_t::string);
+        if (a && a->get<std::string>() == action) {
+            const json* date = member(event, "eventDate", json::value_t::string);
+            return date ? date->get<std::string>() : std::string();
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> _extract_rdap_nameservers(const json& data) {
+    std::vector<std::string> out;
+    const json* servers = member(data, "nameservers", json::value_t::array);
+    if (!servers) return out;
+    for (const auto& ns : *servers) {
+        const json* name = member(ns, "ldhName", json::value_t::string);
+        if (name && !name->get<std::string>().empty()) out.push_back(name->get<std::string>());
+    }
+    return out;
+}
+
+DomainCheckResult not_checked(const std::string& domain) {
+    DomainCheckResult r;
+    r.domain = domain;
+    r.status = DomainStatus::UNKNOWN;
+    r.error_message = "not checked";
+    r.checked = false;
+    return r;
+}
+
+// ---- DomainChecker --------------------------------------------------------------
+
+DomainChecker::DomainChecker() : DomainChecker(CheckerOptions{}) {}
+
+DomainChecker::DomainChecker(CheckerOptions options) : options_(std::move(options)) {
+    if (options_.rdap_url.empty()) options_.rdap_url = config::settings().RDAP_BOOTSTRAP_URL;
+    if (options_.whois_server.empty()) options_.whois_server = config::settings().WHOIS_SERVER;
+    if (!options_.clock) options_.clock = steady_clock();
+}
+
+DomainChecker::~DomainChecker() = default;
+
+DomainCheckResult DomainChecker::_check_whois(const std::string& domain,
+                                               const CancelToken& cancel) {
+    DomainCheckResult result;
+    result.domain = domain;
+    result.source = "whois";
+    auto start = std::chrono::steady_clock::now();
+    try {
+        whois::WhoisOptions wo;
+        wo.server_override = options_.whois_server;
+        wo.cancel = cancel;
+        whois::WhoisClient client(wo);
+        whois::WhoisRecord record = client.lookup(domain);
+        result.check_time_ms = elapsed_ms(start);
+        if (record.domain_name.empty()) {
+            result.status = DomainStatus::AVAILABLE;
+            return result;
+        }
+        result.status = DomainStatus::REGISTERED;
+        if (!record.registrar.empty()) result.registrar = record.registrar.front();
+        if (!record.creation_date.empty()) result.creation_date = whois::format_date(record.creation_date.front());
+        if (!record.expiration_date.empty()) {
+            result.expiry_date = whois::format_date(record.expiration_date.front());
+        }
+        for (const auto& ns : record.name_servers) {
+            if (!ns.empty()) result.name_servers.push_back(ascii_lower(ns));
+        }
+        result.raw_whois = record.text;
+        return result;
+    } catch (const Cancelled&) {
+        return not_checked(domain);
+    } catch (const std::exception& e) {
+        result.check_time_ms = elapsed_ms(start);
+        std::string text = e.what();
+        std::string lowered = ascii_lower(text);
+        bool free = std::any_of(_AVAILABLE_PATTERNS.begin(), _AVAILABLE_PATTERNS.end(),
+                                [&](std::string_view p) { return lowered.find(p) != std::string::npos; });
+        if (free) {
+            result.status = DomainStatus::AVAILABLE;
+            logger().debug("WHOIS indicates {} is available (parsed from exception)", domain);
+        } else {
+            result.status = DomainStatus::ERROR;
+            result.error_message = text;
+            logger().debug("WHOIS lookup failed for {}: {}", domain, text);
+        }
+        return result;
+    }
+}
+
+DomainCheckResult DomainChecker::_check_rdap(const std::string& domain,
+                                              const CancelToken& cancel) {
+    DomainCheckResult result;
+    result.domain = domain;
+    result.source = "rdap";
+    const std::string url = replace_all(options_.rdap_url, "{domain}", domain);
+    auto start = std::chrono::steady_clock::now();
+    try {
+        net::HttpRequest request;
+        request.url = url;
+        request.timeout = options_.rdap_timeout;
+        request.headers = {{"Accept", "application/rdap+json, application/json"}};
+        request.cancel = cancel;
+        auto response = net::send(request);
+        result.check_time_ms = elapsed_ms(start);
+        if (response.status == 200) {
+            json data = json_input::parse(response.body, "the RDAP reply");
+            if (!data.is_object()) throw std::runtime_error("unexpected RDAP reply: not a JSON object");
+            result.registrar = _extract_rdap_registrar(data);
+            result.creation_date = _extract_rdap_event(data, "registration");
+            result.expiry_date = _extract_rdap_event(data, "expiration");
+            result.name_servers = _extract_rdap_nameservers(data);
+            result.status = DomainStatus::REGISTERED;
+        } else if (response.status == 404 && response.redirect_count > 0) {
+            // The registry's own server (reached through the bootstrap redirect) says not found.
+            result.status = DomainStatus::AVAILABLE;
+        } else if (response.status == 404) {
+            // The bootstrap service itself knows no server for this TLD: no verdict.
+            result.status = DomainStatus::ERROR;
+            result.error_message = fmt::format("no RDAP service known for {}", utils::extract_tld(domain));
+            logger().debug("RDAP lookup failed for {}: {}", domain, result.error_message);
+        } else {
+            result.status = DomainStatus::ERROR;
+            result.error_message = fmt::format("RDAP returned HTTP {}", response.status);
+        }
+    } catch (const Cancelled&) {
+        return not_checked(domain);
+    } catch (const std::exception& e) {
+        result = DomainCheckResult{};
+        result.domain = domain;
+        result.source = "rdap";
+        result.check_time_ms = elapsed_ms(start);
+        result.status = DomainStatus::ERROR;
+        result.error_message = e.what();
+        logger().debug("RDAP lookup failed for {}: {}", domain, e.what());
+    }
+    return result;
+}
+
+DomainCheckResult DomainChecker::check_single(const std::string& domain, const CancelToken& cancel) {
+    DomainCheckResult whois_result = _check_whois(domain, cancel);
+    if (whois_result.status != DomainStatus::ERROR) return whois_result;
+    if (cancel.stop_requested()) return not_checked(domain);
+    DomainCheckResult rdap_result = _check_rdap(domain, cancel);
+    if (rdap_result.status != DomainStatus::ERROR) return rdap_result;
+    whois_result.error_message =
+        fmt::format("WHOIS: {} | RDAP: {}", whois_result.error_message, rdap_result.error_message);
+    return whois_result;
+}
+
+std::vector<DomainCheckResult> DomainChecker::check_batch(const std::vector<std::string>& domains,
+                                                          const Callback& callback,
+                                                          const CancelToken& cancel) {
+    // Every name counts as not checked until its lookup gives an answer.
+    std::vector<DomainCheckResult> results;
+    results.reserve(domains.size());
+    for (const auto& d : domains) results.push_back(not_checked(d));
+    if (domains.empty()) return results;
+
+    whois_limiter_ = std::make_shared<RateLimiter>(config::WHOIS_RATE_LIMIT,
+                                                   config::WHOIS_RATE_WINDOW, options_.clock);
+    rdap_limiter_ = std::make_shared<RateLimiter>(config::RDAP_RATE_LIMIT, config::RDAP_RATE_WINDOW,
+                                                  options_.clock);
+    auto whois_limiter = whois_limiter_;
+    auto rdap_limiter = rdap_limiter_;
+
+    // Finished lookups travel back to this (the coordinating) thread.
+    struct Done {
+        size_t index;
+        DomainCheckResult result;
+    };
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::deque<Done> done;
+    bool cancelled = false;
+
+    auto task = [&, whois_limiter, rdap_limiter](size_t index) {
+        DomainCheckResult r = not_checked(domains[index]);
+        bool stop = false;
+        {
+            std::lock_guard lock(mutex);
+            stop = cancelled;
+        }
+        if (!stop && whois_limiter->acquire(cancel)) {
+            r = _check_whois(domains[index], cancel);
+            if (r.status == DomainStatus::ERROR) {
+                // A WHOIS failure is no answer: without RDAP the name stays not checked.
+                DomainCheckResult rdap = rdap_limiter->acquire(cancel)
+                                             ? _check_rdap(domains[index], cancel)
+                                             : not_checked(domains[index]);
+                if (!rdap.checked || rdap.status != DomainStatus::ERROR) r = std::move(rdap);
+            }
+        }
+        std::lock_guard lock(mutex);
+        done.push_back({index, std::move(r)});
+        finished.notify_one();
+    };
+
+    std::vector<std::thread> workers(domains.size());
+    size_t next = 0, in_flight = 0, completed = 0;
+    std::exception_ptr failure;
+    while (completed < domains.size()) {
+        while (!failure && !cancel.stop_requested() &&
+               in_flight < static_cast<size_t>(config::BATCH_CONCURRENCY) &&
+               next < domains.size()) {
+            workers[next] = std::thread(task, next);
+            ++next;
+            ++in_flight;
+        }
+        if (in_flight == 0) break;
+        Done d;
+        {
+            std::unique_lock lock(mutex);
+            finished.wait(lock, [&] { return !done.empty(); });
+            d = std::move(done.front());
+            done.pop_front();
+        }
+        workers[d.index].join();
+        --in_flight;
+        ++completed;
+        if (failure) continue;  // draining the lookups still in flight
+        results[d.index] = std::move(d.result);
+        if (callback && results[d.index].checked) {
+            try {
+                callback(results[d.index]);
+            } catch (...) {
+                failure = std::current_exception();
+                std::lock_guard lock(mutex);
+                cancelled = true;
+            }
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+    return results;
+}
+
+double batch_minimum_seconds(size_t names) {
+    const auto burst = static_cast<size_t>(config::WHOIS_RATE_LIMIT);
+    if (names <= burst) return 0.0;
+    return static_cast<double>(names - burst) * config::WHOIS_RATE_WINDOW / config::WHOIS_RATE_LIMIT;
+}
+
+std::optional<double> batch_seconds_left(size_t done, size_t total, double elapsed_seconds) {
+    if (done >= total) return 0.0;
+    // The last lookup cannot start before the rate limit lets it.
+    const double by_limit = std::max(0.0, batch_minimum_seconds(total) - elapsed_seconds);
+    if (done == 0) {
+        if (by_limit > 0.0) return by_limit;
+        return std::nullopt;
+    }
+    const double by_pace = elapsed_seconds / static_cast<double>(done) * static_cast<double>(total - done);
+    return std::max(by_limit, by_pace);
+}
+
+std::vector<std::string> DomainChecker::generate_variants(
+    std::string_view base_name, const std::optional<std::vector<std::string>>& tlds) {
+    std::string base(base_name);
+    if (auto dot = base.rfind('.'); dot != std::string::npos) base.resize(dot);
+    std::vector<std::string> out;
+    if (tlds) {
+        for (const auto& t : *tlds) out.push_back(base + t);
+    } else {
+        for (auto t : config::DEFAULT_TLDS) out.push_back(base + std::string(t));
+    }
+    return out;
+}
+
+std::vector<DomainCheckResult> DomainChecker::check_with_variants(
+    std::string_view base_name, const std::optional<std::vector<std::string>>& tlds,
+    const CancelToken& cancel) {
+    return check_batch(generate_variants(base_name, tlds), {}, cancel);
+}
+
+}  // namespace domain_quorvel::checker

@@ -1,0 +1,113 @@
+#pragma once
+// Availability checking: is a name free, taken, or could that not be told?
+// WHOIS is asked first; RDAP only when WHOIS fails. Batches run a few lookups
+// at once under per-batch leaky-bucket rate limits.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/foundation/cancellation.hpp"
+#include "core/checker/rate_limiter.hpp"
+
+namespace domain_quorvel::checker {
+
+enum class DomainStatus { AVAILABLE, REGISTERED, ERROR, UNKNOWN };
+
+// "available", "registered", "error", "unknown".
+std::string_view to_string(DomainStatus status);
+// The status with the given text value; nullopt for any other text.
+std::optional<DomainStatus> status_from_string(std::string_view text);
+
+// The outcome of one lookup.
+struct DomainCheckResult {
+    std::string domain;  // exactly as the caller passed it
+    DomainStatus status = DomainStatus::ERROR;
+    std::string registrar;
+    std::string creation_date;  // "YYYY-MM-DD HH:MM:SS[.ffffff][+HH:MM]" (WHOIS) or RFC 3339 (RDAP)
+    std::string expiry_date;
+    std::vector<std::string> name_servers;
+    std::string raw_whois;  // registered names answered by WHOIS only
+    std::string source;     // "whois" or "rdap"
+    std::string error_message;
+    double check_time_ms = 0.0;
+    // False when the lookup was cancelled before it gave an answer: status UNKNOWN,
+    // error_message "not checked".
+    bool checked = true;
+};
+
+// The result of a name whose lookup was cancelled before it gave an answer.
+DomainCheckResult not_checked(const std::string& domain);
+
+struct CheckerOptions {
+    std::string rdap_url;      // template with {domain}; empty: the configured address
+    std::string whois_server;  // host[:port] for every query; empty: the configured override or per-TLD choice
+    std::chrono::milliseconds rdap_timeout{15000};
+    std::shared_ptr<const Clock> clock;  // for the batch rate limiters; empty: the steady clock
+};
+
+class DomainChecker {
+public:
+    using Callback = std::function<void(const DomainCheckResult&)>;
+
+    DomainChecker();
+    explicit DomainChecker(CheckerOptions options);
+    ~DomainChecker();
+
+    // One lookup; blocks until done; never throws. Once `cancel` is cancelled the
+    // lookup ends soon and gives not_checked(domain).
+    DomainCheckResult check_single(const std::string& domain, const CancelToken& cancel = {});
+
+    // One result per name, in input order. At most BATCH_CONCURRENCY lookups at
+    // once; `callback` runs on the calling thread as each name finishes.
+    // An exception thrown by the callback ends the batch and reaches the caller.
+    // Once `cancel` is cancelled no further lookup starts, waits in the rate limiters
+    // end, lookups in flight end soon, and the batch returns: answered names keep
+    // their results, the others are not_checked (the callback does not see them).
+    std::vector<DomainCheckResult> check_batch(const std::vector<std::string>& domains,
+                                               const Callback& callback = {},
+                                               const CancelToken& cancel = {});
+
+    // base (cut at its last dot) + each TLD; DEFAULT_TLDS when none are given.
+    static std::vector<std::string> generate_variants(
+        std::string_view base_name, const std::optional<std::vector<std::string>>& tlds = std::nullopt);
+
+    std::vector<DomainCheckResult> check_with_variants(
+        std::string_view base_name, const std::optional<std::vector<std::string>>& tlds = std::nullopt,
+        const CancelToken& cancel = {});
+
+    DomainCheckResult _check_whois(const std::string& domain, const CancelToken& cancel = {});
+    DomainCheckResult _check_rdap(const std::string& domain, const CancelToken& cancel = {});
+
+    // The limiters of the latest batch (empty before the first batch).
+    const std::shared_ptr<RateLimiter>& whois_limiter() const { return whois_limiter_; }
+    const std::shared_ptr<RateLimiter>& rdap_limiter() const { return rdap_limiter_; }
+
+private:
+    CheckerOptions options_;
+    std::shared_ptr<RateLimiter> whois_limiter_;
+    std::shared_ptr<RateLimiter> rdap_limiter_;
+};
+
+// The least time, in seconds, that a batch of `names` lookups takes because of the
+// WHOIS rate limit: the bucket lets the first WHOIS_RATE_LIMIT start at once, then
+// one per WHOIS_RATE_WINDOW / WHOIS_RATE_LIMIT seconds.
+double batch_minimum_seconds(size_t names);
+
+// Estimated seconds left of a batch that has answered `done` of `total` names after
+// `elapsed_seconds`: the larger of the pace so far and what the rate limit still
+// needs. nullopt while there is nothing to go by (no name done, no rate-limit wait).
+std::optional<double> batch_seconds_left(size_t done, size_t total, double elapsed_seconds);
+
+// Fields of a parsed RDAP reply.
+std::string _extract_rdap_registrar(const nlohmann::json& data);
+std::string _extract_rdap_event(const nlohmann::json& data, std::string_view action);
+std::vector<std::string> _extract_rdap_nameservers(const nlohmann::json& data);
+
+}  // namespace domain_quorvel::checker

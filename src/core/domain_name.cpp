@@ -1,0 +1,186 @@
+#include "core/domain_name.hpp"
+
+#include <idn2.h>
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include <fmt/format.h>
+
+#include "core/foundation/strings.hpp"
+#include "core/foundation/unicode.hpp"
+
+namespace domain_quorvel::domain_name {
+namespace {
+
+constexpr size_t MAX_LABEL = 63;
+constexpr size_t MAX_NAME = 253;
+
+bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
+bool has_control(std::string_view text) {
+    for (size_t pos = 0; pos < text.size();) {
+        if (is_control(unicode::next_code_point(text, pos))) return true;
+    }
+    return false;
+}
+
+bool is_ldh(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+struct IdnFree {
+    void operator()(char* p) const { idn2_free(p); }
+};
+using IdnText = std::unique_ptr<char, IdnFree>;
+
+struct CFree {
+    void operator()(unsigned char* p) const { std::free(p); }
+};
+
+// IDNA 2008 processing as the lookups do it (NFC input, non-transitional).
+constexpr int IDN_FLAGS = IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL;
+
+std::string nfc(const std::string& text) {
+    std::unique_ptr<unsigned char, CFree> out(
+        utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(text.c_str())));
+    return out ? std::string(reinterpret_cast<const char*>(out.get())) : text;
+}
+
+// The ASCII form of one label that holds non-ASCII letters or begins with
+// "xn--", or the reason why it has none.
+struct Encoded {
+    std::string ascii;
+    std::string problem;
+};
+
+Encoded encode_label(const std::string& label) {
+    char* raw = nullptr;
+    const int rc = idn2_to_ascii_8z(label.c_str(), &raw, IDN_FLAGS);
+    IdnText ascii(raw);
+    if (rc == IDN2_TOO_BIG_LABEL || rc == IDN2_PUNYCODE_BIG_OUTPUT) {
+        return {{}, fmt::format("label longer than {} characters", MAX_LABEL)};
+    }
+    if (rc != IDN2_OK || !ascii) {
+        return {{}, fmt::format("label '{}' is not a valid internationalised name ({})", label,
+                                idn2_strerror(rc))};
+    }
+    std::string encoded = strings::ascii_lower(ascii.get());
+    // A valid label decodes back to itself; IDNA mappings (dropped invisible
+    // characters, compatibility forms) would make the name looked up differ
+    // from the name shown and stored.
+    char* raw_back = nullptr;
+    const int back_rc = idn2_to_unicode_8z8z(encoded.c_str(), &raw_back, 0);
+    IdnText back(raw_back);
+    const std::string expected = is_ascii(label) ? label : nfc(label);
+    if (back_rc != IDN2_OK || !back ||
+        (is_ascii(label) ? encoded != label : std::string(back.get()) != expected)) {
+        return {{}, fmt::format("label '{}' is not a valid internationalised name", label)};
+    }
+    return {std::move(encoded), {}};
+}
+
+}  // namespace
+
+std::string printable(std::string_view name) {
+    std::string out;
+    out.reserve(name.size());
+    for (size_t pos = 0; pos < name.size();) {
+        const size_t start = pos;
+        const char32_t cp = unicode::next_code_point(name, pos);
+        if (!is_control(cp)) {
+            out.append(name.substr(start, pos - start));
+        } else if (cp == '\n') {
+            out += "\\n";
+        } else if (cp == '\t') {
+            out += "\\t";
+        } else if (cp == '\r') {
+            out += "\\r";
+        } else {
+            out += fmt::format("\\x{:02x}", static_cast<unsigned>(cp));
+        }
+    }
+    return out;
+}
+
+std::string_view url_host(std::string_view text) {
+    std::string_view t = strings::strip(text);
+    std::string_view rest;
+    for (std::string_view scheme : {"https://", "http://"}) {
+        if (t.size() >= scheme.size() && strings::iequals(t.substr(0, scheme.size()), scheme)) {
+            rest = t.substr(scheme.size());
+            break;
+        }
+    }
+    if (rest.data() == nullptr || has_control(t)) return text;
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#\\"));
+    if (auto at = authority.rfind('@'); at != std::string_view::npos) {
+        authority.remove_prefix(at + 1);
+    }
+    if (!authority.empty() && authority.front() != '[') {  // "[...]": an IPv6 address, kept whole
+        if (auto colon = authority.find(':'); colon != std::string_view::npos) {
+            // Only a port (digits) may follow the host; "https://https://x" is no address.
+            const std::string_view port = authority.substr(colon + 1);
+            if (port.empty() || !std::all_of(port.begin(), port.end(),
+                                             [](char c) { return c >= '0' && c <= '9'; })) {
+                return text;
+            }
+            authority = authority.substr(0, colon);
+        }
+    }
+    return authority;
+}
+
+std::optional<std::string> invalid_reason(std::string_view name, const Rules& rules) {
+    if (name.empty()) return "empty name";
+    if (has_control(name)) return "contains a control character";
+    if (!unicode::is_valid_utf8(name)) return "not UTF-8 text";
+    for (size_t pos = 0; pos < name.size();) {
+        if (unicode::is_space(unicode::next_code_point(name, pos))) return "contains a blank";
+    }
+    if (name.front() == '.') return "begins with a dot";
+    if (name.back() == '.') return "ends with a dot";
+    if (name.find("..") != std::string_view::npos) return "empty label (two dots in a row)";
+
+    size_t ascii_length = 0;
+    std::string last_label;
+    for (size_t start = 0; start <= name.size();) {
+        size_t dot = name.find('.', start);
+        if (dot == std::string_view::npos) dot = name.size();
+        const std::string label(name.substr(start, dot - start));
+        for (char c : label) {
+            if ((c & 0x80) == 0 && !is_ldh(c)) {
+                return fmt::format("contains the character '{}'", c);
+            }
+        }
+        if (label.front() == '-') return fmt::format("label '{}' begins with a hyphen", label);
+        if (label.back() == '-') return fmt::format("label '{}' ends with a hyphen", label);
+        std::string ascii = label;
+        if (!is_ascii(label) || strings::iequals(label.substr(0, std::min<size_t>(4, label.size())), "xn--")) {
+            Encoded encoded = encode_label(label);
+            if (!encoded.problem.empty()) return encoded.problem;
+            ascii = std::move(encoded.ascii);
+        }
+        if (ascii.size() > MAX_LABEL) return fmt::format("label longer than {} characters", MAX_LABEL);
+        ascii_length += ascii.size() + (start == 0 ? 0 : 1);
+        last_label = label;
+        start = dot + 1;
+    }
+    if (ascii_length > MAX_NAME) return fmt::format("longer than {} characters", MAX_NAME);
+    if (last_label.size() == name.size()) {
+        if (rules.require_dot) return "no dot";
+        return std::nullopt;
+    }
+    if (std::all_of(last_label.begin(), last_label.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return "the top-level label is all digits";
+    }
+    return std::nullopt;
+}
+
+}  // namespace domain_quorvel::domain_name

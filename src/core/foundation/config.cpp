@@ -1,0 +1,378 @@
+#include "core/foundation/config.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/i18n/i18n.hpp"
+#include "core/foundation/log.hpp"
+#include "core/foundation/platform/platform.hpp"
+#include "core/foundation/strings.hpp"
+#include "core/foundation/unicode.hpp"
+
+namespace domain_quorvel::config {
+namespace {
+
+namespace fs = std::filesystem;
+
+const log::Logger& logger() {
+    static const log::Logger l("domain_quorvel.config");
+    return l;
+}
+
+struct State {
+    Paths paths;
+    Settings settings;
+    bool initialized = false;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+using strings::strip;
+
+std::string env_or(const char* name, std::string_view fallback) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string(fallback);
+}
+
+// A comma-separated list: pieces trimmed, empty pieces dropped. An unset
+// variable gives the fallback; a set but empty one gives an empty list.
+std::vector<std::string> list_env_or(const char* name, std::vector<std::string> fallback) {
+    const char* v = std::getenv(name);
+    if (!v) return fallback;
+    std::vector<std::string> items;
+    std::string_view rest = v;
+    for (;;) {
+        auto comma = rest.find(',');
+        auto piece = strip(rest.substr(0, comma));
+        if (!piece.empty()) items.emplace_back(piece);
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    return items;
+}
+
+int int_env_or(const char* name, int fallback, std::vector<std::string>* warnings) {
+    const char* v = std::getenv(name);
+    if (!v) return fallback;
+    auto text = strip(v);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) {
+        if (warnings) {
+            warnings->push_back(fmt::format("{} is not a whole number ('{}'); using the default {}",
+                                            name, v, fallback));
+        }
+        return fallback;
+    }
+    return value;
+}
+
+// Value part of a settings line: quotes removed, escapes inside double quotes
+// resolved, an unquoted value cut at a " #" comment.
+std::string parse_value(std::string_view raw) {
+    raw = strip(raw);
+    if (raw.empty()) return {};
+    char q = raw.front();
+    if (q == '\'' || q == '"') {
+        std::string out;
+        for (size_t i = 1; i < raw.size(); ++i) {
+            char c = raw[i];
+            if (c == q) return out;
+            if (q == '"' && c == '\\' && i + 1 < raw.size()) {
+                char n = raw[++i];
+                switch (n) {
+                    case 'n': out += '\n'; break;
+                    case 't': out += '\t'; break;
+                    case '"': out += '"'; break;
+                    case '\\': out += '\\'; break;
+                    default: out += '\\'; out += n;
+                }
+                continue;
+            }
+            out += c;
+        }
+        // No closing quote: take the text as it stands.
+        return std::string(raw);
+    }
+    for (size_t i = 1; i < raw.size(); ++i) {
+        if (raw[i] == '#' && (raw[i - 1] == ' ' || raw[i - 1] == '\t')) {
+            return std::string(strip(raw.substr(0, i)));
+        }
+    }
+    return std::string(raw);
+}
+
+using strings::split_lines;
+
+// The key that a settings line sets, as the loader reads it ("KEY=v", "  KEY = v",
+// "export KEY=v"); empty for comments, blank lines and lines that set nothing.
+std::string_view line_key(std::string_view line, std::string_view* value_text = nullptr) {
+    line = strip(line);
+    if (line.empty() || line.front() == '#') return {};
+    if (line.substr(0, 7) == "export ") line = strip(line.substr(7));
+    auto eq = line.find('=');
+    if (eq == std::string_view::npos) return {};
+    auto key = strip(line.substr(0, eq));
+    if (key.find_first_of(" \t") != std::string_view::npos) return {};
+    if (value_text) *value_text = line.substr(eq + 1);
+    return key;
+}
+
+// The value as the writer puts it after "KEY=": bare when the loader reads it back
+// unchanged, else in double quotes with '\\' and '"' escaped (blanks at either end,
+// a " #" that would start a comment, a leading quote). Throws std::invalid_argument
+// for what no line can hold.
+std::string encode_value(std::string_view key, std::string_view value) {
+    if (value.find_first_of("\r\n") != std::string_view::npos) {
+        throw std::invalid_argument(
+            fmt::format("The value for {} cannot contain a line break", key));
+    }
+    if (value.find('\0') != std::string_view::npos) {
+        throw std::invalid_argument(
+            fmt::format("The value for {} cannot contain a NUL character", key));
+    }
+    if (!unicode::is_valid_utf8(value)) {
+        throw std::invalid_argument(fmt::format("The value for {} is not UTF-8 text", key));
+    }
+    if (parse_value(value) == value) return std::string(value);
+    std::string quoted = "\"";
+    for (char c : value) {
+        if (c == '\\' || c == '"') quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    if (parse_value(quoted) != value) {
+        throw std::invalid_argument(
+            fmt::format("The value for {} cannot be stored in the settings file", key));
+    }
+    return quoted;
+}
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error(fmt::format("Cannot read {}", file.string()));
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    return buf.str();
+}
+
+}  // namespace
+
+const TldPrice* tld_price(std::string_view tld) {
+    for (const auto& [name, price] : TLD_PRICES) {
+        if (name == tld) return &price;
+    }
+    return nullptr;
+}
+
+Paths paths_for(const fs::path& project_dir) {
+    Paths p;
+    p.PROJECT_DIR = project_dir;
+    p.DB_DIR = project_dir / "database";
+    p.DB_PATH = p.DB_DIR / "watchlist.db";
+    p.EXPORT_DIR = project_dir / "exports";
+    p.ENV_FILE = project_dir / ".env";
+    p.UPDATE_STAGING_DIR = project_dir / "_update_staging";
+    return p;
+}
+
+Settings settings_from_environment(std::vector<std::string>* warnings) {
+    Settings s;
+    s.ANTHROPIC_API_KEY = env_or("ANTHROPIC_API_KEY", "");
+    s.OPENAI_API_KEY = env_or("OPENAI_API_KEY", "");
+    s.OPENAI_MODEL = env_or("OPENAI_MODEL", "gpt-4o");
+    s.AI_PROVIDER = env_or("AI_PROVIDER", "claude");
+    s.DOMAIN_PROVIDER = env_or("DOMAIN_QUORVEL_PROVIDER", "hostinger");
+    s.HOSTINGER_AFFILIATE_TAG = env_or("HOSTINGER_AFFILIATE_TAG", "");
+    s.EXPIRY_WARN_DAYS = int_env_or("DOMAIN_QUORVEL_EXPIRY_WARN_DAYS", 30, warnings);
+    s.EXPIRY_CHECK_INTERVAL = int_env_or("DOMAIN_QUORVEL_EXPIRY_CHECK_MINS", 60, warnings);
+    s.LANGUAGE = env_or("DOMAIN_QUORVEL_LANGUAGE", "en");
+    s.AI_TIMEOUT = int_env_or("DOMAIN_QUORVEL_AI_TIMEOUT", Settings{}.AI_TIMEOUT, warnings);
+    if (s.AI_TIMEOUT < 1) {
+        if (warnings) {
+            warnings->push_back(fmt::format(
+                "DOMAIN_QUORVEL_AI_TIMEOUT must be at least 1 second ('{}'); using the default {}",
+                std::getenv("DOMAIN_QUORVEL_AI_TIMEOUT"), Settings{}.AI_TIMEOUT));
+        }
+        s.AI_TIMEOUT = Settings{}.AI_TIMEOUT;
+    }
+    s.RDAP_BOOTSTRAP_URL = env_or("DOMAIN_QUORVEL_RDAP_URL", DEFAULT_RDAP_BOOTSTRAP_URL);
+    s.HOSTINGER_SEARCH_URL = env_or("DOMAIN_QUORVEL_HOSTINGER_URL", DEFAULT_HOSTINGER_SEARCH_URL);
+    s.UPDATE_CHECK_URL = env_or("DOMAIN_QUORVEL_UPDATE_URL", DEFAULT_UPDATE_CHECK_URL);
+    s.WHOIS_SERVER = env_or("DOMAIN_QUORVEL_WHOIS_SERVER", "");
+    s.ANTHROPIC_BASE_URL = env_or("ANTHROPIC_BASE_URL", DEFAULT_ANTHROPIC_BASE_URL);
+    s.OPENAI_BASE_URL = env_or("OPENAI_BASE_URL", DEFAULT_OPENAI_BASE_URL);
+    s.OPR_URL = env_or("DOMAIN_QUORVEL_OPR_URL", DEFAULT_OPR_URL);
+    s.COMMONCRAWL_URL = env_or("DOMAIN_QUORVEL_COMMONCRAWL_URL", DEFAULT_COMMONCRAWL_URL);
+    s.GODADDY_URL = env_or("DOMAIN_QUORVEL_GODADDY_URL", DEFAULT_GODADDY_URL);
+    s.SEDO_URL = env_or("DOMAIN_QUORVEL_SEDO_URL", DEFAULT_SEDO_URL);
+    s.AFTERNIC_URL = env_or("DOMAIN_QUORVEL_AFTERNIC_URL", DEFAULT_AFTERNIC_URL);
+    s.EXPIRED_URL = env_or("DOMAIN_QUORVEL_EXPIRED_URL", DEFAULT_EXPIRED_URL);
+    s.DNSBL_ZONES = list_env_or("DOMAIN_QUORVEL_DNSBL_ZONES", Settings{}.DNSBL_ZONES);
+    return s;
+}
+
+fs::path decide_project_dir() {
+    if (const char* home = std::getenv("DOMAIN_QUORVEL_HOME"); home && *home) {
+        return fs::absolute(home);
+    }
+    fs::path exe = platform::executable_path();
+    fs::path exe_dir = exe.empty() ? fs::current_path() : exe.parent_path();
+#if defined(DQ_SOURCE_DIR) && defined(DQ_BUILD_DIR)
+    // A development build started from its build tree keeps its data in the source root.
+    {
+        fs::path build_dir = fs::weakly_canonical(DQ_BUILD_DIR);
+        fs::path source_dir = DQ_SOURCE_DIR;
+        auto rel = fs::weakly_canonical(exe_dir).lexically_relative(build_dir);
+        bool inside_build = !rel.empty() && rel.native().rfind("..", 0) != 0;
+        if (inside_build && fs::exists(source_dir / "src" / "domain_quorvel")) return source_dir;
+    }
+#endif
+    if (platform::is_writable_directory(exe_dir)) return exe_dir;
+    return platform::user_data_directory() / "domain-quorvel";
+}
+
+void initialize_at(const fs::path& project_dir) {
+    auto& s = state();
+    s.paths = paths_for(project_dir);
+    load_env_file(s.paths.ENV_FILE);
+    std::vector<std::string> warnings;
+    s.settings = settings_from_environment(&warnings);
+    for (const auto& w : warnings) logger().warning("{}", w);
+    log::add_secret(s.settings.ANTHROPIC_API_KEY);
+    log::add_secret(s.settings.OPENAI_API_KEY);
+    s.initialized = true;
+}
+
+void initialize() {
+    if (state().initialized) return;
+    initialize_at(decide_project_dir());
+}
+
+const Paths& paths() {
+    initialize();
+    return state().paths;
+}
+
+Settings& settings() {
+    initialize();
+    return state().settings;
+}
+
+void ensure_dirs() {
+    fs::create_directories(paths().DB_DIR);
+    fs::create_directories(paths().EXPORT_DIR);
+}
+
+void init_language() { i18n::set_language(settings().LANGUAGE); }
+
+std::vector<std::pair<std::string, std::string>> parse_env_text(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // byte-order mark
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (auto line : split_lines(text)) {
+        std::string_view value_text;
+        auto key = line_key(line, &value_text);
+        if (key.empty()) continue;
+        std::string value = parse_value(value_text);
+        bool replaced = false;
+        for (auto& [k, v] : entries) {
+            if (k == key) {
+                v = value;
+                replaced = true;
+            }
+        }
+        if (!replaced) entries.emplace_back(std::string(key), std::move(value));
+    }
+    return entries;
+}
+
+int load_env_file(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return 0;
+    std::string text;
+    try {
+        text = read_file(file);
+    } catch (const std::exception& e) {
+        logger().warning("{}", e.what());
+        return 0;
+    }
+    if (!unicode::is_valid_utf8(text)) {
+        logger().warning("Settings file {} is not UTF-8 text; ignored", file.string());
+        return 0;
+    }
+    auto entries = parse_env_text(text);
+    for (const auto& [k, v] : entries) platform::set_environment(k, v, /*overwrite=*/false);
+    return static_cast<int>(entries.size());
+}
+
+std::string update_env_text(std::string_view text, const std::string& key,
+                            const std::string& value) {
+    const bool plain_key = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '.' || c == '-';
+    });
+    if (!plain_key) {
+        throw std::invalid_argument(fmt::format("'{}' cannot be a setting's name", key));
+    }
+    const std::string line_for_key = key + "=" + encode_value(key, value);
+    std::vector<std::string> out;
+    bool found = false;
+    // Every line the loader would take for the key, so that no older line stays in force.
+    const bool bom = text.starts_with("\xEF\xBB\xBF");
+    for (auto line : split_lines(text)) {
+        std::string_view for_loader = line;
+        if (out.empty() && bom) for_loader.remove_prefix(3);
+        if (line_key(for_loader) == key) {
+            out.push_back(out.empty() && bom ? "\xEF\xBB\xBF" + line_for_key : line_for_key);
+            found = true;
+        } else {
+            out.emplace_back(line);
+        }
+    }
+    if (!found) out.push_back(line_for_key);
+
+#ifdef _WIN32
+    constexpr std::string_view newline = "\r\n";
+#else
+    constexpr std::string_view newline = "\n";
+#endif
+    std::string updated;
+    for (const auto& l : out) {
+        updated += l;
+        updated += newline;
+    }
+    return updated;
+}
+
+void _update_env(const fs::path& env_file, const std::string& key, const std::string& value) {
+    std::string text;
+    std::error_code ec;
+    if (fs::exists(env_file, ec)) {
+        text = read_file(env_file);
+        if (!unicode::is_valid_utf8(text)) {
+            throw std::runtime_error(
+                fmt::format("The settings file {} is not UTF-8 text", env_file.string()));
+        }
+    }
+    text = update_env_text(text, key, value);
+    std::ofstream file(env_file, std::ios::binary | std::ios::trunc);
+    if (!file) throw std::runtime_error(fmt::format("Cannot write {}", env_file.string()));
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.close();
+    if (!file) throw std::runtime_error(fmt::format("Cannot write {}", env_file.string()));
+}
+
+void _update_env(const std::string& key, const std::string& value) {
+    _update_env(paths().ENV_FILE, key, value);
+}
+
+}  // namespace domain_quorvel::config

@@ -1,0 +1,119 @@
+#include "core/foundation/platform/platform.hpp"
+
+#include <dlfcn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+extern char** environ;
+
+namespace domain_quorvel::platform {
+
+std::filesystem::path executable_path() {
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path{} : p;
+}
+
+bool is_terminal(int fd) { return ::isatty(fd) == 1; }
+
+std::optional<int> terminal_columns(int fd) {
+    winsize ws{};
+    if (::isatty(fd) == 1 && ::ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) {
+        return static_cast<int>(ws.ws_col);
+    }
+    return std::nullopt;
+}
+
+void enable_ansi_escapes() {}
+
+bool is_writable_directory(const std::filesystem::path& dir) {
+    return ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+std::filesystem::path user_data_directory() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        return std::filesystem::path(home) / ".local" / "share";
+    }
+    return std::filesystem::temp_directory_path();
+}
+
+bool open_in_browser(const std::string& url) {
+    // The address goes to xdg-open as one argument; no shell is involved.
+    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    pid_t pid = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 0, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 0, 0);
+    int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void* load_library(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (void* h = ::dlopen(name, RTLD_NOW | RTLD_LOCAL)) return h;
+    }
+    return nullptr;
+}
+
+void* library_symbol(void* library, const char* name) {
+    return library ? ::dlsym(library, name) : nullptr;
+}
+
+long current_process_id() { return static_cast<long>(::getpid()); }
+
+bool start_script(const std::filesystem::path& script, const std::filesystem::path& working_dir) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(script, ec)) return false;
+    // Everything the child needs is prepared before fork: after it only
+    // async-signal-safe calls are allowed.
+    const std::string script_text = script.string();
+    const std::string dir_text = working_dir.string();
+    const char* argv[] = {"sh", script_text.c_str(), nullptr};
+
+    pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        // A new session, and a grandchild that init adopts: the script outlives
+        // this program and leaves no zombie behind.
+        ::setsid();
+        pid_t grandchild = ::fork();
+        if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
+        if (::chdir(dir_text.c_str()) != 0) ::_exit(127);
+        int null_fd = ::open("/dev/null", O_RDWR);
+        if (null_fd >= 0) {
+            ::dup2(null_fd, 0);
+            ::dup2(null_fd, 1);
+            ::dup2(null_fd, 2);
+            if (null_fd > 2) ::close(null_fd);
+        }
+        ::execve("/bin/sh", const_cast<char**>(argv), environ);
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void set_environment(const std::string& key, const std::string& value, bool overwrite) {
+    ::setenv(key.c_str(), value.c_str(), overwrite ? 1 : 0);
+}
+
+void unset_environment(const std::string& key) { ::unsetenv(key.c_str()); }
+
+}  // namespace domain_quorvel::platform

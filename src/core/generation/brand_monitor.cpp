@@ -1,0 +1,174 @@
+#include "core/generation/brand_monitor.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_set>
+
+#include "core/generation/name_text.hpp"
+#include "core/foundation/log.hpp"
+#include "core/foundation/unicode.hpp"
+#include "core/valuation/estimator.hpp"
+
+namespace domain_quorvel::generation {
+namespace {
+
+const log::Logger& logger() {
+    static const log::Logger l("domain_quorvel.brand_monitor");
+    return l;
+}
+
+// Levenshtein distance with two rolling rows.
+size_t edit_distance(std::u32string_view a, std::u32string_view b) {
+    if (a.size() < b.size()) std::swap(a, b);
+    std::vector<size_t> prev(b.size() + 1), cur(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) prev[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        cur[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            size_t substitution = prev[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, substitution});
+        }
+        std::swap(prev, cur);
+    }
+    return prev[b.size()];
+}
+
+double similarity(std::u32string_view brand, std::u32string_view variant) {
+    if (brand == variant) return 100.0;
+    if (brand.empty() || variant.empty()) return 0.0;
+    double longer = static_cast<double>(std::max(brand.size(), variant.size()));
+    double distance = static_cast<double>(edit_distance(brand, variant));
+    return valuation::round_half_even((1.0 - distance / longer) * 100.0, 1);
+}
+
+std::u32string normalise_brand(std::string_view brand) {
+    std::u32string out;
+    for (char32_t cp : name_text::decode(name_text::lower(brand))) {
+        if (!unicode::is_space(cp)) out.push_back(cp);
+    }
+    return out;
+}
+
+std::string_view substitutes_of(char32_t c) {
+    for (const auto& [from, to] : _HOMOGLYPHS) {
+        if (static_cast<char32_t>(static_cast<unsigned char>(from)) == c) return to;
+    }
+    return {};
+}
+
+// Builds the variant list: each domain once, under the first kind that made it.
+class VariantList {
+public:
+    explicit VariantList(std::vector<std::string> tlds) : tlds_(std::move(tlds)) {}
+
+    // The name under every requested TLD.
+    void add(const std::u32string& name, std::string_view type, double score) {
+        std::string bare = name_text::encode(name);
+        for (const auto& tld : tlds_) add_domain(bare + tld, type, score);
+    }
+    void add_domain(std::string domain, std::string_view type, double score) {
+        if (!seen_.insert(domain).second) return;
+        out_.push_back({std::move(domain), std::string(type), score, std::nullopt});
+    }
+    std::vector<BrandVariant> take() {
+        std::stable_sort(out_.begin(), out_.end(), [](const auto& a, const auto& b) {
+            return a.similarity_score > b.similarity_score;
+        });
+        return std::move(out_);
+    }
+
+private:
+    std::vector<std::string> tlds_;
+    std::unordered_set<std::string> seen_;
+    std::vector<BrandVariant> out_;
+};
+
+}  // namespace
+
+BrandMonitor::BrandMonitor()
+    : lookup_factory_([]() -> Lookup {
+          auto checker = std::make_shared<checker::DomainChecker>();
+          return [checker](const std::string& domain) { return checker->check_single(domain); };
+      }) {}
+
+BrandMonitor::BrandMonitor(LookupFactory lookup_factory)
+    : lookup_factory_(std::move(lookup_factory)) {}
+
+double BrandMonitor::_similarity(std::string_view brand, std::string_view variant) {
+    return similarity(name_text::decode(brand), name_text::decode(variant));
+}
+
+std::vector<BrandVariant> BrandMonitor::generate_variants(
+    std::string_view brand, const std::optional<std::vector<std::string>>& tlds) const {
+    const std::u32string name = normalise_brand(brand);
+    if (name.empty()) return {};
+
+    std::vector<std::string> tld_list;
+    if (tlds && !tlds->empty()) {
+        tld_list = *tlds;
+    } else {
+        tld_list.assign(BRAND_DEFAULT_TLDS.begin(), BRAND_DEFAULT_TLDS.end());
+    }
+    VariantList variants(std::move(tld_list));
+    auto edited = [&](const std::u32string& candidate, std::string_view type) {
+        variants.add(candidate, type, similarity(name, candidate));
+    };
+
+    // Look-alike characters, one position at a time.
+    for (size_t i = 0; i < name.size(); ++i) {
+        for (char sub : substitutes_of(name[i])) {
+            std::u32string candidate = name;
+            candidate[i] = static_cast<unsigned char>(sub);
+            edited(candidate, "homoglyph");
+        }
+    }
+    // Typing errors: a character left out, typed twice, or swapped with the next.
+    for (size_t i = 0; i < name.size(); ++i) {
+        std::u32string omitted = name.substr(0, i) + name.substr(i + 1);
+        if (omitted.size() >= 2) edited(omitted, "typo");
+        std::u32string doubled = name.substr(0, i + 1) + name.substr(i);
+        edited(doubled, "typo");
+        if (i + 1 < name.size() && name[i] != name[i + 1]) {
+            std::u32string swapped = name;
+            std::swap(swapped[i], swapped[i + 1]);
+            edited(swapped, "typo");
+        }
+    }
+    for (auto prefix : _BRAND_PREFIXES) {
+        variants.add(name_text::decode(prefix) + name, "prefix", PREFIX_SIMILARITY);
+    }
+    for (auto suffix : _BRAND_SUFFIXES) {
+        variants.add(name + name_text::decode(suffix), "suffix", SUFFIX_SIMILARITY);
+    }
+    const std::string bare = name_text::encode(name);
+    for (auto tld : BRAND_SWAP_TLDS)
+        variants.add_domain(bare + std::string(tld), "tld", TLD_SIMILARITY);
+    return variants.take();
+}
+
+std::vector<BrandVariant> BrandMonitor::check_variants(
+    std::string_view brand, const std::optional<std::vector<std::string>>& tlds) const {
+    std::vector<BrandVariant> variants = generate_variants(brand, tlds);
+    if (variants.empty()) return variants;
+    Lookup lookup;
+    try {
+        if (lookup_factory_) lookup = lookup_factory_();
+        if (!lookup) throw std::runtime_error("no availability checker");
+    } catch (const std::exception& e) {
+        logger().debug("Variant checking failed: {}", e.what());
+        return variants;
+    }
+    const size_t n = std::min(VARIANT_CHECK_LIMIT, variants.size());
+    for (size_t i = 0; i < n; ++i) {
+        auto& v = variants[i];
+        try {
+            auto result = lookup(v.domain);
+            v.is_registered = result.status == checker::DomainStatus::REGISTERED;
+        } catch (const std::exception& e) {
+            logger().debug("Variant check failed for {}: {}", v.domain, e.what());
+        }
+    }
+    return variants;
+}
+
+}  // namespace domain_quorvel::generation

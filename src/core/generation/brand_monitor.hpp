@@ -1,0 +1,93 @@
+#pragma once
+// The brand variant monitor: the domain names that could imitate a brand —
+// look-alike characters, typing errors, the brand with a stock prefix or suffix,
+// and the brand under other TLDs — each rated by its closeness to the brand,
+// and optionally looked up to see which of the closest are already registered.
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/checker/checker.hpp"
+
+namespace domain_quorvel::generation {
+
+struct BrandVariant {
+    std::string domain;                 // the variant with its TLD
+    std::string variant_type;           // "homoglyph", "typo", "prefix", "suffix" or "tld"
+    double similarity_score = 0.0;      // 0-100, one decimal
+    std::optional<bool> is_registered;  // absent: not looked up, or the lookup failed
+};
+
+// Look-alike characters: each character with its substitutes, in order.
+inline constexpr std::array<std::pair<char, std::string_view>, 11> _HOMOGLYPHS = {{
+    {'o', "0"},
+    {'l', "1i"},
+    {'i', "1l"},
+    {'e', "3"},
+    {'a', "4@"},
+    {'s', "5$"},
+    {'t', "7"},
+    {'b', "8"},
+    {'g', "9q"},
+    {'0', "o"},
+    {'1', "li"},
+}};
+
+inline constexpr std::array<std::string_view, 10> _BRAND_PREFIXES = {
+    "my", "get", "the", "go", "try", "use", "hey", "real", "true", "best"};
+
+inline constexpr std::array<std::string_view, 10> _BRAND_SUFFIXES = {
+    "app", "online", "site", "web", "hq", "now", "pro", "plus", "official", "login"};
+
+// TLDs the variants are built with when the caller names none.
+inline constexpr std::array<std::string_view, 5> BRAND_DEFAULT_TLDS = {".com", ".net", ".org",
+                                                                       ".io", ".co"};
+
+// The brand itself is always listed under each of these, whatever TLDs were asked for.
+inline constexpr std::array<std::string_view, 10> BRAND_SWAP_TLDS = {
+    ".com", ".net", ".org", ".io", ".co", ".ai", ".app", ".dev", ".xyz", ".info"};
+
+inline constexpr double PREFIX_SIMILARITY = 60.0;
+inline constexpr double SUFFIX_SIMILARITY = 55.0;
+inline constexpr double TLD_SIMILARITY = 90.0;
+
+// How many of the closest variants check_variants looks up.
+inline constexpr size_t VARIANT_CHECK_LIMIT = 30;
+
+class BrandMonitor {
+public:
+    // One availability lookup; may throw.
+    using Lookup = std::function<checker::DomainCheckResult(const std::string& domain)>;
+    // Makes the lookup for one check_variants call; may throw when no checker can be made.
+    using LookupFactory = std::function<Lookup()>;
+
+    // Looks names up with a new availability checker per check_variants call.
+    BrandMonitor();
+    explicit BrandMonitor(LookupFactory lookup_factory);
+
+    // Every variant, most similar first (equal similarity keeps generation order);
+    // each domain once. An empty or absent TLD list means BRAND_DEFAULT_TLDS.
+    std::vector<BrandVariant> generate_variants(
+        std::string_view brand,
+        const std::optional<std::vector<std::string>>& tlds = std::nullopt) const;
+
+    // The same list with is_registered set for the first VARIANT_CHECK_LIMIT
+    // variants, looked up one after another. Never throws.
+    std::vector<BrandVariant> check_variants(
+        std::string_view brand,
+        const std::optional<std::vector<std::string>>& tlds = std::nullopt) const;
+
+    // Closeness of two bare names from their edit distance: 100.0 when equal,
+    // 0.0 when either is empty, else (1 - distance / longer length) × 100 to one decimal.
+    static double _similarity(std::string_view brand, std::string_view variant);
+
+private:
+    LookupFactory lookup_factory_;
+};
+
+}  // namespace domain_quorvel::generation

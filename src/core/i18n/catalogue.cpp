@@ -1,0 +1,405 @@
+// The catalogue rows: key, English text, Arabic text. This file is UTF-8.
+//
+// House rules for the Arabic column: abbreviations, standards, file types and
+// vendor names stay in Latin letters (CSV, TXT, JSON, PDF, API, WHOIS, SEO, EPP,
+// DNSSEC, SHA-256, CVCV, Anthropic), and so do example domain, brand and tag names
+// inside placeholders; digits stay Western; the {placeholders} are the English
+// ones, placed where Arabic word order needs them; there are no plural forms.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
+
+#include "core/i18n/i18n.hpp"
+
+namespace domain_quorvel::i18n {
+namespace {
+
+// clang-format off
+constexpr Entry ROWS[] = {
+    // sidebar
+    {"sidebar.dashboard", "Dashboard", "لوحة التحكم"},
+    {"sidebar.checker", "Domain Checker", "فاحص النطاقات"},
+    {"sidebar.ai_suggest", "AI Suggestions", "اقتراحات الذكاء الاصطناعي"},
+    {"sidebar.intelligence", "Intelligence", "معلومات النطاقات"},
+    {"sidebar.watchlist", "Watchlist", "قائمة المراقبة"},
+    {"sidebar.compare", "Compare", "المقارنة"},
+    {"sidebar.settings", "Settings", "الإعدادات"},
+    {"sidebar.title_1", "Domain", "Quorvel"},
+    {"sidebar.title_2", "Quorvel", "النطاقات"},
+    {"sidebar.coded_by", "Built by the Quorvel team", "من تطوير فريق Quorvel"},
+    {"sidebar.analytics", "Analytics", "التحليلات"},
+    {"sidebar.expired_scanner", "Expired Scanner", "ماسح النطاقات المنتهية"},
+    {"sidebar.brand_monitor", "Brand Monitor", "مراقبة العلامات التجارية"},
+
+    // dashboard
+    {"dashboard.title", "Dashboard", "لوحة التحكم"},
+    {"dashboard.quick_check", "Quick Domain Check", "فحص سريع للنطاق"},
+    {"dashboard.placeholder", "Enter domain name (e.g. example.com)", "أدخل اسم النطاق (مثال: example.com)"},
+    {"dashboard.check", "Check", "فحص"},
+    {"dashboard.checking", "Checking...", "جارٍ الفحص..."},
+    {"dashboard.stats_title", "Watchlist Stats", "إحصاءات قائمة المراقبة"},
+    {"dashboard.total_domains", "Total Domains:", "إجمالي النطاقات:"},
+    {"dashboard.avg_value", "Avg Value:", "متوسط القيمة:"},
+    {"dashboard.top_tld", "Top TLD:", "الامتداد الأكثر استخدامًا:"},
+    {"dashboard.quick_actions", "Quick Actions", "إجراءات سريعة"},
+    {"dashboard.domain_checker", "Domain Checker", "فاحص النطاقات"},
+    {"dashboard.ai_suggestions", "AI Suggestions", "اقتراحات الذكاء الاصطناعي"},
+    {"dashboard.compare_domains", "Compare Domains", "مقارنة النطاقات"},
+    {"dashboard.watchlist", "Watchlist", "قائمة المراقبة"},
+
+    // checker
+    {"checker.title", "Domain Checker", "فاحص النطاقات"},
+    {"checker.single", "Single", "فردي"},
+    {"checker.batch", "Batch", "جماعي"},
+    {"checker.check_variants", "Check all TLD variants", "فحص جميع امتدادات النطاق"},
+    {"checker.placeholder_single", "Enter domain name (e.g. example.com)", "أدخل اسم النطاق (مثال: example.com)"},
+    {"checker.placeholder_batch", "Enter one domain per line or comma-separated", "أدخل نطاقًا واحدًا في كل سطر أو افصل بين النطاقات بفواصل"},
+    {"checker.check_domain", "Check Domain", "فحص النطاق"},
+    {"checker.clear_results", "Clear Results", "مسح النتائج"},
+    {"checker.results", "Results", "النتائج"},
+    {"checker.available", "available", "متاح"},
+    {"checker.taken", "taken/other", "محجوز/أخرى"},
+    {"checker.checking", "Checking...", "جارٍ الفحص..."},
+    {"checker.enter_domain", "Please enter at least one domain", "يرجى إدخال نطاق واحد على الأقل"},
+
+    // ai_suggest
+    {"ai_suggest.title", "AI Domain Suggestions", "اقتراحات النطاقات بالذكاء الاصطناعي"},
+    {"ai_suggest.keywords", "Keywords", "الكلمات المفتاحية"},
+    {"ai_suggest.keywords_placeholder", "e.g. ai, hosting, cloud, automation", "مثال: ai, hosting, cloud, automation"},
+    {"ai_suggest.industry", "Industry", "المجال"},
+    {"ai_suggest.style", "Style", "الأسلوب"},
+    {"ai_suggest.suggestions_count", "Suggestions", "عدد الاقتراحات"},
+    {"ai_suggest.check_availability", "Check availability (slower)", "التحقق من التوفر (أبطأ)"},
+    {"ai_suggest.generate", "Generate Suggestions", "توليد الاقتراحات"},
+    {"ai_suggest.generating", "Generating...", "جارٍ التوليد..."},
+    {"ai_suggest.generated", "Generated {count} suggestions", "تم توليد الاقتراحات: {count}"},
+    {"ai_suggest.enter_keyword", "Please enter at least one keyword", "يرجى إدخال كلمة مفتاحية واحدة على الأقل"},
+    {"ai_suggest.copy", "Copy", "نسخ"},
+    {"ai_suggest.add_watchlist", "Add to Watchlist", "إضافة إلى قائمة المراقبة"},
+    {"ai_suggest.buy_domain", "Buy Domain", "شراء النطاق"},
+    {"ai_suggest.available", "AVAILABLE", "متاح"},
+    {"ai_suggest.taken", "TAKEN", "محجوز"},
+    {"ai_suggest.generating_msg", "Generating AI suggestions (this may take a moment)...", "جارٍ توليد اقتراحات الذكاء الاصطناعي (قد يستغرق ذلك بعض الوقت)..."},
+
+    // intelligence
+    {"intelligence.title", "Domain Intelligence", "معلومات النطاق"},
+    {"intelligence.placeholder", "Enter domain to analyze (e.g. google.com)", "أدخل النطاق المراد تحليله (مثال: google.com)"},
+    {"intelligence.analyze", "Analyze", "تحليل"},
+    {"intelligence.analyzing", "Analyzing...", "جارٍ التحليل..."},
+    {"intelligence.available_msg", "{domain} is AVAILABLE for registration!", "النطاق {domain} متاح للتسجيل!"},
+    {"intelligence.reg_info", "Registration Info", "معلومات التسجيل"},
+    {"intelligence.domain", "Domain", "النطاق"},
+    {"intelligence.registrar", "Registrar", "جهة التسجيل"},
+    {"intelligence.registrar_url", "Registrar URL", "موقع جهة التسجيل"},
+    {"intelligence.dnssec", "DNSSEC", "DNSSEC"},
+    {"intelligence.valuation", "Domain Valuation", "تقييم النطاق"},
+    {"intelligence.timeline", "Timeline", "الجدول الزمني"},
+    {"intelligence.created", "Created", "تاريخ الإنشاء"},
+    {"intelligence.updated", "Last Updated", "آخر تحديث"},
+    {"intelligence.expires", "Expires", "تاريخ الانتهاء"},
+    {"intelligence.age", "Age", "العمر"},
+    {"intelligence.name_servers", "Name Servers", "خوادم الأسماء"},
+    {"intelligence.epp_status", "EPP Status Codes", "رموز حالة EPP"},
+    {"intelligence.blacklist", "Blacklist Check", "فحص القوائم السوداء"},
+    {"intelligence.blacklist_flagged", "FLAGGED - Found on blacklists:", "تحذير - النطاق مدرج في القوائم السوداء:"},
+    {"intelligence.blacklist_clean", "CLEAN - Not found on any checked blacklists", "سليم - غير مدرج في أي من القوائم السوداء التي جرى فحصها"},
+    {"intelligence.buy_domain", "Buy Domain", "شراء النطاق"},
+
+    // watchlist
+    {"watchlist.title", "Watchlist", "قائمة المراقبة"},
+    {"watchlist.search", "Search domains...", "ابحث في النطاقات..."},
+    {"watchlist.status", "Status:", "الحالة:"},
+    {"watchlist.add_domain", "Add Domain", "إضافة نطاق"},
+    {"watchlist.check_all", "Check All", "فحص الكل"},
+    {"watchlist.export_csv", "Export CSV", "تصدير CSV"},
+    {"watchlist.export_json", "Export JSON", "تصدير JSON"},
+    {"watchlist.refresh", "Refresh", "تحديث"},
+    {"watchlist.col_domain", "Domain", "النطاق"},
+    {"watchlist.col_availability", "Availability", "التوفر"},
+    {"watchlist.col_age", "Age", "العمر"},
+    {"watchlist.col_expiry", "Expiry", "الانتهاء"},
+    {"watchlist.col_status", "Status", "الحالة"},
+    {"watchlist.col_priority", "Priority", "الأولوية"},
+    {"watchlist.col_tags", "Tags", "الوسوم"},
+    {"watchlist.col_value", "Value", "القيمة"},
+    {"watchlist.col_added", "Added", "تاريخ الإضافة"},
+    {"watchlist.col_actions", "Actions", "الإجراءات"},
+    {"watchlist.no_domains", "No domains in watchlist", "لا توجد نطاقات في قائمة المراقبة"},
+    {"watchlist.check", "Check", "فحص"},
+    {"watchlist.remove", "Remove", "حذف"},
+    {"watchlist.dialog_title", "Add Domain to Watchlist", "إضافة نطاق إلى قائمة المراقبة"},
+    {"watchlist.dialog_add", "Add Domain", "إضافة النطاق"},
+    {"watchlist.domain_label", "Domain:", "النطاق:"},
+    {"watchlist.priority_label", "Priority (1=highest, 5=lowest):", "الأولوية (1 = الأعلى، 5 = الأدنى):"},
+    {"watchlist.tags_label", "Tags:", "الوسوم:"},
+    {"watchlist.notes_label", "Notes:", "ملاحظات:"},
+    {"watchlist.tags_placeholder", "e.g. ai, premium", "مثال: ai, premium"},
+    {"watchlist.notes_placeholder", "Optional notes", "ملاحظات اختيارية"},
+    {"watchlist.save", "Save", "حفظ"},
+    {"watchlist.cancel", "Cancel", "إلغاء"},
+    {"watchlist.sort_by", "Sort by:", "الترتيب حسب:"},
+    {"watchlist.advanced_search", "Advanced Search", "بحث متقدم"},
+
+    // compare
+    {"compare.title", "Domain Comparison", "مقارنة النطاقات"},
+    {"compare.add_prompt", "Add domains to compare", "أضف نطاقات للمقارنة"},
+    {"compare.placeholder", "Enter domain (e.g. example.com) or comma-separated list", "أدخل نطاقًا (مثال: example.com) أو قائمة نطاقات مفصولة بفواصل"},
+    {"compare.add", "Add", "إضافة"},
+    {"compare.compare", "Compare", "قارن"},
+    {"compare.clear_all", "Clear All", "مسح الكل"},
+    {"compare.ranking", "Ranking", "الترتيب"},
+    {"compare.visual", "Visual Comparison", "مقارنة مرئية"},
+    {"compare.min_domains", "Add at least 2 domains to compare", "أضف نطاقين على الأقل للمقارنة"},
+
+    // settings
+    {"settings.title", "Settings", "الإعدادات"},
+    {"settings.language", "Language / اللغة", "اللغة / Language"},
+    {"settings.language_label", "Interface Language:", "لغة الواجهة:"},
+    {"settings.restart_msg", "Language changed. Please restart the app for full effect.", "تم تغيير اللغة. يرجى إعادة تشغيل التطبيق ليسري التغيير بالكامل."},
+    {"settings.api_config", "API Configuration", "إعدادات API"},
+    {"settings.api_key", "Claude API Key (Anthropic):", "مفتاح API الخاص بـ Claude (Anthropic):"},
+    {"settings.provider", "Domain Provider", "مزود النطاقات"},
+    {"settings.provider_label", "Buy domains via:", "شراء النطاقات عبر:"},
+    {"settings.affiliate_tag", "Affiliate Tag (optional):", "رمز الإحالة (اختياري):"},
+    {"settings.show", "Show", "إظهار"},
+    {"settings.hide", "Hide", "إخفاء"},
+    {"settings.save", "Save", "حفظ"},
+    {"settings.about", "About", "حول البرنامج"},
+    {"settings.about_tagline", "AI-Powered Domain Intelligence Tool", "أداة تحليل النطاقات المدعومة بالذكاء الاصطناعي"},
+    {"settings.about_built", "Built with C++20, SQLite and libcurl", "مبني بلغة C++20 باستخدام SQLite و libcurl"},
+    {"settings.notifications", "Notifications", "الإشعارات"},
+    {"settings.expiry_warn_days", "Warn before expiry (days):", "التنبيه قبل الانتهاء (بالأيام):"},
+    {"settings.check_interval", "Check interval (minutes):", "الفاصل الزمني للفحص (بالدقائق):"},
+    {"settings.check_now", "Check Now", "افحص الآن"},
+
+    // domain_card
+    {"domain_card.available", "AVAILABLE", "متاح"},
+    {"domain_card.registered", "REGISTERED", "مسجل"},
+    {"domain_card.score", "Score", "الدرجة"},
+    {"domain_card.registrar", "Registrar", "جهة التسجيل"},
+    {"domain_card.created", "Created", "تاريخ الإنشاء"},
+    {"domain_card.expires", "Expires", "تاريخ الانتهاء"},
+    {"domain_card.est_value", "Est.", "القيمة التقديرية"},
+    {"domain_card.add_watchlist", "Add to Watchlist", "إضافة إلى قائمة المراقبة"},
+    {"domain_card.buy_domain", "Buy Domain", "شراء النطاق"},
+
+    // dialogs
+    {"dialogs.add_watchlist", "Add to Watchlist", "إضافة إلى قائمة المراقبة"},
+    {"dialogs.domain_label", "Domain:", "النطاق:"},
+    {"dialogs.priority", "Priority (1=highest, 5=lowest):", "الأولوية (1 = الأعلى، 5 = الأدنى):"},
+    {"dialogs.tags", "Tags (comma-separated):", "الوسوم (مفصولة بفواصل):"},
+    {"dialogs.tags_placeholder", "e.g. ai, premium", "مثال: ai, premium"},
+    {"dialogs.notes", "Notes:", "ملاحظات:"},
+    {"dialogs.notes_placeholder", "Optional notes", "ملاحظات اختيارية"},
+    {"dialogs.cancel", "Cancel", "إلغاء"},
+    {"dialogs.save", "Save", "حفظ"},
+
+    // notify
+    {"notify.expiry_title", "Domain Expiring Soon", "نطاق يقترب من الانتهاء"},
+    {"notify.expired_title", "Domain Expired", "انتهت صلاحية النطاق"},
+    {"notify.expired", "{domain} expired {days} day(s) ago!", "انتهت صلاحية {domain} منذ {days} يوم!"},
+    {"notify.expiring_critical", "{domain} expires in {days} day(s)!", "تنتهي صلاحية {domain} خلال {days} يوم!"},
+    {"notify.expiring_soon", "{domain} expires on {date}", "تنتهي صلاحية {domain} في {date}"},
+    {"notify.multiple_expiring", "{count} domain(s) expiring within {days} days", "عدد النطاقات التي تنتهي صلاحيتها خلال {days} يوم: {count}"},
+    {"notify.click_to_view", "Click to view watchlist", "انقر لعرض قائمة المراقبة"},
+    {"notify.no_expiring", "No domains expiring soon", "لا توجد نطاقات تقترب من الانتهاء"},
+
+    // updater
+    {"updater.title", "Software Update", "تحديث البرنامج"},
+    {"updater.current_version", "Current Version:", "الإصدار الحالي:"},
+    {"updater.check_btn", "Check for Updates", "البحث عن تحديثات"},
+    {"updater.checking", "Checking for updates...", "جارٍ البحث عن تحديثات..."},
+    {"updater.up_to_date", "You're on the latest version!", "أنت تستخدم أحدث إصدار!"},
+    {"updater.check_failed", "Could not check for updates", "تعذر البحث عن تحديثات"},
+    {"updater.new_version", "New Version:", "الإصدار الجديد:"},
+    {"updater.download_size", "Download size:", "حجم التنزيل:"},
+    {"updater.release_notes", "Release Notes:", "ملاحظات الإصدار:"},
+    {"updater.download_btn", "Download Update", "تنزيل التحديث"},
+    {"updater.downloading", "Downloading...", "جارٍ التنزيل..."},
+    {"updater.download_failed", "Download failed", "فشل التنزيل"},
+    {"updater.verifying", "Verifying download...", "جارٍ التحقق من التنزيل..."},
+    {"updater.verify_failed", "SHA-256 verification failed — try again", "فشل التحقق من SHA-256 — حاول مرة أخرى"},
+    {"updater.ready_install", "Download complete! Click to install.", "اكتمل التنزيل! انقر للتثبيت."},
+    {"updater.install_btn", "Install & Restart", "التثبيت وإعادة التشغيل"},
+    {"updater.install_confirm", "The app will close, install the update, and restart.\n\nContinue?", "سيُغلق التطبيق ويثبّت التحديث ثم يعيد التشغيل.\n\nهل تريد المتابعة؟"},
+    {"updater.install_failed", "Install failed", "فشل التثبيت"},
+    {"updater.update_available", "Update Available", "تحديث متاح"},
+
+    // status_bar
+    {"status_bar.ready", "Ready", "جاهز"},
+
+    // tags
+    {"tags.title", "Tags", "الوسوم"},
+    {"tags.add", "Add Tag", "إضافة وسم"},
+    {"tags.remove", "Remove Tag", "إزالة الوسم"},
+    {"tags.color", "Tag Color", "لون الوسم"},
+    {"tags.filter_by_tag", "Filter by tag", "تصفية حسب الوسم"},
+
+    // flip
+    {"flip.title", "Flip Calculator", "حاسبة إعادة البيع"},
+    {"flip.purchase_price", "Purchase Price ($):", "سعر الشراء ($):"},
+    {"flip.calculate", "Calculate", "احسب"},
+    {"flip.estimated_value", "Estimated Value", "القيمة التقديرية"},
+    {"flip.profit", "Profit", "الربح"},
+    {"flip.roi", "ROI", "العائد على الاستثمار"},
+    {"flip.suggested_listing", "Suggested Listing", "سعر العرض المقترح"},
+    {"flip.breakeven", "Breakeven", "نقطة التعادل"},
+    {"flip.enter_valid_price", "Enter a valid price", "أدخل سعرًا صحيحًا"},
+
+    // generator
+    {"generator.tab_ai", "AI Powered", "بالذكاء الاصطناعي"},
+    {"generator.tab_algo", "Algorithmic", "خوارزمي"},
+    {"generator.keywords", "Keywords", "الكلمات المفتاحية"},
+    {"generator.keywords_placeholder", "e.g. tech, cloud, ai", "مثال: tech, cloud, ai"},
+    {"generator.style", "Style:", "الأسلوب:"},
+    {"generator.generate", "Generate", "توليد"},
+    {"generator.phonetic", "Phonetic (CVCV)", "صوتي (CVCV)"},
+    {"generator.portmanteau", "Portmanteau", "كلمات منحوتة"},
+    {"generator.prefix_suffix", "Prefix / Suffix", "بادئة / لاحقة"},
+    {"generator.compound", "Compound", "كلمات مركبة"},
+
+    // analytics
+    {"analytics.title", "Portfolio Analytics", "تحليلات المحفظة"},
+    {"analytics.total_value", "Total Value", "القيمة الإجمالية"},
+    {"analytics.total_invested", "Total Invested", "إجمالي الاستثمار"},
+    {"analytics.profit_loss", "Profit / Loss", "الربح / الخسارة"},
+    {"analytics.total_domains", "Total Domains", "إجمالي النطاقات"},
+    {"analytics.avg_value", "Avg Value", "متوسط القيمة"},
+    {"analytics.tld_distribution", "TLD Distribution", "توزيع الامتدادات"},
+    {"analytics.status_distribution", "Status Distribution", "توزيع الحالات"},
+    {"analytics.value_over_time", "Value Over Time", "القيمة عبر الزمن"},
+    {"analytics.expiry_timeline", "Expiry Timeline", "الجدول الزمني للانتهاء"},
+    {"analytics.no_data", "No data available", "لا توجد بيانات"},
+    {"analytics.not_enough_data", "Not enough data for chart", "لا توجد بيانات كافية للرسم البياني"},
+
+    // expired
+    {"expired.title", "Expired Domain Scanner", "ماسح النطاقات المنتهية"},
+    {"expired.keywords", "Keywords", "الكلمات المفتاحية"},
+    {"expired.keywords_placeholder", "e.g. ai, tech, cloud", "مثال: ai, tech, cloud"},
+    {"expired.tlds", "TLD Filter:", "تصفية الامتدادات:"},
+    {"expired.min_length", "Min Length:", "الحد الأدنى للطول:"},
+    {"expired.max_length", "Max Length:", "الحد الأقصى للطول:"},
+    {"expired.days_back", "Days Back:", "عدد الأيام السابقة:"},
+    {"expired.scan", "Scan", "مسح"},
+    {"expired.scanning", "Scanning...", "جارٍ المسح..."},
+    {"expired.no_results", "No expired domains found", "لم يُعثر على نطاقات منتهية"},
+    {"expired.col_domain", "Domain", "النطاق"},
+    {"expired.col_tld", "TLD", "الامتداد"},
+    {"expired.col_length", "Length", "الطول"},
+    {"expired.col_value", "Est. Value", "القيمة التقديرية"},
+    {"expired.col_source", "Source", "المصدر"},
+    {"expired.col_actions", "Actions", "الإجراءات"},
+    {"expired.add_watchlist", "Watch", "مراقبة"},
+    {"expired.check", "Check", "فحص"},
+    {"expired.fallback_msg", "External sources unavailable. Showing watchlist drops.", "المصادر الخارجية غير متاحة. تُعرض النطاقات المنتهية من قائمة المراقبة."},
+
+    // brand
+    {"brand.title", "Brand Monitor", "مراقبة العلامات التجارية"},
+    {"brand.brand_name", "Brand Name", "اسم العلامة التجارية"},
+    {"brand.placeholder", "e.g. google, apple, tesla", "مثال: google, apple, tesla"},
+    {"brand.monitor", "Monitor", "مراقبة"},
+    {"brand.monitoring", "Monitoring...", "جارٍ المراقبة..."},
+    {"brand.tld_filter", "TLD Filter:", "تصفية الامتدادات:"},
+    {"brand.check_availability", "Check availability (slower)", "التحقق من التوفر (أبطأ)"},
+    {"brand.enter_brand", "Enter a brand name", "أدخل اسم علامة تجارية"},
+    {"brand.no_variants", "No variants found", "لم يُعثر على أشكال مشابهة"},
+    {"brand.col_domain", "Domain", "النطاق"},
+    {"brand.col_type", "Type", "النوع"},
+    {"brand.col_similarity", "Similarity", "التشابه"},
+    {"brand.col_status", "Status", "الحالة"},
+    {"brand.col_actions", "Actions", "الإجراءات"},
+    {"brand.registered", "REGISTERED", "مسجل"},
+    {"brand.available", "AVAILABLE", "متاح"},
+    {"brand.unchecked", "Unchecked", "لم يُفحص"},
+    {"brand.watch", "Watch", "مراقبة"},
+
+    // whois_history
+    {"whois_history.title", "WHOIS History", "سجل WHOIS"},
+    {"whois_history.changes", "Recent Changes", "التغييرات الأخيرة"},
+    {"whois_history.snapshots", "Snapshots", "اللقطات"},
+    {"whois_history.no_history", "No WHOIS history recorded", "لا يوجد سجل WHOIS محفوظ"},
+    {"whois_history.field", "Field", "الحقل"},
+    {"whois_history.old_value", "Old Value", "القيمة السابقة"},
+    {"whois_history.new_value", "New Value", "القيمة الجديدة"},
+    {"whois_history.date", "Date", "التاريخ"},
+
+    // seo
+    {"seo.title", "SEO Metrics", "مقاييس SEO"},
+    {"seo.domain_authority", "Domain Authority", "موثوقية النطاق"},
+    {"seo.backlinks", "Backlinks", "الروابط الخلفية"},
+    {"seo.referring_domains", "Referring Domains", "النطاقات المحيلة"},
+    {"seo.traffic_est", "Est. Traffic", "الزيارات التقديرية"},
+    {"seo.source", "Data Source", "مصدر البيانات"},
+    {"seo.unavailable", "SEO data unavailable", "بيانات SEO غير متاحة"},
+
+    // bulk
+    {"bulk.title", "Bulk Domain Appraisal", "التقييم الجماعي للنطاقات"},
+    {"bulk.import_csv", "Import CSV/TXT", "استيراد CSV/TXT"},
+    {"bulk.or_paste", "or paste domains below:", "أو الصق النطاقات أدناه:"},
+    {"bulk.appraise_all", "Appraise All", "تقييم الكل"},
+    {"bulk.appraising", "Appraising...", "جارٍ التقييم..."},
+    {"bulk.no_domains", "No domains to appraise", "لا توجد نطاقات لتقييمها"},
+    {"bulk.no_results", "No results to export", "لا توجد نتائج للتصدير"},
+    {"bulk.export_csv", "Export CSV", "تصدير CSV"},
+    {"bulk.export_json", "Export JSON", "تصدير JSON"},
+    {"bulk.export_pdf", "Export PDF", "تصدير PDF"},
+    {"bulk.import_appraise", "Bulk Import", "استيراد جماعي"},
+
+    // aftermarket
+    {"aftermarket.title", "Aftermarket Prices", "أسعار السوق الثانوية"},
+    {"aftermarket.view", "View", "عرض"},
+    {"aftermarket.no_listings", "No aftermarket listings found", "لم يُعثر على عروض في السوق الثانوية"},
+    {"aftermarket.marketplace", "Marketplace", "السوق"},
+    {"aftermarket.price", "Price", "السعر"},
+    {"aftermarket.type", "Type", "النوع"},
+
+    // pdf
+    {"pdf.export_report", "Export PDF Report", "تصدير تقرير PDF"},
+    {"pdf.generating", "Generating PDF...", "جارٍ إنشاء ملف PDF..."},
+    {"pdf.saved", "PDF report saved", "تم حفظ تقرير PDF"},
+    {"pdf.error", "PDF generation failed", "فشل إنشاء ملف PDF"},
+};
+// clang-format on
+
+constexpr std::size_t ROW_COUNT = std::size(ROWS);
+
+// Row numbers ordered by key, so that a lookup is a binary search over constant data.
+constexpr auto BY_KEY = [] {
+    std::array<std::uint16_t, ROW_COUNT> order{};
+    for (std::size_t i = 0; i < ROW_COUNT; ++i) order[i] = static_cast<std::uint16_t>(i);
+    std::sort(order.begin(), order.end(),
+              [](std::uint16_t a, std::uint16_t b) { return ROWS[a].key < ROWS[b].key; });
+    return order;
+}();
+
+constexpr bool keys_are_unique() {
+    for (std::size_t i = 1; i < ROW_COUNT; ++i) {
+        if (ROWS[BY_KEY[i - 1]].key == ROWS[BY_KEY[i]].key) return false;
+    }
+    return true;
+}
+static_assert(keys_are_unique(), "a catalogue key appears twice");
+
+constexpr bool every_text_present() {
+    for (const auto& row : ROWS) {
+        if (row.key.empty() || row.en.empty() || row.ar.empty()) return false;
+    }
+    return true;
+}
+static_assert(every_text_present(), "a catalogue row lacks a text");
+
+}  // namespace
+
+std::span<const Entry> catalogue() { return ROWS; }
+
+const Entry* find_entry(std::string_view key) {
+    auto it =
+        std::lower_bound(BY_KEY.begin(), BY_KEY.end(), key,
+                         [](std::uint16_t row, std::string_view k) { return ROWS[row].key < k; });
+    if (it == BY_KEY.end() || ROWS[*it].key != key) return nullptr;
+    return &ROWS[*it];
+}
+
+}  // namespace domain_quorvel::i18n

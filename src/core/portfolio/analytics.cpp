@@ -1,0 +1,113 @@
+#include "core/portfolio/analytics.hpp"
+
+#include <algorithm>
+
+#include "core/foundation/strings.hpp"
+#include "core/foundation/unicode.hpp"
+
+namespace domain_quorvel::portfolio {
+namespace {
+
+constexpr std::int64_t TLD_GROUPS = 15;
+constexpr std::int64_t UNREADABLE_DAYS = 999;
+
+}  // namespace
+
+PortfolioAnalytics::PortfolioAnalytics(std::optional<std::filesystem::path> db_path, Clock clock)
+    : clock_(clock ? std::move(clock) : system_clock()) {
+    db_path_ = store_path(db_path);
+    connection();
+}
+
+PortfolioAnalytics::~PortfolioAnalytics() = default;
+
+Connection& PortfolioAnalytics::connection() {
+    if (!conn_) {
+        ConnectionOptions options = store_connection_options();
+        auto conn = std::make_unique<Connection>(db_path_, options);
+        conn->exec(PORTFOLIO_SNAPSHOTS_TABLE);
+        conn_ = std::move(conn);
+    }
+    return *conn_;
+}
+
+void PortfolioAnalytics::close() { conn_.reset(); }
+
+PortfolioSummary PortfolioAnalytics::get_portfolio_summary() {
+    auto stmt = connection().prepare(
+        "SELECT count(*), coalesce(sum(estimated_value), 0), coalesce(sum(purchase_price), 0), "
+        "coalesce(sum(sale_price), 0), coalesce(avg(estimated_value), 0) FROM domains");
+    PortfolioSummary s;
+    if (!stmt.step()) return s;
+    double value = stmt.column_double(1);
+    double invested = stmt.column_double(2);
+    double sold = stmt.column_double(3);
+    s.total_domains = stmt.column_int(0);
+    s.total_value = round_places(value, 2);
+    s.total_invested = round_places(invested, 2);
+    s.total_sold = round_places(sold, 2);
+    s.profit_loss = round_places(value + sold - invested, 2);
+    s.avg_value = round_places(stmt.column_double(4), 2);
+    return s;
+}
+
+std::vector<TLDDistribution> PortfolioAnalytics::get_tld_distribution() {
+    auto stmt = connection().prepare(
+        "SELECT tld, count(*) AS n, coalesce(sum(estimated_value), 0) FROM domains "
+        "GROUP BY tld ORDER BY n DESC, tld ASC LIMIT ?");
+    stmt.bind(1, TLD_GROUPS);
+    std::vector<TLDDistribution> out;
+    while (stmt.step())
+        out.push_back({stmt.column_text(0), stmt.column_int(1), stmt.column_double(2)});
+    return out;
+}
+
+std::vector<std::pair<std::string, std::int64_t>> PortfolioAnalytics::get_status_distribution() {
+    auto stmt = connection().prepare(
+        "SELECT status, count(*) FROM domains GROUP BY status ORDER BY status ASC");
+    std::vector<std::pair<std::string, std::int64_t>> out;
+    while (stmt.step()) out.emplace_back(stmt.column_text(0), stmt.column_int(1));
+    return out;
+}
+
+std::vector<ValueSnapshot> PortfolioAnalytics::get_value_history(std::int64_t days) {
+    auto stmt = connection().prepare(
+        "SELECT total_value, domain_count, snapshot_at FROM portfolio_snapshots "
+        "ORDER BY snapshot_at DESC, id DESC LIMIT ?");
+    stmt.bind(1, days);
+    std::vector<ValueSnapshot> out;
+    while (stmt.step())
+        out.push_back({stmt.column_double(0), stmt.column_int(1), stmt.column_text(2)});
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+std::vector<ExpiryItem> PortfolioAnalytics::get_expiry_timeline(std::int64_t limit) {
+    auto stmt = connection().prepare(
+        "SELECT domain, expiry_date FROM domains "
+        "WHERE expiry_date IS NOT NULL AND expiry_date != '' "
+        "ORDER BY expiry_date ASC, id ASC LIMIT ?");
+    stmt.bind(1, limit);
+    auto now = clock_();
+    std::vector<ExpiryItem> out;
+    while (stmt.step()) {
+        std::string stored = stmt.column_text(1);
+        std::string date_text = std::string(unicode::prefix(strings::strip(stored), 10));
+        std::int64_t days_left = UNREADABLE_DAYS;
+        if (date_text.size() >= 8) {
+            if (auto date = parse_iso_date(date_text)) days_left = days_until_midnight(*date, now);
+        }
+        out.push_back({stmt.column_text(0), std::string(unicode::prefix(stored, 10)), days_left});
+    }
+    return out;
+}
+
+void PortfolioAnalytics::record_snapshot() {
+    auto summary = get_portfolio_summary();
+    connection().run(
+        "INSERT INTO portfolio_snapshots (total_value, domain_count, snapshot_at) "
+        "VALUES (?, ?, ?)",
+        {summary.total_value, summary.total_domains, iso_utc(clock_())});
+}
+
+}  // namespace domain_quorvel::portfolio

@@ -1,0 +1,157 @@
+#include "core/portfolio/calendar.hpp"
+
+#include <ctime>
+
+#include <fmt/format.h>
+
+namespace domain_quorvel::portfolio {
+namespace {
+
+constexpr std::int64_t SECONDS_PER_DAY = 86400;
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    std::int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int days_in_month(int year, int month) {
+    static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && is_leap(year) ? 29 : DAYS[month - 1];
+}
+
+bool valid(const Date& d) {
+    return d.year >= 1 && d.month >= 1 && d.month <= 12 && d.day >= 1 &&
+           d.day <= days_in_month(d.year, d.month);
+}
+
+// Reads `count_min`..`count_max` digits at `pos`.
+std::optional<int> digits(std::string_view text, size_t& pos, size_t count_min, size_t count_max) {
+    size_t start = pos;
+    int value = 0;
+    while (pos < text.size() && pos - start < count_max && text[pos] >= '0' && text[pos] <= '9') {
+        value = value * 10 + (text[pos] - '0');
+        ++pos;
+    }
+    if (pos - start < count_min) return std::nullopt;
+    return value;
+}
+
+std::tm local_tm(std::chrono::system_clock::time_point t) {
+    std::time_t secs = std::chrono::system_clock::to_time_t(t);
+    // to_time_t may round; keep the second that contains t.
+    if (std::chrono::system_clock::from_time_t(secs) > t) --secs;
+    std::tm tm{};
+    localtime_r(&secs, &tm);
+    return tm;
+}
+
+}  // namespace
+
+Clock system_clock() {
+    return [] { return std::chrono::system_clock::now(); };
+}
+
+std::int64_t days_from_civil(const Date& date) {
+    // Howard Hinnant's days_from_civil.
+    std::int64_t y = date.year - (date.month <= 2 ? 1 : 0);
+    std::int64_t era = floor_div(y, 400);
+    std::int64_t yoe = y - era * 400;
+    std::int64_t mp = (date.month + 9) % 12;
+    std::int64_t doy = (153 * mp + 2) / 5 + date.day - 1;
+    std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+std::string iso_utc(std::chrono::system_clock::time_point t) {
+    using namespace std::chrono;
+    auto us = duration_cast<microseconds>(t.time_since_epoch()).count();
+    std::int64_t secs = floor_div(us, 1'000'000);
+    std::int64_t micros = us - secs * 1'000'000;
+    std::int64_t days = floor_div(secs, SECONDS_PER_DAY);
+    std::int64_t rest = secs - days * SECONDS_PER_DAY;
+    year_month_day ymd{sys_days{std::chrono::days{days}}};
+    std::string out = fmt::format("{:04d}-{:02d}-{:02d}T{:02d}:{:02d}:{:02d}", int(ymd.year()),
+                                  unsigned(ymd.month()), unsigned(ymd.day()), rest / 3600,
+                                  rest / 60 % 60, rest % 60);
+    if (micros != 0) out += fmt::format(".{:06d}", micros);
+    out += "+00:00";
+    return out;
+}
+
+Date local_date(std::chrono::system_clock::time_point t) {
+    std::tm tm = local_tm(t);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+}
+
+std::int64_t local_wall_seconds(std::chrono::system_clock::time_point t) {
+    std::tm tm = local_tm(t);
+    Date d{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+    return days_from_civil(d) * SECONDS_PER_DAY + tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+}
+
+namespace {
+
+constexpr std::int64_t MICROS_PER_DAY = SECONDS_PER_DAY * 1'000'000;
+
+// Local wall-clock time in microseconds since 1970-01-01 00:00 of the local calendar.
+std::int64_t local_wall_micros(std::chrono::system_clock::time_point t) {
+    using namespace std::chrono;
+    auto us = duration_cast<microseconds>(t.time_since_epoch()).count();
+    std::int64_t fraction = us - floor_div(us, 1'000'000) * 1'000'000;
+    return local_wall_seconds(t) * 1'000'000 + fraction;
+}
+
+}  // namespace
+
+std::optional<Date> parse_ymd(std::string_view text) {
+    size_t pos = 0;
+    auto y = digits(text, pos, 4, 4);
+    if (!y || pos >= text.size() || text[pos] != '-') return std::nullopt;
+    ++pos;
+    auto m = digits(text, pos, 1, 2);
+    if (!m || pos >= text.size() || text[pos] != '-') return std::nullopt;
+    ++pos;
+    auto d = digits(text, pos, 1, 2);
+    if (!d || pos != text.size()) return std::nullopt;
+    Date date{*y, *m, *d};
+    if (!valid(date)) return std::nullopt;
+    return date;
+}
+
+std::optional<Date> parse_iso_date(std::string_view text) {
+    size_t pos = 0;
+    auto y = digits(text, pos, 4, 4);
+    if (!y) return std::nullopt;
+    bool extended = pos < text.size() && text[pos] == '-';
+    if (extended) ++pos;
+    auto m = digits(text, pos, 2, 2);
+    if (!m) return std::nullopt;
+    if (extended) {
+        if (pos >= text.size() || text[pos] != '-') return std::nullopt;
+        ++pos;
+    }
+    auto d = digits(text, pos, 2, 2);
+    if (!d || pos != text.size()) return std::nullopt;
+    Date date{*y, *m, *d};
+    if (!valid(date)) return std::nullopt;
+    return date;
+}
+
+std::int64_t days_until_midnight(const Date& date, std::chrono::system_clock::time_point now) {
+    std::int64_t diff = days_from_civil(date) * MICROS_PER_DAY - local_wall_micros(now);
+    return floor_div(diff, MICROS_PER_DAY);
+}
+
+std::int64_t days_since_midnight(const Date& date, std::chrono::system_clock::time_point now) {
+    std::int64_t diff = local_wall_micros(now) - days_from_civil(date) * MICROS_PER_DAY;
+    return floor_div(diff, MICROS_PER_DAY);
+}
+
+std::int64_t calendar_days_until(const Date& date, std::chrono::system_clock::time_point now) {
+    return days_from_civil(date) - days_from_civil(local_date(now));
+}
+
+}  // namespace domain_quorvel::portfolio

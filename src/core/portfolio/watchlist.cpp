@@ -1,0 +1,596 @@
+#include "core/portfolio/watchlist.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "core/foundation/export_text.hpp"
+#include "core/foundation/log.hpp"
+#include "core/portfolio/whois_tracker.hpp"
+#include "core/foundation/strings.hpp"
+#include "core/foundation/unicode.hpp"
+#include "core/utils.hpp"
+
+namespace domain_quorvel::portfolio {
+namespace {
+
+const log::Logger& logger() {
+    static const log::Logger l("domain_quorvel.watchlist");
+    return l;
+}
+
+constexpr std::string_view SCHEMA = R"sql(
+CREATE TABLE IF NOT EXISTS domains (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    domain TEXT NOT NULL UNIQUE,
+    tld TEXT NOT NULL,
+    status TEXT NOT NULL DEFAULT 'watching',
+    priority INTEGER NOT NULL DEFAULT 3,
+    tags TEXT DEFAULT '',
+    notes TEXT DEFAULT '',
+    estimated_value REAL DEFAULT 0.0,
+    purchase_price REAL DEFAULT 0.0,
+    sale_price REAL DEFAULT 0.0,
+    added_at TEXT NOT NULL,
+    updated_at TEXT NOT NULL,
+    whois_data TEXT DEFAULT '',
+    availability TEXT DEFAULT '',
+    domain_age TEXT DEFAULT '',
+    expiry_date TEXT DEFAULT ''
+);
+CREATE INDEX IF NOT EXISTS idx_domains_status ON domains(status);
+CREATE INDEX IF NOT EXISTS idx_domains_priority ON domains(priority);
+CREATE INDEX IF NOT EXISTS idx_domains_tld ON domains(tld);
+CREATE INDEX IF NOT EXISTS idx_domains_added ON domains(added_at);
+CREATE TABLE IF NOT EXISTS check_history (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    domain TEXT NOT NULL,
+    status TEXT NOT NULL,
+    source TEXT NOT NULL,
+    check_time REAL DEFAULT 0.0,
+    checked_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_checks_domain ON check_history(domain);
+CREATE INDEX IF NOT EXISTS idx_checks_date ON check_history(checked_at);
+)sql";
+
+constexpr std::string_view LATER_TABLES = R"sql(
+CREATE TABLE IF NOT EXISTS tag_colors (
+    tag_name TEXT PRIMARY KEY,
+    color TEXT NOT NULL DEFAULT '#0ea5e9'
+);
+)sql";
+
+// Columns added to files made before they existed, in this order.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 6> MIGRATIONS = {{
+    {"availability", "TEXT DEFAULT ''"},
+    {"domain_age", "TEXT DEFAULT ''"},
+    {"expiry_date", "TEXT DEFAULT ''"},
+    {"seo_da", "REAL DEFAULT 0.0"},
+    {"seo_backlinks", "INTEGER DEFAULT 0"},
+    {"seo_updated_at", "TEXT DEFAULT ''"},
+}};
+
+constexpr std::int64_t EXPORT_LIMIT = 10000;
+
+std::string statuses_text() { return fmt::format("{}", fmt::join(VALID_STATUSES, ", ")); }
+
+// The allowed name equal to `name`, or `fallback`. Only texts from the fixed
+// lists ever reach the SQL text.
+std::string_view allowed_sort(std::string_view name, std::string_view fallback) {
+    for (auto f : VALID_SORT_FIELDS) {
+        if (f == name) return f;
+    }
+    return fallback;
+}
+
+const std::string& select_columns() {
+    static const std::string cols = fmt::format("{}", fmt::join(DOMAIN_COLUMNS, ", "));
+    return cols;
+}
+
+std::set<std::string> column_names(Connection& conn) {
+    std::set<std::string> names;
+    auto stmt = conn.prepare("PRAGMA table_info(domains)");
+    while (stmt.step()) names.insert(stmt.column_text(1));
+    return names;
+}
+
+std::string like_pattern(std::string_view text) { return fmt::format("%{}%", text); }
+
+// ---- Export formats -------------------------------------------------------------
+
+// Quoted only when it holds a comma, a double quote or a line break.
+void append_csv_field(std::string& out, const Value& v) {
+    if (auto* i = std::get_if<std::int64_t>(&v)) {
+        out += std::to_string(*i);
+        return;
+    }
+    if (auto* d = std::get_if<double>(&v)) {
+        out += repr_real(*d);
+        return;
+    }
+    auto* s = std::get_if<std::string>(&v);
+    if (!s) return;  // NULL
+    export_text::append_csv_cell(out, *s);
+}
+
+void append_json_value(std::string& out, const Value& v) {
+    if (auto* s = std::get_if<std::string>(&v)) {
+        export_text::append_json_string(out, *s);
+    } else if (auto* i = std::get_if<std::int64_t>(&v)) {
+        out += std::to_string(*i);
+    } else if (auto* d = std::get_if<double>(&v)) {
+        if (std::isnan(*d))
+            out += "NaN";
+        else if (std::isinf(*d))
+            out += *d > 0 ? "Infinity" : "-Infinity";
+        else
+            out += repr_real(*d);
+    } else {
+        out += "null";
+    }
+}
+
+// The system's reason for the last failed file operation, else a generic one.
+std::error_code last_file_error() {
+    int error = errno;
+    return error != 0 ? std::error_code(error, std::generic_category())
+                      : std::make_error_code(std::errc::io_error);
+}
+
+void write_file(const std::filesystem::path& path, const std::string& content) {
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+    errno = 0;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        throw std::filesystem::filesystem_error("Cannot write the export file", path,
+                                                last_file_error());
+    }
+    errno = 0;
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.flush();
+    if (!out) {
+        throw std::filesystem::filesystem_error("Cannot write the export file", path,
+                                                last_file_error());
+    }
+}
+
+// The WHERE clause (with its leading blank, or empty) and its parameters for the filters.
+std::string list_filter(const ListOptions& o, std::vector<Value>& params) {
+    std::vector<std::string> conditions;
+    if (o.status && !o.status->empty()) {
+        conditions.emplace_back("status = ?");
+        params.emplace_back(*o.status);
+    }
+    if (o.tag && !o.tag->empty()) {
+        conditions.emplace_back("tags LIKE ?");
+        params.emplace_back(like_pattern(*o.tag));
+    }
+    if (o.priority) {
+        conditions.emplace_back("priority = ?");
+        params.emplace_back(*o.priority);
+    }
+    if (conditions.empty()) return {};
+    return fmt::format(" WHERE {}", fmt::join(conditions, " AND "));
+}
+
+}  // namespace
+
+bool is_valid_status(std::string_view status) {
+    return std::find(VALID_STATUSES.begin(), VALID_STATUSES.end(), status) != VALID_STATUSES.end();
+}
+
+Lookup default_lookup() {
+    auto holder = std::make_shared<std::unique_ptr<checker::DomainChecker>>();
+    return [holder](const std::string& domain) {
+        if (!*holder) *holder = std::make_unique<checker::DomainChecker>();
+        return (*holder)->check_single(domain);
+    };
+}
+
+std::string to_csv(const std::vector<Record>& rows) {
+    std::string out;
+    if (rows.empty()) return out;
+    out.reserve(rows.size() * 256);
+    bool first = true;
+    for (const auto& [name, value] : rows.front().fields) {
+        if (!first) out += ',';
+        append_csv_field(out, Value{name});
+        first = false;
+    }
+    out += "\r\n";
+    for (const auto& row : rows) {
+        first = true;
+        for (const auto& [name, value] : row.fields) {
+            if (!first) out += ',';
+            append_csv_field(out, value);
+            first = false;
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string to_json(const std::vector<Record>& rows) {
+    if (rows.empty()) return "[]";
+    std::string out = "[\n";
+    out.reserve(rows.size() * 640);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        out += "  {\n";
+        const auto& fields = rows[r].fields;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            out += "    ";
+            export_text::append_json_string(out, fields[i].first);
+            out += ": ";
+            append_json_value(out, fields[i].second);
+            out += i + 1 < fields.size() ? ",\n" : "\n";
+        }
+        out += r + 1 < rows.size() ? "  },\n" : "  }\n";
+    }
+    out += "]";
+    return out;
+}
+
+// ---- WatchlistManager ---------------------------------------------------------------
+
+WatchlistManager::WatchlistManager(std::optional<std::filesystem::path> db_path,
+                                   StoreContext context)
+    : context_(std::move(context)) {
+    if (!context_.clock) context_.clock = system_clock();
+    db_path_ = store_path(db_path);
+    open();
+}
+
+WatchlistManager::~WatchlistManager() = default;
+
+void WatchlistManager::open() {
+    ConnectionOptions options = store_connection_options();
+    options.wal_and_foreign_keys = true;
+    conn_ = std::make_unique<Connection>(db_path_, options);
+    try {
+        init_schema();
+    } catch (...) {
+        conn_.reset();
+        throw;
+    }
+}
+
+void WatchlistManager::init_schema() {
+    Connection& conn = *conn_;
+    conn.exec(SCHEMA);
+    auto present = column_names(conn);
+    for (const auto& [name, definition] : MIGRATIONS) {
+        if (present.count(std::string(name))) continue;
+        try {
+            conn.exec(fmt::format("ALTER TABLE domains ADD COLUMN {} {}", name, definition));
+        } catch (const DatabaseError& e) {
+            // Another process may have added the column meanwhile; anything
+            // else would leave the table unusable, so it is reported.
+            if (!column_names(conn).count(std::string(name))) throw;
+            logger().debug("Column {} was added by another connection", name);
+        }
+    }
+    conn.exec(LATER_TABLES);
+    conn.exec(PORTFOLIO_SNAPSHOTS_TABLE);
+}
+
+Connection& WatchlistManager::connection() {
+    if (!conn_) open();
+    return *conn_;
+}
+
+void WatchlistManager::close() { conn_.reset(); }
+
+std::string WatchlistManager::_now_iso() const { return iso_utc(context_.clock()); }
+
+std::int64_t WatchlistManager::add_domain(const std::string& domain, const AddOptions& o) {
+    if (!is_valid_status(o.status)) {
+        throw std::invalid_argument(
+            fmt::format("Invalid status '{}'. Use: {}", o.status, statuses_text()));
+    }
+    if (o.priority < 1 || o.priority > 5) {
+        throw std::invalid_argument("Priority must be between 1 and 5.");
+    }
+    Connection& conn = connection();
+    std::string now = _now_iso();
+    try {
+        conn.run(
+            "INSERT INTO domains (domain, tld, status, priority, tags, notes, estimated_value, "
+            "added_at, updated_at, availability, domain_age, expiry_date) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {domain, utils::extract_tld(domain), o.status, o.priority, o.tags, o.notes,
+             o.estimated_value, now, now, o.availability, o.domain_age, o.expiry_date});
+    } catch (const DuplicateDomainError& e) {
+        // The name is the table's only unique value besides the generated id.
+        logger().debug("Insert of {} refused: {}", domain, e.what());
+        throw DuplicateDomainError(fmt::format("{} is already in the watchlist", domain),
+                                   e.code());
+    }
+    return conn.last_insert_rowid();
+}
+
+std::optional<Record> WatchlistManager::get_domain(const std::string& domain) {
+    auto rows = connection().query(
+        fmt::format("SELECT {} FROM domains WHERE domain = ?", select_columns()), {domain});
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
+std::vector<Record> WatchlistManager::list_domains(const ListOptions& o) {
+    std::string_view sort = allowed_sort(o.sort_by, "added_at");
+    std::vector<Value> params;
+    std::string filter = list_filter(o, params);
+    std::string columns;
+    for (auto c : DOMAIN_COLUMNS) {
+        if (!o.columns.empty() &&
+            std::find(o.columns.begin(), o.columns.end(), c) == o.columns.end()) {
+            continue;
+        }
+        if (!columns.empty()) columns += ", ";
+        columns += c;
+    }
+    if (columns.empty()) columns = select_columns();
+    std::string_view direction = o.descending ? "DESC" : "ASC";
+    std::string sql = fmt::format("SELECT {} FROM domains{} ORDER BY {} {}, id {} LIMIT ?", columns,
+                                  filter, sort, direction, direction);
+    params.emplace_back(o.limit > 0 ? o.limit : std::int64_t{-1});  // -1: no limit
+    return connection().query(sql, params);
+}
+
+std::int64_t WatchlistManager::count_domains(const ListOptions& o) {
+    std::vector<Value> params;
+    std::string filter = list_filter(o, params);
+    auto stmt = connection().prepare(fmt::format("SELECT count(*) FROM domains{}", filter));
+    stmt.bind_all(params);
+    return stmt.step() ? stmt.column_int(0) : 0;
+}
+
+bool WatchlistManager::update_domain(const std::string& domain, const FieldUpdates& fields) {
+    // The last value given for a field counts; names come from the fixed list only.
+    std::vector<std::pair<std::string_view, const Value*>> kept;
+    for (const auto& [name, value] : fields) {
+        auto it = std::find(UPDATABLE_FIELDS.begin(), UPDATABLE_FIELDS.end(), name);
+        if (it == UPDATABLE_FIELDS.end()) continue;
+        auto same = std::find_if(kept.begin(), kept.end(), [&](auto& k) { return k.first == *it; });
+        if (same != kept.end())
+            same->second = &value;
+        else
+            kept.emplace_back(*it, &value);
+    }
+    if (kept.empty()) return false;
+    for (const auto& [name, value] : kept) {
+        if (name != "status") continue;
+        auto* s = std::get_if<std::string>(value);
+        if (!s || !is_valid_status(*s)) {
+            throw std::invalid_argument(fmt::format("Invalid status. Use: {}", statuses_text()));
+        }
+    }
+    std::vector<std::string> sets;
+    std::vector<Value> params;
+    for (const auto& [name, value] : kept) {
+        sets.push_back(fmt::format("{} = ?", name));
+        params.push_back(*value);
+    }
+    sets.emplace_back("updated_at = ?");
+    params.emplace_back(_now_iso());
+    params.emplace_back(domain);
+    Connection& conn = connection();
+    conn.run(fmt::format("UPDATE domains SET {} WHERE domain = ?", fmt::join(sets, ", ")), params);
+    return conn.changes() > 0;
+}
+
+bool WatchlistManager::remove_domain(const std::string& domain) {
+    Connection& conn = connection();
+    conn.run("DELETE FROM domains WHERE domain = ?", {domain});
+    return conn.changes() > 0;
+}
+
+DomainInfo WatchlistManager::check_domain_info(const std::string& domain) {
+    if (!context_.lookup) context_.lookup = default_lookup();
+    auto result = context_.lookup(domain);
+    DomainInfo info;
+    info.availability = std::string(checker::to_string(result.status));
+    if (!result.creation_date.empty() && result.creation_date != "None") {
+        std::string head(unicode::prefix(result.creation_date, 10));
+        if (auto created = parse_ymd(head)) {
+            auto days = days_since_midnight(*created, context_.clock());
+            info.domain_age = utils::format_days_human(static_cast<int>(
+                std::clamp<std::int64_t>(days, -1, std::numeric_limits<int>::max())));
+        } else {
+            logger().debug("Age parsing failed for {}: unreadable date '{}'", domain, head);
+        }
+    }
+    if (!result.expiry_date.empty() && result.expiry_date != "None") {
+        info.expiry_date = std::string(unicode::prefix(result.expiry_date, 10));
+    }
+    return info;
+}
+
+bool WatchlistManager::refresh_domain(const std::string& domain) {
+    DomainInfo info;
+    try {
+        info = check_domain_info(domain);
+        update_domain(domain, {{"availability", info.availability},
+                               {"domain_age", info.domain_age},
+                               {"expiry_date", info.expiry_date}});
+        log_check(domain, info.availability, "watchlist_refresh", 0.0);
+    } catch (const std::exception& e) {
+        logger().warning("Failed to refresh {}: {}", domain, e.what());
+        return false;
+    }
+    try {
+        WhoisTracker tracker(db_path_, context_.clock);
+        tracker.record_snapshot(domain, {{"expiry_date", info.expiry_date}});
+        tracker.close();
+    } catch (const std::exception& e) {
+        logger().debug("WHOIS snapshot failed for {}: {}", domain, e.what());
+    }
+    return true;
+}
+
+std::vector<Record> WatchlistManager::search_domains(const std::string& query) {
+    // "+priority" keeps the planner from walking the priority index row by row:
+    // one pass over the table and a bounded sort is several times faster.
+    std::string p = like_pattern(query);
+    return connection().query(
+        fmt::format("SELECT {} FROM domains WHERE domain LIKE ? OR tags LIKE ? OR notes LIKE ? "
+                    "ORDER BY +priority ASC, added_at ASC, id ASC LIMIT 50",
+                    select_columns()),
+        {p, p, p});
+}
+
+std::vector<Record> WatchlistManager::advanced_search(const AdvancedSearch& s) {
+    std::string_view sort = allowed_sort(s.sort_by, "priority");
+    std::vector<std::string> conditions;
+    std::vector<Value> params;
+    if (!s.query.empty()) {
+        std::string p = like_pattern(s.query);
+        conditions.emplace_back("(domain LIKE ? OR tags LIKE ? OR notes LIKE ?)");
+        params.insert(params.end(), {p, p, p});
+    }
+    if (s.tags && !s.tags->empty()) {
+        std::vector<std::string> any;
+        for (const auto& tag : *s.tags) {
+            any.emplace_back("tags LIKE ?");
+            params.emplace_back(like_pattern(tag));
+        }
+        conditions.push_back(fmt::format("({})", fmt::join(any, " OR ")));
+    }
+    if (s.status && !s.status->empty() && *s.status != "All") {
+        conditions.emplace_back("status = ?");
+        params.emplace_back(*s.status);
+    }
+    if (s.priority_range) {
+        conditions.emplace_back("priority BETWEEN ? AND ?");
+        params.emplace_back(s.priority_range->first);
+        params.emplace_back(s.priority_range->second);
+    }
+    if (s.value_range) {
+        conditions.emplace_back("estimated_value BETWEEN ? AND ?");
+        params.emplace_back(s.value_range->first);
+        params.emplace_back(s.value_range->second);
+    }
+    std::string sql = fmt::format("SELECT {} FROM domains", select_columns());
+    if (!conditions.empty()) sql += fmt::format(" WHERE {}", fmt::join(conditions, " AND "));
+    sql += fmt::format(" ORDER BY {} ASC, id ASC LIMIT 200", sort);
+    return connection().query(sql, params);
+}
+
+std::vector<std::string> WatchlistManager::get_all_tags() {
+    std::set<std::string> tags;
+    auto stmt = connection().prepare("SELECT tags FROM domains WHERE tags != ''");
+    while (stmt.step()) {
+        std::string text = stmt.column_text(0);
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t comma = text.find(',', start);
+            if (comma == std::string::npos) comma = text.size();
+            std::string tag(strings::strip(std::string_view(text).substr(start, comma - start)));
+            if (!tag.empty()) tags.insert(std::move(tag));
+            start = comma + 1;
+        }
+    }
+    return {tags.begin(), tags.end()};
+}
+
+void WatchlistManager::set_tag_color(const std::string& tag_name, const std::string& color) {
+    connection().run("INSERT OR REPLACE INTO tag_colors (tag_name, color) VALUES (?, ?)",
+                     {tag_name, color});
+}
+
+std::map<std::string, std::string> WatchlistManager::get_tag_colors() {
+    std::map<std::string, std::string> colors;
+    auto stmt = connection().prepare("SELECT tag_name, color FROM tag_colors");
+    while (stmt.step()) colors[stmt.column_text(0)] = stmt.column_text(1);
+    return colors;
+}
+
+std::pair<int, int> WatchlistManager::add_bulk(const std::vector<std::string>& domains,
+                                               const std::string& status, std::int64_t priority) {
+    int added = 0, skipped = 0;
+    AddOptions options;
+    options.status = status;
+    options.priority = priority;
+    for (const auto& domain : domains) {
+        try {
+            add_domain(domain, options);
+            ++added;
+        } catch (const DuplicateDomainError&) {
+            ++skipped;
+        } catch (const std::exception& e) {
+            logger().warning("Failed to add {}: {}", domain, e.what());
+            ++skipped;
+        }
+    }
+    return {added, skipped};
+}
+
+void WatchlistManager::log_check(const std::string& domain, const std::string& status,
+                                 const std::string& source, double check_time) {
+    connection().run(
+        "INSERT INTO check_history (domain, status, source, check_time, checked_at) "
+        "VALUES (?, ?, ?, ?, ?)",
+        {domain, status, source, check_time, _now_iso()});
+}
+
+std::vector<Record> WatchlistManager::export_rows(const std::optional<std::string>& status) {
+    ListOptions options;
+    options.status = status;
+    options.limit = EXPORT_LIMIT;
+    return list_domains(options);
+}
+
+int WatchlistManager::export_csv(const std::filesystem::path& filepath,
+                                 const std::optional<std::string>& status) {
+    auto rows = export_rows(status);
+    if (rows.empty()) return 0;
+    write_file(filepath, to_csv(rows));
+    return static_cast<int>(rows.size());
+}
+
+int WatchlistManager::export_json(const std::filesystem::path& filepath,
+                                  const std::optional<std::string>& status) {
+    auto rows = export_rows(status);
+    if (rows.empty()) return 0;
+    write_file(filepath, to_json(rows));
+    return static_cast<int>(rows.size());
+}
+
+WatchlistStats WatchlistManager::get_stats() {
+    Connection& conn = connection();
+    // One snapshot for all four figures, so that they agree while others write.
+    ReadTransaction snapshot(conn);
+    WatchlistStats stats;
+    {
+        auto stmt = conn.prepare("SELECT count(*) FROM domains");
+        if (stmt.step()) stats.total = stmt.column_int(0);
+    }
+    {
+        auto stmt =
+            conn.prepare("SELECT avg(estimated_value) FROM domains WHERE estimated_value > 0");
+        if (stmt.step() && !stmt.column_is_null(0)) {
+            stats.avg_estimated_value = round_places(stmt.column_double(0), 2);
+        }
+    }
+    {
+        auto stmt = conn.prepare(
+            "SELECT status, count(*) FROM domains GROUP BY status ORDER BY status ASC");
+        while (stmt.step()) stats.by_status.emplace_back(stmt.column_text(0), stmt.column_int(1));
+    }
+    {
+        auto stmt = conn.prepare(
+            "SELECT tld, count(*) AS n FROM domains "
+            "GROUP BY tld ORDER BY n DESC, tld ASC LIMIT 10");
+        while (stmt.step()) stats.by_tld.emplace_back(stmt.column_text(0), stmt.column_int(1));
+    }
+    snapshot.commit();
+    return stats;
+}
+
+}  // namespace domain_quorvel::portfolio

@@ -1,0 +1,129 @@
+#include "core/portfolio/whois_tracker.hpp"
+
+#include "core/foundation/log.hpp"
+
+namespace domain_quorvel::portfolio {
+namespace {
+
+const log::Logger& logger() {
+    static const log::Logger l("domain_quorvel.whois_tracker");
+    return l;
+}
+
+constexpr std::string_view SCHEMA = R"sql(
+CREATE TABLE IF NOT EXISTS whois_snapshots (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    domain TEXT NOT NULL,
+    registrar TEXT DEFAULT '',
+    name_servers TEXT DEFAULT '',
+    status_codes TEXT DEFAULT '',
+    expiry_date TEXT DEFAULT '',
+    raw_whois TEXT DEFAULT '',
+    snapshot_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS idx_whois_domain ON whois_snapshots(domain);
+)sql";
+
+constexpr std::array<std::string_view, 5> SNAPSHOT_KEYS = {
+    "registrar", "name_servers", "status_codes", "expiry_date", "raw_whois"};
+
+constexpr std::int64_t HISTORY_LIMIT = 50;
+constexpr std::int64_t DROP_SCAN_LIMIT = 200;
+
+}  // namespace
+
+WhoisTracker::WhoisTracker(std::optional<std::filesystem::path> db_path, Clock clock, Lookup lookup)
+    : clock_(clock ? std::move(clock) : system_clock()), lookup_(std::move(lookup)) {
+    db_path_ = store_path(db_path);
+    connection();
+}
+
+WhoisTracker::~WhoisTracker() = default;
+
+Connection& WhoisTracker::connection() {
+    if (!conn_) {
+        ConnectionOptions options = store_connection_options();
+        auto conn = std::make_unique<Connection>(db_path_, options);
+        conn->exec(SCHEMA);
+        conn_ = std::move(conn);
+    }
+    return *conn_;
+}
+
+void WhoisTracker::close() { conn_.reset(); }
+
+void WhoisTracker::record_snapshot(const std::string& domain,
+                                   const std::map<std::string, std::string>& whois_data) {
+    std::vector<Value> params{domain};
+    for (auto key : SNAPSHOT_KEYS) {
+        auto it = whois_data.find(std::string(key));
+        params.emplace_back(it == whois_data.end() ? std::string() : it->second);
+    }
+    params.emplace_back(iso_utc(clock_()));
+    connection().run(
+        "INSERT INTO whois_snapshots (domain, registrar, name_servers, status_codes, "
+        "expiry_date, raw_whois, snapshot_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
+        params);
+}
+
+std::vector<WhoisSnapshot> WhoisTracker::get_history(const std::string& domain) {
+    auto stmt = connection().prepare(
+        "SELECT domain, registrar, name_servers, status_codes, expiry_date, raw_whois, "
+        "snapshot_at FROM whois_snapshots WHERE domain = ? "
+        "ORDER BY snapshot_at DESC, id DESC LIMIT ?");
+    stmt.bind(1, domain).bind(2, HISTORY_LIMIT);
+    std::vector<WhoisSnapshot> history;
+    while (stmt.step()) {
+        // NULL reads as "".
+        history.push_back({stmt.column_text(0), stmt.column_text(1), stmt.column_text(2),
+                           stmt.column_text(3), stmt.column_text(4), stmt.column_text(5),
+                           stmt.column_text(6)});
+    }
+    return history;
+}
+
+std::vector<WhoisChange> WhoisTracker::detect_changes(const std::string& domain) {
+    auto history = get_history(domain);
+    if (history.size() < 2) return {};
+    const WhoisSnapshot& newer = history[0];
+    const WhoisSnapshot& older = history[1];
+    std::vector<WhoisChange> changes;
+    auto compare = [&](const char* field, const std::string& before, const std::string& after) {
+        if (before != after) changes.push_back({field, before, after, newer.snapshot_at});
+    };
+    compare("registrar", older.registrar, newer.registrar);
+    compare("name_servers", older.name_servers, newer.name_servers);
+    compare("status_codes", older.status_codes, newer.status_codes);
+    compare("expiry_date", older.expiry_date, newer.expiry_date);
+    return changes;
+}
+
+std::vector<std::string> WhoisTracker::check_drop_alerts() {
+    std::vector<std::string> dropped;
+    try {
+        WatchlistManager manager(db_path_, StoreContext{clock_, {}});
+        ListOptions options;
+        options.limit = DROP_SCAN_LIMIT;
+        auto records = manager.list_domains(options);
+        Lookup lookup = lookup_ ? lookup_ : default_lookup();
+        for (const auto& record : records) {
+            if (record.text("availability") != "registered") continue;
+            std::string domain = record.text("domain");
+            try {
+                auto result = lookup(domain);
+                if (result.status == checker::DomainStatus::AVAILABLE) {
+                    dropped.push_back(domain);
+                    manager.update_domain(domain, {{"availability", std::string("available")}});
+                }
+            } catch (const std::exception& e) {
+                logger().debug("Drop alert check failed for {}: {}", domain, e.what());
+            }
+        }
+        manager.close();
+    } catch (const std::exception& e) {
+        logger().debug("Drop alert check failed: {}", e.what());
+    }
+    return dropped;
+}
+
+}  // namespace domain_quorvel::portfolio

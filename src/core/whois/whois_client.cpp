@@ -1,0 +1,186 @@
+// The WHOIS client: which server to ask, in which form, and the exchange itself.
+
+#include "core/whois/whois_client.hpp"
+
+#include <fmt/format.h>
+#include <idn2.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "core/foundation/config.hpp"
+#include "core/foundation/log.hpp"
+#include "core/foundation/strings.hpp"
+#include "core/whois/tcp_query.hpp"
+
+namespace domain_quorvel::whois {
+namespace {
+
+constexpr int WHOIS_PORT = 43;
+
+const log::Logger& logger() {
+    static const log::Logger instance("domain_quorvel.whois");
+    return instance;
+}
+
+struct HostPort {
+    std::string host;
+    int port = WHOIS_PORT;
+};
+
+// "host", "host:port", "[v6::addr]:port", "v6::addr".
+HostPort split_host_port(std::string_view text) {
+    HostPort hp;
+    std::string_view s = strings::strip(text);
+    std::string_view port_text;
+    if (!s.empty() && s.front() == '[') {
+        size_t close = s.find(']');
+        if (close == std::string_view::npos)
+            throw WhoisError(fmt::format("invalid WHOIS server address '{}'", text));
+        hp.host = std::string(s.substr(1, close - 1));
+        std::string_view rest = s.substr(close + 1);
+        if (!rest.empty()) {
+            if (rest.front() != ':')
+                throw WhoisError(fmt::format("invalid WHOIS server address '{}'", text));
+            port_text = rest.substr(1);
+        }
+    } else if (size_t colon = s.rfind(':');
+               colon != std::string_view::npos && s.find(':') == colon) {
+        hp.host = std::string(s.substr(0, colon));
+        port_text = s.substr(colon + 1);
+    } else {
+        hp.host = std::string(s);  // a name, or an IPv6 address without port
+    }
+    if (!port_text.empty()) {
+        int port = 0;
+        for (char c : port_text) {
+            if (c < '0' || c > '9' || port > 65535) {
+                throw WhoisError(fmt::format("invalid port in WHOIS server address '{}'", text));
+            }
+            port = port * 10 + (c - '0');
+        }
+        if (port < 1 || port > 65535) {
+            throw WhoisError(fmt::format("invalid port in WHOIS server address '{}'", text));
+        }
+        hp.port = port;
+    }
+    if (hp.host.empty()) throw WhoisError(fmt::format("invalid WHOIS server address '{}'", text));
+    return hp;
+}
+
+std::string join_host_port(const HostPort& hp) {
+    if (hp.host.find(':') != std::string::npos) return fmt::format("[{}]:{}", hp.host, hp.port);
+    return fmt::format("{}:{}", hp.host, hp.port);
+}
+
+TcpQueryLimits limits_of(const WhoisOptions& o) {
+    return TcpQueryLimits{o.connect_timeout, o.reply_timeout, o.max_reply_bytes, o.cancel};
+}
+
+// IANA's answers, per IANA server and TLD, for the life of the process. An empty
+// string records that IANA names no WHOIS server for the TLD.
+std::mutex referral_mutex;
+std::map<std::pair<std::string, std::string>, std::string>& referral_cache() {
+    static std::map<std::pair<std::string, std::string>, std::string> cache;
+    return cache;
+}
+
+std::string ask_iana(const WhoisOptions& options, const std::string& tld) {
+    const std::pair<std::string, std::string> key{options.iana_server, tld};
+    {
+        std::lock_guard lock(referral_mutex);
+        auto it = referral_cache().find(key);
+        if (it != referral_cache().end()) return it->second;
+    }
+    // Asked outside the lock: a slow IANA must not hold up lookups of known TLDs.
+    // Two threads may both ask for a new TLD; both get the same answer.
+    HostPort iana = split_host_port(options.iana_server);
+    logger().debug("asking {} for the WHOIS server of .{}", join_host_port(iana), tld);
+    std::string reply;
+    try {
+        reply = tcp_query(iana.host, iana.port, tld + "\r\n", limits_of(options));
+    } catch (const WhoisError& e) {
+        throw WhoisError(neutralise_verdict_phrases(
+            fmt::format("cannot find the WHOIS server of .{}: {}", tld, e.what())));
+    }
+    std::string server = parse_iana_referral(decode_reply(reply));
+    logger().debug("IANA names '{}' for .{}", server, tld);
+    std::lock_guard lock(referral_mutex);
+    return referral_cache().try_emplace(key, server).first->second;
+}
+
+using strings::ascii_lower;
+
+}  // namespace
+
+std::string to_ascii(const std::string& domain) {
+    std::string name = domain;
+    while (!name.empty() && name.back() == '.') name.pop_back();
+    if (name.empty()) throw WhoisError("no domain name given");
+    bool ascii = std::all_of(name.begin(), name.end(), [](unsigned char c) { return c < 0x80; });
+    if (ascii) return ascii_lower(name);
+
+    for (int flags : {IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL, IDN2_NFC_INPUT | IDN2_TRANSITIONAL}) {
+        char* out = nullptr;
+        int rc = idn2_to_ascii_8z(name.c_str(), &out, flags);
+        if (rc == IDN2_OK && out) {
+            std::string result = ascii_lower(out);
+            idn2_free(out);
+            return result;
+        }
+        idn2_free(out);
+        if (flags & IDN2_TRANSITIONAL) {
+            throw WhoisError(fmt::format("cannot encode '{}' as an ASCII domain name: {}", domain,
+                                         idn2_strerror(rc)));
+        }
+    }
+    throw WhoisError(fmt::format("cannot encode '{}' as an ASCII domain name", domain));
+}
+
+void clear_referral_cache() {
+    std::lock_guard lock(referral_mutex);
+    referral_cache().clear();
+}
+
+WhoisClient::WhoisClient() { options_.server_override = config::settings().WHOIS_SERVER; }
+
+WhoisClient::WhoisClient(WhoisOptions options) : options_(std::move(options)) {
+    if (options_.server_override.empty())
+        options_.server_override = config::settings().WHOIS_SERVER;
+}
+
+std::string WhoisClient::server_for(const std::string& domain) {
+    if (!options_.server_override.empty())
+        return join_host_port(split_host_port(options_.server_override));
+    const std::string ascii = to_ascii(domain);
+    if (std::string host = builtin_server(ascii); !host.empty()) {
+        return join_host_port(HostPort{host, WHOIS_PORT});
+    }
+    const size_t dot = ascii.rfind('.');
+    const std::string tld = dot == std::string::npos ? ascii : ascii.substr(dot + 1);
+    std::string referred = ask_iana(options_, tld);
+    if (referred.empty()) throw WhoisError(fmt::format("no WHOIS server is known for .{}", tld));
+    return join_host_port(split_host_port(referred));
+}
+
+WhoisRecord WhoisClient::lookup(const std::string& domain) {
+    const std::string ascii = to_ascii(domain);
+    const std::string server = server_for(domain);
+    const HostPort hp = split_host_port(server);
+    const std::string query =
+        options_.server_override.empty() ? build_query(hp.host, ascii) : ascii;
+    logger().debug("asking {} about {}: '{}'", server, domain, query);
+    std::string reply;
+    try {
+        reply = tcp_query(hp.host, hp.port, query + "\r\n", limits_of(options_));
+    } catch (const WhoisError& e) {
+        logger().debug("WHOIS exchange with {} failed: {}", server, e.what());
+        throw WhoisError(neutralise_verdict_phrases(e.what()));
+    }
+    logger().debug("{} sent {} bytes about {}", server, reply.size(), domain);
+    return parse_reply(domain, reply, server);
+}
+
+}  // namespace domain_quorvel::whois

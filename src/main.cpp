@@ -1,3 +1,0 @@
-#include "domain_quorvel/cli/app.hpp"
-
-int main(int argc, char** argv) { return domain_quorvel::cli::main(argc, argv); }

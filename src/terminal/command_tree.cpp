@@ -1,0 +1,86 @@
+#include "terminal/app.hpp"
+#include "terminal/commands.hpp"
+
+namespace domain_quorvel::cli {
+namespace {
+
+using Kind = OptionSpec::Kind;
+
+OptionSpec flag(std::string l, std::string s, std::string help) {
+    return {std::move(l), std::move(s), Kind::Flag, std::nullopt, std::move(help), std::nullopt};
+}
+OptionSpec text(std::string l, std::string s, std::optional<std::string> def, std::string help) {
+    return {std::move(l), std::move(s), Kind::Text, std::move(def), std::move(help), std::nullopt};
+}
+OptionSpec integer(std::string l, std::string s, int def, std::string help,
+                   std::optional<std::pair<int, int>> range = std::nullopt) {
+    return {std::move(l), std::move(s), Kind::Integer, std::to_string(def), std::move(help), range};
+}
+
+}  // namespace
+
+CommandSpec command_tree() {
+    using commands::not_available;
+    CommandSpec watchlist{
+        "watchlist", "Manage your domain watchlist", {}, {},
+        {
+            {"add", "Add a domain to your watchlist.",
+             {{"DOMAIN", "Domain to add to watchlist"}},
+             {integer("--priority", "-p", 3, "Priority 1-5", std::pair{1, 5}),
+              text("--tags", "-t", "", "Comma-separated tags"),
+              text("--notes", "-n", "", "Notes about this domain"),
+              text("--status", "-s", "watching", "Status: watching, to_buy, owned, expired, sold")},
+             {}, commands::watchlist_add},
+            {"list", "List domains in your watchlist.", {},
+             {text("--status", "-s", std::nullopt, "Filter by status"),
+              text("--tag", "-t", std::nullopt, "Filter by tag"),
+              text("--sort", "", "priority", "Sort by field"),
+              integer("--limit", "", 100, "Most domains to show (0 = all)",
+                      std::pair{0, 1000000}),
+              flag("--desc", "", "Reverse the sort order")},
+             {}, commands::watchlist_list},
+            {"remove", "Remove a domain from your watchlist.",
+             {{"DOMAIN", "Domain to remove"}}, {}, {}, commands::watchlist_remove},
+            {"export", "Export watchlist to CSV or JSON.", {},
+             {text("--format", "-f", "csv", "Export format: csv or json"),
+              text("--output", "-o", std::nullopt, "Output file path")},
+             {}, commands::watchlist_export},
+            {"stats", "Show watchlist statistics.", {}, {}, {}, commands::watchlist_stats},
+        },
+        {}};
+
+    return CommandSpec{
+        "domainquorvel",
+        "AI-Powered Domain Quorvel & Intelligence Tool",
+        {},
+        {flag("--verbose", "-V", "Enable debug logging")},
+        {
+            {"check", "Check if a domain name is available.",
+             {{"DOMAIN", "Domain name to check (e.g., example.com)"}},
+             {flag("--variants", "-v", "Check all common TLD variants")}, {}, commands::check},
+            {"batch", "Batch check domains from a text file.",
+             {{"FILE", "Path to text file with one domain per line"}}, {}, {}, commands::batch},
+            {"history", "Show domain history and intelligence report.",
+             {{"DOMAIN", "Domain to analyze"}}, {}, {}, commands::history},
+            {"suggest", "Get AI-powered domain name suggestions.",
+             {{"KEYWORDS", "Comma-separated keywords (e.g., 'ai,hosting')"}},
+             {text("--industry", "-i", "technology", "Target industry"),
+              text("--style", "-s", "modern", "Name style: modern, classic, creative, short, brandable"),
+              integer("--count", "-n", 10, "Number of suggestions"),
+              flag("--check", "-c", "Also check availability (slower)")},
+             {}, commands::suggest},
+            {"estimate", "Estimate the value of a domain name.",
+             {{"DOMAIN", "Domain to estimate value"}}, {}, {}, commands::estimate},
+            {"compare", "Compare values of multiple domains side by side.",
+             {{"DOMAINS", "Comma-separated domains to compare (e.g., 'a.com,b.ai,c.io')"}}, {}, {},
+             commands::compare},
+            {"buy", "Get Hostinger purchase link and price estimate for a domain.",
+             {{"DOMAIN", "Domain to get purchase info for"}}, {}, {}, commands::buy},
+            {"gui", "Launch the graphical user interface.", {}, {}, {}, not_available("gui")},
+            {"menu", "Launch interactive menu mode.", {}, {}, {}, commands::menu},
+            std::move(watchlist),
+        },
+        {}};
+}
+
+}  // namespace domain_quorvel::cli

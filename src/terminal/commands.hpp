@@ -1,0 +1,117 @@
+#pragma once
+// Bodies of the terminal commands. Each takes the parsed command line and the
+// consoles and returns the exit status.
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/checker/checker.hpp"
+#include "terminal/command_spec.hpp"
+#include "terminal/console/console.hpp"
+#include "core/utils.hpp"
+
+namespace domain_quorvel::cli::commands {
+
+int check(const Invocation& inv, Io& io);
+int batch(const Invocation& inv, Io& io);
+
+// Domain intelligence: `history` prints the registration history and reputation of a name.
+int history(const Invocation& inv, Io& io);
+
+// Valuation: `estimate` one name, `compare` several side by side.
+int estimate(const Invocation& inv, Io& io);
+int compare(const Invocation& inv, Io& io);
+
+// The `watchlist` group.
+int watchlist_add(const Invocation& inv, Io& io);
+int watchlist_list(const Invocation& inv, Io& io);
+int watchlist_remove(const Invocation& inv, Io& io);
+int watchlist_export(const Invocation& inv, Io& io);
+int watchlist_stats(const Invocation& inv, Io& io);
+
+// Name generation and purchase: `suggest` asks a language-model service for
+// names, `buy` shows the Hostinger purchase card.
+int suggest(const Invocation& inv, Io& io);
+int buy(const Invocation& inv, Io& io);
+
+// `menu`: the numbered interactive menu over the same services (menu.cpp).
+int menu(const Invocation& inv, Io& io);
+
+// ---- Pieces the commands and the interactive menu share ----------------------
+
+// "[available]AVAILABLE[/available]": the status upper-cased in its status style.
+std::string status_cell(checker::DomainStatus status);
+
+// The lookup results as a full-width table: Domain, Status, Registrar ("-" when
+// empty), Source and, `with_time`, Time; one row per result in the given order.
+console::Table results_table(const std::vector<checker::DomainCheckResult>& results,
+                             bool with_time);
+
+// A typed name normalised with parse_domain, with ".com" when it has no dot
+// (an empty name stays empty, so that it is refused as such).
+inline std::string domain_with_tld(std::string_view typed) {
+    std::string domain = utils::parse_domain(typed);
+    if (!domain.empty() && domain.find('.') == std::string::npos) domain += ".com";
+    return domain;
+}
+
+// "Not a valid domain name: {name} ({reason})" in the error style.
+void print_invalid_name(console::Console& out, std::string_view name, std::string_view reason);
+
+// The name a command looks up, scores, buys or stores: domain_with_tld of the
+// typed text when that is a domain name (domain_name::invalid_reason); else
+// nullopt, after print_invalid_name.
+std::optional<std::string> valid_domain_with_tld(std::string_view typed, console::Console& out);
+
+// True when every name that `check --variants` makes of `base` is a domain
+// name; else false, after print_invalid_name.
+bool valid_variant_base(const std::string& base, console::Console& out);
+
+// True when every name to compare may be scored: a bare label (scored without a
+// TLD) or a domain name; else false, after print_invalid_name for the first other.
+bool valid_compare_names(const std::vector<std::string>& names, console::Console& out);
+
+// The names of a batch, sorted before any lookup: the domain names go to the
+// checker, and each other name becomes an ERROR row with the reason, so that
+// it costs no lookup.
+struct BatchNames {
+    std::vector<std::string> valid;  // for the checker, in input order
+    // One result per input name, in input order: the checker's results for
+    // `valid` (given in that order) with the ERROR rows in their places.
+    std::vector<checker::DomainCheckResult> merge(
+        std::vector<checker::DomainCheckResult> checked) const;
+
+    std::vector<std::optional<checker::DomainCheckResult>> refused;  // per input name
+};
+BatchNames sort_batch_names(const std::vector<std::string>& names);
+
+// Before a batch of `names` lookups that the WHOIS rate limit makes take more
+// than a minute: a line saying how long it will take at least.
+void warn_batch_duration(size_t names, console::Console& out);
+
+// The names of a list file: UTF-8 lines, trimmed; blank lines and "#" comments
+// skipped; each normalised with parse_domain (no validation, no ".com", no
+// deduplication). Throws std::runtime_error for a directory, an unreadable file
+// or text that is not UTF-8.
+std::vector<std::string> read_domain_file(const std::string& file);
+
+// The pieces between commas, trimmed; empty pieces dropped.
+std::vector<std::string> split_keywords(std::string_view raw);
+
+// The pieces between commas that are not blank, each normalised with parse_domain.
+std::vector<std::string> split_domains(std::string_view raw);
+
+// A warning line when the lookup could not tell whether the name is free (the
+// purchase card then shows it as taken).
+void warn_unconfirmed_availability(const checker::DomainCheckResult& result, console::Console& out);
+
+// The demangled type name of an exception, for log traces.
+std::string exception_type_name(const std::exception& e);
+
+// A command whose body is not part of this build: one error line, status 1.
+Handler not_available(std::string command);
+
+}  // namespace domain_quorvel::cli::commands

@@ -1,0 +1,125 @@
+// `suggest` (new names from a language-model service) and `buy` (the Hostinger
+// purchase card for one name).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/checker/checker.hpp"
+#include "terminal/commands.hpp"
+#include "terminal/console/console.hpp"
+#include "core/generation/ai_suggest.hpp"
+#include "core/generation/name_text.hpp"
+#include "core/foundation/log.hpp"
+#include "core/purchase/hostinger.hpp"
+#include "core/foundation/strings.hpp"
+#include "core/utils.hpp"
+#include "core/valuation/estimator.hpp"
+
+namespace domain_quorvel::cli::commands {
+namespace {
+
+using console::markup;
+
+const log::Logger& root_logger() {
+    static const log::Logger l("root");
+    return l;
+}
+
+using strings::join;
+
+}  // namespace
+
+std::vector<std::string> split_keywords(std::string_view raw) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        auto comma = raw.find(',', start);
+        auto piece = raw.substr(start, comma == std::string_view::npos ? comma : comma - start);
+        std::string word = generation::name_text::trim(piece);
+        if (!word.empty()) out.push_back(std::move(word));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+void warn_unconfirmed_availability(const checker::DomainCheckResult& result,
+                                   console::Console& out) {
+    if (result.status != checker::DomainStatus::ERROR &&
+        result.status != checker::DomainStatus::UNKNOWN) {
+        return;
+    }
+    // The card counts an unanswered lookup as taken; say why it could not be told.
+    std::string reason =
+        result.error_message.empty() ? "no clear answer from WHOIS or RDAP" : result.error_message;
+    out.print(markup("[warning]Could not confirm availability: {}[/warning]", reason));
+}
+
+int suggest(const Invocation& inv, Io& io) {
+    auto& out = io.out;
+    const std::vector<std::string> keywords = split_keywords(inv.argument("KEYWORDS"));
+    if (keywords.empty()) {
+        out.print("[error]Please provide at least one keyword.[/error]");
+        return 1;
+    }
+    const int count = inv.integer("--count");
+    if (count < 1) {
+        out.print("[error]--count must be at least 1.[/error]");
+        return 1;
+    }
+    const std::string industry = inv.text("--industry").value_or("technology");
+    const std::string style = inv.text("--style").value_or("modern");
+    const bool check = inv.flag("--check");
+
+    out.print();
+    out.print(markup("[info]Generating {} for:[/info] [bold]{}[/bold]",
+                     console::count_noun(count, "domain suggestion"), join(keywords, ", ")));
+    out.print(markup("[muted]Industry: {} | Style: {}[/muted]", industry, style));
+    out.print();
+
+    std::optional<checker::DomainChecker> checker;
+    if (check) checker.emplace();
+    generation::AISuggesterOptions options;
+    options.console = &out;
+    generation::AIDomainSuggester suggester(valuation::DomainEstimator{},
+                                            checker ? &*checker : nullptr, std::move(options));
+    try {
+        auto suggestions = suggester.suggest(keywords, industry, style, std::nullopt, count, check);
+        suggester.print_suggestions(suggestions);
+        return 0;
+    } catch (const std::invalid_argument& e) {
+        out.print(markup("[error]{}[/error]", e.what()));
+        return 1;
+    } catch (const std::exception& e) {
+        out.print(markup("[error]AI suggestion failed: {}[/error]", e.what()));
+        root_logger().error("AI suggest error: {}", e.what());
+        root_logger().debug("AI suggest error type: {}", exception_type_name(e));
+        return 1;
+    }
+}
+
+int buy(const Invocation& inv, Io& io) {
+    auto& out = io.out;
+    const std::optional<std::string> valid = valid_domain_with_tld(inv.argument("DOMAIN"), out);
+    if (!valid) return 1;
+    const std::string domain = *valid;
+
+    checker::DomainChecker checker;
+    const purchase::HostingerIntegration hostinger;
+
+    out.print();
+    out.print(markup("[info]Getting purchase info for:[/info] [bold]{}[/bold]", domain));
+    checker::DomainCheckResult result;
+    {
+        console::Status spinner(out, "[muted]Checking availability...[/muted]");
+        result = checker.check_single(domain);
+    }
+    const bool available = result.status == checker::DomainStatus::AVAILABLE;
+    warn_unconfirmed_availability(result, out);
+    hostinger.print_purchase_card(domain, available, out);
+    out.print();
+    return 0;
+}
+
+}  // namespace domain_quorvel::cli::commands

@@ -1,0 +1,22 @@
+#pragma once
+// Help pages and usage errors, drawn with the console: a usage line, the help
+// text, then panels of arguments, options and commands.
+
+#include <string>
+#include <vector>
+
+#include "terminal/command_spec.hpp"
+#include "terminal/console/console.hpp"
+
+namespace domain_quorvel::cli {
+
+// `chain` runs from the root to the command whose help is shown.
+void print_help(console::Console& out, const std::vector<const CommandSpec*>& chain);
+
+// "Usage: ...", "Try '... --help' for help." and the message in an Error panel.
+void print_usage_error(console::Console& err, const std::vector<const CommandSpec*>& chain,
+                       const std::string& message);
+
+std::string usage_line(const std::vector<const CommandSpec*>& chain);
+
+}  // namespace domain_quorvel::cli

@@ -1,0 +1,823 @@
+// `menu`: a numbered text menu over the services, for users who prefer prompts
+// to options. It loops until the user leaves; a flow's failure or Ctrl-C inside
+// a flow shows a line and brings the menu back.
+//
+// Lookups (check, batch, history, suggestions, buy) run on a worker thread while
+// the main thread waits for the result or for Ctrl-C. An interrupted wait leaves
+// the worker behind as abandoned: its job's cancellation token is cancelled (a
+// batch starts no further lookups, rate-limit waits, lookups in flight, requests
+// to a language-model service and retry pauses end at once), its output and
+// result are dropped, and it is joined as soon as it ends, at the latest before
+// the menu returns.
+
+#include "terminal/menu.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/checker/checker.hpp"
+#include "terminal/commands.hpp"
+#include "terminal/watchlist_commands.hpp"
+#include "core/foundation/config.hpp"
+#include "terminal/console/console.hpp"
+#include "core/generation/ai_suggest.hpp"
+#include "core/intelligence/history.hpp"
+#include "core/foundation/log.hpp"
+#include "core/portfolio/watchlist.hpp"
+#include "core/purchase/hostinger.hpp"
+#include "core/utils.hpp"
+#include "core/valuation/estimator.hpp"
+
+namespace domain_quorvel::cli {
+
+// ---- Interruptions -----------------------------------------------------------
+
+namespace interruption {
+namespace {
+
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs lock-free flags");
+
+std::atomic<bool> catching{false};  // a menu flow runs and takes Ctrl-C
+std::atomic<bool> pending{false};   // Ctrl-C came and no flow has taken it yet
+// A pipe the handler writes one byte into, so that a wait on standard input
+// wakes up. Set once by attach_stdin before the handler exists; -1 without it.
+int wake_read = -1;
+int wake_write = -1;
+
+void drain_wake_pipe() {
+    if (wake_read < 0) return;
+    char buf[64];
+    while (::read(wake_read, buf, sizeof buf) > 0) {
+    }
+}
+
+// Clears a waiting interruption; true when there was one.
+bool take() {
+    bool was = pending.exchange(false);
+    drain_wake_pipe();
+    return was;
+}
+
+bool is_pending() { return pending.load(); }
+
+// Ends the current flow when Ctrl-C came while it did work that cannot be cut
+// short. Called before a flow changes anything.
+void checkpoint() {
+    if (is_pending()) throw console::Interrupted();
+}
+
+// Ctrl-C cancels rather than quits while this lives: one menu flow (or the whole
+// watchlist sub-menu). An interruption left over from before is dropped.
+class Scope {
+public:
+    Scope() {
+        take();
+        catching.store(true);
+    }
+    ~Scope() {
+        catching.store(false);
+        take();
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+};
+
+// Standard input, read straight from descriptor 0. While a flow catches Ctrl-C,
+// a wait for input ends with console::Interrupted (std::cin has badbit among its
+// exceptions, so the exception passes through std::getline).
+class StdinBuffer : public std::streambuf {
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        for (;;) {
+            if (catching.load() && pending.load()) throw console::Interrupted();
+            pollfd fds[2] = {{0, POLLIN, 0}, {wake_read, POLLIN, 0}};
+            const nfds_t count = wake_read >= 0 ? 2 : 1;
+            // Without the wake-up pipe, look at the flag now and then.
+            int n = ::poll(fds, count, wake_read >= 0 ? -1 : 200);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return traits_type::eof();
+            }
+            if (n == 0) continue;
+            if (count == 2 && fds[1].revents != 0) {
+                if (catching.load() && pending.load()) throw console::Interrupted();
+                drain_wake_pipe();  // a stale wake-up from a flow that has ended
+                continue;
+            }
+            if (fds[0].revents == 0) continue;
+            ssize_t got = ::read(0, buffer_, sizeof buffer_);
+            if (got > 0) {
+                setg(buffer_, buffer_, buffer_ + got);
+                return traits_type::to_int_type(*gptr());
+            }
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            return traits_type::eof();
+        }
+    }
+
+private:
+    char buffer_[4096];
+};
+
+}  // namespace
+
+bool deliver() noexcept {
+    if (!catching.load()) return false;
+    pending.store(true);
+    if (wake_write >= 0) {
+        const int saved = errno;
+        const char byte = 1;
+        [[maybe_unused]] auto n = ::write(wake_write, &byte, 1);
+        errno = saved;
+    }
+    return true;
+}
+
+// A thread that hands an interruption, which the signal handler can only mark,
+// over to the cancellation source.
+struct CancelOnInterrupt::Watch {
+    CancelSource source;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool quit = false;
+    std::thread thread;
+};
+
+CancelOnInterrupt::CancelOnInterrupt() : watch_(std::make_unique<Watch>()) {
+    take();
+    catching.store(true);
+    watch_->thread = std::thread([w = watch_.get()] {
+        std::unique_lock lock(w->mutex);
+        while (!w->quit) {
+            if (pending.load()) {
+                w->source.request_stop();
+                return;
+            }
+            w->wake.wait_for(lock, std::chrono::milliseconds(50));
+        }
+    });
+}
+
+CancelOnInterrupt::~CancelOnInterrupt() {
+    {
+        std::lock_guard lock(watch_->mutex);
+        watch_->quit = true;
+    }
+    watch_->wake.notify_all();
+    watch_->thread.join();
+    catching.store(false);
+    take();
+}
+
+CancelToken CancelOnInterrupt::token() const { return watch_->source.get_token(); }
+
+bool CancelOnInterrupt::interrupted() const { return watch_->source.stop_requested(); }
+
+void attach_stdin() {
+    static StdinBuffer buffer;
+    int fds[2];
+    if (wake_read < 0 && ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wake_read = fds[0];
+        wake_write = fds[1];
+    }
+    std::cin.rdbuf(&buffer);
+    std::cin.exceptions(std::ios::badbit);
+}
+
+}  // namespace interruption
+
+namespace {
+
+using console::markup;
+using namespace std::chrono_literals;
+
+const log::Logger& root_logger() {
+    static const log::Logger l("root");
+    return l;
+}
+
+// How often a wait for a worker looks whether Ctrl-C came.
+constexpr auto INTERRUPT_POLL = 50ms;
+
+// Thrown inside an abandoned worker to end its work early.
+struct Abandoned {};
+
+// One piece of work on a worker thread, as the main thread and the worker share it.
+class Job {
+public:
+    // Ends the worker's work early (by throwing) once the job was abandoned.
+    void check() const {
+        std::lock_guard lock(mutex_);
+        if (abandoned_) throw Abandoned{};
+    }
+    // Waits for `duration`, or less when the job is abandoned meanwhile.
+    void pause(std::chrono::milliseconds duration) const {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, duration, [this] { return abandoned_; });
+        if (abandoned_) throw Abandoned{};
+    }
+    // Output of the worker; dropped once the job was abandoned.
+    void relay(console::Console& out, std::string_view text) const {
+        std::lock_guard lock(mutex_);
+        if (!abandoned_) out.write(text);
+    }
+    // Cancelled when the job is abandoned.
+    CancelToken token() const { return cancel_.get_token(); }
+
+private:
+    friend class MenuSession;
+    CancelSource cancel_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    bool done_ = false;
+    bool abandoned_ = false;
+    std::thread thread_;
+};
+
+// Ctrl-C goes to the main thread, which is the one that waits for it.
+void keep_interrupts_off_this_thread() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+class MenuSession;
+
+struct MenuEntry {
+    const char* key;
+    const char* label;
+    void (*flow)(MenuSession&);  // null: leaves the menu
+};
+
+class MenuSession {
+public:
+    explicit MenuSession(Io& io) : io_(io), out_(io.out) {}
+    ~MenuSession() { join_abandoned(true); }
+    MenuSession(const MenuSession&) = delete;
+    MenuSession& operator=(const MenuSession&) = delete;
+
+    int run();
+
+    // The flows.
+    void check();
+    void batch();
+    void history();
+    void suggest();
+    void estimate();
+    void compare();
+    void buy();
+    void watchlist_menu();
+    void watchlist_view();
+    void watchlist_add();
+    void watchlist_remove();
+    void watchlist_search();
+    void watchlist_export();
+    void watchlist_stats();
+
+private:
+    enum class Outcome { Done, InputEnded };
+
+    Outcome run_flow(void (*flow)(MenuSession&));
+    void goodbye();
+
+    // Runs `work(job)` on a worker thread and returns its result, or throws
+    // console::Interrupted when Ctrl-C comes first.
+    template <class Work>
+    std::invoke_result_t<Work&, const Job&> in_background(Work work);
+
+    // Joins the abandoned workers that have ended; with `all`, waits for the rest.
+    void join_abandoned(bool all);
+
+    // A typed name, normalised, with ".com" when it has no dot.
+    // The answer as a name with TLD; nullopt, after saying why, when it is not a domain name.
+    std::optional<std::string> ask_name_with_tld(std::string_view prompt) {
+        auto domain = commands::valid_domain_with_tld(out_.ask(prompt), out_);
+        if (!domain) out_.print();
+        return domain;
+    }
+    void print_batch_results(const std::vector<checker::DomainCheckResult>& results);
+
+    Io& io_;
+    console::Console& out_;
+    std::vector<std::shared_ptr<Job>> abandoned_;
+};
+
+const MenuEntry MAIN_MENU[] = {
+    {"1", "Check Domain Availability", [](MenuSession& m) { m.check(); }},
+    {"2", "Batch Check Domains", [](MenuSession& m) { m.batch(); }},
+    {"3", "Domain History & Intelligence", [](MenuSession& m) { m.history(); }},
+    {"4", "AI Domain Suggestions", [](MenuSession& m) { m.suggest(); }},
+    {"5", "Estimate Domain Value", [](MenuSession& m) { m.estimate(); }},
+    {"6", "Compare Domains", [](MenuSession& m) { m.compare(); }},
+    {"7", "Hostinger Purchase Link", [](MenuSession& m) { m.buy(); }},
+    {"8", "Watchlist Management", [](MenuSession& m) { m.watchlist_menu(); }},
+    {"0", "Exit", nullptr},
+};
+
+const MenuEntry WATCHLIST_MENU[] = {
+    {"1", "View Watchlist", [](MenuSession& m) { m.watchlist_view(); }},
+    {"2", "Add Domain", [](MenuSession& m) { m.watchlist_add(); }},
+    {"3", "Remove Domain", [](MenuSession& m) { m.watchlist_remove(); }},
+    {"4", "Search Watchlist", [](MenuSession& m) { m.watchlist_search(); }},
+    {"5", "Export Watchlist", [](MenuSession& m) { m.watchlist_export(); }},
+    {"6", "Watchlist Stats", [](MenuSession& m) { m.watchlist_stats(); }},
+    {"0", "Back to Main Menu", nullptr},
+};
+
+template <size_t N>
+void print_entries(console::Console& out, const MenuEntry (&entries)[N]) {
+    for (const auto& e : entries) out.print(markup("  [bold]{}.[/bold] {}", e.key, e.label));
+}
+
+template <size_t N>
+const MenuEntry* find_entry(const MenuEntry (&entries)[N], const std::string& key) {
+    for (const auto& e : entries) {
+        if (key == e.key) return &e;
+    }
+    return nullptr;
+}
+
+// ---- The loop ------------------------------------------------------------------
+
+int MenuSession::run() {
+    out_.print(utils::banner_panel());
+    out_.print(markup("[muted]v{}[/muted]", domain_quorvel::VERSION));
+    out_.print();
+    for (;;) {
+        join_abandoned(false);
+        out_.print("[heading]Main Menu[/heading]");
+        out_.print();
+        print_entries(out_, MAIN_MENU);
+        out_.print();
+
+        std::string choice;
+        try {
+            choice = out_.ask("[info]Select option[/info]", "0");
+        } catch (const console::InputClosed&) {
+            choice = "0";  // the end of input leaves the menu as "Exit" does
+        } catch (const console::Interrupted&) {
+            // Not a flow's: the command ends as an interrupted one.
+            join_abandoned(true);
+            io_.err.print();
+            io_.err.print("Aborted!");
+            return 1;
+        }
+
+        const MenuEntry* entry = find_entry(MAIN_MENU, choice);
+        if (!entry) {
+            out_.print("[error]Invalid option. Try again.[/error]");
+            out_.print();
+            continue;
+        }
+        if (!entry->flow || run_flow(entry->flow) == Outcome::InputEnded) {
+            goodbye();
+            return 0;
+        }
+    }
+}
+
+void MenuSession::goodbye() {
+    join_abandoned(true);
+    out_.print();
+    out_.print("[muted]Goodbye![/muted]");
+    out_.print();
+}
+
+MenuSession::Outcome MenuSession::run_flow(void (*flow)(MenuSession&)) {
+    interruption::Scope scope;
+    try {
+        flow(*this);
+    } catch (const console::Interrupted&) {
+        out_.print();
+        out_.print("[muted]Cancelled.[/muted]");
+        out_.print();
+    } catch (const console::InputClosed&) {
+        return Outcome::InputEnded;  // an unfinished flow has changed nothing
+    } catch (const std::exception& e) {
+        out_.print();
+        out_.print(markup("[error]Error: {}[/error]", e.what()));
+        out_.print();
+        root_logger().error("Menu error: {}", e.what());
+        root_logger().debug("Menu error type: {}", commands::exception_type_name(e));
+    } catch (...) {
+        out_.print();
+        out_.print("[error]Error: unknown failure[/error]");
+        out_.print();
+        root_logger().error("Menu error\nunknown failure");
+    }
+    return Outcome::Done;
+}
+
+// ---- Workers -------------------------------------------------------------------
+
+template <class Work>
+std::invoke_result_t<Work&, const Job&> MenuSession::in_background(Work work) {
+    using Result = std::invoke_result_t<Work&, const Job&>;
+    interruption::checkpoint();
+
+    struct Shared {
+        std::optional<Result> value;
+        std::exception_ptr failure;
+    };
+    auto job = std::make_shared<Job>();
+    auto outcome = std::make_shared<Shared>();
+    job->thread_ = std::thread([job, outcome, work = std::move(work)]() mutable {
+        keep_interrupts_off_this_thread();
+        try {
+            outcome->value.emplace(work(*job));
+        } catch (const Abandoned&) {
+        } catch (...) {
+            outcome->failure = std::current_exception();
+        }
+        std::lock_guard lock(job->mutex_);
+        job->done_ = true;
+        job->changed_.notify_all();
+    });
+
+    {
+        std::unique_lock lock(job->mutex_);
+        for (;;) {
+            if (interruption::is_pending()) {
+                job->abandoned_ = true;
+                job->changed_.notify_all();
+                lock.unlock();
+                job->cancel_.request_stop();
+                // The worker's output is dropped from now on: end a live line it may
+                // have left on the screen and show the cursor again.
+                if (out_.is_terminal()) out_.write("\r\x1b[2K\x1b[?25h");
+                abandoned_.push_back(std::move(job));
+                throw console::Interrupted();
+            }
+            if (job->done_) break;
+            job->changed_.wait_for(lock, INTERRUPT_POLL);
+        }
+    }
+    job->thread_.join();
+    if (outcome->failure) std::rethrow_exception(outcome->failure);
+    return std::move(*outcome->value);
+}
+
+void MenuSession::join_abandoned(bool all) {
+    bool told = false;
+    for (auto it = abandoned_.begin(); it != abandoned_.end();) {
+        bool done = false;
+        {
+            std::lock_guard lock((*it)->mutex_);
+            done = (*it)->done_;
+        }
+        if (!done && !all) {
+            ++it;
+            continue;
+        }
+        if (!done && !told) {
+            out_.print();
+            out_.print("[muted]Waiting for cancelled lookups to end...[/muted]");
+            told = true;
+        }
+        (*it)->thread_.join();
+        it = abandoned_.erase(it);
+    }
+}
+
+// ---- Flows ---------------------------------------------------------------------
+
+void MenuSession::print_batch_results(const std::vector<checker::DomainCheckResult>& results) {
+    out_.print();
+    out_.print(commands::results_table(results, false));
+}
+
+void MenuSession::check() {
+    out_.print();
+    const std::string raw = out_.ask("[info]Enter domain name[/info]");
+    const bool variants =
+        out_.ask("[muted]Check all TLD variants?[/muted]", "n", {"y", "n"}) == "y";
+
+    if (variants) {
+        const std::string domain = utils::parse_domain(raw);
+        if (!commands::valid_variant_base(domain, out_)) {
+            out_.print();
+            return;
+        }
+        auto results = in_background([domain](const Job& job) {
+            checker::DomainChecker checker;
+            return checker.check_with_variants(domain, std::nullopt, job.token());
+        });
+        print_batch_results(results);
+    } else {
+        const auto domain = commands::valid_domain_with_tld(raw, out_);
+        if (!domain) {
+            out_.print();
+            return;
+        }
+        auto result = in_background([domain = *domain](const Job& job) {
+            checker::DomainChecker checker;
+            return checker.check_single(domain, job.token());
+        });
+        out_.print();
+        out_.print(fmt::format("  {}  {}", commands::status_cell(result.status),
+                               console::escape(result.domain)));
+        if (!result.registrar.empty()) {
+            out_.print(markup("  [muted]Registrar: {}[/muted]", result.registrar));
+        }
+        if (result.status == checker::DomainStatus::ERROR && !result.error_message.empty()) {
+            out_.print(markup("  [error]{}[/error]", result.error_message));
+        }
+    }
+    out_.print();
+}
+
+void MenuSession::batch() {
+    out_.print();
+    const std::string file_path = out_.ask("[info]Enter path to domain list file[/info]");
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::u8path(file_path), ec)) {
+        out_.print(markup("[error]File not found: {}[/error]", file_path));
+        out_.print();
+        return;
+    }
+    std::vector<std::string> domains = commands::read_domain_file(file_path);
+
+    out_.print();
+    out_.print(fmt::format("[info]Checking {}...[/info]",
+                           console::count_noun(std::ssize(domains), "domain")));
+    out_.print();
+    const commands::BatchNames names = commands::sort_batch_names(domains);
+    commands::warn_batch_duration(names.valid.size(), out_);
+    auto results = in_background([domains = names.valid](const Job& job) {
+        checker::DomainChecker checker;
+        // Once abandoned, the batch starts no further lookups and ends soon.
+        return checker.check_batch(domains, {}, job.token());
+    });
+    print_batch_results(names.merge(std::move(results)));
+}
+
+void MenuSession::history() {
+    out_.print();
+    const auto name = ask_name_with_tld("[info]Enter domain name[/info]");
+    if (!name) return;
+    const std::string domain = *name;
+    auto analyzer = std::make_shared<const intelligence::DomainHistoryAnalyzer>();
+    intelligence::DomainHistory record;
+    {
+        console::Status spinner(out_, "[muted]Analyzing...[/muted]");
+        record =
+            in_background([analyzer, domain](const Job&) { return analyzer->analyze(domain); });
+    }
+    analyzer->print_history_report(record, out_);
+    out_.print();
+}
+
+void MenuSession::suggest() {
+    out_.print();
+    const std::string keywords_text = out_.ask("[info]Enter keywords (comma-separated)[/info]");
+    const std::string industry = out_.ask("[muted]Industry[/muted]", "technology");
+    const std::string style =
+        out_.ask("[muted]Style (modern/classic/creative/short/brandable)[/muted]", "modern");
+    const int count = out_.ask_int("[muted]Number of suggestions[/muted]", 10);
+    const bool check =
+        out_.ask("[muted]Check availability? (slower)[/muted]", "n", {"y", "n"}) == "y";
+    // No keyword check here: an empty list goes to the service as it is.
+    const std::vector<std::string> keywords = commands::split_keywords(keywords_text);
+
+    console::Console& out = out_;
+    try {
+        auto suggestions =
+            in_background([&out, keywords, industry, style, count, check](const Job& job) {
+                console::Console relay(
+                    out.options(), [&job, &out](std::string_view text) { job.relay(out, text); });
+                std::unique_ptr<checker::DomainChecker> checker;
+                generation::AISuggesterOptions options;
+                options.console = &relay;
+                options.sleep = [&job](std::chrono::milliseconds pause) { job.pause(pause); };
+                options.cancel = job.token();
+                if (check) {
+                    checker = std::make_unique<checker::DomainChecker>();
+                    options.check_batch =
+                        [&job, c = checker.get()](const std::vector<std::string>& names) {
+                            auto results = c->check_batch(names, {}, job.token());
+                            job.check();  // an abandoned job's partial results are not used
+                            return results;
+                        };
+                }
+                generation::AIDomainSuggester suggester(valuation::DomainEstimator{}, checker.get(),
+                                                        std::move(options));
+                return suggester.suggest(keywords, industry, style, std::nullopt, count, check);
+            });
+        generation::AIDomainSuggester::print_suggestions(suggestions, out_);
+    } catch (const std::invalid_argument& e) {
+        out_.print(markup("[error]{}[/error]", e.what()));
+    }
+    out_.print();
+}
+
+void MenuSession::estimate() {
+    out_.print();
+    const auto domain = ask_name_with_tld("[info]Enter domain name[/info]");
+    if (!domain) return;
+    const valuation::DomainEstimator estimator;
+    estimator.print_score_report(estimator.score_domain(*domain), out_);
+    out_.print();
+}
+
+void MenuSession::compare() {
+    out_.print();
+    const std::vector<std::string> domains = commands::split_domains(
+        out_.ask("[info]Enter domains to compare (comma-separated)[/info]"));
+    if (domains.size() < 2) {
+        out_.print("[error]Need at least 2 domains to compare.[/error]");
+        out_.print();
+        return;
+    }
+    if (!commands::valid_compare_names(domains, out_)) {
+        out_.print();
+        return;
+    }
+    const valuation::DomainEstimator estimator;
+    estimator.print_comparison_table(estimator.compare_domains(domains), out_);
+    out_.print();
+}
+
+void MenuSession::buy() {
+    out_.print();
+    const auto name = ask_name_with_tld("[info]Enter domain name[/info]");
+    if (!name) return;
+    const std::string domain = *name;
+    const purchase::HostingerIntegration hostinger;
+    checker::DomainCheckResult result;
+    {
+        console::Status spinner(out_, "[muted]Checking availability...[/muted]");
+        result = in_background([domain](const Job& job) {
+            checker::DomainChecker checker;
+            return checker.check_single(domain, job.token());
+        });
+    }
+    const bool available = result.status == checker::DomainStatus::AVAILABLE;
+    commands::warn_unconfirmed_availability(result, out_);
+    hostinger.print_purchase_card(domain, available, out_);
+    out_.print();
+}
+
+// ---- Watchlist sub-menu ----------------------------------------------------------
+
+void MenuSession::watchlist_menu() {
+    for (;;) {
+        out_.print();
+        out_.print("[heading]Watchlist Management[/heading]");
+        out_.print();
+        print_entries(out_, WATCHLIST_MENU);
+        out_.print();
+
+        const std::string choice = out_.ask("[info]Select option[/info]", "0");
+        const MenuEntry* entry = find_entry(WATCHLIST_MENU, choice);
+        if (!entry) {
+            out_.print("[error]Invalid option.[/error]");
+            continue;
+        }
+        if (!entry->flow) return;
+        try {
+            entry->flow(*this);
+        } catch (const console::Interrupted&) {
+            throw;  // leaves the sub-menu: the main loop says "Cancelled."
+        } catch (const console::InputClosed&) {
+            throw;
+        } catch (const std::exception& e) {
+            out_.print(markup("[error]Error: {}[/error]", e.what()));
+        } catch (...) {
+            out_.print("[error]Error: unknown failure[/error]");
+        }
+    }
+}
+
+void MenuSession::watchlist_view() {
+    portfolio::WatchlistManager store;
+    const std::vector<portfolio::Record> domains = store.list_domains();
+    store.close();
+    if (domains.empty()) {
+        out_.print();
+        out_.print("[muted]Watchlist is empty.[/muted]");
+        return;
+    }
+    _display_watchlist_table(domains, out_);
+}
+
+void MenuSession::watchlist_add() {
+    out_.print();
+    const auto name = ask_name_with_tld("[info]Domain to add[/info]");
+    if (!name) return;
+    const std::string domain = *name;
+    portfolio::AddOptions options;
+    // A priority out of range is refused as soon as it is typed, and asked again.
+    for (;;) {
+        options.priority = out_.ask_int("[muted]Priority (1=highest, 5=lowest)[/muted]", 3);
+        if (options.priority >= 1 && options.priority <= 5) break;
+        out_.print("[error]Priority must be between 1 and 5.[/error]");
+    }
+    options.tags = out_.ask("[muted]Tags (comma-separated)[/muted]", "");
+    options.notes = out_.ask("[muted]Notes[/muted]", "");
+    options.estimated_value = valuation::DomainEstimator().score_domain(domain).estimated_value_usd;
+
+    interruption::checkpoint();
+    portfolio::WatchlistManager store;
+    try {
+        store.add_domain(domain, options);
+        out_.print(markup("[success]Added {} to watchlist![/success]", domain));
+    } catch (const std::exception& e) {
+        out_.print(markup("[error]{}[/error]", e.what()));
+    }
+}
+
+void MenuSession::watchlist_remove() {
+    out_.print();
+    // Normalised as Add stores names (".com" for a bare name); not validated, so
+    // that a name stored before names were checked can still be removed.
+    const std::string domain = commands::domain_with_tld(out_.ask("[info]Domain to remove[/info]"));
+    interruption::checkpoint();
+    portfolio::WatchlistManager store;
+    if (store.remove_domain(domain)) {
+        out_.print(markup("[success]Removed {}.[/success]", domain));
+    } else {
+        out_.print(markup("[error]Not found: {}[/error]", domain));
+    }
+}
+
+void MenuSession::watchlist_search() {
+    out_.print();
+    const std::string query = out_.ask("[info]Search query[/info]");
+    portfolio::WatchlistManager store;
+    const std::vector<portfolio::Record> matches = store.search_domains(query);
+    store.close();
+    if (matches.empty()) {
+        out_.print("[muted]No matches found.[/muted]");
+        return;
+    }
+    _display_watchlist_table(matches, out_);
+}
+
+void MenuSession::watchlist_export() {
+    out_.print();
+    const bool json = out_.ask("[info]Export format[/info]", "csv", {"csv", "json"}) == "json";
+    const std::filesystem::path target =
+        config::paths().EXPORT_DIR /
+        fmt::format("watchlist_{}.{}", export_timestamp(), json ? "json" : "csv");
+    interruption::checkpoint();
+    portfolio::WatchlistManager store;
+    const int count = json ? store.export_json(target) : store.export_csv(target);
+    store.close();
+    if (count > 0) {
+        out_.print(markup("[success]Exported {} to {}[/success]",
+                          console::count_noun(count, "domain"), target.string()));
+    } else {
+        out_.print("[warning]No domains to export.[/warning]");
+    }
+}
+
+void MenuSession::watchlist_stats() {
+    portfolio::WatchlistManager store;
+    const portfolio::WatchlistStats stats = store.get_stats();
+    store.close();
+    out_.print();
+    if (stats.total == 0) {
+        out_.print("[muted]Watchlist is empty.[/muted]");
+        return;
+    }
+    out_.print(markup("  Total: [bold]{}[/bold]", stats.total));
+    out_.print(markup("  Avg Value: [bold]${:.2f}[/bold]", stats.avg_estimated_value));
+    for (const auto& [status, count] : stats.by_status) {
+        out_.print(markup("  {}: {}", status, count));
+    }
+}
+
+}  // namespace
+
+namespace commands {
+
+int menu(const Invocation&, Io& io) {
+    MenuSession session(io);
+    return session.run();
+}
+
+}  // namespace commands
+}  // namespace domain_quorvel::cli

@@ -1,0 +1,49 @@
+// The valuation commands: `estimate` (one name) and `compare` (several names).
+
+#include <string>
+#include <vector>
+
+#include "terminal/commands.hpp"
+#include "core/foundation/strings.hpp"
+#include "core/utils.hpp"
+#include "core/valuation/estimator.hpp"
+
+namespace domain_quorvel::cli::commands {
+
+int estimate(const Invocation& inv, Io& io) {
+    const std::optional<std::string> domain = valid_domain_with_tld(inv.argument("DOMAIN"), io.out);
+    if (!domain) return 1;
+    const valuation::DomainEstimator estimator;
+    estimator.print_score_report(estimator.score_domain(*domain), io.out);
+    io.out.print();
+    return 0;
+}
+
+std::vector<std::string> split_domains(std::string_view raw) {
+    std::vector<std::string> domains;
+    std::size_t start = 0;
+    for (;;) {
+        const auto comma = raw.find(',', start);
+        const std::string_view piece =
+            raw.substr(start, comma == std::string_view::npos ? comma : comma - start);
+        if (!strings::strip(piece).empty()) domains.push_back(utils::parse_domain(piece));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return domains;
+}
+
+int compare(const Invocation& inv, Io& io) {
+    const std::vector<std::string> domains = split_domains(inv.argument("DOMAINS"));
+    if (domains.size() < 2) {
+        io.out.print("[error]Please provide at least 2 domains to compare.[/error]");
+        return 1;
+    }
+    if (!valid_compare_names(domains, io.out)) return 1;
+    const valuation::DomainEstimator estimator;
+    estimator.print_comparison_table(estimator.compare_domains(domains), io.out);
+    io.out.print();
+    return 0;
+}
+
+}  // namespace domain_quorvel::cli::commands

@@ -1,0 +1,136 @@
+#include "core/domain_name.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/utils.hpp"
+
+namespace dn = domain_quorvel::domain_name;
+namespace utils = domain_quorvel::utils;
+
+namespace {
+
+// The name a command would use: parse_domain, then ".com" for a bare name.
+std::string typed(const std::string& raw) {
+    std::string d = utils::parse_domain(raw);
+    if (!d.empty() && d.find('.') == std::string::npos) d += ".com";
+    return d;
+}
+
+std::string reason_of(const std::string& raw) {
+    return dn::invalid_reason(typed(raw)).value_or("(valid)");
+}
+
+}  // namespace
+
+TEST(DomainNameUrl, PastedAddressesAreReducedToTheirHost) {
+    struct Case {
+        const char* raw;
+        const char* expected;
+    };
+    for (auto c : std::vector<Case>{
+             {"http://www.Up2.com/path?x=1", "up2.com"},
+             {"https://example.com/pricing", "example.com"},
+             {"HTTPS://user:pw@Example.com:8080/a/b?q=1#frag", "example.com"},
+             {"https://example.com?x=1", "example.com"},
+             {"https://example.com#top", "example.com"},
+             {"  https://www.example.co.uk/  ", "example.co.uk"},
+             // not addresses: left to the usual steps (and refused later)
+             {"www.https://example.com", "https://example.com"},
+             {"https://https://x.com", "https://x.com"},
+             {"example.com/page", "example.com/page"},
+             {"example.com:8080", "example.com:8080"},
+             {"user@example.com", "user@example.com"},
+             {"https://example.com/\nfreebar.com", "example.com/\nfreebar.com"},
+             // "www." goes only before a dotted name
+             {"www.com", "www.com"},
+             {"www.", "www."},
+             {"www.example.com", "example.com"},
+         }) {
+        EXPECT_EQ(utils::parse_domain(c.raw), c.expected) << "input: '" << c.raw << "'";
+    }
+}
+
+TEST(DomainNameValidation, RefusesWhatIsNotADomainName) {
+    const std::string label64(64, 'a');
+    const std::string label63(63, 'a');
+    // 63 + 1 + 63 + 1 + 63 + 1 + 62 = 254 characters
+    const std::string name254 = label63 + "." + label63 + "." + label63 + "." + std::string(58, 'b') + ".com";
+    ASSERT_EQ(name254.size(), 254u);
+    struct Case {
+        std::string raw;
+        std::string reason;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"", "empty name"},
+             {"   ", "empty name"},
+             {"www.", "ends with a dot"},
+             {"https://", "empty name"},
+             {"example.com:8080", "contains the character ':'"},
+             {"user@example.com", "contains the character '@'"},
+             {"example.com/pricing", "contains the character '/'"},
+             {"www.https://example.com", "contains the character ':'"},
+             {"not a domain at all", "contains a blank"},
+             {"exa_mple.com", "contains the character '_'"},
+             {"-bad.com", "label '-bad' begins with a hyphen"},
+             {"bad-.com", "label 'bad-' ends with a hyphen"},
+             {"example..com", "empty label (two dots in a row)"},
+             {".example.com", "begins with a dot"},
+             {label64 + ".com", "label longer than 63 characters"},
+             {name254, "longer than 253 characters"},
+             {"example.com\nfreebar.com", "contains a control character"},
+             {std::string("exa\0mple.com", 12), "contains a control character"},
+             {"exa\tmple.com", "contains a control character"},
+             {"exa\x1b[31mmple.com", "contains a control character"},
+             {"exa\ample.com", "contains a control character"},
+             {"exa\x7fmple.com", "contains a control character"},
+             {"exa\xc2\x85mple.com", "contains a control character"},  // NEL (C1)
+             {"exa\xe2\x80\x83mple.com", "contains a blank"},           // EM SPACE
+             {"xn--zz.com", "label 'xn--zz' is not a valid internationalised name (string "
+                            "contains invalid punycode data)"},
+             {"\xf0\x9f\x92\xa9.com", "label '\xf0\x9f\x92\xa9' is not a valid internationalised "
+                                      "name (string contains a disallowed character)"},
+             {"a\xe2\x80\x8b" "b.com", "label 'a\xe2\x80\x8b" "b' is not a valid internationalised name"},
+             {"127.0.0.1", "the top-level label is all digits"},
+         }) {
+        EXPECT_EQ(reason_of(c.raw), c.reason) << "input: '" << c.raw << "'";
+    }
+    EXPECT_EQ(dn::invalid_reason("example"), "no dot");
+    EXPECT_EQ(dn::invalid_reason("exa\xffmple.com"), "not UTF-8 text");
+}
+
+TEST(DomainNameValidation, AcceptsRealNames) {
+    const std::string label63(63, 'a');
+    const std::string name253 = label63 + "." + label63 + "." + label63 + "." + std::string(57, 'b') + ".com";
+    ASSERT_EQ(name253.size(), 253u);
+    for (const std::string& raw : std::vector<std::string>{"example.com", "EXAMPLE.COM", "example", "sub.example.co.uk",
+                                  "münchen.de", "MÜNCHEN.DE", "xn--mnchen-3ya.de", "bücher.example",
+                                  "пример.рф", "example.xn--p1ai", "例え.テスト", "faß.de",
+                                  "a.io", "1-800-flowers.com", "123.com", "www.com",
+                                  "https://www.example.com/", label63 + ".com", name253}) {
+        EXPECT_EQ(reason_of(raw), "(valid)") << "input: '" << raw << "'";
+    }
+    // compare scores a bare label on purpose
+    EXPECT_TRUE(dn::is_domain_name("example", {.require_dot = false}));
+    EXPECT_FALSE(dn::is_domain_name("exa mple", {.require_dot = false}));
+}
+
+TEST(DomainNameValidation, LengthsCountTheAsciiForm) {
+    // 20 "ü" are 40 bytes of UTF-8 but a short ASCII label: fine. 60 "a" and one
+    // "ü" are 62 bytes, but "xn--" + 60 letters + "-" + the encoding is over 63.
+    std::string short_idn;
+    for (int i = 0; i < 20; ++i) short_idn += "\xc3\xbc";
+    const std::string long_idn = std::string(60, 'a') + "\xc3\xbc";
+    ASSERT_LE(long_idn.size(), 63u);
+    EXPECT_EQ(reason_of(short_idn + ".de"), "(valid)");
+    EXPECT_EQ(reason_of(long_idn + ".de"), "label longer than 63 characters");
+}
+
+TEST(DomainNamePrintable, ControlCharactersShowAsEscapes) {
+    EXPECT_EQ(dn::printable("example.com\nfreebar.com"), "example.com\\nfreebar.com");
+    EXPECT_EQ(dn::printable(std::string("a\0b\tc\x1b[2J\a\xc2\x85.d", 14)),
+              "a\\x00b\\tc\\x1b[2J\\x07\\x85.d");
+    EXPECT_EQ(dn::printable("m\xc3\xbcnchen.de"), "m\xc3\xbcnchen.de");
+}

@@ -1,0 +1,268 @@
+#include "core/foundation/config.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/test_support.hpp"
+
+namespace config = domain_quorvel::config;
+using dq_test::ScopedEnv;
+using dq_test::TempDir;
+
+TEST(EnvFileParser, QuotesCommentsAndLastOccurrence) {
+    auto entries = config::parse_env_text(
+        "# a comment\n"
+        "\n"
+        "A=1\n"
+        "B = two words \n"
+        "C=\"quoted # not a comment\"\n"
+        "D='single'\n"
+        "A=3\n"
+        "E=value # trailing comment\n"
+        "export F=exported\n"
+        "G=\"esc \\\"q\\\"\"\n"
+        "no equals sign here\n"
+        "H=\r\n"
+        "  I=indented\n");
+    std::map<std::string, std::string> m(entries.begin(), entries.end());
+    EXPECT_EQ(entries.front().first, "A");  // order of first appearance
+    EXPECT_EQ(m["A"], "3");                 // last occurrence wins
+    EXPECT_EQ(m["B"], "two words");
+    EXPECT_EQ(m["C"], "quoted # not a comment");
+    EXPECT_EQ(m["D"], "single");
+    EXPECT_EQ(m["E"], "value");
+    EXPECT_EQ(m["F"], "exported");
+    EXPECT_EQ(m["G"], "esc \"q\"");
+    EXPECT_EQ(m["H"], "");
+    EXPECT_EQ(m["I"], "indented");
+    EXPECT_EQ(m.count("no equals sign here"), 0u);
+}
+
+TEST(EnvFileLoader, RealEnvironmentWinsAndMissingFileIsFine) {
+    TempDir dir;
+    ScopedEnv keep("DQ_TEST_KEEP", "from-environment");
+    ScopedEnv fresh("DQ_TEST_FRESH", std::nullopt);
+    auto file = dir.write(".env", "DQ_TEST_KEEP=from-file\nDQ_TEST_FRESH=loaded\n");
+    EXPECT_EQ(config::load_env_file(file), 2);
+    EXPECT_STREQ(std::getenv("DQ_TEST_KEEP"), "from-environment");
+    EXPECT_STREQ(std::getenv("DQ_TEST_FRESH"), "loaded");
+    EXPECT_EQ(config::load_env_file(dir / "missing.env"), 0);
+}
+
+TEST(Settings, DefaultsOverridesAndBadNumbers) {
+    ScopedEnv a("AI_PROVIDER", std::nullopt);
+    ScopedEnv w("DOMAIN_QUORVEL_EXPIRY_WARN_DAYS", "abc");
+    ScopedEnv m("DOMAIN_QUORVEL_EXPIRY_CHECK_MINS", " 15 ");
+    ScopedEnv r("DOMAIN_QUORVEL_RDAP_URL", "http://127.0.0.1:9/domain/{domain}");
+    ScopedEnv p("DOMAIN_QUORVEL_PROVIDER", "namecheap");
+    std::vector<std::string> warnings;
+    auto s = config::settings_from_environment(&warnings);
+    EXPECT_EQ(s.AI_PROVIDER, "claude");
+    EXPECT_EQ(s.OPENAI_MODEL, "gpt-4o");
+    EXPECT_EQ(s.LANGUAGE, "en");
+    EXPECT_EQ(s.DOMAIN_PROVIDER, "namecheap");
+    EXPECT_EQ(s.EXPIRY_WARN_DAYS, 30);
+    EXPECT_EQ(s.EXPIRY_CHECK_INTERVAL, 15);
+    EXPECT_EQ(s.RDAP_BOOTSTRAP_URL, "http://127.0.0.1:9/domain/{domain}");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("DOMAIN_QUORVEL_EXPIRY_WARN_DAYS"), std::string::npos);
+}
+
+TEST(Settings, LanguageModelTimeLimit) {
+    struct Case {
+        std::optional<std::string> value;
+        int seconds;
+        bool warned;
+    };
+    for (const auto& c : std::vector<Case>{{std::nullopt, 120, false},
+                                           {"30", 30, false},
+                                           {" 5 ", 5, false},
+                                           {"0", 120, true},
+                                           {"-4", 120, true},
+                                           {"soon", 120, true}}) {
+        ScopedEnv t("DOMAIN_QUORVEL_AI_TIMEOUT", c.value);
+        std::vector<std::string> warnings;
+        auto s = config::settings_from_environment(&warnings);
+        EXPECT_EQ(s.AI_TIMEOUT, c.seconds) << c.value.value_or("(unset)");
+        EXPECT_EQ(warnings.empty(), !c.warned) << c.value.value_or("(unset)");
+    }
+}
+
+TEST(Settings, InitializeReadsTheSettingsFileOfTheDataDirectory) {
+    TempDir dir;
+    ScopedEnv lang("DOMAIN_QUORVEL_LANGUAGE", std::nullopt);
+    ScopedEnv days("DOMAIN_QUORVEL_EXPIRY_WARN_DAYS", "7");
+    dir.write(".env", "DOMAIN_QUORVEL_LANGUAGE=ar\nDOMAIN_QUORVEL_EXPIRY_WARN_DAYS=99\n");
+    config::initialize_at(dir.path());
+    EXPECT_EQ(config::paths().DB_PATH, dir.path() / "database" / "watchlist.db");
+    EXPECT_EQ(config::paths().ENV_FILE, dir.path() / ".env");
+    EXPECT_EQ(config::settings().LANGUAGE, "ar");
+    EXPECT_EQ(config::settings().EXPIRY_WARN_DAYS, 7);  // the environment wins
+
+    EXPECT_FALSE(std::filesystem::exists(dir / "database"));
+    config::ensure_dirs();
+    config::ensure_dirs();  // a second call is no error
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "database"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "exports"));
+}
+
+TEST(ProjectDir, HomeVariableWins) {
+    TempDir dir;
+    ScopedEnv home("DOMAIN_QUORVEL_HOME", dir.path().string());
+    EXPECT_EQ(config::decide_project_dir(), dir.path());
+}
+
+TEST(UpdateEnv, RewritesEveryMatchingLineAndKeepsTheRest) {
+    TempDir dir;
+    auto file = dir.write(".env",
+                          "# AI_PROVIDER=claude\n"
+                          "AI_PROVIDER = claude\n"
+                          "  OTHER=1\n"
+                          "\n"
+                          "AI_PROVIDER=x\n"
+                          "AI_PROVIDERS=keep\n"
+                          "export AI_PROVIDER=y\n"
+                          "AI_PROVIDER  =z\n"
+                          "\tAI_PROVIDER\t= t\n"
+                          "AI_PROVIDER x=not this key\n"
+                          "export\tAI_PROVIDER=not read by the loader\n");
+    config::_update_env(file, "AI_PROVIDER", "openai");
+    // Every line the loader reads as setting the key, so no older value stays in force.
+    EXPECT_EQ(dq_test::read_file(file),
+              "# AI_PROVIDER=claude\n"
+              "AI_PROVIDER=openai\n"
+              "  OTHER=1\n"
+              "\n"
+              "AI_PROVIDER=openai\n"
+              "AI_PROVIDERS=keep\n"
+              "AI_PROVIDER=openai\n"
+              "AI_PROVIDER=openai\n"
+              "AI_PROVIDER=openai\n"
+              "AI_PROVIDER x=not this key\n"
+              "export\tAI_PROVIDER=not read by the loader\n");
+
+    // A byte-order mark stays in front of the first line, which is still the key's.
+    auto marked = dir.write("marked.env", "\xEF\xBB\xBF" "AI_PROVIDER=claude\n");
+    config::_update_env(marked, "AI_PROVIDER", "openai");
+    EXPECT_EQ(dq_test::read_file(marked), "\xEF\xBB\xBF" "AI_PROVIDER=openai\n");
+}
+
+TEST(UpdateEnv, EveryAcceptedValueReadsBackByteForByte) {
+    const std::vector<std::string> values = {
+        "",
+        "plain",
+        "sk-ant-api03-AbC_123==",
+        "key # not a comment",
+        "tab\t#not a comment",
+        "#starts with a hash",
+        "  blanks at the start",
+        "blanks at the end  ",
+        "\ttabs\t",
+        " ",
+        "\f\vform feed and vertical tab",
+        "\"double quoted\"",
+        "'single quoted'",
+        "\"unclosed",
+        "'unclosed",
+        "'mixed\"",
+        "inner \"quote\" and 'quote'",
+        "back\\slash",
+        "\\n is not a line break",
+        "ends with a backslash\\",
+        "\"ends with a backslash\\",
+        "\"\\\"",
+        "a=b=c",
+        "export X=1",
+        "ünïcödé ✓ عربي",
+        "\x1b[31mred\x1b[0m",
+    };
+    TempDir dir;
+    auto file = dir.write(".env", "# settings\nexport DQ_V0=old\nDQ_V1\t= old\n");
+    for (size_t i = 0; i < values.size(); ++i) {
+        config::_update_env(file, "DQ_V" + std::to_string(i), values[i]);
+    }
+    // The loader reads the file (it would ignore all of it if one line spoilt it).
+    const std::string text = dq_test::read_file(file);
+    auto entries = config::parse_env_text(text);
+    std::map<std::string, std::string> m(entries.begin(), entries.end());
+    for (size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(m["DQ_V" + std::to_string(i)], values[i]) << text;
+    }
+    std::deque<ScopedEnv> unset;
+    for (size_t i = 0; i < values.size(); ++i) {
+        unset.emplace_back("DQ_V" + std::to_string(i), std::nullopt);
+    }
+    EXPECT_EQ(config::load_env_file(file), static_cast<int>(values.size()));
+    EXPECT_STREQ(std::getenv("DQ_V3"), "key # not a comment");
+    EXPECT_STREQ(std::getenv("DQ_V6"), "  blanks at the start");
+
+    // Values written bare where the loader keeps them as they are, quoted elsewhere.
+    EXPECT_NE(text.find("\nDQ_V1=plain\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nDQ_V3=\"key # not a comment\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nDQ_V17=back\\slash\n"), std::string::npos) << text;
+}
+
+TEST(UpdateEnv, AppendsOrCreates) {
+    TempDir dir;
+    auto file = dir.write(".env", "A=1");
+    config::_update_env(file, "AI_PROVIDER", "openai");
+    EXPECT_EQ(dq_test::read_file(file), "A=1\nAI_PROVIDER=openai\n");
+
+    auto fresh = dir / "new.env";
+    config::_update_env(fresh, "AI_PROVIDER", "openai");
+    EXPECT_EQ(dq_test::read_file(fresh), "AI_PROVIDER=openai\n");
+
+    // The file round-trips through the loader.
+    auto entries = config::parse_env_text(dq_test::read_file(file));
+    EXPECT_EQ(entries.back().second, "openai");
+}
+
+TEST(UpdateEnv, RefusesWhatWouldCorruptTheFile) {
+    TempDir dir;
+    auto file = dir.write(".env", "A=1\n");
+    struct Refused {
+        std::string key;
+        std::string value;
+        std::string message;
+    };
+    for (const auto& r : std::vector<Refused>{
+             {"A", "x\nB=2", "The value for A cannot contain a line break"},
+             {"A", "x\rB=2", "The value for A cannot contain a line break"},
+             {"A", std::string("x\0y", 3), "The value for A cannot contain a NUL character"},
+             {"A", "\xff\xfe", "The value for A is not UTF-8 text"},
+             {"A", "caf\xc3", "The value for A is not UTF-8 text"},
+             {"", "1", "'' cannot be a setting's name"},
+             {"A B", "1", "'A B' cannot be a setting's name"},
+             {"A=B", "1", "'A=B' cannot be a setting's name"},
+             {"#A", "1", "'#A' cannot be a setting's name"},
+             {"A\x1b", "1", "'A\x1b' cannot be a setting's name"},
+         }) {
+        try {
+            config::_update_env(file, r.key, r.value);
+            ADD_FAILURE() << "accepted " << r.key << "=" << r.value;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(e.what(), r.message);
+        }
+    }
+    EXPECT_EQ(dq_test::read_file(file), "A=1\n");
+
+    auto bad = dir.write("bad.env", "A=\xff\xfe\n");
+    EXPECT_THROW(config::_update_env(bad, "A", "2"), std::runtime_error);
+    EXPECT_EQ(dq_test::read_file(bad), "A=\xff\xfe\n");  // left untouched
+}
+
+TEST(Constants, TablesAsSpecified) {
+    EXPECT_EQ(config::DEFAULT_TLDS.front(), ".com");
+    EXPECT_EQ(config::DEFAULT_TLDS.back(), ".io");
+    ASSERT_NE(config::tld_price(".ai"), nullptr);
+    EXPECT_DOUBLE_EQ(config::tld_price(".ai")->registration, 69.99);
+    EXPECT_DOUBLE_EQ(config::tld_price(".ai")->renew, 79.99);
+    EXPECT_EQ(config::tld_price(".unknown"), nullptr);
+    const auto& w = config::ESTIMATOR_WEIGHTS;
+    EXPECT_DOUBLE_EQ(w.length + w.tld_quality + w.keyword_value + w.pronounceability + w.brandability, 1.0);
+}

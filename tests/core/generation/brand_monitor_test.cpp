@@ -1,0 +1,169 @@
+#include "core/generation/brand_monitor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace gen = domain_quorvel::generation;
+using domain_quorvel::checker::DomainCheckResult;
+using domain_quorvel::checker::DomainStatus;
+using gen::BrandMonitor;
+using gen::BrandVariant;
+
+namespace {
+
+std::map<std::string, int> count_by_type(const std::vector<BrandVariant>& list) {
+    std::map<std::string, int> counts;
+    for (const auto& v : list) ++counts[v.variant_type];
+    return counts;
+}
+
+const BrandVariant* find(const std::vector<BrandVariant>& list, const std::string& domain) {
+    for (const auto& v : list) {
+        if (v.domain == domain) return &v;
+    }
+    return nullptr;
+}
+
+BrandMonitor no_lookups() {
+    return BrandMonitor([]() -> BrandMonitor::Lookup { throw std::runtime_error("unused"); });
+}
+
+}  // namespace
+
+TEST(BrandMonitorTest, FiveLetterBrandGivesTwoHundredTwentyVariants) {
+    auto list = no_lookups().generate_variants("tesla");
+    ASSERT_EQ(list.size(), 220u);
+    EXPECT_EQ(count_by_type(list),
+              (std::map<std::string, int>{
+                  {"homoglyph", 40}, {"typo", 70}, {"prefix", 50}, {"suffix", 50}, {"tld", 10}}));
+    for (size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(list[i].variant_type, "tld");
+        EXPECT_EQ(list[i].similarity_score, 90.0);
+        EXPECT_FALSE(list[i].is_registered.has_value());
+    }
+    EXPECT_EQ(list[0].domain, "tesla.com");
+    EXPECT_EQ(list[9].domain, "tesla.info");
+    std::set<std::string> unique;
+    for (const auto& v : list) EXPECT_TRUE(unique.insert(v.domain).second) << v.domain;
+    for (size_t i = 1; i < list.size(); ++i) {
+        EXPECT_GE(list[i - 1].similarity_score, list[i].similarity_score);
+    }
+    // Doubled letters (83.3) come next; at 80 homoglyphs keep their place before
+    // omissions, and at 60 swaps before prefixes, as generated.
+    EXPECT_EQ(list[10].domain, "ttesla.com");
+    EXPECT_EQ(list[10].similarity_score, 83.3);
+    EXPECT_EQ(list[35].domain, "7esla.com");
+    EXPECT_EQ(list[75].domain, "esla.com");
+    EXPECT_EQ(list[75].variant_type, "typo");
+    EXPECT_EQ(list[100].domain, "etsla.com");
+    EXPECT_EQ(list[100].similarity_score, 60.0);
+    EXPECT_EQ(list[120].domain, "mytesla.com");
+    ASSERT_NE(find(list, "tesl@.io"), nullptr);
+    EXPECT_EQ(find(list, "tesl@.io")->similarity_score, 80.0);
+    EXPECT_EQ(find(list, "mytesla.co")->similarity_score, 60.0);
+    EXPECT_EQ(find(list, "teslalogin.com")->similarity_score, 55.0);
+    EXPECT_EQ(list.back().variant_type, "suffix");
+}
+
+TEST(BrandMonitorTest, Similarity) {
+    struct Case {
+        std::string a, b;
+        double expected;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"tesla", "tesla", 100.0},
+             {"", "tesla", 0.0},
+             {"tesla", "", 0.0},
+             {"tesla", "7esla", 80.0},     // substitution, 5 letters
+             {"tesla", "tsla", 80.0},      // omission, 5 letters
+             {"amazon", "amaz0n", 83.3},   // substitution, 6 letters
+             {"amazon", "amazzon", 85.7},  // doubling, 6 letters
+             {"amazon", "amzaon", 66.7},   // swap, 6 letters
+             {"ab", "ba", 0.0},            // swap, 2 letters
+             {"kitten", "sitting", 57.1},
+             {"café", "cafe", 75.0},  // characters, not bytes
+         }) {
+        EXPECT_EQ(BrandMonitor::_similarity(c.a, c.b), c.expected) << c.a << " / " << c.b;
+    }
+}
+
+TEST(BrandMonitorTest, BrandIsNormalisedFirst) {
+    auto spaced = no_lookups().generate_variants("  My Brand ");
+    auto joined = no_lookups().generate_variants("mybrand");
+    ASSERT_EQ(spaced.size(), joined.size());
+    for (size_t i = 0; i < spaced.size(); ++i) EXPECT_EQ(spaced[i].domain, joined[i].domain);
+    EXPECT_TRUE(no_lookups().generate_variants("   ").empty());
+    EXPECT_TRUE(no_lookups().generate_variants("").empty());
+}
+
+TEST(BrandMonitorTest, ShortAndRepeatedLetterBrands) {
+    auto two = no_lookups().generate_variants("ab", std::vector<std::string>{".com"});
+    EXPECT_EQ(find(two, "a.com"), nullptr);  // no one-letter omissions
+    EXPECT_EQ(find(two, "b.com"), nullptr);
+    ASSERT_NE(find(two, "ba.com"), nullptr);
+    EXPECT_EQ(find(two, "ba.com")->similarity_score, 0.0);
+
+    auto oo = no_lookups().generate_variants("book", std::vector<std::string>{".com"});
+    EXPECT_NE(find(oo, "obok.com"), nullptr);              // b/o swap
+    EXPECT_NE(find(oo, "boko.com"), nullptr);              // o/k swap
+    EXPECT_EQ(find(oo, "book.com")->variant_type, "tld");  // never made by a typo
+    int doubled = 0;
+    for (const auto& v : oo) doubled += v.domain == "boook.com" ? 1 : 0;
+    EXPECT_EQ(doubled, 1);
+    // b: omission, doubling, swap; o: omission, doubling; o: no swap; o: omission (same),
+    // swap; k: omission, doubling. Distinct typo names: ook bbook obok bok boook boko boo bookk.
+    int typos = 0;
+    for (const auto& v : oo) typos += v.variant_type == "typo" ? 1 : 0;
+    EXPECT_EQ(typos, 8);
+}
+
+TEST(BrandMonitorTest, TldSwapsAreAlwaysThere) {
+    auto list = no_lookups().generate_variants("acme", std::vector<std::string>{".shop"});
+    int swaps = 0;
+    for (const auto& v : list) {
+        if (v.variant_type == "tld")
+            ++swaps;
+        else
+            EXPECT_TRUE(v.domain.ends_with(".shop")) << v.domain;
+    }
+    EXPECT_EQ(swaps, 10);
+    EXPECT_NE(find(list, "acme.xyz"), nullptr);
+    // A swap name that an earlier kind made stays under that kind.
+    auto with_com = no_lookups().generate_variants("acme", std::vector<std::string>{".com"});
+    EXPECT_EQ(find(with_com, "acme.com")->variant_type, "tld");
+}
+
+TEST(BrandMonitorTest, CheckVariantsLooksUpTheFirstThirty) {
+    std::vector<std::string> asked;
+    BrandMonitor monitor([&]() -> BrandMonitor::Lookup {
+        return [&](const std::string& domain) {
+            asked.push_back(domain);
+            if (domain == "tesla.net") throw std::runtime_error("socket closed");
+            DomainCheckResult r;
+            r.domain = domain;
+            r.status = domain == "tesla.com"   ? DomainStatus::REGISTERED
+                       : domain == "tesla.org" ? DomainStatus::ERROR
+                                               : DomainStatus::AVAILABLE;
+            return r;
+        };
+    });
+    auto list = monitor.check_variants("tesla");
+    ASSERT_EQ(list.size(), 220u);
+    ASSERT_EQ(asked.size(), 30u);
+    EXPECT_EQ(asked.front(), "tesla.com");
+    EXPECT_EQ(*find(list, "tesla.com")->is_registered, true);
+    EXPECT_EQ(*find(list, "tesla.org")->is_registered, false);
+    EXPECT_FALSE(find(list, "tesla.net")->is_registered.has_value());
+    for (size_t i = 0; i < list.size(); ++i) {
+        bool looked_up = i < 30 && list[i].domain != "tesla.net";
+        EXPECT_EQ(list[i].is_registered.has_value(), looked_up) << list[i].domain;
+    }
+}
+
+TEST(BrandMonitorTest, CheckVariantsWithoutACheckerReturnsThemUnchecked) {
+    auto list = no_lookups().check_variants("tesla");
+    ASSERT_EQ(list.size(), 220u);
+    for (const auto& v : list) EXPECT_FALSE(v.is_registered.has_value());
+}

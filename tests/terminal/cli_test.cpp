@@ -1,0 +1,242 @@
+#include "terminal/app.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/foundation/config.hpp"
+#include "fakes/fake_whois_server.hpp"
+#include "support/cli_runner.hpp"
+#include "support/test_support.hpp"
+
+namespace config = domain_quorvel::config;
+using dq_test::contains;
+using dq_test::TempDir;
+
+namespace {
+
+using RunResult = dq_test::CliRun;
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override { config::initialize_at(home_.path()); }
+
+    RunResult run(std::vector<std::string> args, int width = 100) {
+        return dq_test::run_cli(args, width);
+    }
+
+    TempDir home_;
+};
+
+// The real program, started with its standard output and error sent to the
+// given files and standard input from /dev/null.
+class Program {
+public:
+    Program(const std::vector<std::string>& args, const std::string& out_path,
+            const std::string& err_path, const std::vector<std::string>& extra_env) {
+        std::vector<std::string> env = extra_env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry(*e);
+            if (!entry.starts_with("DOMAIN_QUORVEL_") && !entry.starts_with("NO_COLOR=") &&
+                !entry.starts_with("FORCE_COLOR=")) {
+                env.push_back(entry);
+            }
+        }
+        std::vector<std::string> argv_strings{DQ_PROGRAM};
+        argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+        std::vector<char*> argv, envp;
+        for (auto& a : argv_strings) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        error_ = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Program() {
+        if (pid_ > 0 && !ended_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool started() const { return error_ == 0; }
+    void interrupt() { ::kill(pid_, SIGINT); }
+    // The exit status, or -1 when the program did not exit by itself.
+    int wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int error_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+TEST_F(CliTest, OutputThatCannotBeWrittenIsAWriteErrorWithStatusOne) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+    const auto err = (home_ / "err.txt").string();
+    for (const auto& args : std::vector<std::vector<std::string>>{{"watchlist", "list"},
+                                                                   {"estimate", "example.com"},
+                                                                   {"--help"},
+                                                                   {"watchlist", "add", "--help"}}) {
+        Program p(args, "/dev/full", err, {"DOMAIN_QUORVEL_HOME=" + home_.path().string()});
+        ASSERT_TRUE(p.started());
+        EXPECT_EQ(p.wait(), 1) << args.front();
+        EXPECT_EQ(dq_test::read_file(err), "write error: No space left on device\n") << args.front();
+    }
+    // Written output is no error.
+    Program ok({"watchlist", "list"}, (home_ / "out.txt").string(), err,
+               {"DOMAIN_QUORVEL_HOME=" + home_.path().string()});
+    ASSERT_TRUE(ok.started());
+    EXPECT_EQ(ok.wait(), 0);
+    EXPECT_EQ(dq_test::read_file(home_ / "out.txt"), "\nWatchlist is empty.\n\n");
+    EXPECT_EQ(dq_test::read_file(err), "");
+}
+
+TEST_F(CliTest, CtrlCWithOutputInFilesWritesNoTerminalCodes) {
+    dq_fakes::FakeWhoisServer whois;
+    whois.set_silent(true);  // the lookup waits until the interruption
+    const auto out = (home_ / "out.txt").string();
+    const auto err = (home_ / "err.txt").string();
+    Program p({"check", "example.com"}, out, err,
+              {"DOMAIN_QUORVEL_HOME=" + home_.path().string(),
+               "DOMAIN_QUORVEL_WHOIS_SERVER=" + whois.address(),
+               "DOMAIN_QUORVEL_RDAP_URL=http://127.0.0.1:" +
+                   std::to_string(dq_fakes::FakeWhoisServer::closed_port()) + "/domain/{domain}"});
+    ASSERT_TRUE(p.started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (whois.query_count() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(whois.query_count(), 1u) << "the program never asked the WHOIS server";
+    p.interrupt();
+    EXPECT_EQ(p.wait(), 1);
+    const std::string err_text = dq_test::read_file(err);
+    const std::string out_text = dq_test::read_file(out);
+    EXPECT_TRUE(contains(err_text, "Aborted!")) << err_text;
+    EXPECT_FALSE(contains(err_text, "\x1b")) << err_text;
+    EXPECT_FALSE(contains(out_text, "\x1b")) << out_text;
+}
+
+TEST_F(CliTest, RootHelpListsEveryCommandInOrderAndCreatesNoDirectory) {
+    auto r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(contains(r.out, "AI-Powered Domain Quorvel & Intelligence Tool"));
+    EXPECT_TRUE(contains(r.out, "Usage: domainquorvel [OPTIONS] COMMAND [ARGS]..."));
+    EXPECT_TRUE(contains(r.out, "-V"));
+    EXPECT_TRUE(contains(r.out, "Enable debug logging"));
+    size_t last = 0;
+    for (const char* name : {"check", "batch", "history", "suggest", "estimate", "compare", "buy",
+                             "gui", "menu", "watchlist"}) {
+        auto pos = r.out.find(std::string("│ ") + name + " ");
+        ASSERT_NE(pos, std::string::npos) << name;
+        EXPECT_GT(pos, last) << name;
+        last = pos;
+    }
+    EXPECT_FALSE(std::filesystem::exists(home_ / "database"));
+    EXPECT_FALSE(std::filesystem::exists(home_ / "exports"));
+}
+
+TEST_F(CliTest, CommandHelpShowsArgumentsOptionsAndDefaults) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> texts;
+    };
+    for (const auto& c : std::vector<Case>{
+             {{"check", "--help"},
+              {"Check if a domain name is available.", "Domain name to check (e.g., example.com)",
+               "--variants", "-v", "Check all common TLD variants", "[OPTIONS] DOMAIN"}},
+             {{"batch", "--help"}, {"Batch check domains from a text file.",
+                                    "Path to text file with one domain per line"}},
+             {{"suggest", "--help"},
+              {"Get AI-powered domain name suggestions.", "[default: technology]",
+               "[default: modern]", "[default: 10]", "Also check availability (slower)", "-c"}},
+             {{"buy", "--help"}, {"Get Hostinger purchase link and price estimate for a domain."}},
+             {{"watchlist", "--help"}, {"Manage your domain watchlist", "add", "list", "remove",
+                                        "export", "stats"}},
+             {{"watchlist", "add", "--help"},
+              {"Add a domain to your watchlist.", "[default: 3]", "[1<=x<=5]", "Priority 1-5",
+               "[default: watching]", "Notes about this domain"}},
+             {{"watchlist", "list", "--help"}, {"--sort", "[default: priority]", "Filter by tag"}},
+             {{"watchlist", "export", "--help"}, {"Export format: csv or json", "[default: csv]",
+                                                  "Output file path"}},
+         }) {
+        auto r = run(c.args, 140);
+        EXPECT_EQ(r.status, 0) << c.args[0];
+        for (const auto& text : c.texts) EXPECT_TRUE(contains(r.out, text)) << text << "\n" << r.out;
+    }
+    // A command's help runs the root step, so the data directories exist afterwards.
+    EXPECT_TRUE(std::filesystem::is_directory(home_ / "database"));
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    for (const auto& c : std::vector<Case>{
+             {{"nosuch"}, "No such command 'nosuch'."},
+             {{"--nosuch"}, "No such option: --nosuch"},
+             {{"check"}, "Missing argument 'DOMAIN'."},
+             {{"check", "a.com", "--bogus"}, "No such option: --bogus"},
+             {{"check", "a.com", "b.com"}, "Got unexpected extra argument (b.com)"},
+             {{"watchlist"}, "Missing command."},
+             {{"watchlist", "bogus"}, "No such command 'bogus'."},
+             {{"check", "-b"}, "No such option: -b"},
+             {{"watchlist", "add", "-x"}, "No such option: -x"},
+             {{"watchlist", "add", "example.com", "--priority", "6"},
+              "Invalid value for '--priority' / '-p': 6 is not in the range 1<=x<=5."},
+             {{"watchlist", "add", "example.com", "-p", "0"}, "0 is not in the range 1<=x<=5."},
+             {{"suggest", "ai", "--count", "ten"},
+              "Invalid value for '--count' / '-n': 'ten' is not a valid integer."},
+             {{"suggest", "ai", "-n"}, "Option '-n' requires an argument."},
+             {{"check", "--verbose", "a.com"}, "No such option: --verbose"},
+         }) {
+        auto r = run(c.args, 140);
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_TRUE(contains(r.err, c.message)) << c.message << "\n" << r.err;
+        EXPECT_TRUE(contains(r.err, "Usage: domainquorvel")) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(CliTest, ShortFormsAndRootVerboseParse) {
+    // -V belongs to the root, -v to check; a domain that looks like a command is an argument.
+    EXPECT_NE(run({"-V", "estimate", "example.com"}).status, 2);
+    EXPECT_NE(run({"estimate", "menu"}).status, 2);
+    EXPECT_NE(run({"watchlist", "add", "x.com", "-p", "5", "-t", "a,b", "-n", "note", "-s", "owned"}).status, 2);
+    EXPECT_NE(run({"watchlist", "list", "-s", "owned", "-t", "x", "--sort", "name"}).status, 2);
+    EXPECT_NE(run({"watchlist", "export", "-f", "json", "-o", (home_ / "x.json").string()}).status, 2);
+}
+
+TEST_F(CliTest, BareRunShowsHelpUntilTheWindowExists) {
+    auto r = run({});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(contains(r.out, "Usage: domainquorvel"));
+    EXPECT_TRUE(std::filesystem::is_directory(home_ / "exports"));
+}
+
+TEST_F(CliTest, CommandsOfLaterReleasesSaySoAndExitWithOne) {
+    auto r = run({"gui"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.out, "not available")) << r.out;
+}
