@@ -20,6 +20,10 @@ find_path(CLI11_INCLUDE_DIR CLI/CLI.hpp REQUIRED)
 add_library(dq_cli11 INTERFACE)
 target_include_directories(dq_cli11 SYSTEM INTERFACE ${CLI11_INCLUDE_DIR})
 
+if(DQ_BUILD_GUI)
+    find_package(Qt6 REQUIRED COMPONENTS Widgets)
+endif()
+
 if(DQ_BUILD_TESTS)
     find_package(GTest REQUIRED)
     pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
