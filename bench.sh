@@ -3,13 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$root/build/bench"
-mkdir -p "$root/build"
-
-"$root/scripts/setup.sh"
-
-if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDQ_BUILD_BENCH=ON >/dev/null
-fi
+"$root/scripts/configure.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DDQ_BUILD_BENCH=ON
 ninja -C "$build" >/dev/null
 
 home="$(mktemp -d)"

@@ -4,14 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$root/build/asan"
-mkdir -p "$root/build"
-
-"$root/scripts/setup.sh"
-
-if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-        -DDQ_SANITIZE=ON -DDQ_BUILD_TESTS=ON >/dev/null
-fi
+"$root/scripts/configure.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DDQ_SANITIZE=ON -DDQ_BUILD_TESTS=ON
 ninja -C "$build"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:${ASAN_OPTIONS:-}"
