@@ -14,7 +14,7 @@
 #include "terminal/menu.hpp"
 #include "core/foundation/config.hpp"
 #include "core/foundation/log.hpp"
-#include "core/utils.hpp"
+#include "terminal/terminal_output.hpp"
 
 namespace domain_quorvel::cli {
 
@@ -244,7 +244,7 @@ int run(const std::vector<std::string>& args, Io io) {
         if (leaf != &root) {
             // A command's help runs the root step first, as a command would.
             config::ensure_dirs();
-            utils::setup_logging(root.flags["--verbose"]);
+            log::setup_logging(root.flags["--verbose"]);
         }
         print_help(io.out, chain_of(leaf));
         return 0;
@@ -256,7 +256,7 @@ int run(const std::vector<std::string>& args, Io io) {
 
     try {
         config::ensure_dirs();
-        utils::setup_logging(root.flags["--verbose"]);
+        log::setup_logging(root.flags["--verbose"]);
         Binding* leaf = selected(root);
         if (leaf == &root) {
             // The desktop window is not part of this build yet: show what the tool can do.
@@ -279,11 +279,11 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, on_interrupt);
     config::initialize();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    Io io{utils::console(), utils::error_console()};
+    Io io{terminal_output::console(), terminal_output::error_console()};
     int status = run(args, io);
     // Output that could not be written (a full disk, a closed pipe) is a failure
     // of the command, whichever command it was.
-    if (auto problem = utils::standard_output_error()) {
+    if (auto problem = terminal_output::standard_output_error()) {
         std::string line = fmt::format("write error: {}\n", *problem);
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);

@@ -12,7 +12,8 @@
 #include "core/domain_name.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
-#include "core/utils.hpp"
+#include "core/domain_text.hpp"
+#include "terminal/terminal_output.hpp"
 
 namespace domain_quorvel::cli::commands {
 namespace {
@@ -55,7 +56,7 @@ std::vector<std::string> result_cells(const DomainCheckResult& r, bool with_time
 
 std::string status_cell(DomainStatus status) {
     auto text = checker::to_string(status);
-    std::string style = utils::status_style(text);
+    std::string style = terminal_output::status_style(text);
     return fmt::format("[{0}]{1}[/{0}]", style, strings::ascii_upper(text));
 }
 
@@ -96,7 +97,7 @@ std::vector<std::string> read_domain_file(const std::string& file) {
     for (std::string_view line : strings::split_lines(text)) {
         std::string_view t = strings::strip(line);
         if (t.empty() || t.front() == '#') continue;
-        domains.push_back(utils::parse_domain(t));
+        domains.push_back(domain_text::parse_domain(t));
     }
     return domains;
 }
@@ -172,7 +173,7 @@ std::vector<DomainCheckResult> BatchNames::merge(std::vector<DomainCheckResult> 
 
 int check(const Invocation& inv, Io& io) {
     auto& out = io.out;
-    std::string domain = utils::parse_domain(inv.argument("DOMAIN"));
+    std::string domain = domain_text::parse_domain(inv.argument("DOMAIN"));
     checker::DomainChecker checker;
 
     if (inv.flag("--variants")) {
@@ -190,7 +191,7 @@ int check(const Invocation& inv, Io& io) {
     }
 
     bool defaulted = false;
-    if (!domain.empty() && !utils::is_valid_domain(domain) &&
+    if (!domain.empty() && !domain_text::is_valid_domain(domain) &&
         domain.find('.') == std::string::npos) {
         domain += ".com";
         defaulted = true;

@@ -11,7 +11,7 @@
 #include "core/checker/checker.hpp"
 #include "terminal/command_spec.hpp"
 #include "terminal/console/console.hpp"
-#include "core/utils.hpp"
+#include "core/domain_text.hpp"
 
 namespace domain_quorvel::cli::commands {
 
@@ -53,7 +53,7 @@ console::Table results_table(const std::vector<checker::DomainCheckResult>& resu
 // A typed name normalised with parse_domain, with ".com" when it has no dot
 // (an empty name stays empty, so that it is refused as such).
 inline std::string domain_with_tld(std::string_view typed) {
-    std::string domain = utils::parse_domain(typed);
+    std::string domain = domain_text::parse_domain(typed);
     if (!domain.empty() && domain.find('.') == std::string::npos) domain += ".com";
     return domain;
 }

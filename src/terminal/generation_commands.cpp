@@ -9,11 +9,13 @@
 #include "terminal/commands.hpp"
 #include "terminal/console/console.hpp"
 #include "core/generation/ai_suggest.hpp"
+#include "terminal/views/generation_views.hpp"
 #include "core/generation/name_text.hpp"
 #include "core/foundation/log.hpp"
 #include "core/purchase/hostinger.hpp"
+#include "terminal/views/purchase_views.hpp"
 #include "core/foundation/strings.hpp"
-#include "core/utils.hpp"
+#include "core/domain_text.hpp"
 #include "core/valuation/estimator.hpp"
 
 namespace domain_quorvel::cli::commands {
@@ -81,12 +83,12 @@ int suggest(const Invocation& inv, Io& io) {
     std::optional<checker::DomainChecker> checker;
     if (check) checker.emplace();
     generation::AISuggesterOptions options;
-    options.console = &out;
+    options.progress = generation::suggest_progress_printer(out);
     generation::AIDomainSuggester suggester(valuation::DomainEstimator{},
                                             checker ? &*checker : nullptr, std::move(options));
     try {
         auto suggestions = suggester.suggest(keywords, industry, style, std::nullopt, count, check);
-        suggester.print_suggestions(suggestions);
+        generation::print_suggestions(suggestions, out);
         return 0;
     } catch (const std::invalid_argument& e) {
         out.print(markup("[error]{}[/error]", e.what()));
@@ -117,7 +119,7 @@ int buy(const Invocation& inv, Io& io) {
     }
     const bool available = result.status == checker::DomainStatus::AVAILABLE;
     warn_unconfirmed_availability(result, out);
-    hostinger.print_purchase_card(domain, available, out);
+    purchase::print_purchase_card(hostinger, domain, available, out);
     out.print();
     return 0;
 }

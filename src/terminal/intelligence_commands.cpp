@@ -5,6 +5,7 @@
 #include "terminal/commands.hpp"
 #include "terminal/console/console.hpp"
 #include "core/intelligence/history.hpp"
+#include "terminal/views/intelligence_views.hpp"
 
 namespace domain_quorvel::cli::commands {
 
@@ -24,7 +25,7 @@ int history(const Invocation& inv, Io& io) {
         console::Status spinner(out, "[muted]Fetching domain intelligence...[/muted]");
         record = analyzer.analyze(domain);
     }
-    analyzer.print_history_report(record, out);
+    intelligence::print_history_report(record, out);
     out.print();
     return 0;
 }

@@ -42,12 +42,17 @@
 #include "core/foundation/config.hpp"
 #include "terminal/console/console.hpp"
 #include "core/generation/ai_suggest.hpp"
+#include "terminal/views/generation_views.hpp"
 #include "core/intelligence/history.hpp"
+#include "terminal/views/intelligence_views.hpp"
 #include "core/foundation/log.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "core/purchase/hostinger.hpp"
-#include "core/utils.hpp"
+#include "terminal/views/purchase_views.hpp"
+#include "core/domain_text.hpp"
+#include "terminal/terminal_output.hpp"
 #include "core/valuation/estimator.hpp"
+#include "terminal/views/valuation_views.hpp"
 
 namespace domain_quorvel::cli {
 
@@ -363,7 +368,7 @@ const MenuEntry* find_entry(const MenuEntry (&entries)[N], const std::string& ke
 // ---- The loop ------------------------------------------------------------------
 
 int MenuSession::run() {
-    out_.print(utils::banner_panel());
+    out_.print(terminal_output::banner_panel());
     out_.print(markup("[muted]v{}[/muted]", domain_quorvel::VERSION));
     out_.print();
     for (;;) {
@@ -516,7 +521,7 @@ void MenuSession::check() {
         out_.ask("[muted]Check all TLD variants?[/muted]", "n", {"y", "n"}) == "y";
 
     if (variants) {
-        const std::string domain = utils::parse_domain(raw);
+        const std::string domain = domain_text::parse_domain(raw);
         if (!commands::valid_variant_base(domain, out_)) {
             out_.print();
             return;
@@ -586,7 +591,7 @@ void MenuSession::history() {
         record =
             in_background([analyzer, domain](const Job&) { return analyzer->analyze(domain); });
     }
-    analyzer->print_history_report(record, out_);
+    intelligence::print_history_report(record, out_);
     out_.print();
 }
 
@@ -610,7 +615,7 @@ void MenuSession::suggest() {
                     out.options(), [&job, &out](std::string_view text) { job.relay(out, text); });
                 std::unique_ptr<checker::DomainChecker> checker;
                 generation::AISuggesterOptions options;
-                options.console = &relay;
+                options.progress = generation::suggest_progress_printer(relay);
                 options.sleep = [&job](std::chrono::milliseconds pause) { job.pause(pause); };
                 options.cancel = job.token();
                 if (check) {
@@ -626,7 +631,7 @@ void MenuSession::suggest() {
                                                         std::move(options));
                 return suggester.suggest(keywords, industry, style, std::nullopt, count, check);
             });
-        generation::AIDomainSuggester::print_suggestions(suggestions, out_);
+        generation::print_suggestions(suggestions, out_);
     } catch (const std::invalid_argument& e) {
         out_.print(markup("[error]{}[/error]", e.what()));
     }
@@ -638,7 +643,7 @@ void MenuSession::estimate() {
     const auto domain = ask_name_with_tld("[info]Enter domain name[/info]");
     if (!domain) return;
     const valuation::DomainEstimator estimator;
-    estimator.print_score_report(estimator.score_domain(*domain), out_);
+    valuation::print_score_report(estimator.score_domain(*domain), out_);
     out_.print();
 }
 
@@ -656,7 +661,7 @@ void MenuSession::compare() {
         return;
     }
     const valuation::DomainEstimator estimator;
-    estimator.print_comparison_table(estimator.compare_domains(domains), out_);
+    valuation::print_comparison_table(estimator.compare_domains(domains), out_);
     out_.print();
 }
 
@@ -676,7 +681,7 @@ void MenuSession::buy() {
     }
     const bool available = result.status == checker::DomainStatus::AVAILABLE;
     commands::warn_unconfirmed_availability(result, out_);
-    hostinger.print_purchase_card(domain, available, out_);
+    purchase::print_purchase_card(hostinger, domain, available, out_);
     out_.print();
 }
 

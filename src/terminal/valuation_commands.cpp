@@ -5,8 +5,9 @@
 
 #include "terminal/commands.hpp"
 #include "core/foundation/strings.hpp"
-#include "core/utils.hpp"
+#include "core/domain_text.hpp"
 #include "core/valuation/estimator.hpp"
+#include "terminal/views/valuation_views.hpp"
 
 namespace domain_quorvel::cli::commands {
 
@@ -14,7 +15,7 @@ int estimate(const Invocation& inv, Io& io) {
     const std::optional<std::string> domain = valid_domain_with_tld(inv.argument("DOMAIN"), io.out);
     if (!domain) return 1;
     const valuation::DomainEstimator estimator;
-    estimator.print_score_report(estimator.score_domain(*domain), io.out);
+    valuation::print_score_report(estimator.score_domain(*domain), io.out);
     io.out.print();
     return 0;
 }
@@ -26,7 +27,7 @@ std::vector<std::string> split_domains(std::string_view raw) {
         const auto comma = raw.find(',', start);
         const std::string_view piece =
             raw.substr(start, comma == std::string_view::npos ? comma : comma - start);
-        if (!strings::strip(piece).empty()) domains.push_back(utils::parse_domain(piece));
+        if (!strings::strip(piece).empty()) domains.push_back(domain_text::parse_domain(piece));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
@@ -41,7 +42,7 @@ int compare(const Invocation& inv, Io& io) {
     }
     if (!valid_compare_names(domains, io.out)) return 1;
     const valuation::DomainEstimator estimator;
-    estimator.print_comparison_table(estimator.compare_domains(domains), io.out);
+    valuation::print_comparison_table(estimator.compare_domains(domains), io.out);
     io.out.print();
     return 0;
 }

@@ -14,7 +14,7 @@
 #include "core/portfolio/watchlist.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
-#include "core/utils.hpp"
+#include "core/domain_text.hpp"
 #include "core/valuation/estimator.hpp"
 
 namespace domain_quorvel::cli {
@@ -167,7 +167,7 @@ int watchlist_list(const Invocation& inv, Io& io) {
 
 int watchlist_remove(const Invocation& inv, Io& io) {
     auto& out = io.out;
-    std::string domain = utils::parse_domain(inv.argument("DOMAIN"));
+    std::string domain = domain_text::parse_domain(inv.argument("DOMAIN"));
     WatchlistManager store;
     bool removed = store.remove_domain(domain);
     store.close();

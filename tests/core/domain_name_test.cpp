@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "core/utils.hpp"
+#include "core/domain_text.hpp"
 
 namespace dn = domain_quorvel::domain_name;
-namespace utils = domain_quorvel::utils;
+namespace domain_text = domain_quorvel::domain_text;
 
 namespace {
 
 // The name a command would use: parse_domain, then ".com" for a bare name.
 std::string typed(const std::string& raw) {
-    std::string d = utils::parse_domain(raw);
+    std::string d = domain_text::parse_domain(raw);
     if (!d.empty() && d.find('.') == std::string::npos) d += ".com";
     return d;
 }
@@ -49,7 +49,7 @@ TEST(DomainNameUrl, PastedAddressesAreReducedToTheirHost) {
              {"www.", "www."},
              {"www.example.com", "example.com"},
          }) {
-        EXPECT_EQ(utils::parse_domain(c.raw), c.expected) << "input: '" << c.raw << "'";
+        EXPECT_EQ(domain_text::parse_domain(c.raw), c.expected) << "input: '" << c.raw << "'";
     }
 }
 

@@ -15,7 +15,7 @@
 #include "core/foundation/log.hpp"
 #include "core/net/http_client.hpp"
 #include "core/foundation/strings.hpp"
-#include "core/utils.hpp"
+#include "core/domain_text.hpp"
 #include "core/whois/whois_client.hpp"
 
 namespace domain_quorvel::checker {
@@ -218,7 +218,7 @@ DomainCheckResult DomainChecker::_check_rdap(const std::string& domain,
         } else if (response.status == 404) {
             // The bootstrap service itself knows no server for this TLD: no verdict.
             result.status = DomainStatus::ERROR;
-            result.error_message = fmt::format("no RDAP service known for {}", utils::extract_tld(domain));
+            result.error_message = fmt::format("no RDAP service known for {}", domain_text::extract_tld(domain));
             logger().debug("RDAP lookup failed for {}: {}", domain, result.error_message);
         } else {
             result.status = DomainStatus::ERROR;

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "terminal/console/text.hpp"
+#include "core/foundation/plain_text.hpp"
 
 namespace domain_quorvel::log {
 namespace {
@@ -49,6 +49,13 @@ std::string_view level_name(Level level) {
 void set_threshold(Level level) { g_threshold.store(level); }
 Level threshold() { return g_threshold.load(); }
 
+void setup_logging(bool verbose) {
+    static bool configured = false;
+    if (configured) return;
+    configured = true;
+    set_threshold(verbose ? Level::DEBUG : Level::WARNING);
+}
+
 void set_sink(std::function<void(std::string_view)> sink) {
     std::lock_guard lock(state().mutex);
     state().sink = std::move(sink);
@@ -76,7 +83,7 @@ void Logger::write(Level level, std::string_view message) const {
     std::lock_guard lock(s.mutex);
     // Messages carry outside text (replies, model answers, file names); it is
     // escaped as on standard output, so the log cannot drive the terminal.
-    std::string text = console::printable(mask_secrets(std::string(message), s.secrets));
+    std::string text = plain_text::printable(mask_secrets(std::string(message), s.secrets));
     std::string line = fmt::format("{} [{}] {}: {}\n", clock, level_name(level), name_, text);
     if (s.sink) {
         s.sink(line);

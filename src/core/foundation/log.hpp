@@ -2,7 +2,7 @@
 // The process-wide log: one line per record on standard error,
 // "HH:MM:SS [LEVEL] logger: message". Loggers are named after their module
 // (domain_quorvel.checker, ...). Threshold is WARNING until setup_logging says otherwise.
-// Control characters in a message are dropped as on standard output (console::printable).
+// Control characters in a message are dropped as on standard output (plain_text::printable).
 
 #include <fmt/format.h>
 
@@ -19,6 +19,9 @@ std::string_view level_name(Level level);
 // Records below the threshold are dropped.
 void set_threshold(Level level);
 Level threshold();
+
+// Configures the process log once: debug level with `verbose`, else warning.
+void setup_logging(bool verbose = false);
 
 // Replaces the destination of finished lines (standard error by default); for tests.
 // Pass an empty function to restore standard error.

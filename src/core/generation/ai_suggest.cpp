@@ -19,7 +19,6 @@
 #include "core/net/http_client.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
-#include "core/utils.hpp"
 
 namespace domain_quorvel::generation {
 
@@ -136,6 +135,22 @@ bool should_retry(const net::HttpResponse& response) {
     return s == 408 || s == 409 || s == 429 || s >= 500;
 }
 
+// Reports WAITING at once and WAITING_OVER when it goes out of scope.
+class WaitReport {
+public:
+    WaitReport(const AISuggesterOptions& options, std::string_view api) : options_(options) {
+        if (options_.progress) options_.progress({SuggestProgress::Step::WAITING, api});
+    }
+    ~WaitReport() {
+        if (options_.progress) options_.progress({SuggestProgress::Step::WAITING_OVER, {}});
+    }
+    WaitReport(const WaitReport&) = delete;
+    WaitReport& operator=(const WaitReport&) = delete;
+
+private:
+    const AISuggesterOptions& options_;
+};
+
 }  // namespace
 
 std::string build_system_prompt(int count) {
@@ -160,13 +175,12 @@ public:
     enum class Vendor { Anthropic, OpenAI };
 
     ServiceClient(Vendor vendor, std::string key, std::string base_url, int max_retries,
-                  const AISuggesterOptions& options, console::Console& console)
+                  const AISuggesterOptions& options)
         : vendor_(vendor),
           key_(std::move(key)),
           base_url_(std::move(base_url)),
           max_retries_(max_retries),
-          options_(options),
-          console_(console) {
+          options_(options) {
         log::add_secret(key_);
         while (!base_url_.empty() && base_url_.back() == '/') base_url_.pop_back();
     }
@@ -195,10 +209,8 @@ public:
             request.headers.emplace_back("authorization", "Bearer " + key_);
         }
 
-        // On a terminal: a spinner with the service's name and the time waited so far,
-        // retries and their pauses included.
-        console::Status waiting(
-            console_, fmt::format("[muted]Waiting for the {} API...[/muted]", vendor_name()), true);
+        // The wait covers the retries and their pauses; it is over however post() ends.
+        WaitReport waiting(options_, vendor_name());
         for (int attempt = 0;; ++attempt) {
             const bool may_retry = attempt < max_retries_;
             net::HttpResponse response;
@@ -312,7 +324,6 @@ private:
     std::string base_url_;
     int max_retries_;
     const AISuggesterOptions& options_;
-    console::Console& console_;
 };
 
 // ---- The suggester ---------------------------------------------------------------
@@ -325,8 +336,8 @@ AIDomainSuggester::AIDomainSuggester(std::optional<valuation::DomainEstimator> e
 
 AIDomainSuggester::~AIDomainSuggester() = default;
 
-console::Console& AIDomainSuggester::console_() const {
-    return options_.console ? *options_.console : utils::console();
+void AIDomainSuggester::report_(SuggestProgress::Step step, std::string_view text) const {
+    if (options_.progress) options_.progress({step, text});
 }
 
 AIDomainSuggester::ServiceClient& AIDomainSuggester::_get_claude_client() {
@@ -340,8 +351,7 @@ AIDomainSuggester::ServiceClient& AIDomainSuggester::_get_claude_client() {
         }
         claude_client_ =
             std::make_unique<ServiceClient>(ServiceClient::Vendor::Anthropic, s.ANTHROPIC_API_KEY,
-                                            s.ANTHROPIC_BASE_URL, ANTHROPIC_MAX_RETRIES, options_,
-                                            console_());
+                                            s.ANTHROPIC_BASE_URL, ANTHROPIC_MAX_RETRIES, options_);
     }
     return *claude_client_;
 }
@@ -357,8 +367,7 @@ AIDomainSuggester::ServiceClient& AIDomainSuggester::_get_openai_client() {
         }
         openai_client_ =
             std::make_unique<ServiceClient>(ServiceClient::Vendor::OpenAI, s.OPENAI_API_KEY,
-                                            s.OPENAI_BASE_URL, OPENAI_MAX_RETRIES, options_,
-                                            console_());
+                                            s.OPENAI_BASE_URL, OPENAI_MAX_RETRIES, options_);
     }
     return *openai_client_;
 }
@@ -366,7 +375,7 @@ AIDomainSuggester::ServiceClient& AIDomainSuggester::_get_openai_client() {
 std::string AIDomainSuggester::_call_claude(const std::string& system_prompt,
                                             const std::string& user_prompt) {
     ServiceClient& client = _get_claude_client();
-    console_().print("[muted]Generating suggestions with Claude AI...[/muted]");
+    report_(SuggestProgress::Step::ASKING, "Claude AI");
     ordered_json body = {
         {"model", std::string(config::CLAUDE_MODEL)},
         {"max_tokens", AI_MAX_TOKENS},
@@ -386,7 +395,7 @@ std::string AIDomainSuggester::_call_claude(const std::string& system_prompt,
 std::string AIDomainSuggester::_call_openai(const std::string& system_prompt,
                                             const std::string& user_prompt) {
     ServiceClient& client = _get_openai_client();
-    console_().print("[muted]Generating suggestions with ChatGPT...[/muted]");
+    report_(SuggestProgress::Step::ASKING, "ChatGPT");
     ordered_json body = {
         {"model", config::settings().OPENAI_MODEL},
         {"max_tokens", AI_MAX_TOKENS},
@@ -448,8 +457,7 @@ std::vector<AISuggestion> AIDomainSuggester::suggest(
 
     std::vector<AISuggestion> suggestions = _parse_response(text);
     if (suggestions.empty()) {
-        console_().print("[error]Could not parse AI response. Raw output:[/error]");
-        console_().print_plain(text);
+        report_(SuggestProgress::Step::UNREADABLE_REPLY, text);
         return {};
     }
 
@@ -460,7 +468,7 @@ std::vector<AISuggestion> AIDomainSuggester::suggest(
 
     const bool has_checker = checker_ != nullptr || static_cast<bool>(options_.check_batch);
     if (check_availability && has_checker) {
-        console_().print("[muted]Checking availability...[/muted]");
+        report_(SuggestProgress::Step::CHECKING);
         std::vector<std::string> domains;
         domains.reserve(suggestions.size());
         for (const auto& s : suggestions) domains.push_back(s.domain);
@@ -475,55 +483,6 @@ std::vector<AISuggestion> AIDomainSuggester::suggest(
         }
     }
     return suggestions;
-}
-
-// ---- The table ---------------------------------------------------------------------
-
-void AIDomainSuggester::print_suggestions(const std::vector<AISuggestion>& suggestions,
-                                          console::Console& console) {
-    using console::Justify;
-    using console::markup;
-    if (suggestions.empty()) {
-        console.print("[warning]No suggestions to display.[/warning]");
-        return;
-    }
-    console::Table table;
-    table.title = "[heading]AI Domain Suggestions[/heading]";
-    table.header_style = "bold";
-    table.expand = true;
-    table.add_column({.header = "#", .style = "muted", .width = 4});
-    table.add_column({.header = "Domain", .style = "bold"});
-    table.add_column({.header = "Score", .justify = Justify::Center, .width = 8});
-    table.add_column({.header = "Value", .justify = Justify::Right, .width = 10});
-    table.add_column({.header = "Avail.", .justify = Justify::Center, .width = 8});
-    table.add_column({.header = "Reasoning", .style = "muted"});
-
-    int number = 0;
-    for (const auto& s : suggestions) {
-        std::string score_cell = "[red]0[/red]";
-        std::string value_cell = "N/A";
-        if (s.score) {
-            double total = s.score->total_score;
-            const std::string_view colour = valuation::score_color(total);
-            score_cell =
-                fmt::format("[{0}]{1:.0f}[/{0}]", colour, valuation::round_half_even(total, 0));
-            value_cell = utils::format_price(s.score->estimated_value_usd);
-        }
-        std::string avail_cell = "[muted]--[/muted]";
-        if (s.is_available) {
-            avail_cell = *s.is_available ? "[available]YES[/available]" : "[taken]NO[/taken]";
-        }
-        std::string reasoning(unicode::prefix(s.reasoning, 60));
-        if (unicode::length(s.reasoning) > 60) reasoning += "...";
-        table.add_row({std::to_string(++number), markup("{}", s.domain), score_cell, value_cell,
-                       avail_cell, markup("{}", reasoning)});
-    }
-    console.print();
-    console.print(table);
-}
-
-void AIDomainSuggester::print_suggestions(const std::vector<AISuggestion>& suggestions) const {
-    print_suggestions(suggestions, console_());
 }
 
 }  // namespace domain_quorvel::generation

@@ -16,7 +16,6 @@
 
 #include "core/foundation/cancellation.hpp"
 #include "core/checker/checker.hpp"
-#include "terminal/console/console.hpp"
 #include "core/valuation/estimator.hpp"
 
 namespace domain_quorvel::generation {
@@ -60,9 +59,24 @@ private:
     long status_;
 };
 
+// What the suggester is doing, for a front-end to show as it happens.
+struct SuggestProgress {
+    enum class Step {
+        ASKING,            // a request goes to the service named by `text` ("Claude AI", "ChatGPT")
+        WAITING,           // waiting for the API named by `text` ("Anthropic", "OpenAI"),
+                           // retries and their pauses included
+        WAITING_OVER,      // that wait has ended: answer, failure or cancellation
+        CHECKING,          // the proposals' availability is being looked up
+        UNREADABLE_REPLY,  // no list could be read from the reply; `text` is the reply itself,
+                           // and suggest() gives an empty list
+    };
+    Step step;
+    std::string_view text;  // valid during the call only
+};
+
 struct AISuggesterOptions {
-    // Where the suggester's progress lines go; empty: the process console.
-    console::Console* console = nullptr;
+    // Told of each step as it happens; empty: nobody is told.
+    std::function<void(const SuggestProgress&)> progress;
     // Waits between retries; empty: really sleeps.
     std::function<void(std::chrono::milliseconds)> sleep;
     // A number in [0, 1) for the retry jitter; empty: a random one.
@@ -98,11 +112,6 @@ public:
         const std::optional<std::vector<std::string>>& tlds = std::nullopt, int count = 10,
         bool check_availability = false);
 
-    // The ranked table, or a notice when the list is empty.
-    static void print_suggestions(const std::vector<AISuggestion>& suggestions,
-                                  console::Console& console);
-    void print_suggestions(const std::vector<AISuggestion>& suggestions) const;
-
     // The steps of a request, in calling order.
     class ServiceClient;
     ServiceClient& _get_claude_client();
@@ -112,7 +121,7 @@ public:
     static std::vector<AISuggestion> _parse_response(std::string_view text);
 
 private:
-    console::Console& console_() const;
+    void report_(SuggestProgress::Step step, std::string_view text = {}) const;
 
     valuation::DomainEstimator estimator_;
     checker::DomainChecker* checker_;

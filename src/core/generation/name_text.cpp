@@ -1,7 +1,7 @@
 #include "core/generation/name_text.hpp"
 
 #include "core/foundation/unicode.hpp"
-#include "core/utils.hpp"
+#include "core/domain_text.hpp"
 
 namespace domain_quorvel::generation::name_text {
 
@@ -29,7 +29,7 @@ std::string trim(std::string_view text) {
     return encode(std::u32string_view(cps).substr(b, e - b));
 }
 
-std::string lower(std::string_view text) { return utils::lower_text(text); }
+std::string lower(std::string_view text) { return domain_text::lower_text(text); }
 
 std::string normalise(std::string_view text) { return lower(trim(text)); }
 

@@ -10,7 +10,7 @@
 #include "core/portfolio/watchlist.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
-#include "core/utils.hpp"
+#include "core/domain_text.hpp"
 #include "core/valuation/estimator.hpp"
 
 namespace domain_quorvel::intelligence {
@@ -40,7 +40,7 @@ std::string_view label_of(std::string_view domain) { return domain.substr(0, dom
 ExpiredDomain candidate(const std::string& domain, std::string source) {
     ExpiredDomain d;
     d.domain = domain;
-    d.tld = utils::extract_tld(domain);
+    d.tld = domain_text::extract_tld(domain);
     d.length = static_cast<std::int64_t>(unicode::length(label_of(domain)));
     d.source = std::move(source);
     return d;

@@ -16,7 +16,6 @@
 
 #include "core/checker/checker.hpp"
 #include "core/foundation/config.hpp"
-#include "terminal/console/console.hpp"
 #include "core/intelligence/dns_resolver.hpp"
 
 namespace domain_quorvel::intelligence {
@@ -96,10 +95,6 @@ public:
 
     // Never throws: problems end up in the record's error_message.
     DomainHistory analyze(const std::string& domain) const;
-
-    // The console report of a record.
-    void print_history_report(const DomainHistory& history, console::Console& out) const;
-    void print_history_report(const DomainHistory& history) const;
 
     const std::vector<std::string>& blacklists() const { return blacklists_; }
 

@@ -14,7 +14,7 @@
 #include "core/foundation/log.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
-#include "core/utils.hpp"
+#include "core/domain_text.hpp"
 
 namespace domain_quorvel::intelligence {
 namespace {
@@ -155,7 +155,7 @@ SEOMetrics SEOMetricsProvider::_try_commoncrawl(const std::string& domain) const
 SEOMetrics SEOMetricsProvider::_heuristic_estimate(const std::string& domain) {
     static constexpr std::pair<std::string_view, int> BASES[] = {
         {".com", 15}, {".org", 12}, {".net", 10}, {".io", 8}, {".ai", 8}, {".co", 7}, {".dev", 6}};
-    const std::string tld = utils::extract_tld(domain);
+    const std::string tld = domain_text::extract_tld(domain);
     int base = 3;
     for (const auto& [t, b] : BASES) {
         if (t == tld) base = b;

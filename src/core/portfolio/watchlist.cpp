@@ -14,7 +14,7 @@
 #include "core/portfolio/whois_tracker.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
-#include "core/utils.hpp"
+#include "core/domain_text.hpp"
 
 namespace domain_quorvel::portfolio {
 namespace {
@@ -304,7 +304,7 @@ std::int64_t WatchlistManager::add_domain(const std::string& domain, const AddOp
             "INSERT INTO domains (domain, tld, status, priority, tags, notes, estimated_value, "
             "added_at, updated_at, availability, domain_age, expiry_date) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {domain, utils::extract_tld(domain), o.status, o.priority, o.tags, o.notes,
+            {domain, domain_text::extract_tld(domain), o.status, o.priority, o.tags, o.notes,
              o.estimated_value, now, now, o.availability, o.domain_age, o.expiry_date});
     } catch (const DuplicateDomainError& e) {
         // The name is the table's only unique value besides the generated id.
@@ -400,7 +400,7 @@ DomainInfo WatchlistManager::check_domain_info(const std::string& domain) {
         std::string head(unicode::prefix(result.creation_date, 10));
         if (auto created = parse_ymd(head)) {
             auto days = days_since_midnight(*created, context_.clock());
-            info.domain_age = utils::format_days_human(static_cast<int>(
+            info.domain_age = domain_text::format_days_human(static_cast<int>(
                 std::clamp<std::int64_t>(days, -1, std::numeric_limits<int>::max())));
         } else {
             logger().debug("Age parsing failed for {}: unreadable date '{}'", domain, head);

@@ -1,13 +1,10 @@
 #pragma once
-// The terminal's purchase view: always Hostinger, with the affiliate tag from the
-// configuration, a purchase card for one name and a price table for several.
+// Buying through Hostinger: purchase links with the affiliate tag from the
+// configuration, and the price estimates of its registrar row.
 
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "terminal/console/console.hpp"
 #include "core/purchase/providers.hpp"
 
 namespace domain_quorvel::purchase {
@@ -23,21 +20,6 @@ public:
     // HOSTINGER_SEARCH_URL?domain=<name>[&ref=<tag>]
     std::string get_purchase_link(std::string_view domain) const;
     PriceEstimate estimate_price(std::string_view domain) const;
-
-    // The card: status, TLD, estimated prices and the purchase link as a terminal
-    // hyperlink. `is_available` absent means the status was not checked.
-    void print_purchase_card(std::string_view domain, std::optional<bool> is_available,
-                             console::Console& console) const;
-    void print_purchase_card(std::string_view domain,
-                             std::optional<bool> is_available = std::nullopt) const;
-
-    // One row per name: TLD, prices and the start of the link.
-    void print_price_table(const std::vector<std::string>& domains,
-                           console::Console& console) const;
-    void print_price_table(const std::vector<std::string>& domains) const;
-
-    // The card as a renderable, for front-ends that lay it out themselves.
-    console::Panel purchase_card(std::string_view domain, std::optional<bool> is_available) const;
 
 private:
     std::string affiliate_tag_;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "core/net/url.hpp"
-#include "core/utils.hpp"
+#include "core/domain_text.hpp"
 
 namespace domain_quorvel::purchase {
 namespace {
@@ -51,7 +51,7 @@ std::string Provider::get_purchase_link(std::string_view domain,
 }
 
 PriceEstimate Provider::estimate_price(std::string_view domain) const {
-    if (const auto* price = config::tld_price(utils::extract_tld(domain))) return *price;
+    if (const auto* price = config::tld_price(domain_text::extract_tld(domain))) return *price;
     return DEFAULT_PRICE_ESTIMATE;
 }
 

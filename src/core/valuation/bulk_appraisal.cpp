@@ -15,7 +15,7 @@
 #include "core/foundation/log.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
-#include "core/utils.hpp"
+#include "core/domain_text.hpp"
 
 namespace domain_quorvel::valuation {
 namespace {
@@ -100,7 +100,7 @@ bool looks_like_name(std::string_view trimmed) {
 // Adds the piece, trimmed and normalised, when it holds a dot.
 void add_dotted(std::vector<std::string>& names, std::string_view piece) {
     const auto t = unicode::strip(piece);
-    if (has_dot(t)) names.push_back(utils::parse_domain(t));
+    if (has_dot(t)) names.push_back(domain_text::parse_domain(t));
 }
 
 bool is_header_word(std::string_view trimmed) {
@@ -500,7 +500,7 @@ std::vector<std::string> BulkAppraiser::import_csv(const std::filesystem::path& 
             for (std::size_t c = 0; c < count; ++c) {
                 const auto cell = unicode::strip(cells[c]);
                 if (looks_like_name(cell)) {
-                    names.push_back(utils::parse_domain(cell));
+                    names.push_back(domain_text::parse_domain(cell));
                     break;
                 }
             }

@@ -7,12 +7,13 @@
 #include <charconv>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "core/foundation/config.hpp"
-#include "terminal/console/renderables.hpp"
-#include "terminal/console/text.hpp"
+#include "core/foundation/plain_text.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
-#include "core/utils.hpp"
+#include "core/domain_text.hpp"
 
 namespace domain_quorvel::valuation {
 namespace {
@@ -179,14 +180,17 @@ constexpr std::array<std::uint64_t, TLD_SCORES.size()> TLD_KEYS = [] {
     return keys;
 }();
 
+}  // namespace
+
 // ---- Number text -------------------------------------------------------------
 
-// The double with exactly `decimals` decimals, ties to even on the exact value.
 std::string format_fixed(double value, int decimals) {
     char buf[400];
     auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
     return std::string(buf, res.ptr);
 }
+
+namespace {
 
 constexpr std::array<double, 16> POWERS_OF_TEN = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -316,7 +320,7 @@ LabelFacts scan_label(std::string_view sld) {
 
 std::string length_reason(std::uint32_t chars) {
     const auto& band = length_band(chars);
-    return fmt::format("{} ({}) - {}", band.label, console::count_noun(chars, "char"),
+    return fmt::format("{} ({}) - {}", band.label, plain_text::count_noun(chars, "char"),
                        band.verdict);
 }
 
@@ -368,10 +372,6 @@ std::string brandability_reason(const ScoreReasons& r) {
         if (r.brandability & flag) reasons.emplace_back(text);
     }
     return join_reasons(reasons, "average brandability");
-}
-
-std::string stars(int rating) {
-    return std::string(static_cast<std::size_t>(std::max(rating, 0)), '*');
 }
 
 }  // namespace
@@ -428,7 +428,7 @@ std::vector<std::pair<std::string, std::string>> DomainScore::breakdown() const 
     auto entry = [](double score, const std::string& reason) {
         return format_fixed(score, 0) + "/100 - " + reason;
     };
-    const std::string tld = utils::extract_tld(domain);
+    const std::string tld = domain_text::extract_tld(domain);
     out.reserve(5);
     out.emplace_back("Length", entry(length_score, length_reason(reasons.length_chars)));
     out.emplace_back("TLD Quality",
@@ -611,90 +611,6 @@ std::vector<DomainScore> DomainEstimator::compare_domains(
         return a.total_score > b.total_score;
     });
     return scores;
-}
-
-void DomainEstimator::print_score_report(const DomainScore& score, console::Console& out) const {
-    const std::string_view color = score_color(score.total_score);
-
-    auto line = console::markup(
-        "[bold]{}[/bold]  |  Score: [{}]{}/100[/{}]  |  Est. Value: [bold]{}[/bold]  |  "
-        "Investment: [bold]{}[/bold] ({}/10)",
-        score.domain, color, format_fixed(score.total_score, 1), color,
-        utils::format_price(score.estimated_value_usd), stars(score.investment_rating),
-        static_cast<int>(score.investment_rating));
-    console::Panel panel(console::Text::from_markup(line));
-    panel.title = "[heading]Domain Valuation[/heading]";
-    panel.border_style = std::string(color);
-    panel.expand = true;
-    out.print();
-    out.print(panel);
-
-    console::Table table;
-    table.expand = true;
-    table.header_style = "bold";
-    table.add_column({.header = "Metric", .style = "cyan", .width = 20});
-    table.add_column({.header = "Score", .justify = console::Justify::Center, .width = 10});
-    table.add_column({.header = "Bar", .width = 25});
-    table.add_column({.header = "Details", .style = "muted"});
-
-    const auto entries = score.breakdown();
-    const std::array<double, 5> values = {score.length_score, score.tld_score, score.keyword_score,
-                                          score.pronounceability_score, score.brandability_score};
-    constexpr std::array<std::string_view, 5> METRICS = {"Length", "TLD Quality", "Keywords",
-                                                         "Pronounceability", "Brandability"};
-    for (std::size_t i = 0; i < METRICS.size(); ++i) {
-        const double value = values[i];
-        const double cells = std::clamp(std::trunc(value / 5), 0.0, 20.0);
-        const auto filled = static_cast<std::size_t>(std::isnan(cells) ? 0.0 : cells);
-        const std::string bar = std::string(filled, '#') + std::string(20 - filled, '.');
-        std::string detail;
-        if (i < entries.size()) {
-            const std::string& entry = entries[i].second;
-            const auto cut = entry.find(" - ");
-            detail = cut == std::string::npos ? entry : entry.substr(cut + 3);
-        }
-        const auto c = score_color(value);
-        table.add_row({std::string(METRICS[i]), format_fixed(value, 0),
-                       fmt::format("[{}]{}[/{}]", c, bar, c), console::escape(detail)});
-    }
-    out.print(table);
-}
-
-void DomainEstimator::print_score_report(const DomainScore& score) const {
-    print_score_report(score, utils::console());
-}
-
-void DomainEstimator::print_comparison_table(const std::vector<DomainScore>& scores,
-                                             console::Console& out) const {
-    using console::Justify;
-    console::Table table;
-    table.title = "[heading]Domain Comparison[/heading]";
-    table.header_style = "bold";
-    table.expand = true;
-    table.add_column({.header = "#", .style = "muted", .width = 4});
-    table.add_column({.header = "Domain", .style = "bold"});
-    table.add_column({.header = "Score", .justify = Justify::Center});
-    table.add_column({.header = "Value", .justify = Justify::Right});
-    table.add_column({.header = "Inv.", .justify = Justify::Center});
-    for (const char* name : {"Len", "TLD", "KW", "Pron.", "Brand"}) {
-        table.add_column({.header = name, .justify = Justify::Center});
-    }
-    int position = 0;
-    for (const auto& s : scores) {
-        const auto c = score_color(s.total_score);
-        table.add_row({std::to_string(++position), console::escape(s.domain),
-                       fmt::format("[{}]{}[/{}]", c, format_fixed(s.total_score, 0), c),
-                       utils::format_price(s.estimated_value_usd), stars(s.investment_rating),
-                       format_fixed(s.length_score, 0), format_fixed(s.tld_score, 0),
-                       format_fixed(s.keyword_score, 0), format_fixed(s.pronounceability_score, 0),
-                       format_fixed(s.brandability_score, 0)});
-    }
-    out.print();
-    out.print(table);
-}
-
-void DomainEstimator::print_comparison_table(const std::vector<DomainScore>& scores) const {
-    print_comparison_table(scores, utils::console());
 }
 
 }  // namespace domain_quorvel::valuation

@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "terminal/console/console.hpp"
-
 namespace domain_quorvel::valuation {
 
 // Quality score per TLD (with its dot); a TLD not in the table scores UNLISTED_TLD_SCORE.
@@ -53,6 +51,9 @@ inline constexpr std::array<std::string_view, 44> HIGH_VALUE_KEYWORDS = {
 // formatting with that many decimals would show, read back as a double.
 // 63.75 gives 63.8, 67.25 gives 67.2, 0.15 (stored a little below) gives 0.1.
 double round_half_even(double value, int decimals);
+
+// The double with exactly `decimals` decimals, ties to even on the exact value.
+std::string format_fixed(double value, int decimals);
 
 // The colour a score is shown in: "green" from 70, "yellow" from 50, else "red".
 std::string_view score_color(double score);
@@ -113,15 +114,6 @@ public:
 
     // Every name scored, best total first; equal totals keep their input order.
     std::vector<DomainScore> compare_domains(const std::vector<std::string>& domains) const;
-
-    // The valuation panel and the sub-score table.
-    void print_score_report(const DomainScore& score, console::Console& console) const;
-    void print_score_report(const DomainScore& score) const;
-
-    // The ranked table, one row per score in the given order.
-    void print_comparison_table(const std::vector<DomainScore>& scores,
-                                console::Console& console) const;
-    void print_comparison_table(const std::vector<DomainScore>& scores) const;
 
 private:
     static double estimate_value_(double total, std::string_view tld);

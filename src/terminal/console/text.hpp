@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "core/foundation/plain_text.hpp"
 #include "terminal/console/style.hpp"
 
 namespace domain_quorvel::console {
@@ -60,16 +61,11 @@ private:
 // Makes outside text safe to place inside markup: it then prints as typed.
 std::string escape(std::string_view text);
 
-// The text without its control characters (line breaks and tabs stay): what
-// reaches a terminal or the log of outside text such as a WHOIS reply, so that
-// an escape sequence in it can neither restyle nor move nor retitle anything.
-std::string printable(std::string_view text);
-void append_printable(std::string& out, std::string_view text);
-
-// The count and the noun, singular for exactly one: "1 domain", "3 domains".
-// Without `plural` the plural is the singular with "s".
-std::string count_noun(std::int64_t count, std::string_view singular,
-                       std::string_view plural = {});
+// Outside text without its control characters, and counted nouns ("3 domains"):
+// the core's plain-text helpers, also reachable here.
+using plain_text::append_printable;
+using plain_text::count_noun;
+using plain_text::printable;
 
 namespace detail {
 template <class T>

@@ -10,6 +10,7 @@
 #include "core/foundation/log.hpp"
 #include "fakes/fake_llm_server.hpp"
 #include "support/test_support.hpp"
+#include "terminal/views/generation_views.hpp"
 
 namespace config = domain_quorvel::config;
 namespace gen = domain_quorvel::generation;
@@ -49,7 +50,7 @@ protected:
 
     gen::AISuggesterOptions options() {
         gen::AISuggesterOptions o;
-        o.console = &out_.console();
+        o.progress = gen::suggest_progress_printer(out_.console());
         o.sleep = [this](milliseconds d) { sleeps_.push_back(d.count()); };
         o.random = [] { return 0.0; };
         o.request_timeout = std::chrono::seconds(10);
@@ -195,7 +196,7 @@ TEST_F(AISuggesterTest, WaitingShowsASpinnerWithTheServiceOnATerminalOnly) {
             .push((std::string(c.provider) == "openai" ? openai_ : claude_).reply(ARRAY_REPLY));
         CaptureConsole screen(120, false, "", c.terminal);
         auto o = options();
-        o.console = &screen.console();
+        o.progress = gen::suggest_progress_printer(screen.console());
         AIDomainSuggester suggester(std::nullopt, nullptr, o);
         EXPECT_EQ(suggester.suggest({"cloud"}).size(), 3u);
         if (c.shown) {
@@ -205,6 +206,57 @@ TEST_F(AISuggesterTest, WaitingShowsASpinnerWithTheServiceOnATerminalOnly) {
             EXPECT_FALSE(contains(screen.text(), "Waiting")) << screen.text();
             EXPECT_FALSE(contains(screen.text(), "\x1b[")) << screen.text();
         }
+    }
+}
+
+TEST_F(AISuggesterTest, ProgressIsReportedAsStepsNotPrinted) {
+    using Step = gen::SuggestProgress::Step;
+    struct Case {
+        const char* provider;
+        FakeLlmServer::Answer answer;
+        bool fails;
+        std::vector<std::pair<Step, std::string>> steps;
+    };
+    const std::string unreadable = "Sorry, [no] list.";
+    for (const auto& c : std::vector<Case>{
+             {"claude",
+              claude_.reply(ARRAY_REPLY),
+              false,
+              {{Step::ASKING, "Claude AI"},
+               {Step::WAITING, "Anthropic"},
+               {Step::WAITING_OVER, ""},
+               {Step::CHECKING, ""}}},
+             {"openai",
+              openai_.reply(unreadable),
+              false,
+              {{Step::ASKING, "ChatGPT"},
+               {Step::WAITING, "OpenAI"},
+               {Step::WAITING_OVER, ""},
+               {Step::UNREADABLE_REPLY, unreadable}}},
+             // the wait is over when the request fails, too
+             {"claude",
+              claude_.error(400, "invalid_request_error", "bad"),
+              true,
+              {{Step::ASKING, "Claude AI"}, {Step::WAITING, "Anthropic"}, {Step::WAITING_OVER, ""}}},
+         }) {
+        config::settings().AI_PROVIDER = c.provider;
+        (std::string(c.provider) == "openai" ? openai_ : claude_).push(c.answer);
+        std::vector<std::pair<Step, std::string>> steps;
+        auto o = options();
+        o.progress = [&](const gen::SuggestProgress& p) { steps.emplace_back(p.step, p.text); };
+        o.check_batch = [](const std::vector<std::string>&) {
+            return std::vector<DomainCheckResult>{};
+        };
+        AIDomainSuggester suggester(std::nullopt, nullptr, o);
+        auto run = [&] {
+            return suggester.suggest({"x"}, "technology", "modern", std::nullopt, 3, true);
+        };
+        if (c.fails) {
+            EXPECT_THROW(run(), gen::AIServiceError) << c.provider;
+        } else {
+            run();
+        }
+        EXPECT_EQ(steps, c.steps) << c.provider;
     }
 }
 
@@ -503,49 +555,4 @@ TEST_F(AISuggesterTest, UnreachableServiceIsAConnectionError) {
         EXPECT_TRUE(contains(e.what(), "Could not reach the Anthropic API")) << e.what();
     }
     EXPECT_EQ(sleeps_, (std::vector<long long>{500, 1000, 2000}));
-}
-
-TEST(AITableTest, PrintSuggestions) {
-    CaptureConsole empty(100);
-    AIDomainSuggester::print_suggestions({}, empty.console());
-    EXPECT_EQ(empty.text(), "No suggestions to display.\n");
-
-    auto scored = [](std::string domain, double total, double value, std::string reasoning,
-                     std::optional<bool> avail) {
-        AISuggestion s{std::move(domain), std::move(reasoning),
-                       domain_quorvel::valuation::DomainScore{}, avail};
-        s.score->total_score = total;
-        s.score->estimated_value_usd = value;
-        return s;
-    };
-    std::vector<AISuggestion> list = {
-        scored("alpha.com", 69.5, 800, std::string(60, 'a'), true),
-        scored("beta.io", 70.0, 2000, std::string(61, 'b'), false),
-        scored("gamma.net", 49.9, 15, "short", std::nullopt),
-        {"delta.org", "no score", std::nullopt, std::nullopt},
-    };
-    CaptureConsole plain(160);
-    AIDomainSuggester::print_suggestions(list, plain.console());
-    const std::string& t = plain.text();
-    EXPECT_TRUE(t.starts_with("\n")) << t;
-    EXPECT_TRUE(contains(t, "AI Domain Suggestions"));
-    for (const char* header : {"#", "Domain", "Score", "Value", "Avail.", "Reasoning"}) {
-        EXPECT_TRUE(contains(t, header)) << header;
-    }
-    EXPECT_TRUE(contains(t, std::string(60, 'a') + " ")) << t;
-    EXPECT_FALSE(contains(t, std::string(60, 'a') + "...")) << t;
-    EXPECT_TRUE(contains(t, std::string(60, 'b') + "...")) << t;
-    EXPECT_TRUE(contains(t, "$800.00"));
-    EXPECT_TRUE(contains(t, "N/A"));
-    EXPECT_TRUE(contains(t, "YES"));
-    EXPECT_TRUE(contains(t, "NO "));
-    EXPECT_TRUE(contains(t, "--"));
-
-    CaptureConsole color(160, true);
-    AIDomainSuggester::print_suggestions(list, color.console());
-    const std::string& c = color.text();
-    EXPECT_TRUE(contains(c, "\x1b[33m70\x1b[0m")) << c;  // 69.5 rounds to 70, still yellow
-    EXPECT_TRUE(contains(c, "\x1b[32m70\x1b[0m")) << c;  // 70.0 is green
-    EXPECT_TRUE(contains(c, "\x1b[31m50\x1b[0m")) << c;  // 49.9 shows 50, in red
-    EXPECT_TRUE(contains(c, "\x1b[31m0\x1b[0m")) << c;   // no score
 }

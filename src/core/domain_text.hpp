@@ -1,33 +1,11 @@
 #pragma once
-// Shared helpers: the process console, the banner, logging set-up and the
-// small text functions used on domain names, prices and ages.
+// The text functions used on domain names (normalising, checking, splitting)
+// and on the prices and ages shown with them.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "terminal/console/console.hpp"
-
-namespace domain_quorvel::utils {
-
-// The product name in FIGlet "standard" letters and the tagline; begins and ends with a line break.
-extern const std::string_view BANNER;
-
-// The process-wide console on standard output (and one on standard error for
-// usage errors and traces).
-console::Console& console();
-console::Console& error_console();
-
-// The reason, in the system's words ("No space left on device"), when some output
-// to standard output could not be written; flushes what is still buffered first.
-std::optional<std::string> standard_output_error();
-
-// Configures the process log once: debug level with `verbose`, else warning.
-void setup_logging(bool verbose = false);
-
-// Prints the banner, centred in bold cyan, in a full-width panel with a blue border.
-void print_banner();
-console::Panel banner_panel();
+namespace domain_quorvel::domain_text {
 
 // Lower case for the whole of Unicode ("CAFÉ.COM" → "café.com"), not only ASCII.
 std::string lower_text(std::string_view text);
@@ -58,7 +36,4 @@ std::string truncate(std::string_view text, int max_len = 50);
 // An age in words: "1 year, 1 month", "12 months, 4 days", "less than a day", "N/A".
 std::string format_days_human(int days);
 
-// Theme style of an availability status: available, taken, error, warning, else muted.
-std::string status_style(std::string_view status);
-
-}  // namespace domain_quorvel::utils
+}  // namespace domain_quorvel::domain_text
