@@ -1,5 +1,6 @@
 #include "core/foundation/export_text.hpp"
 
+#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include <charconv>
@@ -107,6 +108,10 @@ void append_real(std::string& out, double x) {
     std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
                     exponent);
     out += fmt::format("e{}{:02d}", exponent < 0 ? '-' : '+', std::abs(exponent));
+}
+
+std::string file_timestamp(std::chrono::system_clock::time_point t) {
+    return fmt::format("{:%Y%m%d_%H%M%S}", std::chrono::floor<std::chrono::seconds>(t));
 }
 
 }  // namespace domain_quorvel::export_text
