@@ -22,12 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The appraiser's imports log under its name.
-log::Logger& logger() {
-    static log::Logger instance("domain_quorvel.bulk_appraisal");
-    return instance;
-}
-
 // Calls `take` with each piece of `text` between separators, untrimmed.
 template <class Take>
 void for_each_piece(std::string_view text, char separator, Take take) {
@@ -372,7 +366,9 @@ std::vector<std::string> names_from_csv(std::string_view body, const fs::path& f
             }
         }
     } catch (const MalformedCsv&) {
-        logger().debug("{}: not readable as CSV, reading it as plain lines", file.string());
+        // Said under the appraiser's name: this reading is its import.
+        log::Logger("domain_quorvel.bulk_appraisal")
+            .debug("{}: not readable as CSV, reading it as plain lines", file.string());
         for (const std::string_view line : strings::split_lines(body)) add_dotted(names, line);
     }
     return first_occurrences(std::move(names));

@@ -4,9 +4,11 @@
 
 #include <fstream>
 
+#include "core/foundation/config.hpp"
 #include "core/portfolio/portfolio_fixtures.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "core/portfolio/whois_tracker.hpp"
+#include "fakes/fake_whois_server.hpp"
 #include "support/test_support.hpp"
 
 namespace pf = domain_quorvel::portfolio;
@@ -102,6 +104,39 @@ TEST_F(RefreshTest, RefreshWritesTheOutcomeLogsItAndRecordsASnapshot) {
     EXPECT_EQ(wm->get_domain("example.com")->text("updated_at"),
               "2025-03-01T14:27:33.123456+00:00");
     EXPECT_EQ(raw().query("SELECT * FROM check_history").size(), 2u);
+}
+
+TEST_F(RefreshTest, WithoutALookupTheCheckerAsksWhoisAndADropIsSeenLater) {
+    dq_test::ScopedTimeZone tz("UTC0");
+    dq_fakes::FakeWhoisServer whois;
+    whois.reply("example.com",
+                "   Domain Name: EXAMPLE.COM\r\n"
+                "   Creation Date: 2024-01-15T04:00:00Z\r\n"
+                "   Registry Expiry Date: 2026-01-15T04:00:00Z\r\n");
+    whois.set_default_reply("No match for domain.\r\n");
+    namespace config = domain_quorvel::config;
+    config::initialize_at(dir_.path());
+    config::settings().WHOIS_SERVER = whois.address();
+    config::settings().RDAP_BOOTSTRAP_URL =
+        "http://127.0.0.1:" + std::to_string(dq_fakes::FakeWhoisServer::closed_port()) +
+        "/domain/{domain}";
+    open()->add_domain("example.com");
+
+    pf::WatchlistRefresher refresher(db_path(), clock_.clock());
+    EXPECT_TRUE(refresher.refresh_domain("example.com"));
+    auto row = open()->get_domain("example.com");
+    EXPECT_EQ(row->text("availability"), "registered");
+    EXPECT_EQ(row->text("domain_age"), "1 year, 1 month");
+    EXPECT_EQ(row->text("expiry_date"), "2026-01-15");
+    EXPECT_EQ(
+        pf::WhoisTracker(db_path(), clock_.clock()).get_history("example.com").at(0).expiry_date,
+        "2026-01-15");
+
+    // The registration lapses: the next scan finds the name free.
+    whois.reply("example.com", "No match for \"EXAMPLE.COM\".\r\n");
+    EXPECT_EQ(refresher.check_drop_alerts(), (std::vector<std::string>{"example.com"}));
+    EXPECT_EQ(whois.queries(), (std::vector<std::string>{"example.com", "example.com"}));
+    config::initialize_at(dir_.path());
 }
 
 // ---- Drop alerts ----------------------------------------------------------------------------

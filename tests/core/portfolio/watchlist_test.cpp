@@ -8,6 +8,7 @@
 #include <fstream>
 #include <set>
 
+#include "core/foundation/config.hpp"
 #include "core/foundation/export_text.hpp"
 #include "core/portfolio/portfolio_fixtures.hpp"
 #include "support/test_support.hpp"
@@ -394,6 +395,15 @@ TEST_F(WatchlistTest, CloseThenUseOpensANewConnection) {
 }
 
 // ---- Export ------------------------------------------------------------------------------------
+
+TEST_F(WatchlistTest, DefaultExportFileIsNamedAfterTheUtcSecond) {
+    dq_test::ScopedTimeZone tz("XXX-10");  // local time is a day ahead at this hour
+    domain_quorvel::config::initialize_at(dir_.path());
+    const auto exports = domain_quorvel::config::paths().EXPORT_DIR;
+    const auto at = utc(2025, 3, 1, 23, 59, 59, 999999);
+    EXPECT_EQ(pf::default_export_path(false, at), exports / "watchlist_20250301_235959.csv");
+    EXPECT_EQ(pf::default_export_path(true, at), exports / "watchlist_20250301_235959.json");
+}
 
 TEST_F(WatchlistTest, CsvExportQuotesOnlyWhenNeededWithCrlfAndShortestReals) {
     auto wm = open();
