@@ -3,20 +3,16 @@
 #include "terminal/watchlist_commands.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
-#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include "terminal/commands.hpp"
-#include "core/foundation/config.hpp"
 #include "core/portfolio/add_with_estimate.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
 #include "core/utils.hpp"
-#include "core/valuation/estimator.hpp"
 
 namespace domain_quorvel::cli {
 namespace {
@@ -50,9 +46,12 @@ console::Table watchlist_table(std::string title, Justify status_justify,
 
 // The cells of watchlist_table for the `n`th name.
 std::vector<std::string> watchlist_cells(int n, const Record& d) {
-    return {std::to_string(n),           markup("{}", d.text("domain")),
-            markup("{}", d.text("status")), priority_stars(d.integer("priority")),
-            markup("{}", d.text("tags")),    whole_dollars(d.real("estimated_value"))};
+    return {std::to_string(n),
+            markup("{}", d.text("domain")),
+            markup("{}", d.text("status")),
+            priority_stars(d.integer("priority")),
+            markup("{}", d.text("tags")),
+            whole_dollars(d.real("estimated_value"))};
 }
 
 }  // namespace
