@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/commands.hpp"
+#include "core/name_input.hpp"
 #include "core/valuation/bulk_appraisal.hpp"
 #include "fuzz_common.hpp"
 
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     (void)appraiser.import_csv(path);
     try {
-        (void)cli::commands::read_domain_file(path);
+        (void)name_input::read_name_file(path, name_input::ListFile::Lines);
     } catch (const std::runtime_error&) {
         // Not UTF-8: refused with a message.
     }

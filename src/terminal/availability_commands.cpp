@@ -77,31 +77,6 @@ void warn_batch_duration(size_t names, console::Console& out) {
     out.print();
 }
 
-std::vector<std::string> read_domain_file(const std::string& file) {
-    auto path = std::filesystem::u8path(file);
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        throw std::runtime_error(fmt::format("Cannot read '{}': it is a directory", file));
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(fmt::format("Cannot read '{}'", file));
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    std::string text = buf.str();
-    if (!unicode::is_valid_utf8(text)) {
-        throw std::runtime_error(fmt::format("Cannot read '{}': it is not UTF-8 text", file));
-    }
-    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-
-    std::vector<std::string> domains;
-    for (std::string_view line : strings::split_lines(text)) {
-        std::string_view t = strings::strip(line);
-        if (t.empty() || t.front() == '#') continue;
-        domains.push_back(domain_text::parse_domain(t));
-    }
-    return domains;
-}
-
 void print_invalid_name(console::Console& out, std::string_view name, std::string_view reason) {
     // An empty name is shown as "" so that the message does not end in a gap.
     out.print(markup("[error]Not a valid domain name: {} ({})[/error]",
@@ -109,7 +84,7 @@ void print_invalid_name(console::Console& out, std::string_view name, std::strin
 }
 
 std::optional<std::string> valid_domain_with_tld(std::string_view typed, console::Console& out) {
-    std::string domain = domain_with_tld(typed);
+    std::string domain = name_input::domain_with_tld(typed);
     if (auto reason = domain_name::invalid_reason(domain)) {
         print_invalid_name(out, domain, *reason);
         return std::nullopt;
@@ -238,7 +213,8 @@ int batch(const Invocation& inv, Io& io) {
         out.print(markup("[error]File not found: {}[/error]", file));
         return 1;
     }
-    std::vector<std::string> domains = read_domain_file(file);
+    std::vector<std::string> domains =
+        name_input::read_name_file(std::filesystem::u8path(file), name_input::ListFile::Lines);
     if (domains.empty()) {
         out.print("[error]No domains found in file.[/error]");
         return 1;

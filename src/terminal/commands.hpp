@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/checker/checker.hpp"
+#include "core/name_input.hpp"
 #include "terminal/command_spec.hpp"
 #include "terminal/console/console.hpp"
 #include "core/domain_text.hpp"
@@ -50,18 +51,10 @@ std::string status_cell(checker::DomainStatus status);
 console::Table results_table(const std::vector<checker::DomainCheckResult>& results,
                              bool with_time);
 
-// A typed name normalised with parse_domain, with ".com" when it has no dot
-// (an empty name stays empty, so that it is refused as such).
-inline std::string domain_with_tld(std::string_view typed) {
-    std::string domain = domain_text::parse_domain(typed);
-    if (!domain.empty() && domain.find('.') == std::string::npos) domain += ".com";
-    return domain;
-}
-
 // "Not a valid domain name: {name} ({reason})" in the error style.
 void print_invalid_name(console::Console& out, std::string_view name, std::string_view reason);
 
-// The name a command looks up, scores, buys or stores: domain_with_tld of the
+// The name a command looks up, scores, buys or stores: name_input::domain_with_tld of the
 // typed text when that is a domain name (domain_name::invalid_reason); else
 // nullopt, after print_invalid_name.
 std::optional<std::string> valid_domain_with_tld(std::string_view typed, console::Console& out);
@@ -91,18 +84,6 @@ BatchNames sort_batch_names(const std::vector<std::string>& names);
 // Before a batch of `names` lookups that the WHOIS rate limit makes take more
 // than a minute: a line saying how long it will take at least.
 void warn_batch_duration(size_t names, console::Console& out);
-
-// The names of a list file: UTF-8 lines, trimmed; blank lines and "#" comments
-// skipped; each normalised with parse_domain (no validation, no ".com", no
-// deduplication). Throws std::runtime_error for a directory, an unreadable file
-// or text that is not UTF-8.
-std::vector<std::string> read_domain_file(const std::string& file);
-
-// The pieces between commas, trimmed; empty pieces dropped.
-std::vector<std::string> split_keywords(std::string_view raw);
-
-// The pieces between commas that are not blank, each normalised with parse_domain.
-std::vector<std::string> split_domains(std::string_view raw);
 
 // A warning line when the lookup could not tell whether the name is free (the
 // purchase card then shows it as taken).

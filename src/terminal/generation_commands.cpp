@@ -32,20 +32,6 @@ using strings::join;
 
 }  // namespace
 
-std::vector<std::string> split_keywords(std::string_view raw) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        auto comma = raw.find(',', start);
-        auto piece = raw.substr(start, comma == std::string_view::npos ? comma : comma - start);
-        std::string word = generation::name_text::trim(piece);
-        if (!word.empty()) out.push_back(std::move(word));
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
-    }
-    return out;
-}
-
 void warn_unconfirmed_availability(const checker::DomainCheckResult& result,
                                    console::Console& out) {
     if (result.status != checker::DomainStatus::ERROR &&
@@ -60,7 +46,7 @@ void warn_unconfirmed_availability(const checker::DomainCheckResult& result,
 
 int suggest(const Invocation& inv, Io& io) {
     auto& out = io.out;
-    const std::vector<std::string> keywords = split_keywords(inv.argument("KEYWORDS"));
+    const std::vector<std::string> keywords = name_input::split_keywords(inv.argument("KEYWORDS"));
     if (keywords.empty()) {
         out.print("[error]Please provide at least one keyword.[/error]");
         return 1;

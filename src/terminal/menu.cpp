@@ -46,6 +46,7 @@
 #include "core/intelligence/history.hpp"
 #include "terminal/views/intelligence_views.hpp"
 #include "core/foundation/log.hpp"
+#include "core/portfolio/add_with_estimate.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "core/purchase/hostinger.hpp"
 #include "terminal/views/purchase_views.hpp"
@@ -563,7 +564,8 @@ void MenuSession::batch() {
         out_.print();
         return;
     }
-    std::vector<std::string> domains = commands::read_domain_file(file_path);
+    std::vector<std::string> domains = name_input::read_name_file(
+        std::filesystem::u8path(file_path), name_input::ListFile::Lines);
 
     out_.print();
     out_.print(fmt::format("[info]Checking {}...[/info]",
@@ -605,7 +607,7 @@ void MenuSession::suggest() {
     const bool check =
         out_.ask("[muted]Check availability? (slower)[/muted]", "n", {"y", "n"}) == "y";
     // No keyword check here: an empty list goes to the service as it is.
-    const std::vector<std::string> keywords = commands::split_keywords(keywords_text);
+    const std::vector<std::string> keywords = name_input::split_keywords(keywords_text);
 
     console::Console& out = out_;
     try {
@@ -649,7 +651,7 @@ void MenuSession::estimate() {
 
 void MenuSession::compare() {
     out_.print();
-    const std::vector<std::string> domains = commands::split_domains(
+    const std::vector<std::string> domains = name_input::split_domains(
         out_.ask("[info]Enter domains to compare (comma-separated)[/info]"));
     if (domains.size() < 2) {
         out_.print("[error]Need at least 2 domains to compare.[/error]");
@@ -742,12 +744,11 @@ void MenuSession::watchlist_add() {
     }
     options.tags = out_.ask("[muted]Tags (comma-separated)[/muted]", "");
     options.notes = out_.ask("[muted]Notes[/muted]", "");
-    options.estimated_value = valuation::DomainEstimator().score_domain(domain).estimated_value_usd;
 
     interruption::checkpoint();
     portfolio::WatchlistManager store;
     try {
-        store.add_domain(domain, options);
+        portfolio::add_with_estimate(store, domain, options);
         out_.print(markup("[success]Added {} to watchlist![/success]", domain));
     } catch (const std::exception& e) {
         out_.print(markup("[error]{}[/error]", e.what()));
@@ -758,7 +759,8 @@ void MenuSession::watchlist_remove() {
     out_.print();
     // Normalised as Add stores names (".com" for a bare name); not validated, so
     // that a name stored before names were checked can still be removed.
-    const std::string domain = commands::domain_with_tld(out_.ask("[info]Domain to remove[/info]"));
+    const std::string domain =
+        name_input::domain_with_tld(out_.ask("[info]Domain to remove[/info]"));
     interruption::checkpoint();
     portfolio::WatchlistManager store;
     if (store.remove_domain(domain)) {
@@ -784,9 +786,7 @@ void MenuSession::watchlist_search() {
 void MenuSession::watchlist_export() {
     out_.print();
     const bool json = out_.ask("[info]Export format[/info]", "csv", {"csv", "json"}) == "json";
-    const std::filesystem::path target =
-        config::paths().EXPORT_DIR /
-        fmt::format("watchlist_{}.{}", export_timestamp(), json ? "json" : "csv");
+    const std::filesystem::path target = portfolio::default_export_path(json);
     interruption::checkpoint();
     portfolio::WatchlistManager store;
     const int count = json ? store.export_json(target) : store.export_csv(target);

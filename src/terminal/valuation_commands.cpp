@@ -20,22 +20,8 @@ int estimate(const Invocation& inv, Io& io) {
     return 0;
 }
 
-std::vector<std::string> split_domains(std::string_view raw) {
-    std::vector<std::string> domains;
-    std::size_t start = 0;
-    for (;;) {
-        const auto comma = raw.find(',', start);
-        const std::string_view piece =
-            raw.substr(start, comma == std::string_view::npos ? comma : comma - start);
-        if (!strings::strip(piece).empty()) domains.push_back(domain_text::parse_domain(piece));
-        if (comma == std::string_view::npos) break;
-        start = comma + 1;
-    }
-    return domains;
-}
-
 int compare(const Invocation& inv, Io& io) {
-    const std::vector<std::string> domains = split_domains(inv.argument("DOMAINS"));
+    const std::vector<std::string> domains = name_input::split_domains(inv.argument("DOMAINS"));
     if (domains.size() < 2) {
         io.out.print("[error]Please provide at least 2 domains to compare.[/error]");
         return 1;

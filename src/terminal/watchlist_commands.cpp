@@ -3,14 +3,12 @@
 #include "terminal/watchlist_commands.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
-#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include "terminal/commands.hpp"
-#include "core/foundation/config.hpp"
+#include "core/portfolio/add_with_estimate.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
@@ -30,12 +28,34 @@ std::string date_part(const std::string& timestamp) {
     return std::string(unicode::prefix(timestamp, 10));
 }
 
-}  // namespace
-
-std::string export_timestamp() {
-    auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-    return fmt::format("{:%Y%m%d_%H%M%S}", now);
+// A full-width table of watched names: #, Domain, Status, Priority, Tags and the
+// value column; callers may add columns after these.
+console::Table watchlist_table(std::string title, Justify status_justify,
+                               std::string value_header) {
+    console::Table table;
+    table.title = std::move(title);
+    table.header_style = "bold";
+    table.expand = true;
+    table.add_column({.header = "#", .style = "muted", .width = 4});
+    table.add_column({.header = "Domain", .style = "bold"});
+    table.add_column({.header = "Status", .justify = status_justify});
+    table.add_column({.header = "Priority", .justify = Justify::Center});
+    table.add_column({.header = "Tags", .style = "cyan"});
+    table.add_column({.header = std::move(value_header), .justify = Justify::Right});
+    return table;
 }
+
+// The cells of watchlist_table for the `n`th name.
+std::vector<std::string> watchlist_cells(int n, const Record& d) {
+    return {std::to_string(n),
+            markup("{}", d.text("domain")),
+            markup("{}", d.text("status")),
+            priority_stars(d.integer("priority")),
+            markup("{}", d.text("tags")),
+            whole_dollars(d.real("estimated_value"))};
+}
+
+}  // namespace
 
 std::string priority_stars(std::int64_t priority) {
     std::int64_t n = 6 - priority;
@@ -51,22 +71,9 @@ std::string whole_dollars(double value) {
 
 void _display_watchlist_table(const std::vector<Record>& domains, console::Console& out) {
     out.print();
-    console::Table table;
-    table.title = "[heading]Watchlist[/heading]";
-    table.header_style = "bold";
-    table.expand = true;
-    table.add_column({.header = "#", .style = "muted", .width = 4});
-    table.add_column({.header = "Domain", .style = "bold"});
-    table.add_column({.header = "Status"});
-    table.add_column({.header = "Priority", .justify = Justify::Center});
-    table.add_column({.header = "Tags", .style = "cyan"});
-    table.add_column({.header = "Value", .justify = Justify::Right});
+    console::Table table = watchlist_table("[heading]Watchlist[/heading]", Justify::Left, "Value");
     int n = 0;
-    for (const auto& d : domains) {
-        table.add_row({std::to_string(++n), markup("{}", d.text("domain")),
-                       markup("{}", d.text("status")), priority_stars(d.integer("priority")),
-                       markup("{}", d.text("tags")), whole_dollars(d.real("estimated_value"))});
-    }
+    for (const auto& d : domains) table.add_row(watchlist_cells(++n, d));
     out.print(table);
     out.print(markup("[muted]Total: {}[/muted]", domains.size()));
 }
@@ -86,7 +93,6 @@ int watchlist_add(const Invocation& inv, Io& io) {
     const std::optional<std::string> valid = valid_domain_with_tld(inv.argument("DOMAIN"), out);
     if (!valid) return 1;
     const std::string domain = *valid;
-    auto score = valuation::DomainEstimator().score_domain(domain);
 
     WatchlistManager store;
     portfolio::AddOptions options;
@@ -94,14 +100,12 @@ int watchlist_add(const Invocation& inv, Io& io) {
     options.priority = inv.integer("--priority");
     options.tags = inv.text("--tags").value_or("");
     options.notes = inv.text("--notes").value_or("");
-    options.estimated_value = score.estimated_value_usd;
     try {
-        store.add_domain(domain, options);
+        const double estimate = portfolio::add_with_estimate(store, domain, options);
         out.print();
         out.print(markup(
             "[success]Added[/success] [bold]{}[/bold] to watchlist (priority={}, est. value={})",
-            domain, std::int64_t{options.priority},
-            portfolio::repr_real(score.estimated_value_usd)));
+            domain, std::int64_t{options.priority}, portfolio::repr_real(estimate)));
         out.print();
     } catch (const std::exception& e) {
         out.print(markup("[error]Failed to add domain: {}[/error]", e.what()));
@@ -135,23 +139,14 @@ int watchlist_list(const Invocation& inv, Io& io) {
         return 0;
     }
     out.print();
-    console::Table table;
-    table.title = "[heading]Domain Watchlist[/heading]";
-    table.header_style = "bold";
-    table.expand = true;
-    table.add_column({.header = "#", .style = "muted", .width = 4});
-    table.add_column({.header = "Domain", .style = "bold"});
-    table.add_column({.header = "Status", .justify = Justify::Center});
-    table.add_column({.header = "Priority", .justify = Justify::Center});
-    table.add_column({.header = "Tags", .style = "cyan"});
-    table.add_column({.header = "Est. Value", .justify = Justify::Right});
+    console::Table table =
+        watchlist_table("[heading]Domain Watchlist[/heading]", Justify::Center, "Est. Value");
     table.add_column({.header = "Added", .style = "muted"});
     int n = 0;
     for (const auto& d : domains) {
-        table.add_row({std::to_string(++n), markup("{}", d.text("domain")),
-                       markup("{}", d.text("status")), priority_stars(d.integer("priority")),
-                       markup("{}", d.text("tags")), whole_dollars(d.real("estimated_value")),
-                       markup("{}", date_part(d.text("added_at")))});
+        std::vector<std::string> cells = watchlist_cells(++n, d);
+        cells.push_back(markup("{}", date_part(d.text("added_at"))));
+        table.add_row(std::move(cells));
     }
     out.print(table);
     out.print();
@@ -184,13 +179,10 @@ int watchlist_remove(const Invocation& inv, Io& io) {
 int watchlist_export(const Invocation& inv, Io& io) {
     auto& out = io.out;
     WatchlistManager store;
-    std::string timestamp = export_timestamp();
     auto output = inv.text("--output");
     bool json = strings::ascii_lower(inv.text("--format").value_or("csv")) == "json";
     std::filesystem::path target =
-        output ? std::filesystem::path(*output)
-               : config::paths().EXPORT_DIR /
-                     fmt::format("watchlist_{}.{}", timestamp, json ? "json" : "csv");
+        output ? std::filesystem::path(*output) : portfolio::default_export_path(json);
     int count = 0;
     try {
         count = json ? store.export_json(target) : store.export_csv(target);

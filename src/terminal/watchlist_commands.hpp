@@ -25,7 +25,4 @@ std::string whole_dollars(double value);
 std::string export_failure_text(const std::filesystem::path& target,
                                 const std::filesystem::filesystem_error& e);
 
-// The current UTC time as 20250301_142233, for export file names.
-std::string export_timestamp();
-
 }  // namespace domain_quorvel::cli

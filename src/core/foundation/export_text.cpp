@@ -109,4 +109,17 @@ void append_real(std::string& out, double x) {
     out += fmt::format("e{}{:02d}", exponent < 0 ? '-' : '+', std::abs(exponent));
 }
 
+std::string file_timestamp(std::chrono::system_clock::time_point t) {
+    // Worked out from the calendar, not through a time_point formatter, which may
+    // use the local time zone.
+    using namespace std::chrono;
+    const auto second = floor<seconds>(t);
+    const auto day = floor<days>(second);
+    const year_month_day date{day};
+    const hh_mm_ss time{second - day};
+    return fmt::format("{:04}{:02}{:02}_{:02}{:02}{:02}", static_cast<int>(date.year()),
+                       static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                       time.hours().count(), time.minutes().count(), time.seconds().count());
+}
+
 }  // namespace domain_quorvel::export_text

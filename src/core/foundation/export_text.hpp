@@ -1,8 +1,10 @@
 #pragma once
-// Writers for the text of export files (CSV cells, JSON strings, numbers), shared by the
-// watchlist and bulk-appraisal exports. Text that is not valid UTF-8 is written
-// with U+FFFD in place of the broken bytes, so the files stay valid.
+// Writers for the text of export files (CSV cells, JSON strings, numbers) and the
+// time stamp in their names, shared by the watchlist and bulk-appraisal exports.
+// Text that is not valid UTF-8 is written with U+FFFD in place of the broken
+// bytes, so the files stay valid.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -21,5 +23,8 @@ void append_csv_cell(std::string& out, std::string_view text);
 // to the same double, with at least one digit after the point ("63.8", "1600.0"),
 // in exponent form below 1e-4 and from 1e16 ("1e-05", "1e+16"); "nan", "inf".
 void append_real(std::string& out, double value);
+
+// The UTC time to the second as 20250301_142233, for export file names.
+std::string file_timestamp(std::chrono::system_clock::time_point t);
 
 }  // namespace domain_quorvel::export_text

@@ -11,6 +11,16 @@ namespace {
 constexpr std::int64_t TLD_GROUPS = 15;
 constexpr std::int64_t UNREADABLE_DAYS = 999;
 
+// The rows of `sql`, whose one parameter is the row limit, each made into a T by `make`.
+template <class T, class Make>
+std::vector<T> limited_rows(Connection& conn, std::string_view sql, std::int64_t limit, Make make) {
+    auto stmt = conn.prepare(sql);
+    stmt.bind(1, limit);
+    std::vector<T> out;
+    while (stmt.step()) out.push_back(make(stmt));
+    return out;
+}
+
 }  // namespace
 
 PortfolioAnalytics::PortfolioAnalytics(std::optional<std::filesystem::path> db_path, Clock clock)
@@ -52,14 +62,13 @@ PortfolioSummary PortfolioAnalytics::get_portfolio_summary() {
 }
 
 std::vector<TLDDistribution> PortfolioAnalytics::get_tld_distribution() {
-    auto stmt = connection().prepare(
+    return limited_rows<TLDDistribution>(
+        connection(),
         "SELECT tld, count(*) AS n, coalesce(sum(estimated_value), 0) FROM domains "
-        "GROUP BY tld ORDER BY n DESC, tld ASC LIMIT ?");
-    stmt.bind(1, TLD_GROUPS);
-    std::vector<TLDDistribution> out;
-    while (stmt.step())
-        out.push_back({stmt.column_text(0), stmt.column_int(1), stmt.column_double(2)});
-    return out;
+        "GROUP BY tld ORDER BY n DESC, tld ASC LIMIT ?",
+        TLD_GROUPS, [](Statement& row) {
+            return TLDDistribution{row.column_text(0), row.column_int(1), row.column_double(2)};
+        });
 }
 
 std::vector<std::pair<std::string, std::int64_t>> PortfolioAnalytics::get_status_distribution() {
@@ -71,13 +80,13 @@ std::vector<std::pair<std::string, std::int64_t>> PortfolioAnalytics::get_status
 }
 
 std::vector<ValueSnapshot> PortfolioAnalytics::get_value_history(std::int64_t days) {
-    auto stmt = connection().prepare(
+    auto out = limited_rows<ValueSnapshot>(
+        connection(),
         "SELECT total_value, domain_count, snapshot_at FROM portfolio_snapshots "
-        "ORDER BY snapshot_at DESC, id DESC LIMIT ?");
-    stmt.bind(1, days);
-    std::vector<ValueSnapshot> out;
-    while (stmt.step())
-        out.push_back({stmt.column_double(0), stmt.column_int(1), stmt.column_text(2)});
+        "ORDER BY snapshot_at DESC, id DESC LIMIT ?",
+        days, [](Statement& row) {
+            return ValueSnapshot{row.column_double(0), row.column_int(1), row.column_text(2)};
+        });
     std::reverse(out.begin(), out.end());
     return out;
 }

@@ -4,14 +4,13 @@
 #include <cerrno>
 #include <cmath>
 #include <fstream>
-#include <limits>
 #include <set>
 
 #include <fmt/format.h>
 
+#include "core/foundation/config.hpp"
 #include "core/foundation/export_text.hpp"
 #include "core/foundation/log.hpp"
-#include "core/portfolio/whois_tracker.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
 #include "core/domain_text.hpp"
@@ -186,14 +185,6 @@ bool is_valid_status(std::string_view status) {
     return std::find(VALID_STATUSES.begin(), VALID_STATUSES.end(), status) != VALID_STATUSES.end();
 }
 
-Lookup default_lookup() {
-    auto holder = std::make_shared<std::unique_ptr<checker::DomainChecker>>();
-    return [holder](const std::string& domain) {
-        if (!*holder) *holder = std::make_unique<checker::DomainChecker>();
-        return (*holder)->check_single(domain);
-    };
-}
-
 std::string to_csv(const std::vector<Record>& rows) {
     std::string out;
     if (rows.empty()) return out;
@@ -235,6 +226,12 @@ std::string to_json(const std::vector<Record>& rows) {
     }
     out += "]";
     return out;
+}
+
+std::filesystem::path default_export_path(bool json, std::chrono::system_clock::time_point now) {
+    return config::paths().EXPORT_DIR / fmt::format("watchlist_{}.{}",
+                                                    export_text::file_timestamp(now),
+                                                    json ? "json" : "csv");
 }
 
 // ---- WatchlistManager ---------------------------------------------------------------
@@ -389,49 +386,6 @@ bool WatchlistManager::remove_domain(const std::string& domain) {
     Connection& conn = connection();
     conn.run("DELETE FROM domains WHERE domain = ?", {domain});
     return conn.changes() > 0;
-}
-
-DomainInfo WatchlistManager::check_domain_info(const std::string& domain) {
-    if (!context_.lookup) context_.lookup = default_lookup();
-    auto result = context_.lookup(domain);
-    DomainInfo info;
-    info.availability = std::string(checker::to_string(result.status));
-    if (!result.creation_date.empty() && result.creation_date != "None") {
-        std::string head(unicode::prefix(result.creation_date, 10));
-        if (auto created = parse_ymd(head)) {
-            auto days = days_since_midnight(*created, context_.clock());
-            info.domain_age = domain_text::format_days_human(static_cast<int>(
-                std::clamp<std::int64_t>(days, -1, std::numeric_limits<int>::max())));
-        } else {
-            logger().debug("Age parsing failed for {}: unreadable date '{}'", domain, head);
-        }
-    }
-    if (!result.expiry_date.empty() && result.expiry_date != "None") {
-        info.expiry_date = std::string(unicode::prefix(result.expiry_date, 10));
-    }
-    return info;
-}
-
-bool WatchlistManager::refresh_domain(const std::string& domain) {
-    DomainInfo info;
-    try {
-        info = check_domain_info(domain);
-        update_domain(domain, {{"availability", info.availability},
-                               {"domain_age", info.domain_age},
-                               {"expiry_date", info.expiry_date}});
-        log_check(domain, info.availability, "watchlist_refresh", 0.0);
-    } catch (const std::exception& e) {
-        logger().warning("Failed to refresh {}: {}", domain, e.what());
-        return false;
-    }
-    try {
-        WhoisTracker tracker(db_path_, context_.clock);
-        tracker.record_snapshot(domain, {{"expiry_date", info.expiry_date}});
-        tracker.close();
-    } catch (const std::exception& e) {
-        logger().debug("WHOIS snapshot failed for {}: {}", domain, e.what());
-    }
-    return true;
 }
 
 std::vector<Record> WatchlistManager::search_domains(const std::string& query) {

@@ -4,9 +4,9 @@
 // connection, the schema and its migration, and every read and write of names.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/checker/checker.hpp"
 #include "core/portfolio/calendar.hpp"
 #include "core/portfolio/database.hpp"
 
@@ -39,16 +38,9 @@ inline constexpr std::array<std::string_view, 19> DOMAIN_COLUMNS = {
 
 bool is_valid_status(std::string_view status);
 
-// One availability lookup; the real one asks WHOIS, then RDAP.
-using Lookup = std::function<checker::DomainCheckResult(const std::string& domain)>;
-
-// A lookup through one DomainChecker, created at the first call.
-Lookup default_lookup();
-
 // What the store needs from its surroundings; the defaults are the real ones.
 struct StoreContext {
     Clock clock = system_clock();
-    Lookup lookup;  // empty: default_lookup()
 };
 
 struct AddOptions {
@@ -87,12 +79,6 @@ struct AdvancedSearch {
 // Named field values for update_domain, e.g. {{"status", "owned"}, {"priority", 1}}.
 using FieldUpdates = std::vector<std::pair<std::string, Value>>;
 
-struct DomainInfo {
-    std::string availability;
-    std::string domain_age;
-    std::string expiry_date;
-};
-
 struct WatchlistStats {
     std::int64_t total = 0;
     std::vector<std::pair<std::string, std::int64_t>> by_status;  // ascending status text
@@ -122,10 +108,6 @@ public:
     // True when a row changed. Fields outside the updatable ones are dropped.
     bool update_domain(const std::string& domain, const FieldUpdates& fields);
     bool remove_domain(const std::string& domain);
-    // One availability check of the name; no database access.
-    DomainInfo check_domain_info(const std::string& domain);
-    // Checks the name and writes the outcome back; false when that failed.
-    bool refresh_domain(const std::string& domain);
     std::vector<Record> search_domains(const std::string& query);
     std::vector<Record> advanced_search(const AdvancedSearch& search = {});
     std::vector<std::string> get_all_tags();
@@ -163,5 +145,10 @@ private:
 // array of objects with two-space indent; what the exports write.
 std::string to_csv(const std::vector<Record>& rows);
 std::string to_json(const std::vector<Record>& rows);
+
+// Where an export goes when the user names no file: "watchlist_" + the UTC
+// time as 20250301_142233 + ".json" or ".csv", in EXPORT_DIR.
+std::filesystem::path default_export_path(
+    bool json, std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 }  // namespace domain_quorvel::portfolio

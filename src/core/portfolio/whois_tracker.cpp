@@ -1,14 +1,9 @@
 #include "core/portfolio/whois_tracker.hpp"
 
-#include "core/foundation/log.hpp"
+#include <array>
 
 namespace domain_quorvel::portfolio {
 namespace {
-
-const log::Logger& logger() {
-    static const log::Logger l("domain_quorvel.whois_tracker");
-    return l;
-}
 
 constexpr std::string_view SCHEMA = R"sql(
 CREATE TABLE IF NOT EXISTS whois_snapshots (
@@ -28,12 +23,11 @@ constexpr std::array<std::string_view, 5> SNAPSHOT_KEYS = {
     "registrar", "name_servers", "status_codes", "expiry_date", "raw_whois"};
 
 constexpr std::int64_t HISTORY_LIMIT = 50;
-constexpr std::int64_t DROP_SCAN_LIMIT = 200;
 
 }  // namespace
 
-WhoisTracker::WhoisTracker(std::optional<std::filesystem::path> db_path, Clock clock, Lookup lookup)
-    : clock_(clock ? std::move(clock) : system_clock()), lookup_(std::move(lookup)) {
+WhoisTracker::WhoisTracker(std::optional<std::filesystem::path> db_path, Clock clock)
+    : clock_(clock ? std::move(clock) : system_clock()) {
     db_path_ = store_path(db_path);
     connection();
 }
@@ -96,34 +90,6 @@ std::vector<WhoisChange> WhoisTracker::detect_changes(const std::string& domain)
     compare("status_codes", older.status_codes, newer.status_codes);
     compare("expiry_date", older.expiry_date, newer.expiry_date);
     return changes;
-}
-
-std::vector<std::string> WhoisTracker::check_drop_alerts() {
-    std::vector<std::string> dropped;
-    try {
-        WatchlistManager manager(db_path_, StoreContext{clock_, {}});
-        ListOptions options;
-        options.limit = DROP_SCAN_LIMIT;
-        auto records = manager.list_domains(options);
-        Lookup lookup = lookup_ ? lookup_ : default_lookup();
-        for (const auto& record : records) {
-            if (record.text("availability") != "registered") continue;
-            std::string domain = record.text("domain");
-            try {
-                auto result = lookup(domain);
-                if (result.status == checker::DomainStatus::AVAILABLE) {
-                    dropped.push_back(domain);
-                    manager.update_domain(domain, {{"availability", std::string("available")}});
-                }
-            } catch (const std::exception& e) {
-                logger().debug("Drop alert check failed for {}: {}", domain, e.what());
-            }
-        }
-        manager.close();
-    } catch (const std::exception& e) {
-        logger().debug("Drop alert check failed: {}", e.what());
-    }
-    return dropped;
 }
 
 }  // namespace domain_quorvel::portfolio

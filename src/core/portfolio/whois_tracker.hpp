@@ -1,7 +1,6 @@
 #pragma once
-// A dated series of WHOIS snapshots per name in the watchlist database, what
-// changed between a name's two newest snapshots, and the drop-alert scan for
-// watched names that were registered and have become free.
+// A dated series of WHOIS snapshots per name in the watchlist database, and what
+// changed between a name's two newest snapshots.
 
 #include <filesystem>
 #include <map>
@@ -12,7 +11,6 @@
 
 #include "core/portfolio/calendar.hpp"
 #include "core/portfolio/database.hpp"
-#include "core/portfolio/watchlist.hpp"
 
 namespace domain_quorvel::portfolio {
 
@@ -37,9 +35,9 @@ struct WhoisChange {
 class WhoisTracker {
 public:
     // Opens the database at `db_path` (DB_PATH when absent) and creates the
-    // snapshot table when missing. `lookup` serves the drop-alert scan.
+    // snapshot table when missing.
     explicit WhoisTracker(std::optional<std::filesystem::path> db_path = std::nullopt,
-                          Clock clock = system_clock(), Lookup lookup = {});
+                          Clock clock = system_clock());
     ~WhoisTracker();
     WhoisTracker(const WhoisTracker&) = delete;
     WhoisTracker& operator=(const WhoisTracker&) = delete;
@@ -52,9 +50,6 @@ public:
     std::vector<WhoisSnapshot> get_history(const std::string& domain);
     // Differences between the two newest snapshots.
     std::vector<WhoisChange> detect_changes(const std::string& domain);
-    // Watched names last seen registered that are now free, in watchlist
-    // order; each is stored as available. Never throws.
-    std::vector<std::string> check_drop_alerts();
     void close();
 
 private:
@@ -62,7 +57,6 @@ private:
 
     std::filesystem::path db_path_;
     Clock clock_;
-    Lookup lookup_;
     std::unique_ptr<Connection> conn_;
 };
 

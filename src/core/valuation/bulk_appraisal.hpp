@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/name_input.hpp"
 #include "core/valuation/estimator.hpp"
 
 namespace domain_quorvel::valuation {
@@ -29,12 +30,11 @@ public:
     using ProgressCallback = std::function<void(std::size_t done, std::size_t total)>;
 
     // First-cell texts that mark a CSV header line.
-    static constexpr std::array<std::string_view, 7> HEADER_WORDS = {
-        "url", "host", "name", "domain", "domains", "website", "hostname"};
+    static constexpr auto HEADER_WORDS = name_input::HEADER_WORDS;
 
     // The CSV reader refuses a field longer than this many characters; such a
     // file is then read again as plain lines.
-    static constexpr std::size_t CSV_FIELD_SIZE_LIMIT = 131072;
+    static constexpr std::size_t CSV_FIELD_SIZE_LIMIT = name_input::CSV_FIELD_SIZE_LIMIT;
 
     BulkAppraiser() = default;
     explicit BulkAppraiser(DomainEstimator estimator) : estimator_(estimator) {}
@@ -42,7 +42,8 @@ public:
     // Names from a CSV file (one per line: the first cell that looks like a
     // name), normalised, first occurrences only, in file order. A first line
     // that does not look like a name is a header. Bytes that are not UTF-8 are
-    // dropped. Throws std::filesystem::filesystem_error when the file cannot be read.
+    // dropped. Throws std::filesystem::filesystem_error when the file cannot be
+    // read (name_input::read_name_file, ListFile::Csv).
     std::vector<std::string> import_csv(const std::filesystem::path& filepath) const;
 
     // Names from pasted text, split at line breaks, else at commas, else at

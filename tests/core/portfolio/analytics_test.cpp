@@ -16,7 +16,7 @@ class AnalyticsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         wm_ =
-            std::make_unique<pf::WatchlistManager>(db_path(), pf::StoreContext{clock_.clock(), {}});
+            std::make_unique<pf::WatchlistManager>(db_path(), pf::StoreContext{clock_.clock()});
     }
     std::filesystem::path db_path() const { return dir_ / "watchlist.db"; }
     pf::PortfolioAnalytics analytics() { return pf::PortfolioAnalytics(db_path(), clock_.clock()); }

@@ -17,7 +17,7 @@ protected:
     std::filesystem::path db_path() const { return dir_ / "watchlist.db"; }
     void add(const std::string& name, const std::string& expiry,
              const std::string& status = "watching") {
-        pf::WatchlistManager wm(db_path(), {clock_.clock(), {}});
+        pf::WatchlistManager wm(db_path(), {clock_.clock()});
         wm.add_domain(name, {.status = status, .expiry_date = expiry});
         clock_.advance(std::chrono::seconds(1));
     }

@@ -8,13 +8,12 @@
 #include <fstream>
 #include <set>
 
+#include "core/foundation/config.hpp"
 #include "core/foundation/export_text.hpp"
 #include "core/portfolio/portfolio_fixtures.hpp"
-#include "core/portfolio/whois_tracker.hpp"
 #include "support/test_support.hpp"
 
 namespace pf = domain_quorvel::portfolio;
-using domain_quorvel::checker::DomainStatus;
 using dq_test::ManualClock;
 using dq_test::TempDir;
 using dq_test::utc;
@@ -24,9 +23,7 @@ namespace {
 
 class WatchlistTest : public ::testing::Test {
 protected:
-    pf::StoreContext context() {
-        return {clock_.clock(), [this](const std::string& d) { return lookup_(d); }};
-    }
+    pf::StoreContext context() { return {clock_.clock()}; }
     std::unique_ptr<pf::WatchlistManager> open() {
         return std::make_unique<pf::WatchlistManager>(db_path(), context());
     }
@@ -48,8 +45,6 @@ protected:
 
     TempDir dir_;
     ManualClock clock_{utc(2025, 3, 1, 14, 22, 33, 123456)};
-    std::function<domain_quorvel::checker::DomainCheckResult(const std::string&)> lookup_ =
-        [](const std::string& d) { return dq_test::check_result(d, DomainStatus::AVAILABLE); };
 };
 
 // ---- Opening and schema ------------------------------------------------------------
@@ -399,74 +394,16 @@ TEST_F(WatchlistTest, CloseThenUseOpensANewConnection) {
     EXPECT_EQ(names(wm->list_domains()), std::vector<std::string>{"a.com"});
 }
 
-// ---- Network refresh -----------------------------------------------------------------------
-
-TEST_F(WatchlistTest, CheckDomainInfoTurnsTheLookupIntoAvailabilityAgeAndExpiry) {
-    dq_test::ScopedTimeZone tz("UTC0");
-    auto wm = open();
-    struct Case {
-        std::string creation, expiry, age, expiry_out;
-    };
-    // The clock stands at 2025-03-01 14:22 local time.
-    for (const auto& c : std::vector<Case>{
-             {"2024-01-15 10:00:00", "2026-01-15 10:00:00", "1 year, 1 month", "2026-01-15"},
-             {"1997-09-15T04:00:00Z", "2028-09-14T04:00:00Z", "27 years, 5 months", "2028-09-14"},
-             {"2025-03-01", "", "less than a day", ""},
-             {"2025-02-28 23:59:59", "", "1 day", ""},
-             {"None", "None", "", ""},
-             {"15/01/2024", "soon", "", "soon"},
-             {"", "", "", ""},
-         }) {
-        lookup_ = [&](const std::string& d) {
-            return dq_test::check_result(d, DomainStatus::REGISTERED, c.creation, c.expiry);
-        };
-        auto info = wm->check_domain_info("example.com");
-        EXPECT_EQ(info.availability, "registered") << c.creation;
-        EXPECT_EQ(info.domain_age, c.age) << c.creation;
-        EXPECT_EQ(info.expiry_date, c.expiry_out) << c.expiry;
-    }
-}
-
-TEST_F(WatchlistTest, RefreshWritesTheOutcomeLogsItAndRecordsASnapshot) {
-    dq_test::ScopedTimeZone tz("UTC0");
-    auto wm = open();
-    wm->add_domain("example.com");
-    clock_.advance(std::chrono::minutes(5));
-    lookup_ = [](const std::string& d) {
-        return dq_test::check_result(d, DomainStatus::REGISTERED, "2024-01-15", "2026-01-15");
-    };
-    EXPECT_TRUE(wm->refresh_domain("example.com"));
-    auto r = wm->get_domain("example.com");
-    EXPECT_EQ(r->text("availability"), "registered");
-    EXPECT_EQ(r->text("domain_age"), "1 year, 1 month");
-    EXPECT_EQ(r->text("expiry_date"), "2026-01-15");
-    EXPECT_EQ(r->text("updated_at"), "2025-03-01T14:27:33.123456+00:00");
-    auto checks = raw().query("SELECT domain, status, source, check_time FROM check_history");
-    ASSERT_EQ(checks.size(), 1u);
-    EXPECT_EQ(checks[0].text("source"), "watchlist_refresh");
-    EXPECT_EQ(checks[0].real("check_time"), 0.0);
-    pf::WhoisTracker tracker(db_path(), clock_.clock());
-    auto history = tracker.get_history("example.com");
-    ASSERT_EQ(history.size(), 1u);
-    EXPECT_EQ(history[0].expiry_date, "2026-01-15");
-    EXPECT_EQ(history[0].registrar, "");
-
-    // A name that is not stored: the check is still logged.
-    EXPECT_TRUE(wm->refresh_domain("other.com"));
-    EXPECT_FALSE(wm->get_domain("other.com"));
-    EXPECT_EQ(raw().query("SELECT * FROM check_history").size(), 2u);
-
-    // A failing lookup: false, nothing written.
-    lookup_ = [](const std::string&) -> domain_quorvel::checker::DomainCheckResult {
-        throw std::runtime_error("resolver down");
-    };
-    EXPECT_FALSE(wm->refresh_domain("example.com"));
-    EXPECT_EQ(wm->get_domain("example.com")->text("updated_at"),
-              "2025-03-01T14:27:33.123456+00:00");
-    EXPECT_EQ(raw().query("SELECT * FROM check_history").size(), 2u);
-}
-
 // ---- Export ------------------------------------------------------------------------------------
+
+TEST_F(WatchlistTest, DefaultExportFileIsNamedAfterTheUtcSecond) {
+    dq_test::ScopedTimeZone tz("XXX-10");  // local time is a day ahead at this hour
+    domain_quorvel::config::initialize_at(dir_.path());
+    const auto exports = domain_quorvel::config::paths().EXPORT_DIR;
+    const auto at = utc(2025, 3, 1, 23, 59, 59, 999999);
+    EXPECT_EQ(pf::default_export_path(false, at), exports / "watchlist_20250301_235959.csv");
+    EXPECT_EQ(pf::default_export_path(true, at), exports / "watchlist_20250301_235959.json");
+}
 
 TEST_F(WatchlistTest, CsvExportQuotesOnlyWhenNeededWithCrlfAndShortestReals) {
     auto wm = open();
@@ -605,7 +542,7 @@ TEST_F(WatchlistTest, TwoProcessesWritingAtOnceLoseAndDoubleNothing) {
     std::filesystem::create_directories(db_path().parent_path());
     auto writer = [&](int w) -> int {
         try {
-            pf::WatchlistManager wm(db_path(), {clock_.clock(), {}});
+            pf::WatchlistManager wm(db_path(), {clock_.clock()});
             for (int i = 0; i < PER_WRITER; ++i) {
                 std::string own = fmt::format("w{}-{}.com", w, i);
                 wm.add_domain(own);

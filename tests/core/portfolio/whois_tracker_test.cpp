@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "core/portfolio/portfolio_fixtures.hpp"
 #include "support/test_support.hpp"
 
 namespace pf = domain_quorvel::portfolio;
-using domain_quorvel::checker::DomainStatus;
 using dq_test::ManualClock;
 using dq_test::utc;
 
@@ -17,9 +15,7 @@ namespace {
 class WhoisTrackerTest : public ::testing::Test {
 protected:
     std::filesystem::path db_path() const { return dir_ / "watchlist.db"; }
-    pf::WhoisTracker tracker(pf::Lookup lookup = {}) {
-        return pf::WhoisTracker(db_path(), clock_.clock(), std::move(lookup));
-    }
+    pf::WhoisTracker tracker() { return pf::WhoisTracker(db_path(), clock_.clock()); }
     void snapshot(pf::WhoisTracker& t, const std::string& domain,
                   std::map<std::string, std::string> data) {
         t.record_snapshot(domain, data);
@@ -81,81 +77,6 @@ TEST_F(WhoisTrackerTest, ChangesCompareOnlyTheTwoNewestSnapshots) {
     EXPECT_EQ(changes[1].field, "status_codes");
     EXPECT_EQ(changes[2], (pf::WhoisChange{"expiry_date", "2026-01-01", "2027-01-01",
                                            "2025-03-01T15:00:00+00:00"}));
-}
-
-TEST_F(WhoisTrackerTest, DropAlertsProbeOnlyRegisteredNamesAndReportEachDropOnce) {
-    {
-        pf::WatchlistManager wm(db_path(), {clock_.clock(), {}});
-        struct Row {
-            const char* name;
-            const char* availability;
-        };
-        for (const auto& row : std::vector<Row>{{"never.com", ""},
-                                                {"dropped.com", "registered"},
-                                                {"taken.com", "registered"},
-                                                {"free.com", "available"},
-                                                {"broken.com", "registered"},
-                                                {"failed.com", "error"},
-                                                {"dropped2.com", "registered"}}) {
-            wm.add_domain(row.name, {.status = "owned", .availability = row.availability});
-            clock_.advance(std::chrono::seconds(1));
-        }
-    }
-    std::vector<std::string> probed;
-    auto lookup = [&](const std::string& d) {
-        probed.push_back(d);
-        if (d == "broken.com") throw std::runtime_error("socket closed");
-        bool free = d.starts_with("dropped");
-        return dq_test::check_result(d, free ? DomainStatus::AVAILABLE : DomainStatus::REGISTERED);
-    };
-    auto t = tracker(lookup);
-    EXPECT_EQ(t.check_drop_alerts(), (std::vector<std::string>{"dropped.com", "dropped2.com"}));
-    EXPECT_EQ(probed,
-              (std::vector<std::string>{"dropped.com", "taken.com", "broken.com", "dropped2.com"}));
-
-    pf::WatchlistManager wm(db_path(), {clock_.clock(), {}});
-    auto dropped = wm.get_domain("dropped.com");
-    EXPECT_EQ(dropped->text("availability"), "available");
-    EXPECT_EQ(dropped->text("status"), "owned");
-    EXPECT_NE(dropped->text("updated_at"), dropped->text("added_at"));
-
-    probed.clear();
-    EXPECT_TRUE(t.check_drop_alerts().empty());
-    EXPECT_EQ(probed, (std::vector<std::string>{"taken.com", "broken.com"}));
-}
-
-TEST_F(WhoisTrackerTest, DropAlertsScanOnlyTheFirstTwoHundredNames) {
-    pf::WatchlistManager(db_path()).close();
-    pf::Connection(db_path(), {})
-        .exec(
-            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 204) "
-            "INSERT INTO domains (domain, tld, availability, added_at, updated_at) "
-            "SELECT printf('n%03d.com', i), '.com', 'registered', "
-            "printf('2025-01-01T00:%02d:%02d', "
-            "i / 60, i % 60), '' FROM n");
-    int probes = 0;
-    auto t = tracker([&](const std::string& d) {
-        ++probes;
-        return dq_test::check_result(d, DomainStatus::AVAILABLE);
-    });
-    auto dropped = t.check_drop_alerts();
-    EXPECT_EQ(probes, 200);
-    ASSERT_EQ(dropped.size(), 200u);
-    EXPECT_EQ(dropped.back(), "n199.com");
-}
-
-TEST_F(WhoisTrackerTest, DropAlertsNeverThrowOnAnUnusableFile) {
-    std::filesystem::create_directories(dir_ / "bad");
-    auto path = dir_ / "bad" / "watchlist.db";
-    pf::WhoisTracker t(path, clock_.clock(), [](const std::string& d) {
-        return dq_test::check_result(d, DomainStatus::AVAILABLE);
-    });
-    // Make the file unusable for the scan's own connection.
-    t.close();
-    { std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(2048, 'x'); }
-    std::vector<std::string> dropped;
-    EXPECT_NO_THROW(dropped = t.check_drop_alerts());
-    EXPECT_TRUE(dropped.empty());
 }
 
 }  // namespace
