@@ -44,6 +44,7 @@
 #include "core/generation/ai_suggest.hpp"
 #include "core/intelligence/history.hpp"
 #include "core/foundation/log.hpp"
+#include "core/foundation/money.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "core/purchase/hostinger.hpp"
 #include "core/utils.hpp"
@@ -804,7 +805,8 @@ void MenuSession::watchlist_stats() {
         return;
     }
     out_.print(markup("  Total: [bold]{}[/bold]", stats.total));
-    out_.print(markup("  Avg Value: [bold]${:.2f}[/bold]", stats.avg_estimated_value));
+    out_.print(markup("  Avg Value: [bold]{}[/bold]",
+                      money::format_dollars(stats.avg_estimated_value, 2, false)));
     for (const auto& [status, count] : stats.by_status) {
         out_.print(markup("  {}: {}", status, count));
     }

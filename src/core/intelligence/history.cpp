@@ -271,7 +271,7 @@ DomainHistoryAnalyzer::DomainHistoryAnalyzer(HistoryOptions options)
     if (!resolver_) resolver_ = default_resolver();
     blacklists_ =
         options.blacklists ? std::move(*options.blacklists) : config::settings().DNSBL_ZONES;
-    if (!clock_) clock_ = [] { return system_clock::now(); };
+    if (!clock_) clock_ = domain_quorvel::system_clock();
 }
 
 DomainHistory DomainHistoryAnalyzer::analyze(const std::string& domain) const {

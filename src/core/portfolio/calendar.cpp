@@ -50,10 +50,6 @@ std::tm local_tm(std::chrono::system_clock::time_point t) {
 
 }  // namespace
 
-Clock system_clock() {
-    return [] { return std::chrono::system_clock::now(); };
-}
-
 std::int64_t days_from_civil(const Date& date) {
     // Howard Hinnant's days_from_civil.
     std::int64_t y = date.year - (date.month <= 2 ? 1 : 0);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/foundation/money.hpp"
 #include "terminal/console/console.hpp"
 
 namespace domain_quorvel::valuation {
@@ -48,11 +49,8 @@ inline constexpr std::array<std::string_view, 44> HIGH_VALUE_KEYWORDS = {
     "mind", "nexus", "pulse", "stack", "node",   "grid",    "edge",   "nova",
 };
 
-// `value` brought to `decimals` decimals (0 to 15), decided by the exact value of
-// the double and sending exact ties to the even digit: the number that
-// formatting with that many decimals would show, read back as a double.
-// 63.75 gives 63.8, 67.25 gives 67.2, 0.15 (stored a little below) gives 0.1.
-double round_half_even(double value, int decimals);
+// The scores' rounding (exact ties to the even digit).
+using money::round_half_even;
 
 // The colour a score is shown in: "green" from 70, "yellow" from 50, else "red".
 std::string_view score_color(double score);
