@@ -9,7 +9,7 @@
 #include "terminal/commands.hpp"
 #include "terminal/console/console.hpp"
 #include "core/generation/ai_suggest.hpp"
-#include "core/generation/name_text.hpp"
+#include "core/foundation/unicode.hpp"
 #include "core/foundation/log.hpp"
 #include "core/purchase/hostinger.hpp"
 #include "core/foundation/strings.hpp"
@@ -36,7 +36,7 @@ std::vector<std::string> split_keywords(std::string_view raw) {
     for (;;) {
         auto comma = raw.find(',', start);
         auto piece = raw.substr(start, comma == std::string_view::npos ? comma : comma - start);
-        std::string word = generation::name_text::trim(piece);
+        std::string word = unicode::sanitize(strings::strip(piece, strings::Space::unicode));
         if (!word.empty()) out.push_back(std::move(word));
         if (comma == std::string_view::npos) break;
         start = comma + 1;

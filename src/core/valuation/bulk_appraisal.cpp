@@ -14,7 +14,6 @@
 #include "core/foundation/export_text.hpp"
 #include "core/foundation/log.hpp"
 #include "core/foundation/strings.hpp"
-#include "core/foundation/unicode.hpp"
 #include "core/utils.hpp"
 
 namespace domain_quorvel::valuation {
@@ -99,7 +98,7 @@ bool looks_like_name(std::string_view trimmed) {
 
 // Adds the piece, trimmed and normalised, when it holds a dot.
 void add_dotted(std::vector<std::string>& names, std::string_view piece) {
-    const auto t = unicode::strip(piece);
+    const auto t = strings::strip(piece, strings::Space::unicode);
     if (has_dot(t)) names.push_back(utils::parse_domain(t));
 }
 
@@ -493,12 +492,12 @@ std::vector<std::string> BulkAppraiser::import_csv(const std::filesystem::path& 
         for (std::size_t position = 0; reader.next(cells, count); ++position) {
             if (count == 0) continue;
             if (position == 0) {
-                const auto first = unicode::strip(cells[0]);
+                const auto first = strings::strip(cells[0], strings::Space::unicode);
                 const bool data = !is_header_word(first) && looks_like_name(first);
                 if (!data) continue;
             }
             for (std::size_t c = 0; c < count; ++c) {
-                const auto cell = unicode::strip(cells[c]);
+                const auto cell = strings::strip(cells[c], strings::Space::unicode);
                 if (looks_like_name(cell)) {
                     names.push_back(utils::parse_domain(cell));
                     break;
