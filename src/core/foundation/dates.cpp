@@ -478,49 +478,57 @@ std::optional<Fields> read_format(std::string_view format, std::string_view text
             min_digits = 2;
             code = format[++i];
         }
-        std::optional<int> v;
+        // The numeric fields: where they go, how many digits, the largest value.
+        int* field = nullptr;
+        size_t max_digits = 2;
+        int largest = 9999;
         switch (code) {
             case 'Y':
-                if (!(v = r.digits(4, 4))) return std::nullopt;
-                f.year = *v;
+                field = &f.year;
+                min_digits = max_digits = 4;
                 break;
             case 'm':
-                if (!(v = r.digits(min_digits, 2))) return std::nullopt;
-                f.month = *v;
+                field = &f.month;
                 break;
             case 'd':
-                if (!(v = r.digits(min_digits, 2))) return std::nullopt;
-                f.day = *v;
+                field = &f.day;
                 break;
             case 'H':
-                if (!(v = r.digits(1, 2)) || *v > 23) return std::nullopt;
-                f.hour = *v;
+                field = &f.hour;
+                largest = 23;
                 break;
             case 'M':
-                if (!(v = r.digits(1, 2)) || *v > 59) return std::nullopt;
-                f.minute = *v;
+                field = &f.minute;
+                largest = 59;
                 break;
             case 'S':
-                if (!(v = r.digits(1, 2)) || *v > 59) return std::nullopt;
-                f.second = *v;
+                field = &f.second;
+                largest = 59;
                 break;
+            default:
+                break;
+        }
+        if (field) {
+            auto v = r.digits(min_digits, max_digits);
+            if (!v || *v > largest) return std::nullopt;
+            *field = *v;
+            continue;
+        }
+        std::optional<int> v;
+        switch (code) {
             case 'b':
                 if (!(v = month_abbreviation(r))) return std::nullopt;
                 f.month = *v;
                 break;
+            case 'o':  // an offset only when there is more text
+                if (r.done()) break;
+                [[fallthrough]];
             case 'z': {
                 auto o = offset_seconds(r);
                 if (!o) return std::nullopt;
                 f.offset_seconds = *o;
                 break;
             }
-            case 'o':
-                if (!r.done()) {
-                    auto o = offset_seconds(r);
-                    if (!o) return std::nullopt;
-                    f.offset_seconds = *o;
-                }
-                break;
             case 'f': {
                 auto micros = fraction_micros(r);
                 if (!micros) return std::nullopt;

@@ -475,6 +475,19 @@ void write_atomically(const fs::path& filepath, const std::string& bytes) {
 
 std::string creator() { return fmt::format("Domain Quorvel {}", VERSION); }
 
+// The document's title and creator, and its cover page: `heading` centred in bold
+// `heading_size` 40 mm down, the font then regular `text_size`.
+void start_cover(Document& doc, std::string_view title, std::string_view heading,
+                 double heading_size, double text_size) {
+    doc.set_info(HPDF_INFO_TITLE, title);
+    doc.set_info(HPDF_INFO_CREATOR, creator());
+    doc.add_page();
+    doc.set_font(Style::Bold, heading_size);
+    doc.space(40);
+    doc.cell(0, 15, heading, false, true, Align::Center);
+    doc.set_font(Style::Regular, text_size);
+}
+
 }  // namespace
 
 // ---- Public helpers -------------------------------------------------------------------------
@@ -525,15 +538,7 @@ fs::path PDFReportGenerator::generate_report(
     const std::vector<intelligence::AftermarketListing>& aftermarket,
     const std::vector<portfolio::WhoisSnapshot>& whois_history) const {
     Document doc(haru());
-    doc.set_info(HPDF_INFO_TITLE, "Domain Intelligence Report - " + domain);
-    doc.set_info(HPDF_INFO_CREATOR, creator());
-
-    // Cover.
-    doc.add_page();
-    doc.set_font(Style::Bold, 28);
-    doc.space(40);
-    doc.cell(0, 15, "Domain Quorvel", false, true, Align::Center);
-    doc.set_font(Style::Regular, 14);
+    start_cover(doc, "Domain Intelligence Report - " + domain, "Domain Quorvel", 28, 14);
     doc.cell(0, 10, "Domain Intelligence Report", false, true, Align::Center);
     doc.space(20);
     doc.set_font(Style::Bold, 22);
@@ -551,7 +556,8 @@ fs::path PDFReportGenerator::generate_report(
         section_header(doc, "Valuation");
         doc.set_font(Style::Regular, 11);
         text_row(doc, 8, "Total Score: " + rounded(score->total_score) + "/100");
-        text_row(doc, 8, "Estimated Value: " + money::format_whole_dollars(score->estimated_value_usd));
+        text_row(doc, 8,
+                 "Estimated Value: " + money::format_whole_dollars(score->estimated_value_usd));
         text_row(doc, 8, fmt::format("Investment Rating: {}/10", score->investment_rating));
         doc.space(5);
         score_row(doc, "Length", score->length_score);
@@ -624,14 +630,7 @@ fs::path PDFReportGenerator::generate_report(
 fs::path PDFReportGenerator::generate_bulk_report(
     const fs::path& filepath, const std::vector<valuation::AppraisalResult>& results) const {
     Document doc(haru());
-    doc.set_info(HPDF_INFO_TITLE, "Bulk Domain Appraisal Report");
-    doc.set_info(HPDF_INFO_CREATOR, creator());
-
-    doc.add_page();
-    doc.set_font(Style::Bold, 24);
-    doc.space(40);
-    doc.cell(0, 15, "Bulk Domain Appraisal Report", false, true, Align::Center);
-    doc.set_font(Style::Regular, 12);
+    start_cover(doc, "Bulk Domain Appraisal Report", "Bulk Domain Appraisal Report", 24, 12);
     doc.cell(0, 10, fmt::format("{} Domains Analyzed", results.size()), false, true, Align::Center);
     doc.cell(0, 8, "Generated: " + local_time_text(clock_()), false, true, Align::Center);
 

@@ -9,8 +9,8 @@ using namespace domain_quorvel;
 
 TEST(Dates, MonthNamesAndCalendar) {
     const std::vector<std::pair<std::string, int>> names = {
-        {"Jan", 1}, {"SEPT", 9},  {"september", 9}, {"May", 5}, {"ma", 0},
-        {"Mayo", 0}, {"Dez", 0}, {"decembers", 0},  {"", 0},
+        {"Jan", 1},  {"SEPT", 9}, {"september", 9}, {"May", 5}, {"ma", 0},
+        {"Mayo", 0}, {"Dez", 0},  {"decembers", 0}, {"", 0},
     };
     for (const auto& [word, month] : names) EXPECT_EQ(dates::month_from_name(word), month) << word;
 
