@@ -1,6 +1,6 @@
 #pragma once
-// Time for the portfolio: the timestamps written to the
-// database, calendar dates read from stored texts, and day counts.
+// Time for the portfolio: the timestamps written to the database, calendar dates
+// read from stored texts, and day counts.
 
 #include <chrono>
 #include <cstdint>
