@@ -8,6 +8,8 @@
 
 #include "core/foundation/config.hpp"
 #include "core/domain_name.hpp"
+#include "core/foundation/log.hpp"
+#include "core/foundation/money.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
 
@@ -77,7 +79,7 @@ std::string extract_sld(std::string_view domain) {
     return std::string(dot == std::string_view::npos ? domain : domain.substr(0, dot));
 }
 
-std::string format_price(double price) { return fmt::format("${:.2f}", price); }
+std::string format_price(double price) { return money::format_dollars(price, 2, false); }
 
 std::string truncate(std::string_view text, int max_len) {
     if (max_len < 0) max_len = 0;

@@ -14,7 +14,6 @@
 #include "core/foundation/platform/platform.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
-#include "core/generation/name_text.hpp"
 #include "core/domain_text.hpp"
 
 namespace domain_quorvel::name_input {
@@ -106,7 +105,7 @@ bool looks_like_name(std::string_view trimmed) {
 
 // Adds the piece, trimmed and normalised, when it holds a dot.
 void add_dotted(std::vector<std::string>& names, std::string_view piece) {
-    const auto t = unicode::strip(piece);
+    const auto t = strings::strip(piece, strings::Space::unicode);
     if (has_dot(t)) names.push_back(domain_text::parse_domain(t));
 }
 
@@ -353,12 +352,12 @@ std::vector<std::string> names_from_csv(std::string_view body, const fs::path& f
         for (std::size_t position = 0; reader.next(cells, count); ++position) {
             if (count == 0) continue;
             if (position == 0) {
-                const auto first = unicode::strip(cells[0]);
+                const auto first = strings::strip(cells[0], strings::Space::unicode);
                 const bool data = !is_header_word(first) && looks_like_name(first);
                 if (!data) continue;
             }
             for (std::size_t c = 0; c < count; ++c) {
-                const auto cell = unicode::strip(cells[c]);
+                const auto cell = strings::strip(cells[c], strings::Space::unicode);
                 if (looks_like_name(cell)) {
                     names.push_back(domain_text::parse_domain(cell));
                     break;
@@ -385,7 +384,7 @@ std::string domain_with_tld(std::string_view typed) {
 std::vector<std::string> split_keywords(std::string_view raw) {
     std::vector<std::string> out;
     for_each_piece(raw, ',', [&](std::string_view piece) {
-        std::string word = generation::name_text::trim(piece);
+        std::string word = unicode::sanitize(strings::strip(piece, strings::Space::unicode));
         if (!word.empty()) out.push_back(std::move(word));
     });
     return out;

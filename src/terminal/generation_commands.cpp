@@ -11,6 +11,7 @@
 #include "core/generation/ai_suggest.hpp"
 #include "terminal/views/generation_views.hpp"
 #include "core/generation/name_text.hpp"
+#include "core/foundation/unicode.hpp"
 #include "core/foundation/log.hpp"
 #include "core/purchase/hostinger.hpp"
 #include "terminal/views/purchase_views.hpp"

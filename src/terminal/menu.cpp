@@ -47,6 +47,7 @@
 #include "terminal/views/intelligence_views.hpp"
 #include "core/foundation/log.hpp"
 #include "core/portfolio/add_with_estimate.hpp"
+#include "core/foundation/money.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "core/purchase/hostinger.hpp"
 #include "terminal/views/purchase_views.hpp"
@@ -809,7 +810,8 @@ void MenuSession::watchlist_stats() {
         return;
     }
     out_.print(markup("  Total: [bold]{}[/bold]", stats.total));
-    out_.print(markup("  Avg Value: [bold]${:.2f}[/bold]", stats.avg_estimated_value));
+    out_.print(markup("  Avg Value: [bold]{}[/bold]",
+                      money::format_dollars(stats.avg_estimated_value, 2, false)));
     for (const auto& [status, count] : stats.by_status) {
         out_.print(markup("  {}: {}", status, count));
     }

@@ -9,6 +9,8 @@
 
 #include "terminal/commands.hpp"
 #include "core/portfolio/add_with_estimate.hpp"
+#include "core/foundation/config.hpp"
+#include "core/foundation/money.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
@@ -63,11 +65,7 @@ std::string priority_stars(std::int64_t priority) {
                  : std::string();
 }
 
-std::string whole_dollars(double value) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "$%.0f", value);
-    return buf;
-}
+std::string whole_dollars(double value) { return money::format_dollars(value, 0, false); }
 
 void _display_watchlist_table(const std::vector<Record>& domains, console::Console& out) {
     out.print();
@@ -221,7 +219,8 @@ int watchlist_stats(const Invocation&, Io& io) {
     out.print();
     out.print(markup("  [bold]Total domains:[/bold] {}", std::int64_t{stats.total}));
     out.print(
-        markup("  [bold]Avg. estimated value:[/bold] ${:.2f}", double{stats.avg_estimated_value}));
+        markup("  [bold]Avg. estimated value:[/bold] {}",
+                      money::format_dollars(stats.avg_estimated_value, 2, false)));
     out.print();
     if (!stats.by_status.empty()) {
         out.print("  [bold]By Status:[/bold]");

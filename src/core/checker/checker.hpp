@@ -49,7 +49,7 @@ struct CheckerOptions {
     std::string rdap_url;      // template with {domain}; empty: the configured address
     std::string whois_server;  // host[:port] for every query; empty: the configured override or per-TLD choice
     std::chrono::milliseconds rdap_timeout{15000};
-    std::shared_ptr<const Clock> clock;  // for the batch rate limiters; empty: the steady clock
+    std::shared_ptr<const WaitClock> clock;  // for the batch rate limiters; empty: the steady clock
 };
 
 class DomainChecker {

@@ -4,13 +4,8 @@
 
 namespace domain_quorvel::checker {
 
-std::shared_ptr<const Clock> steady_clock() {
-    static const auto clock = std::make_shared<SteadyClock>();
-    return clock;
-}
-
 RateLimiter::RateLimiter(double max_rate, double time_period_seconds,
-                         std::shared_ptr<const Clock> clock)
+                         std::shared_ptr<const WaitClock> clock)
     : max_rate_(max_rate),
       period_(time_period_seconds),
       rate_per_sec_(max_rate / time_period_seconds),
@@ -56,7 +51,7 @@ bool RateLimiter::acquire(const CancelToken& cancel) {
         }
         // Wait at most the time one unit needs to drain.
         auto one_unit = std::chrono::duration<double>(1.0 / rate_per_sec_);
-        clock_->wait_for(room_, lock, std::chrono::duration_cast<Clock::duration>(one_unit));
+        clock_->wait_for(room_, lock, std::chrono::duration_cast<WaitClock::duration>(one_unit));
     }
 }
 

@@ -9,35 +9,14 @@
 #include <mutex>
 
 #include "core/foundation/cancellation.hpp"
+#include "core/foundation/clock.hpp"
 
 namespace domain_quorvel::checker {
-
-class Clock {
-public:
-    using time_point = std::chrono::steady_clock::time_point;
-    using duration = std::chrono::steady_clock::duration;
-    virtual ~Clock() = default;
-    virtual time_point now() const = 0;
-    // Waits on `cv` for at most `timeout` (or until notified).
-    virtual void wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                          duration timeout) const = 0;
-};
-
-class SteadyClock : public Clock {
-public:
-    time_point now() const override { return std::chrono::steady_clock::now(); }
-    void wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                  duration timeout) const override {
-        cv.wait_for(lock, timeout);
-    }
-};
-
-std::shared_ptr<const Clock> steady_clock();
 
 class RateLimiter {
 public:
     RateLimiter(double max_rate, double time_period_seconds,
-                std::shared_ptr<const Clock> clock = steady_clock());
+                std::shared_ptr<const WaitClock> clock = steady_clock());
 
     // Takes one unit, waiting while the bucket is full.
     void acquire();
@@ -56,11 +35,11 @@ private:
     double max_rate_;
     double period_;
     double rate_per_sec_;
-    std::shared_ptr<const Clock> clock_;
+    std::shared_ptr<const WaitClock> clock_;
     mutable std::mutex mutex_;
     std::condition_variable room_;
     double level_ = 0.0;
-    Clock::time_point last_check_;
+    WaitClock::time_point last_check_;
 };
 
 }  // namespace domain_quorvel::checker

@@ -11,8 +11,19 @@ inline bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-// The text without ASCII white space at both ends.
-inline std::string_view strip(std::string_view s) {
+// The white space that strip removes: ASCII white space (is_space above) for
+// protocol replies, files and settings; or white space as Unicode counts it
+// (unicode::is_space: also NEL, no-break and other wide spaces, the line and
+// paragraph separators, 0x1C-0x1F) for what a person typed or pasted.
+enum class Space { ascii, unicode };
+
+namespace detail {
+std::string_view strip_unicode_space(std::string_view s);  // in unicode.cpp
+}
+
+// The text without white space of that kind at both ends.
+inline std::string_view strip(std::string_view s, Space space = Space::ascii) {
+    if (space == Space::unicode) return detail::strip_unicode_space(s);
     while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
     while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
     return s;

@@ -1,5 +1,7 @@
 #include "core/foundation/unicode.hpp"
 
+#include "core/foundation/strings.hpp"
+
 #include <utf8proc.h>
 
 namespace domain_quorvel::unicode {
@@ -98,7 +100,11 @@ bool is_space(char32_t cp) {
     }
 }
 
-std::string_view strip(std::string_view s) {
+}  // namespace domain_quorvel::unicode
+
+namespace domain_quorvel::strings::detail {
+
+std::string_view strip_unicode_space(std::string_view s) {
     if (s.empty()) return s;
     const auto front = static_cast<unsigned char>(s.front());
     const auto back = static_cast<unsigned char>(s.back());
@@ -106,7 +112,7 @@ std::string_view strip(std::string_view s) {
     std::size_t b = 0;
     while (b < s.size()) {
         std::size_t pos = b;
-        if (!is_space(unicode::next_code_point(s, pos))) break;
+        if (!unicode::is_space(unicode::next_code_point(s, pos))) break;
         b = pos;
     }
     std::size_t e = s.size();
@@ -114,10 +120,10 @@ std::string_view strip(std::string_view s) {
         std::size_t start = e - 1;
         while (start > b && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
         std::size_t pos = start;
-        if (!is_space(unicode::next_code_point(s, pos)) || pos != e) break;
+        if (!unicode::is_space(unicode::next_code_point(s, pos)) || pos != e) break;
         e = start;
     }
     return s.substr(b, e - b);
 }
 
-}  // namespace domain_quorvel::unicode
+}  // namespace domain_quorvel::strings::detail

@@ -34,7 +34,4 @@ std::string sanitize(std::string_view text);
 // NEL, the space separators (Zs), and the line and paragraph separators.
 bool is_space(char32_t cp);
 
-// The text without such white space at both ends.
-std::string_view strip(std::string_view text);
-
 }  // namespace domain_quorvel::unicode

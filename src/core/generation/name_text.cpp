@@ -1,5 +1,6 @@
 #include "core/generation/name_text.hpp"
 
+#include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
 #include "core/domain_text.hpp"
 
@@ -20,17 +21,11 @@ std::string encode(std::u32string_view text) {
     return out;
 }
 
-std::string trim(std::string_view text) {
-    std::u32string cps = decode(text);
-    size_t b = 0, e = cps.size();
-    while (b < e && unicode::is_space(cps[b])) ++b;
-    while (e > b && unicode::is_space(cps[e - 1])) --e;
-    if (b == 0 && e == cps.size() && unicode::is_valid_utf8(text)) return std::string(text);
-    return encode(std::u32string_view(cps).substr(b, e - b));
-}
-
 std::string lower(std::string_view text) { return domain_text::lower_text(text); }
 
-std::string normalise(std::string_view text) { return lower(trim(text)); }
+// lower writes an invalid byte as U+FFFD, as decode does.
+std::string normalise(std::string_view text) {
+    return lower(strings::strip(text, strings::Space::unicode));
+}
 
 }  // namespace domain_quorvel::generation::name_text

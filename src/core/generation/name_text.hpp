@@ -11,13 +11,10 @@ namespace domain_quorvel::generation::name_text {
 std::u32string decode(std::string_view text);
 std::string encode(std::u32string_view text);
 
-// White space at both ends removed (ASCII and Unicode spaces, line and paragraph separators).
-std::string trim(std::string_view text);
-
 // Lower case, character by character.
 std::string lower(std::string_view text);
 
-// trim, then lower.
+// White space at both ends removed (as Unicode counts it), then lower case.
 std::string normalise(std::string_view text);
 
 }  // namespace domain_quorvel::generation::name_text

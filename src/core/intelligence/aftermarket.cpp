@@ -181,7 +181,7 @@ std::vector<AftermarketListing> get_aftermarket_prices(const std::string& domain
 
 std::vector<AftermarketListing> get_aftermarket_prices(
     const std::string& domain, const Providers& providers,
-    const std::function<std::chrono::system_clock::time_point()>& clock) {
+    const Clock& clock) {
     auto now = [&clock] { return clock ? clock() : std::chrono::system_clock::now(); };
     {
         std::lock_guard lock(cache_lock());

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/clock.hpp"
+
 namespace domain_quorvel::intelligence {
 
 struct AftermarketListing {
@@ -110,7 +112,7 @@ std::vector<AftermarketListing> get_aftermarket_prices(const std::string& domain
 // The same with given providers and clock (empty: the defaults).
 std::vector<AftermarketListing> get_aftermarket_prices(
     const std::string& domain, const Providers& providers,
-    const std::function<std::chrono::system_clock::time_point()>& clock);
+    const Clock& clock);
 
 // Forgets every cached answer.
 void clear_aftermarket_cache();

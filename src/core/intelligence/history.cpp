@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/foundation/dates.hpp"
 #include "core/foundation/log.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/domain_text.hpp"
@@ -31,10 +32,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // ---- Creation dates ----------------------------------------------------------
 
-// The creation-date forms, tried in order; the first that reads the whole text
-// counts. %Y four digits; %m %d %H %M %S one or two; %b an English month
-// abbreviation; %z "Z" or an offset (+HH:MM, +HHMM); a blank one or more blanks;
-// %f an optional fraction of a second and %o an optional offset.
+// The creation-date forms (dates::read_format), tried in order; the first that
+// reads the whole text counts.
 constexpr std::array<std::string_view, 6> DATE_FORMATS = {
     "%Y-%m-%d %H:%M:%S",
     "%Y-%m-%dT%H:%M:%SZ",
@@ -46,169 +45,10 @@ constexpr std::array<std::string_view, 6> DATE_FORMATS = {
     "%Y-%m-%d %H:%M:%S%f%o",
 };
 
-constexpr std::array<std::string_view, 12> MONTHS = {"jan", "feb", "mar", "apr", "may", "jun",
-                                                     "jul", "aug", "sep", "oct", "nov", "dec"};
-
-struct Fields {
-    int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-    long micros = 0;
-    long offset_seconds = 0;
-};
-
-class Reader {
-public:
-    explicit Reader(std::string_view text) : text_(text) {}
-    bool done() const { return pos_ == text_.size(); }
-    char peek() const { return done() ? '\0' : text_[pos_]; }
-
-    std::optional<int> digits(size_t min, size_t max) {
-        size_t n = 0;
-        int value = 0;
-        while (n < max && pos_ + n < text_.size() && is_digit(text_[pos_ + n])) {
-            value = value * 10 + (text_[pos_ + n] - '0');
-            ++n;
-        }
-        if (n < min) return std::nullopt;
-        pos_ += n;
-        return value;
-    }
-    bool literal(char c) {
-        if (done() || ascii_lower(text_[pos_]) != ascii_lower(c)) return false;
-        ++pos_;
-        return true;
-    }
-    bool blanks() {
-        size_t start = pos_;
-        while (!done() && is_space(text_[pos_])) ++pos_;
-        return pos_ > start;
-    }
-    std::optional<int> month_name() {
-        if (pos_ + 3 > text_.size()) return std::nullopt;
-        auto word = ascii_lower(text_.substr(pos_, 3));
-        for (size_t i = 0; i < MONTHS.size(); ++i) {
-            if (word == MONTHS[i]) {
-                pos_ += 3;
-                return static_cast<int>(i) + 1;
-            }
-        }
-        return std::nullopt;
-    }
-    // "Z", or +HH[:]MM with an optional [:]SS.
-    std::optional<long> offset() {
-        if (peek() == 'Z') {
-            ++pos_;
-            return 0L;
-        }
-        if (peek() != '+' && peek() != '-') return std::nullopt;
-        const long sign = peek() == '-' ? -1 : 1;
-        ++pos_;
-        auto hh = digits(2, 2);
-        if (!hh) return std::nullopt;
-        literal(':');
-        auto mm = digits(2, 2);
-        if (!mm || *mm > 59) return std::nullopt;
-        long seconds = 0;
-        size_t mark = pos_;
-        literal(':');
-        if (auto ss = digits(2, 2); ss && *ss <= 59) {
-            seconds = *ss;
-        } else {
-            pos_ = mark;
-        }
-        if (*hh > 23) return std::nullopt;
-        return sign * (*hh * 3600L + *mm * 60L + seconds);
-    }
-    std::optional<long> fraction() {
-        if (peek() != '.') return 0L;
-        ++pos_;
-        size_t start = pos_;
-        auto f = digits(1, 6);
-        if (!f) return std::nullopt;
-        long micros = *f;
-        for (size_t n = pos_ - start; n < 6; ++n) micros *= 10;
-        return micros;
-    }
-
-private:
-    std::string_view text_;
-    size_t pos_ = 0;
-};
-
-std::optional<Fields> read_format(std::string_view format, std::string_view text) {
-    Reader r(text);
-    Fields f;
-    for (size_t i = 0; i < format.size(); ++i) {
-        char c = format[i];
-        if (c == ' ') {
-            if (!r.blanks()) return std::nullopt;
-            continue;
-        }
-        if (c != '%') {
-            if (!r.literal(c)) return std::nullopt;
-            continue;
-        }
-        char code = format[++i];
-        std::optional<int> v;
-        switch (code) {
-            case 'Y':
-                if (!(v = r.digits(4, 4))) return std::nullopt;
-                f.year = *v;
-                break;
-            case 'm':
-                if (!(v = r.digits(1, 2))) return std::nullopt;
-                f.month = *v;
-                break;
-            case 'd':
-                if (!(v = r.digits(1, 2))) return std::nullopt;
-                f.day = *v;
-                break;
-            case 'H':
-                if (!(v = r.digits(1, 2)) || *v > 23) return std::nullopt;
-                f.hour = *v;
-                break;
-            case 'M':
-                if (!(v = r.digits(1, 2)) || *v > 59) return std::nullopt;
-                f.minute = *v;
-                break;
-            case 'S':
-                if (!(v = r.digits(1, 2)) || *v > 59) return std::nullopt;
-                f.second = *v;
-                break;
-            case 'b':
-                if (!(v = r.month_name())) return std::nullopt;
-                f.month = *v;
-                break;
-            case 'z': {
-                auto o = r.offset();
-                if (!o) return std::nullopt;
-                f.offset_seconds = *o;
-                break;
-            }
-            case 'o':
-                if (!r.done()) {
-                    auto o = r.offset();
-                    if (!o) return std::nullopt;
-                    f.offset_seconds = *o;
-                }
-                break;
-            case 'f': {
-                auto micros = r.fraction();
-                if (!micros) return std::nullopt;
-                f.micros = *micros;
-                break;
-            }
-            default:
-                return std::nullopt;
-        }
-    }
-    if (!r.done()) return std::nullopt;
-    return f;
-}
-
 // The moment a creation date names (UTC unless it carries an offset).
 std::optional<sys_time<microseconds>> parse_creation_date(std::string_view text) {
     for (auto format : DATE_FORMATS) {
-        auto f = read_format(format, text);
+        auto f = dates::read_format(format, text);
         if (!f || f->year < 1) continue;
         const year_month_day date{year{f->year}, month{static_cast<unsigned>(f->month)},
                                   day{static_cast<unsigned>(f->day)}};
@@ -259,7 +99,7 @@ DomainHistoryAnalyzer::DomainHistoryAnalyzer(HistoryOptions options)
     if (!resolver_) resolver_ = default_resolver();
     blacklists_ =
         options.blacklists ? std::move(*options.blacklists) : config::settings().DNSBL_ZONES;
-    if (!clock_) clock_ = [] { return system_clock::now(); };
+    if (!clock_) clock_ = domain_quorvel::system_clock();
 }
 
 DomainHistory DomainHistoryAnalyzer::analyze(const std::string& domain) const {

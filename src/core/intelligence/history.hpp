@@ -15,13 +15,11 @@
 #include <vector>
 
 #include "core/checker/checker.hpp"
+#include "core/foundation/clock.hpp"
 #include "core/foundation/config.hpp"
 #include "core/intelligence/dns_resolver.hpp"
 
 namespace domain_quorvel::intelligence {
-
-// The current time; tests pass a fixed one.
-using Clock = std::function<std::chrono::system_clock::time_point()>;
 
 // One availability lookup (WHOIS, then RDAP, for the real one).
 using Lookup = std::function<checker::DomainCheckResult(const std::string& domain)>;

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "core/foundation/dates.hpp"
+
 namespace domain_quorvel::portfolio {
 namespace {
 
@@ -13,30 +15,6 @@ std::int64_t floor_div(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return q;
-}
-
-bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int days_in_month(int year, int month) {
-    static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && is_leap(year) ? 29 : DAYS[month - 1];
-}
-
-bool valid(const Date& d) {
-    return d.year >= 1 && d.month >= 1 && d.month <= 12 && d.day >= 1 &&
-           d.day <= days_in_month(d.year, d.month);
-}
-
-// Reads `count_min`..`count_max` digits at `pos`.
-std::optional<int> digits(std::string_view text, size_t& pos, size_t count_min, size_t count_max) {
-    size_t start = pos;
-    int value = 0;
-    while (pos < text.size() && pos - start < count_max && text[pos] >= '0' && text[pos] <= '9') {
-        value = value * 10 + (text[pos] - '0');
-        ++pos;
-    }
-    if (pos - start < count_min) return std::nullopt;
-    return value;
 }
 
 std::tm local_tm(std::chrono::system_clock::time_point t) {
@@ -49,10 +27,6 @@ std::tm local_tm(std::chrono::system_clock::time_point t) {
 }
 
 }  // namespace
-
-Clock system_clock() {
-    return [] { return std::chrono::system_clock::now(); };
-}
 
 std::int64_t days_from_civil(const Date& date) {
     // Howard Hinnant's days_from_civil.
@@ -106,38 +80,24 @@ std::int64_t local_wall_micros(std::chrono::system_clock::time_point t) {
 
 }  // namespace
 
-std::optional<Date> parse_ymd(std::string_view text) {
-    size_t pos = 0;
-    auto y = digits(text, pos, 4, 4);
-    if (!y || pos >= text.size() || text[pos] != '-') return std::nullopt;
-    ++pos;
-    auto m = digits(text, pos, 1, 2);
-    if (!m || pos >= text.size() || text[pos] != '-') return std::nullopt;
-    ++pos;
-    auto d = digits(text, pos, 1, 2);
-    if (!d || pos != text.size()) return std::nullopt;
-    Date date{*y, *m, *d};
-    if (!valid(date)) return std::nullopt;
-    return date;
+namespace {
+
+// The whole text in `format` (dates::read_format), a real calendar date.
+std::optional<Date> read_date(std::string_view format, std::string_view text) {
+    auto f = dates::read_format(format, text);
+    if (!f || f->year < 1 || !dates::is_calendar_date(f->year, f->month, f->day)) {
+        return std::nullopt;
+    }
+    return Date{f->year, f->month, f->day};
 }
 
+}  // namespace
+
+std::optional<Date> parse_ymd(std::string_view text) { return read_date("%Y-%m-%d", text); }
+
 std::optional<Date> parse_iso_date(std::string_view text) {
-    size_t pos = 0;
-    auto y = digits(text, pos, 4, 4);
-    if (!y) return std::nullopt;
-    bool extended = pos < text.size() && text[pos] == '-';
-    if (extended) ++pos;
-    auto m = digits(text, pos, 2, 2);
-    if (!m) return std::nullopt;
-    if (extended) {
-        if (pos >= text.size() || text[pos] != '-') return std::nullopt;
-        ++pos;
-    }
-    auto d = digits(text, pos, 2, 2);
-    if (!d || pos != text.size()) return std::nullopt;
-    Date date{*y, *m, *d};
-    if (!valid(date)) return std::nullopt;
-    return date;
+    if (auto date = read_date("%Y-%2m-%2d", text)) return date;
+    return read_date("%Y%2m%2d", text);
 }
 
 std::int64_t days_until_midnight(const Date& date, std::chrono::system_clock::time_point now) {

@@ -1,6 +1,6 @@
 #pragma once
-// Time for the portfolio: an injectable clock, the timestamps written to the
-// database, calendar dates read from stored texts, and day counts.
+// Time for the portfolio: the timestamps written to the database, calendar dates
+// read from stored texts, and day counts.
 
 #include <chrono>
 #include <cstdint>
@@ -9,13 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/foundation/clock.hpp"
+
 namespace domain_quorvel::portfolio {
-
-// The current time; tests pass a fixed one.
-using Clock = std::function<std::chrono::system_clock::time_point()>;
-
-// The system clock.
-Clock system_clock();
 
 // A calendar date (proleptic Gregorian).
 struct Date {

@@ -2,7 +2,7 @@
 
 #include "core/foundation/config.hpp"
 #include "core/foundation/export_text.hpp"
-#include "core/valuation/estimator.hpp"
+#include "core/foundation/money.hpp"
 
 #include <sqlite3.h>
 
@@ -58,7 +58,7 @@ std::string repr_real(double value) {
     return out;
 }
 
-double round_places(double value, int places) { return valuation::round_half_even(value, places); }
+double round_places(double value, int places) { return money::round_half_even(value, places); }
 
 // ---- Errors --------------------------------------------------------------------
 

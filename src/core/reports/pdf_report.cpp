@@ -13,6 +13,7 @@
 
 #include "core/foundation/config.hpp"
 #include "core/foundation/log.hpp"
+#include "core/foundation/money.hpp"
 #include "core/foundation/platform/platform.hpp"
 
 namespace domain_quorvel::reports {
@@ -176,20 +177,6 @@ std::string first_chars(std::string_view text, size_t n) {
 
 std::string rounded(double value) {
     return fmt::format("{:.0f}", valuation::round_half_even(value, 0) + 0.0);
-}
-
-std::string group_digits(std::string digits) {
-    std::string sign;
-    if (!digits.empty() && digits.front() == '-') {
-        sign = "-";
-        digits.erase(0, 1);
-    }
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return sign + out;
 }
 
 // The time written with a strftime format, in local time or in UTC.
@@ -488,6 +475,19 @@ void write_atomically(const fs::path& filepath, const std::string& bytes) {
 
 std::string creator() { return fmt::format("Domain Quorvel {}", VERSION); }
 
+// The document's title and creator, and its cover page: `heading` centred in bold
+// `heading_size` 40 mm down, the font then regular `text_size`.
+void start_cover(Document& doc, std::string_view title, std::string_view heading,
+                 double heading_size, double text_size) {
+    doc.set_info(HPDF_INFO_TITLE, title);
+    doc.set_info(HPDF_INFO_CREATOR, creator());
+    doc.add_page();
+    doc.set_font(Style::Bold, heading_size);
+    doc.space(40);
+    doc.cell(0, 15, heading, false, true, Align::Center);
+    doc.set_font(Style::Regular, text_size);
+}
+
 }  // namespace
 
 // ---- Public helpers -------------------------------------------------------------------------
@@ -503,9 +503,9 @@ int score_bar_width(double value) {
     return std::max(1, static_cast<int>(std::floor(80.0 * v / 100.0)));
 }
 
-std::string thousands(double value) { return group_digits(fmt::format("{:.0f}", value + 0.0)); }
+std::string thousands(double value) { return money::format_number(value); }
 
-std::string thousands(long long value) { return group_digits(std::to_string(value)); }
+std::string thousands(long long value) { return money::group_digits(std::to_string(value)); }
 
 fs::path report_file_path(const fs::path& dir, std::string_view domain,
                           std::chrono::system_clock::time_point now) {
@@ -527,7 +527,7 @@ fs::path bulk_report_file_path(const fs::path& dir, std::chrono::system_clock::t
 
 PDFReportGenerator::PDFReportGenerator(Clock clock) : clock_(std::move(clock)) {
     haru();  // throws PdfWriterUnavailable
-    if (!clock_) clock_ = [] { return std::chrono::system_clock::now(); };
+    if (!clock_) clock_ = system_clock();
 }
 
 fs::path PDFReportGenerator::generate_report(
@@ -538,15 +538,7 @@ fs::path PDFReportGenerator::generate_report(
     const std::vector<intelligence::AftermarketListing>& aftermarket,
     const std::vector<portfolio::WhoisSnapshot>& whois_history) const {
     Document doc(haru());
-    doc.set_info(HPDF_INFO_TITLE, "Domain Intelligence Report - " + domain);
-    doc.set_info(HPDF_INFO_CREATOR, creator());
-
-    // Cover.
-    doc.add_page();
-    doc.set_font(Style::Bold, 28);
-    doc.space(40);
-    doc.cell(0, 15, "Domain Quorvel", false, true, Align::Center);
-    doc.set_font(Style::Regular, 14);
+    start_cover(doc, "Domain Intelligence Report - " + domain, "Domain Quorvel", 28, 14);
     doc.cell(0, 10, "Domain Intelligence Report", false, true, Align::Center);
     doc.space(20);
     doc.set_font(Style::Bold, 22);
@@ -564,7 +556,8 @@ fs::path PDFReportGenerator::generate_report(
         section_header(doc, "Valuation");
         doc.set_font(Style::Regular, 11);
         text_row(doc, 8, "Total Score: " + rounded(score->total_score) + "/100");
-        text_row(doc, 8, "Estimated Value: $" + thousands(score->estimated_value_usd));
+        text_row(doc, 8,
+                 "Estimated Value: " + money::format_whole_dollars(score->estimated_value_usd));
         text_row(doc, 8, fmt::format("Investment Rating: {}/10", score->investment_rating));
         doc.space(5);
         score_row(doc, "Length", score->length_score);
@@ -609,7 +602,7 @@ fs::path PDFReportGenerator::generate_report(
         doc.set_font(Style::Regular, 11);
         for (const auto& listing : aftermarket) {
             text_row(doc, 8,
-                     fmt::format("{}: ${} ({})", listing.marketplace, thousands(listing.price),
+                     fmt::format("{}: {} ({})", listing.marketplace, money::format_whole_dollars(listing.price),
                                  listing.listing_type));
         }
     }
@@ -637,14 +630,7 @@ fs::path PDFReportGenerator::generate_report(
 fs::path PDFReportGenerator::generate_bulk_report(
     const fs::path& filepath, const std::vector<valuation::AppraisalResult>& results) const {
     Document doc(haru());
-    doc.set_info(HPDF_INFO_TITLE, "Bulk Domain Appraisal Report");
-    doc.set_info(HPDF_INFO_CREATOR, creator());
-
-    doc.add_page();
-    doc.set_font(Style::Bold, 24);
-    doc.space(40);
-    doc.cell(0, 15, "Bulk Domain Appraisal Report", false, true, Align::Center);
-    doc.set_font(Style::Regular, 12);
+    start_cover(doc, "Bulk Domain Appraisal Report", "Bulk Domain Appraisal Report", 24, 12);
     doc.cell(0, 10, fmt::format("{} Domains Analyzed", results.size()), false, true, Align::Center);
     doc.cell(0, 8, "Generated: " + local_time_text(clock_()), false, true, Align::Center);
 
@@ -671,7 +657,7 @@ fs::path PDFReportGenerator::generate_bulk_report(
         const std::string cells[] = {
             first_chars(result.domain, 30),
             rounded(s.total_score),
-            "$" + thousands(s.estimated_value_usd),
+            money::format_whole_dollars(s.estimated_value_usd),
             fmt::format("{}/10", s.investment_rating),
             rounded(s.length_score),
             rounded(s.tld_score),

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/foundation/clock.hpp"
 #include "core/intelligence/aftermarket.hpp"
 #include "core/intelligence/history.hpp"
 #include "core/intelligence/seo_metrics.hpp"
@@ -73,7 +74,6 @@ std::filesystem::path bulk_report_file_path(const std::filesystem::path& dir,
 
 class PDFReportGenerator {
 public:
-    using Clock = std::function<std::chrono::system_clock::time_point()>;
 
     // Throws PdfWriterUnavailable when the PDF writer cannot be loaded. The
     // clock gives the "Generated:" time (the system clock when empty).

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/foundation/money.hpp"
+
 namespace domain_quorvel::valuation {
 
 // Quality score per TLD (with its dot); a TLD not in the table scores UNLISTED_TLD_SCORE.
@@ -46,11 +48,8 @@ inline constexpr std::array<std::string_view, 44> HIGH_VALUE_KEYWORDS = {
     "mind", "nexus", "pulse", "stack", "node",   "grid",    "edge",   "nova",
 };
 
-// `value` brought to `decimals` decimals (0 to 15), decided by the exact value of
-// the double and sending exact ties to the even digit: the number that
-// formatting with that many decimals would show, read back as a double.
-// 63.75 gives 63.8, 67.25 gives 67.2, 0.15 (stored a little below) gives 0.1.
-double round_half_even(double value, int decimals);
+// The scores' rounding (exact ties to the even digit).
+using money::round_half_even;
 
 // The double with exactly `decimals` decimals, ties to even on the exact value.
 std::string format_fixed(double value, int decimals);

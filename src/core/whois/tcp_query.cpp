@@ -21,8 +21,6 @@
 namespace domain_quorvel::whois {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 class Socket {
 public:
     explicit Socket(int fd) : fd_(fd) {}
@@ -51,8 +49,8 @@ struct AddrInfoList {
 
 std::string error_text(int err) { return std::strerror(err); }
 
-int remaining_ms(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+int remaining_ms(std::chrono::steady_clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
@@ -61,7 +59,7 @@ constexpr int CANCEL_POLL_MS = 100;
 
 // Waits for `events` on the socket until the deadline. False when the deadline passed;
 // throws Cancelled once `cancel` is cancelled.
-bool wait_for(int fd, short events, Clock::time_point deadline, const CancelToken& cancel) {
+bool wait_for(int fd, short events, std::chrono::steady_clock::time_point deadline, const CancelToken& cancel) {
     for (;;) {
         if (cancel.stop_requested()) throw Cancelled();
         int left = remaining_ms(deadline);
@@ -91,7 +89,7 @@ std::optional<Socket> connect_one(const addrinfo& ai, std::chrono::milliseconds 
         failure = errno;
         return std::nullopt;
     }
-    if (!wait_for(fd, POLLOUT, Clock::now() + timeout, cancel)) {
+    if (!wait_for(fd, POLLOUT, std::chrono::steady_clock::now() + timeout, cancel)) {
         failure = ETIMEDOUT;
         return std::nullopt;
     }
@@ -136,7 +134,7 @@ std::string tcp_query(const std::string& host, int port, const std::string& payl
             fmt::format("cannot connect to WHOIS server {}: {}", where, error_text(failure)));
     }
 
-    const auto deadline = Clock::now() + limits.reply_timeout;
+    const auto deadline = std::chrono::steady_clock::now() + limits.reply_timeout;
     const auto timed_out = [&] {
         return WhoisError(fmt::format("WHOIS server {} did not answer within {} ms", where,
                                       limits.reply_timeout.count()));

@@ -19,15 +19,11 @@
 #include <vector>
 
 #include "core/foundation/cancellation.hpp"
+#include "core/foundation/dates.hpp"
 
 namespace domain_quorvel::whois {
 
-struct DateTime {
-    int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0, microsecond = 0;
-    std::optional<int> utc_offset_minutes;  // only when the reply gave a zone
-
-    bool operator==(const DateTime&) const = default;
-};
+using dates::DateTime;
 
 // A date field: a date-time, or the reply's text when it could not be read.
 using DateValue = std::variant<DateTime, std::string>;
@@ -36,12 +32,7 @@ using DateValue = std::variant<DateTime, std::string>;
 // "+HH:MM" / "-HH:MM" only with an offset (UTC gives "+00:00"); a text value unchanged.
 std::string format_date(const DateValue& value);
 
-// Reads the date forms registries write: ISO 8601 (with "Z", offsets and fractions),
-// "2023-01-01", "2023.01.01", "2023/01/01", "20230101", "01-Jan-2023", "01.01.2023",
-// "01/01/2023" (day first unless that cannot be), "Mon Jan 01 2023",
-// "Tue Feb 10 09:42:42 GMT 2004", "02nd August 2000", each optionally followed by a
-// time and a zone. Text after the date (a remark, an e-mail address) is ignored.
-// nullopt when the text does not start with a valid date.
+// A date field of a reply: dates::read_date.
 std::optional<DateTime> parse_date(std::string_view text);
 
 // parse_date, or the trimmed text itself when it is not a date.

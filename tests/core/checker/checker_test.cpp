@@ -23,7 +23,7 @@ using json = nlohmann::json;
 namespace {
 
 // Virtual time: waiting advances the clock instead of sleeping.
-class FakeClock : public Clock {
+class FakeClock : public domain_quorvel::WaitClock {
 public:
     time_point now() const override { return start_ + std::chrono::nanoseconds(offset_ns_.load()); }
     void wait_for(std::condition_variable&, std::unique_lock<std::mutex>& lock,
@@ -42,7 +42,7 @@ private:
 
 // Time that stands still: a wait lasts until it is notified. A rate-limiter wait
 // then ends only when something wakes it, such as a cancellation.
-class StillClock : public Clock {
+class StillClock : public domain_quorvel::WaitClock {
 public:
     time_point now() const override { return start_; }
     void wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
@@ -91,7 +91,7 @@ const char* RDAP_REGISTERED = R"({
 
 class CheckerTest : public ::testing::Test {
 protected:
-    DomainChecker make_checker(std::shared_ptr<const Clock> clock = nullptr) {
+    DomainChecker make_checker(std::shared_ptr<const domain_quorvel::WaitClock> clock = nullptr) {
         CheckerOptions o;
         o.whois_server = whois_.address();
         o.rdap_url = rdap_.url();

@@ -27,7 +27,7 @@ inline TimePoint utc(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int
 class ManualClock {
 public:
     explicit ManualClock(TimePoint start) : now_(std::make_shared<TimePoint>(start)) {}
-    domain_quorvel::portfolio::Clock clock() const {
+    domain_quorvel::Clock clock() const {
         auto now = now_;
         return [now] { return *now; };
     }

@@ -1,0 +1,37 @@
+#pragma once
+// How amounts of money are written, and the rounding they go through. Every
+// money text the program shows comes from here: "$12,500" (whole dollars with
+// thousands separators), "$4000.00" (two decimals, no separators), "$4000"
+// (whole dollars, no separators).
+//
+// Rounding: the exact value of the double decides, and exact ties go to the even
+// digit (2.5 gives "2", 3.5 gives "4"; 0.125 to two decimals gives "0.12").
+// Sign: a negative amount is written with "-" after the "$" ("$-1,250"); an
+// amount that rounds to zero is written without a sign ("$0", never "$-0").
+
+#include <string>
+#include <string_view>
+
+namespace domain_quorvel::money {
+
+// `value` brought to `decimals` decimals (0 to 15), decided by the exact value of
+// the double and sending exact ties to the even digit: the number that
+// formatting with that many decimals would show, read back as a double.
+// 63.75 gives 63.8, 67.25 gives 67.2, 0.15 (stored a little below) gives 0.1.
+double round_half_even(double value, int decimals);
+
+// A whole-number text ("-1234567") with a comma between each group of three
+// digits ("-1,234,567").
+std::string group_digits(std::string_view digits);
+
+// The number with `decimals` decimals (0 to 15), rounded as above, with thousands
+// separators when `grouped`: format_number(1234567.5) gives "1,234,568".
+std::string format_number(double value, int decimals = 0, bool grouped = true);
+
+// "$" and format_number: format_dollars(4000, 2, false) gives "$4000.00".
+std::string format_dollars(double amount, int decimals, bool grouped);
+
+// Whole dollars with thousands separators: 12500.0 gives "$12,500".
+std::string format_whole_dollars(double amount);
+
+}  // namespace domain_quorvel::money
