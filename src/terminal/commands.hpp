@@ -108,9 +108,6 @@ std::vector<std::string> split_domains(std::string_view raw);
 // purchase card then shows it as taken).
 void warn_unconfirmed_availability(const checker::DomainCheckResult& result, console::Console& out);
 
-// The demangled type name of an exception, for log traces.
-std::string exception_type_name(const std::exception& e);
-
 // A command whose body is not part of this build: one error line, status 1.
 Handler not_available(std::string command);
 

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <typeinfo>
 #include <vector>
+
+#include "core/foundation/platform/platform.hpp"
 
 #include "terminal/console/text.hpp"
 
@@ -84,6 +87,10 @@ void Logger::write(Level level, std::string_view message) const {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);
     }
+}
+
+std::string exception_type_name(const std::exception& e) {
+    return platform::demangle(typeid(e).name());
 }
 
 }  // namespace domain_quorvel::log
