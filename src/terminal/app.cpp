@@ -2,12 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <atomic>
 #include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <memory>
-
-#include <unistd.h>
 
 #include "terminal/commands.hpp"
 #include "terminal/help.hpp"
@@ -15,6 +13,7 @@
 #include "core/foundation/config.hpp"
 #include "core/foundation/log.hpp"
 #include "terminal/terminal_output.hpp"
+#include "core/foundation/platform/platform.hpp"
 
 namespace domain_quorvel::cli {
 
@@ -197,7 +196,7 @@ std::string describe(const CLI::ParseError& e, Binding& leaf, const std::string&
 
 // The failure's own words for the user; its C++ type goes to the debug log only.
 void print_trace(console::Console& err, const std::exception& e) {
-    root_logger().debug("Unhandled error of type {}", commands::exception_type_name(e));
+    root_logger().debug("Unhandled error of type {}", log::exception_type_name(e));
     console::Text body(e.what());
     console::Panel panel(body);
     panel.title = "Error";
@@ -207,24 +206,25 @@ void print_trace(console::Console& err, const std::exception& e) {
 }
 
 // Which standard streams are terminals, read once before the handler is installed.
-volatile std::sig_atomic_t g_stdout_terminal = 0;
-volatile std::sig_atomic_t g_stderr_terminal = 0;
+static_assert(std::atomic<bool>::is_always_lock_free, "the Ctrl-C handler needs lock-free flags");
+std::atomic<bool> g_stdout_terminal{false};
+std::atomic<bool> g_stderr_terminal{false};
 
-void on_interrupt(int) {
+void on_interrupt() {
     // Only async-signal-safe calls here.
     if (interruption::deliver()) return;  // a menu flow takes it and cancels itself
     // A live line may have hidden the cursor; show it again, but only on a terminal.
     // With the message going elsewhere, the terminal's line is ended here.
     static const char show_cursor[] = "\x1b[?25h\n";
-    if (g_stdout_terminal) {
-        [[maybe_unused]] auto n =
-            ::write(1, show_cursor, sizeof show_cursor - (g_stderr_terminal ? 2 : 1));
-    } else if (g_stderr_terminal) {
-        [[maybe_unused]] auto n = ::write(2, show_cursor, sizeof show_cursor - 2);
+    if (g_stdout_terminal.load()) {
+        platform::write_unbuffered(1, show_cursor,
+                                   sizeof show_cursor - (g_stderr_terminal.load() ? 2 : 1));
+    } else if (g_stderr_terminal.load()) {
+        platform::write_unbuffered(2, show_cursor, sizeof show_cursor - 2);
     }
     static const char message[] = "\nAborted!\n";
-    [[maybe_unused]] auto n = ::write(2, message, sizeof message - 1);
-    ::_exit(1);
+    platform::write_unbuffered(2, message, sizeof message - 1);
+    platform::exit_now(1);
 }
 
 }  // namespace
@@ -274,9 +274,9 @@ int run(const std::vector<std::string>& args, Io io) {
 
 int main(int argc, char** argv) {
     interruption::attach_stdin();
-    g_stdout_terminal = ::isatty(1) == 1;
-    g_stderr_terminal = ::isatty(2) == 1;
-    std::signal(SIGINT, on_interrupt);
+    g_stdout_terminal.store(platform::is_terminal(1));
+    g_stderr_terminal.store(platform::is_terminal(2));
+    platform::on_interrupt(on_interrupt);
     config::initialize();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     Io io{terminal_output::console(), terminal_output::error_console()};

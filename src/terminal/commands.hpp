@@ -89,9 +89,6 @@ void warn_batch_duration(size_t names, console::Console& out);
 // purchase card then shows it as taken).
 void warn_unconfirmed_availability(const checker::DomainCheckResult& result, console::Console& out);
 
-// The demangled type name of an exception, for log traces.
-std::string exception_type_name(const std::exception& e);
-
 // A command whose body is not part of this build: one error line, status 1.
 Handler not_available(std::string command);
 

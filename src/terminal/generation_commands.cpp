@@ -83,7 +83,7 @@ int suggest(const Invocation& inv, Io& io) {
     } catch (const std::exception& e) {
         out.print(markup("[error]AI suggestion failed: {}[/error]", e.what()));
         root_logger().error("AI suggest error: {}", e.what());
-        root_logger().debug("AI suggest error type: {}", exception_type_name(e));
+        root_logger().debug("AI suggest error type: {}", log::exception_type_name(e));
         return 1;
     }
 }

@@ -2,26 +2,19 @@
 // to options. It loops until the user leaves; a flow's failure or Ctrl-C inside
 // a flow shows a line and brings the menu back.
 //
-// Lookups (check, batch, history, suggestions, buy) run on a worker thread while
+// Lookups (check, batch, history, suggestions, buy) run as a BackgroundTask while
 // the main thread waits for the result or for Ctrl-C. An interrupted wait leaves
-// the worker behind as abandoned: its job's cancellation token is cancelled (a
-// batch starts no further lookups, rate-limit waits, lookups in flight, requests
-// to a language-model service and retry pauses end at once), its output and
-// result are dropped, and it is joined as soon as it ends, at the latest before
-// the menu returns.
+// the task behind as abandoned: its cancellation token is cancelled (a batch or a
+// history analysis starts no further steps; rate-limit waits, lookups in flight,
+// requests to a language-model service and retry pauses end at once), its output
+// and result are dropped, and it is joined as soon as it ends, at the latest
+// before the menu returns.
 
 #include "terminal/menu.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -39,7 +32,9 @@
 #include "core/checker/checker.hpp"
 #include "terminal/commands.hpp"
 #include "terminal/watchlist_commands.hpp"
+#include "core/foundation/background_task.hpp"
 #include "core/foundation/config.hpp"
+#include "core/foundation/platform/platform.hpp"
 #include "terminal/console/console.hpp"
 #include "core/generation/ai_suggest.hpp"
 #include "terminal/views/generation_views.hpp"
@@ -67,22 +62,11 @@ static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler needs 
 
 std::atomic<bool> catching{false};  // a menu flow runs and takes Ctrl-C
 std::atomic<bool> pending{false};   // Ctrl-C came and no flow has taken it yet
-// A pipe the handler writes one byte into, so that a wait on standard input
-// wakes up. Set once by attach_stdin before the handler exists; -1 without it.
-int wake_read = -1;
-int wake_write = -1;
-
-void drain_wake_pipe() {
-    if (wake_read < 0) return;
-    char buf[64];
-    while (::read(wake_read, buf, sizeof buf) > 0) {
-    }
-}
 
 // Clears a waiting interruption; true when there was one.
 bool take() {
     bool was = pending.exchange(false);
-    drain_wake_pipe();
+    platform::clear_input_wakeups();
     return was;
 }
 
@@ -119,27 +103,24 @@ protected:
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
         for (;;) {
             if (catching.load() && pending.load()) throw console::Interrupted();
-            pollfd fds[2] = {{0, POLLIN, 0}, {wake_read, POLLIN, 0}};
-            const nfds_t count = wake_read >= 0 ? 2 : 1;
-            // Without the wake-up pipe, look at the flag now and then.
-            int n = ::poll(fds, count, wake_read >= 0 ? -1 : 200);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return traits_type::eof();
+            switch (platform::wait_for_input()) {
+                case platform::InputWait::Again:
+                    continue;
+                case platform::InputWait::Failed:
+                    return traits_type::eof();
+                case platform::InputWait::Woken:
+                    if (catching.load() && pending.load()) throw console::Interrupted();
+                    platform::clear_input_wakeups();  // a stale wake-up from a flow that has ended
+                    continue;
+                case platform::InputWait::Ready:
+                    break;
             }
-            if (n == 0) continue;
-            if (count == 2 && fds[1].revents != 0) {
-                if (catching.load() && pending.load()) throw console::Interrupted();
-                drain_wake_pipe();  // a stale wake-up from a flow that has ended
-                continue;
-            }
-            if (fds[0].revents == 0) continue;
-            ssize_t got = ::read(0, buffer_, sizeof buffer_);
+            long got = platform::read_input(buffer_, sizeof buffer_);
             if (got > 0) {
                 setg(buffer_, buffer_, buffer_ + got);
                 return traits_type::to_int_type(*gptr());
             }
-            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (got < 0) continue;
             return traits_type::eof();
         }
     }
@@ -153,12 +134,7 @@ private:
 bool deliver() noexcept {
     if (!catching.load()) return false;
     pending.store(true);
-    if (wake_write >= 0) {
-        const int saved = errno;
-        const char byte = 1;
-        [[maybe_unused]] auto n = ::write(wake_write, &byte, 1);
-        errno = saved;
-    }
+    platform::wake_input_wait();
     return true;
 }
 
@@ -204,11 +180,7 @@ bool CancelOnInterrupt::interrupted() const { return watch_->source.stop_request
 
 void attach_stdin() {
     static StdinBuffer buffer;
-    int fds[2];
-    if (wake_read < 0 && ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-        wake_read = fds[0];
-        wake_write = fds[1];
-    }
+    platform::enable_input_wakeup();
     std::cin.rdbuf(&buffer);
     std::cin.exceptions(std::ios::badbit);
 }
@@ -227,49 +199,6 @@ const log::Logger& root_logger() {
 
 // How often a wait for a worker looks whether Ctrl-C came.
 constexpr auto INTERRUPT_POLL = 50ms;
-
-// Thrown inside an abandoned worker to end its work early.
-struct Abandoned {};
-
-// One piece of work on a worker thread, as the main thread and the worker share it.
-class Job {
-public:
-    // Ends the worker's work early (by throwing) once the job was abandoned.
-    void check() const {
-        std::lock_guard lock(mutex_);
-        if (abandoned_) throw Abandoned{};
-    }
-    // Waits for `duration`, or less when the job is abandoned meanwhile.
-    void pause(std::chrono::milliseconds duration) const {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, duration, [this] { return abandoned_; });
-        if (abandoned_) throw Abandoned{};
-    }
-    // Output of the worker; dropped once the job was abandoned.
-    void relay(console::Console& out, std::string_view text) const {
-        std::lock_guard lock(mutex_);
-        if (!abandoned_) out.write(text);
-    }
-    // Cancelled when the job is abandoned.
-    CancelToken token() const { return cancel_.get_token(); }
-
-private:
-    friend class MenuSession;
-    CancelSource cancel_;
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    bool done_ = false;
-    bool abandoned_ = false;
-    std::thread thread_;
-};
-
-// Ctrl-C goes to the main thread, which is the one that waits for it.
-void keep_interrupts_off_this_thread() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
 
 class MenuSession;
 
@@ -310,10 +239,10 @@ private:
     Outcome run_flow(void (*flow)(MenuSession&));
     void goodbye();
 
-    // Runs `work(job)` on a worker thread and returns its result, or throws
+    // Runs `work(task)` on a worker thread and returns its result, or throws
     // console::Interrupted when Ctrl-C comes first.
     template <class Work>
-    std::invoke_result_t<Work&, const Job&> in_background(Work work);
+    std::invoke_result_t<Work&, const BackgroundTask&> in_background(Work work);
 
     // Joins the abandoned workers that have ended; with `all`, waits for the rest.
     void join_abandoned(bool all);
@@ -329,7 +258,7 @@ private:
 
     Io& io_;
     console::Console& out_;
-    std::vector<std::shared_ptr<Job>> abandoned_;
+    std::vector<std::unique_ptr<BackgroundTask>> abandoned_;
 };
 
 const MenuEntry MAIN_MENU[] = {
@@ -428,7 +357,7 @@ MenuSession::Outcome MenuSession::run_flow(void (*flow)(MenuSession&)) {
         out_.print(markup("[error]Error: {}[/error]", e.what()));
         out_.print();
         root_logger().error("Menu error: {}", e.what());
-        root_logger().debug("Menu error type: {}", commands::exception_type_name(e));
+        root_logger().debug("Menu error type: {}", log::exception_type_name(e));
     } catch (...) {
         out_.print();
         out_.print("[error]Error: unknown failure[/error]");
@@ -441,60 +370,35 @@ MenuSession::Outcome MenuSession::run_flow(void (*flow)(MenuSession&)) {
 // ---- Workers -------------------------------------------------------------------
 
 template <class Work>
-std::invoke_result_t<Work&, const Job&> MenuSession::in_background(Work work) {
-    using Result = std::invoke_result_t<Work&, const Job&>;
+std::invoke_result_t<Work&, const BackgroundTask&> MenuSession::in_background(Work work) {
+    using Result = std::invoke_result_t<Work&, const BackgroundTask&>;
     interruption::checkpoint();
 
-    struct Shared {
-        std::optional<Result> value;
-        std::exception_ptr failure;
-    };
-    auto job = std::make_shared<Job>();
-    auto outcome = std::make_shared<Shared>();
-    job->thread_ = std::thread([job, outcome, work = std::move(work)]() mutable {
-        keep_interrupts_off_this_thread();
-        try {
-            outcome->value.emplace(work(*job));
-        } catch (const Abandoned&) {
-        } catch (...) {
-            outcome->failure = std::current_exception();
+    auto task = std::make_unique<BackgroundCall<Result>>(
+        [work = std::move(work)](const BackgroundTask& self) mutable {
+            // Ctrl-C goes to the main thread, which is the one that waits for it.
+            platform::block_interrupts_on_this_thread();
+            return work(self);
+        });
+    for (;;) {
+        if (interruption::is_pending()) {
+            task->abandon();
+            // The worker's output is dropped from now on: end a live line it may
+            // have left on the screen and show the cursor again.
+            if (out_.is_terminal()) out_.write("\r\x1b[2K\x1b[?25h");
+            abandoned_.push_back(std::move(task));
+            throw console::Interrupted();
         }
-        std::lock_guard lock(job->mutex_);
-        job->done_ = true;
-        job->changed_.notify_all();
-    });
-
-    {
-        std::unique_lock lock(job->mutex_);
-        for (;;) {
-            if (interruption::is_pending()) {
-                job->abandoned_ = true;
-                job->changed_.notify_all();
-                lock.unlock();
-                job->cancel_.request_stop();
-                // The worker's output is dropped from now on: end a live line it may
-                // have left on the screen and show the cursor again.
-                if (out_.is_terminal()) out_.write("\r\x1b[2K\x1b[?25h");
-                abandoned_.push_back(std::move(job));
-                throw console::Interrupted();
-            }
-            if (job->done_) break;
-            job->changed_.wait_for(lock, INTERRUPT_POLL);
-        }
+        if (task->done()) break;
+        task->wait_for(INTERRUPT_POLL);
     }
-    job->thread_.join();
-    if (outcome->failure) std::rethrow_exception(outcome->failure);
-    return std::move(*outcome->value);
+    return task->take();
 }
 
 void MenuSession::join_abandoned(bool all) {
     bool told = false;
     for (auto it = abandoned_.begin(); it != abandoned_.end();) {
-        bool done = false;
-        {
-            std::lock_guard lock((*it)->mutex_);
-            done = (*it)->done_;
-        }
+        const bool done = (*it)->done();
         if (!done && !all) {
             ++it;
             continue;
@@ -504,7 +408,7 @@ void MenuSession::join_abandoned(bool all) {
             out_.print("[muted]Waiting for cancelled lookups to end...[/muted]");
             told = true;
         }
-        (*it)->thread_.join();
+        (*it)->join();
         it = abandoned_.erase(it);
     }
 }
@@ -528,9 +432,9 @@ void MenuSession::check() {
             out_.print();
             return;
         }
-        auto results = in_background([domain](const Job& job) {
+        auto results = in_background([domain](const BackgroundTask& task) {
             checker::DomainChecker checker;
-            return checker.check_with_variants(domain, std::nullopt, job.token());
+            return checker.check_with_variants(domain, std::nullopt, task.token());
         });
         print_batch_results(results);
     } else {
@@ -539,9 +443,9 @@ void MenuSession::check() {
             out_.print();
             return;
         }
-        auto result = in_background([domain = *domain](const Job& job) {
+        auto result = in_background([domain = *domain](const BackgroundTask& task) {
             checker::DomainChecker checker;
-            return checker.check_single(domain, job.token());
+            return checker.check_single(domain, task.token());
         });
         out_.print();
         out_.print(fmt::format("  {}  {}", commands::status_cell(result.status),
@@ -574,10 +478,10 @@ void MenuSession::batch() {
     out_.print();
     const commands::BatchNames names = commands::sort_batch_names(domains);
     commands::warn_batch_duration(names.valid.size(), out_);
-    auto results = in_background([domains = names.valid](const Job& job) {
+    auto results = in_background([domains = names.valid](const BackgroundTask& task) {
         checker::DomainChecker checker;
         // Once abandoned, the batch starts no further lookups and ends soon.
-        return checker.check_batch(domains, {}, job.token());
+        return checker.check_batch(domains, {}, task.token());
     });
     print_batch_results(names.merge(std::move(results)));
 }
@@ -591,8 +495,9 @@ void MenuSession::history() {
     intelligence::DomainHistory record;
     {
         console::Status spinner(out_, "[muted]Analyzing...[/muted]");
-        record =
-            in_background([analyzer, domain](const Job&) { return analyzer->analyze(domain); });
+        record = in_background([analyzer, domain](const BackgroundTask& task) {
+            return analyzer->analyze(domain, task.token());
+        });
     }
     intelligence::print_history_report(record, out_);
     out_.print();
@@ -613,23 +518,17 @@ void MenuSession::suggest() {
     console::Console& out = out_;
     try {
         auto suggestions =
-            in_background([&out, keywords, industry, style, count, check](const Job& job) {
-                console::Console relay(
-                    out.options(), [&job, &out](std::string_view text) { job.relay(out, text); });
+            in_background([&out, keywords, industry, style, count,
+                           check](const BackgroundTask& task) {
+                console::Console relay(out.options(), [&task, &out](std::string_view text) {
+                    task.publish([&] { out.write(text); });
+                });
                 std::unique_ptr<checker::DomainChecker> checker;
                 generation::AISuggesterOptions options;
                 options.progress = generation::suggest_progress_printer(relay);
-                options.sleep = [&job](std::chrono::milliseconds pause) { job.pause(pause); };
-                options.cancel = job.token();
-                if (check) {
-                    checker = std::make_unique<checker::DomainChecker>();
-                    options.check_batch =
-                        [&job, c = checker.get()](const std::vector<std::string>& names) {
-                            auto results = c->check_batch(names, {}, job.token());
-                            job.check();  // an abandoned job's partial results are not used
-                            return results;
-                        };
-                }
+                // Once abandoned, the request, a retry pause and the lookups end at once.
+                options.cancel = task.token();
+                if (check) checker = std::make_unique<checker::DomainChecker>();
                 generation::AIDomainSuggester suggester(valuation::DomainEstimator{}, checker.get(),
                                                         std::move(options));
                 return suggester.suggest(keywords, industry, style, std::nullopt, count, check);
@@ -677,9 +576,9 @@ void MenuSession::buy() {
     checker::DomainCheckResult result;
     {
         console::Status spinner(out_, "[muted]Checking availability...[/muted]");
-        result = in_background([domain](const Job& job) {
+        result = in_background([domain](const BackgroundTask& task) {
             checker::DomainChecker checker;
-            return checker.check_single(domain, job.token());
+            return checker.check_single(domain, task.token());
         });
     }
     const bool available = result.status == checker::DomainStatus::AVAILABLE;

@@ -273,21 +273,20 @@ std::vector<DomainCheckResult> DomainChecker::check_batch(const std::vector<std:
     std::mutex mutex;
     std::condition_variable finished;
     std::deque<Done> done;
-    bool cancelled = false;
+
+    // The batch's own stop: the caller's token, or a failing callback.
+    CancelSource stop_source;
+    std::stop_callback follow(cancel, [&stop_source] { stop_source.request_stop(); });
+    const CancelToken stop = stop_source.get_token();
 
     auto task = [&, whois_limiter, rdap_limiter](size_t index) {
         DomainCheckResult r = not_checked(domains[index]);
-        bool stop = false;
-        {
-            std::lock_guard lock(mutex);
-            stop = cancelled;
-        }
-        if (!stop && whois_limiter->acquire(cancel)) {
-            r = _check_whois(domains[index], cancel);
+        if (whois_limiter->acquire(stop)) {
+            r = _check_whois(domains[index], stop);
             if (r.status == DomainStatus::ERROR) {
                 // A WHOIS failure is no answer: without RDAP the name stays not checked.
-                DomainCheckResult rdap = rdap_limiter->acquire(cancel)
-                                             ? _check_rdap(domains[index], cancel)
+                DomainCheckResult rdap = rdap_limiter->acquire(stop)
+                                             ? _check_rdap(domains[index], stop)
                                              : not_checked(domains[index]);
                 if (!rdap.checked || rdap.status != DomainStatus::ERROR) r = std::move(rdap);
             }
@@ -301,7 +300,7 @@ std::vector<DomainCheckResult> DomainChecker::check_batch(const std::vector<std:
     size_t next = 0, in_flight = 0, completed = 0;
     std::exception_ptr failure;
     while (completed < domains.size()) {
-        while (!failure && !cancel.stop_requested() &&
+        while (!stop.stop_requested() &&
                in_flight < static_cast<size_t>(config::BATCH_CONCURRENCY) &&
                next < domains.size()) {
             workers[next] = std::thread(task, next);
@@ -325,9 +324,9 @@ std::vector<DomainCheckResult> DomainChecker::check_batch(const std::vector<std:
             try {
                 callback(results[d.index]);
             } catch (...) {
+                // The lookups still in flight end soon; their answers are dropped.
                 failure = std::current_exception();
-                std::lock_guard lock(mutex);
-                cancelled = true;
+                stop_source.request_stop();
             }
         }
     }

@@ -65,11 +65,12 @@ public:
     DomainCheckResult check_single(const std::string& domain, const CancelToken& cancel = {});
 
     // One result per name, in input order. At most BATCH_CONCURRENCY lookups at
-    // once; `callback` runs on the calling thread as each name finishes.
-    // An exception thrown by the callback ends the batch and reaches the caller.
-    // Once `cancel` is cancelled no further lookup starts, waits in the rate limiters
-    // end, lookups in flight end soon, and the batch returns: answered names keep
-    // their results, the others are not_checked (the callback does not see them).
+    // once; `callback` runs on the calling thread as each name finishes (for
+    // progress). The caller stops a batch through `cancel`: once it is cancelled no
+    // further lookup starts, waits in the rate limiters end, lookups in flight end
+    // soon, and the batch returns: answered names keep their results, the others
+    // are not_checked (the callback does not see them). A callback that throws
+    // stops the batch the same way, and its exception then reaches the caller.
     std::vector<DomainCheckResult> check_batch(const std::vector<std::string>& domains,
                                                const Callback& callback = {},
                                                const CancelToken& cancel = {});

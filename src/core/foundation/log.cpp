@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <typeinfo>
 #include <vector>
 
 #include "core/foundation/plain_text.hpp"
+#include "core/foundation/platform/platform.hpp"
+
 
 namespace domain_quorvel::log {
 namespace {
@@ -91,6 +94,10 @@ void Logger::write(Level level, std::string_view message) const {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);
     }
+}
+
+std::string exception_type_name(const std::exception& e) {
+    return platform::demangle(typeid(e).name());
 }
 
 }  // namespace domain_quorvel::log

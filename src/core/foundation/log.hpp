@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ void set_sink(std::function<void(std::string_view line)> sink);
 
 // A text that must never reach the log (an API key); occurrences are masked.
 void add_secret(std::string secret);
+
+// The readable C++ type of an exception ("std::runtime_error"), for traces.
+std::string exception_type_name(const std::exception& e);
 
 class Logger {
 public:

@@ -252,19 +252,20 @@ private:
         return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
     }
 
+    // The pause before a retry. Cancelling ends it at once, and no retry follows.
     void wait(milliseconds delay) const {
+        if (options_.cancel.stop_requested()) throw Cancelled();
         if (options_.sleep) {
             options_.sleep(delay);
         } else if (options_.cancel.stop_possible()) {
-            // Cancelling ends the pause at once.
             std::mutex mutex;
             std::condition_variable_any woken;
             std::unique_lock lock(mutex);
             woken.wait_for(lock, options_.cancel, delay, [] { return false; });
-            if (options_.cancel.stop_requested()) throw Cancelled();
         } else {
             std::this_thread::sleep_for(delay);
         }
+        if (options_.cancel.stop_requested()) throw Cancelled();
     }
 
     json parse_reply(const net::HttpResponse& response) const {
@@ -473,7 +474,10 @@ std::vector<AISuggestion> AIDomainSuggester::suggest(
         domains.reserve(suggestions.size());
         for (const auto& s : suggestions) domains.push_back(s.domain);
         std::vector<checker::DomainCheckResult> results =
-            options_.check_batch ? options_.check_batch(domains) : checker_->check_batch(domains);
+            options_.check_batch ? options_.check_batch(domains)
+                                 : checker_->check_batch(domains, {}, options_.cancel);
+        // A cancelled batch left names unchecked: its answers are not used.
+        if (options_.cancel.stop_requested()) throw Cancelled();
         std::unordered_map<std::string, checker::DomainStatus> by_domain;
         for (const auto& r : results) by_domain[r.domain] = r.status;
         for (auto& s : suggestions) {

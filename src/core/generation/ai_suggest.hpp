@@ -83,7 +83,8 @@ struct AISuggesterOptions {
     std::function<double()> random;
     // Time limit of one request attempt; zero: DOMAIN_QUORVEL_AI_TIMEOUT seconds.
     std::chrono::milliseconds request_timeout{0};
-    // Once cancelled, a request in flight is aborted and suggest() throws Cancelled.
+    // Once cancelled, a request in flight or a pause before a retry ends at once, no
+    // further request or lookup starts, and suggest() throws Cancelled.
     CancelToken cancel;
     // Looks up many names at once; when set it stands in for the checker.
     std::function<std::vector<checker::DomainCheckResult>(const std::vector<std::string>&)>

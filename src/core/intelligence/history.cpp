@@ -77,7 +77,9 @@ std::string_view first_word(std::string_view value) {
 HistoryOptions options_with(std::shared_ptr<checker::DomainChecker> checker) {
     HistoryOptions options;
     if (checker)
-        options.lookup = [checker](const std::string& d) { return checker->check_single(d); };
+        options.lookup = [checker](const std::string& d, const CancelToken& cancel) {
+            return checker->check_single(d, cancel);
+        };
     return options;
 }
 
@@ -94,7 +96,9 @@ DomainHistoryAnalyzer::DomainHistoryAnalyzer(HistoryOptions options)
       clock_(std::move(options.clock)) {
     if (!lookup_) {
         auto checker = std::make_shared<checker::DomainChecker>();
-        lookup_ = [checker](const std::string& d) { return checker->check_single(d); };
+        lookup_ = [checker](const std::string& d, const CancelToken& cancel) {
+            return checker->check_single(d, cancel);
+        };
     }
     if (!resolver_) resolver_ = default_resolver();
     blacklists_ =
@@ -102,17 +106,23 @@ DomainHistoryAnalyzer::DomainHistoryAnalyzer(HistoryOptions options)
     if (!clock_) clock_ = domain_quorvel::system_clock();
 }
 
-DomainHistory DomainHistoryAnalyzer::analyze(const std::string& domain) const {
+DomainHistory DomainHistoryAnalyzer::analyze(const std::string& domain,
+                                             const CancelToken& cancel) const {
     DomainHistory history;
     history.domain = domain;
+    if (cancel.stop_requested()) throw Cancelled();
     checker::DomainCheckResult result;
     try {
-        result = lookup_(domain);
+        result = lookup_(domain, cancel);
+    } catch (const Cancelled&) {
+        throw;
     } catch (const std::exception& e) {
         logger().debug("History lookup failed for {}: {}", domain, e.what());
         history.error_message = e.what();
         return history;
     }
+    // A cancelled lookup gave no answer to go on with.
+    if (cancel.stop_requested()) throw Cancelled();
 
     if (result.status == checker::DomainStatus::AVAILABLE) {
         history.error_message = std::string(NOT_REGISTERED_MESSAGE);
@@ -134,7 +144,7 @@ DomainHistory DomainHistoryAnalyzer::analyze(const std::string& domain) const {
 
     std::tie(history.age_days, history.age_human) = _calculate_age(history.creation_date);
     _parse_whois_extras(history, history.raw_whois);
-    history.blacklist = check_blacklists(domain);
+    history.blacklist = check_blacklists(domain, cancel);
     history.is_blacklisted = history.blacklist.verdict == BlacklistVerdict::LISTED;
     history.blacklist_sources = history.blacklist.listed_on;
     return history;
@@ -208,7 +218,8 @@ std::string_view to_string(BlacklistVerdict verdict) {
     return "unknown";
 }
 
-BlacklistCheck DomainHistoryAnalyzer::check_blacklists(const std::string& domain) const {
+BlacklistCheck DomainHistoryAnalyzer::check_blacklists(const std::string& domain,
+                                                      const CancelToken& cancel) const {
     BlacklistCheck check;
     if (blacklists_.empty()) {
         logger().debug("Blacklist check of {} skipped: no zones are configured", domain);
@@ -228,6 +239,7 @@ BlacklistCheck DomainHistoryAnalyzer::check_blacklists(const std::string& domain
             problems.push_back(std::move(problem));
     };
     for (const auto& zone : blacklists_) {
+        if (cancel.stop_requested()) throw Cancelled();
         const std::string host = name + "." + zone;
         ++check.zones_asked;
         logger().debug("Blacklist query: {} (IPv4)", host);

@@ -16,13 +16,16 @@
 
 #include "core/checker/checker.hpp"
 #include "core/foundation/clock.hpp"
+#include "core/foundation/cancellation.hpp"
 #include "core/foundation/config.hpp"
 #include "core/intelligence/dns_resolver.hpp"
 
 namespace domain_quorvel::intelligence {
 
-// One availability lookup (WHOIS, then RDAP, for the real one).
-using Lookup = std::function<checker::DomainCheckResult(const std::string& domain)>;
+// One availability lookup (WHOIS, then RDAP, for the real one); once `cancel` is
+// cancelled it ends soon.
+using Lookup = std::function<checker::DomainCheckResult(const std::string& domain,
+                                                        const CancelToken& cancel)>;
 
 // The error message of a name that the lookup found free.
 inline constexpr std::string_view NOT_REGISTERED_MESSAGE = "Domain is not currently registered.";
@@ -91,8 +94,9 @@ public:
     explicit DomainHistoryAnalyzer(std::shared_ptr<checker::DomainChecker> checker);
     explicit DomainHistoryAnalyzer(HistoryOptions options);
 
-    // Never throws: problems end up in the record's error_message.
-    DomainHistory analyze(const std::string& domain) const;
+    // Problems end up in the record's error_message. Once `cancel` is cancelled no
+    // further step starts (the lookup in flight ends soon) and analyze throws Cancelled.
+    DomainHistory analyze(const std::string& domain, const CancelToken& cancel = {}) const;
 
     const std::vector<std::string>& blacklists() const { return blacklists_; }
 
@@ -100,8 +104,9 @@ public:
     std::pair<std::int64_t, std::string> _calculate_age(const std::string& creation_date) const;
     // Status codes, DNSSEC, updated date and registrar address from the WHOIS text.
     static void _parse_whois_extras(DomainHistory& history, std::string_view raw);
-    // Asks every configured zone about the name, one after the other.
-    BlacklistCheck check_blacklists(const std::string& domain) const;
+    // Asks every configured zone about the name, one after the other; throws
+    // Cancelled before the next zone once `cancel` is cancelled.
+    BlacklistCheck check_blacklists(const std::string& domain, const CancelToken& cancel = {}) const;
     // (listed anywhere, the listing zones in order).
     std::pair<bool, std::vector<std::string>> _check_blacklists(const std::string& domain) const;
 

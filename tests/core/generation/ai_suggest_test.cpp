@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -272,6 +273,51 @@ TEST_F(AISuggesterTest, CancellingEndsTheRequestAndTheRetryPause) {
     EXPECT_THROW(suggester.suggest({"cloud"}), domain_quorvel::Cancelled);
     EXPECT_EQ(claude_.request_count(), 0u);
     EXPECT_TRUE(sleeps_.empty());
+}
+
+TEST_F(AISuggesterTest, StoppingDuringARetryPauseEndsItAndSendsNothingMore) {
+    // The first answer asks for a pause of a minute before the retry; Ctrl-C (the
+    // token) comes during it. The injected pause and the real one (which waits on
+    // the token) must both end with Cancelled and leave the second request unsent.
+    for (const bool injected : {true, false}) {
+        claude_.push(claude_.error(429, "rate_limit_error", "slow down", {{"retry-after", "60"}}));
+        const size_t before = claude_.request_count();
+        domain_quorvel::CancelSource source;
+        auto o = options();
+        o.cancel = source.get_token();
+        std::thread ctrl_c;
+        if (injected) {
+            o.sleep = [&](milliseconds) { source.request_stop(); };
+        } else {
+            o.sleep = nullptr;
+            ctrl_c = std::thread([&] {
+                while (claude_.request_count() == before) std::this_thread::yield();
+                source.request_stop();
+            });
+        }
+        AIDomainSuggester suggester(std::nullopt, nullptr, o);
+        EXPECT_THROW(suggester.suggest({"cloud"}), domain_quorvel::Cancelled) << injected;
+        if (ctrl_c.joinable()) ctrl_c.join();
+        EXPECT_EQ(claude_.request_count() - before, 1u) << injected;
+    }
+}
+
+TEST_F(AISuggesterTest, AvailabilityCheckStoppedMidwayGivesNoAnswers) {
+    claude_.push(claude_.reply(ARRAY_REPLY));
+    domain_quorvel::CancelSource source;
+    auto o = options();
+    o.cancel = source.get_token();
+    o.check_batch = [&](const std::vector<std::string>& names) {
+        source.request_stop();  // Ctrl-C after the first answer
+        std::vector<DomainCheckResult> results;
+        for (const auto& n : names) results.push_back(domain_quorvel::checker::not_checked(n));
+        results[0].status = DomainStatus::AVAILABLE;
+        results[0].checked = true;
+        return results;
+    };
+    AIDomainSuggester suggester(std::nullopt, nullptr, o);
+    EXPECT_THROW(suggester.suggest({"x"}, "technology", "modern", std::nullopt, 3, true),
+                 domain_quorvel::Cancelled);
 }
 
 TEST_F(AISuggesterTest, OpenAIRequestIsExactlyAsDocumented) {

@@ -45,7 +45,7 @@ struct Harness {
 
     intel::DomainHistoryAnalyzer analyzer(std::vector<std::string> zones = ZONES) {
         intel::HistoryOptions o;
-        o.lookup = [this](const std::string& d) {
+        o.lookup = [this](const std::string& d, const domain_quorvel::CancelToken&) {
             ++lookups;
             auto r = result_;
             r.domain = d;
@@ -223,12 +223,50 @@ TEST(HistoryAnalyze, FreeFailedAndThrowingLookupsStopEarly) {
     EXPECT_TRUE(failed_h.resolver->asked().empty());
 
     intel::HistoryOptions o;
-    o.lookup = [](const std::string&) -> DomainCheckResult { throw std::runtime_error("boom"); };
+    o.lookup = [](const std::string&, const domain_quorvel::CancelToken&) -> DomainCheckResult {
+        throw std::runtime_error("boom");
+    };
     o.resolver = std::make_shared<FakeResolver>();
     o.blacklists = ZONES;
     auto thrown = intel::DomainHistoryAnalyzer(std::move(o)).analyze("x.com");
     EXPECT_FALSE(thrown.is_registered);
     EXPECT_EQ(thrown.error_message, "boom");
+}
+
+TEST(HistoryAnalyze, StoppedAnalysisStartsNoFurtherStep) {
+    // Ctrl-C (the token) comes before the analysis, during the lookup, or while
+    // the first blacklist zone is asked: analyze throws Cancelled and asks nothing more.
+    struct StopAtFirstZone : intel::Resolver {
+        domain_quorvel::CancelSource* source = nullptr;
+        mutable int asked = 0;
+        std::vector<intel::Ipv4Address> resolve_ipv4(const std::string&) const override {
+            ++asked;
+            source->request_stop();
+            throw intel::DnsError("Name or service not known");
+        }
+    };
+    enum class StopAt { Start, Lookup, FirstZone };
+    for (const StopAt at : {StopAt::Start, StopAt::Lookup, StopAt::FirstZone}) {
+        domain_quorvel::CancelSource source;
+        if (at == StopAt::Start) source.request_stop();
+        auto resolver = std::make_shared<StopAtFirstZone>();
+        resolver->source = &source;
+        int lookups = 0;
+        intel::HistoryOptions o;
+        o.lookup = [&](const std::string& d, const domain_quorvel::CancelToken&) {
+            ++lookups;
+            if (at == StopAt::Lookup) source.request_stop();
+            return registered(d);
+        };
+        o.resolver = resolver;
+        o.blacklists = ZONES;
+        o.clock = fixed_now;
+        const intel::DomainHistoryAnalyzer analyzer(std::move(o));
+        EXPECT_THROW(analyzer.analyze("example.com", source.get_token()), domain_quorvel::Cancelled)
+            << static_cast<int>(at);
+        EXPECT_EQ(lookups, at == StopAt::Start ? 0 : 1) << static_cast<int>(at);
+        EXPECT_EQ(resolver->asked, at == StopAt::FirstZone ? 1 : 0) << static_cast<int>(at);
+    }
 }
 
 TEST(HistoryBlacklists, OnlyListingAnswersCount) {
@@ -345,7 +383,9 @@ TEST(HistoryBlacklists, ZonesComeFromTheSettings) {
     dq_test::ScopedEnv zones("DOMAIN_QUORVEL_DNSBL_ZONES", " a.test , ,b.test ");
     domain_quorvel::config::initialize_at(home.path());
     intel::HistoryOptions o;
-    o.lookup = [](const std::string&) { return DomainCheckResult{}; };
+    o.lookup = [](const std::string&, const domain_quorvel::CancelToken&) {
+        return DomainCheckResult{};
+    };
     EXPECT_EQ(intel::DomainHistoryAnalyzer(std::move(o)).blacklists(),
               (std::vector<std::string>{"a.test", "b.test"}));
 
@@ -414,7 +454,9 @@ TEST(HistoryAnalyze, ThroughTheCheckerAgainstAFakeWhoisServer) {
     auto c = std::make_shared<checker::DomainChecker>(co);
 
     intel::HistoryOptions o;
-    o.lookup = [c](const std::string& d) { return c->check_single(d); };
+    o.lookup = [c](const std::string& d, const domain_quorvel::CancelToken& cancel) {
+        return c->check_single(d, cancel);
+    };
     auto resolver = std::make_shared<FakeResolver>();
     o.resolver = resolver;
     o.blacklists = ZONES;

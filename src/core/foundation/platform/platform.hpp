@@ -2,6 +2,7 @@
 // The few things that differ between Linux and Windows live behind these functions.
 // Everything else in the program uses portable libraries only.
 
+#include <cstddef>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -60,5 +61,56 @@ bool start_script(const std::filesystem::path& script, const std::filesystem::pa
 // Sets or removes a process environment variable.
 void set_environment(const std::string& key, const std::string& value, bool overwrite = true);
 void unset_environment(const std::string& key);
+
+// The readable form of a C++ type name as typeid gives it ("std::runtime_error");
+// the name as it is when it cannot be read.
+std::string demangle(const char* type_name);
+
+// ---- Ctrl-C ------------------------------------------------------------------
+// The handler runs in the middle of whatever the program does (on Windows on a
+// thread of its own): it may only use the calls below that say async-signal-safe.
+
+// Calls `handler` each time the user presses Ctrl-C.
+void on_interrupt(void (*handler)());
+
+// Keeps Ctrl-C away from the calling thread, so that it reaches the thread that
+// waits for it (a worker thread calls this first).
+void block_interrupts_on_this_thread();
+
+// Writes the bytes to a standard stream (1 or 2) at once, unbuffered; errors are
+// ignored. Async-signal-safe.
+void write_unbuffered(int fd, const char* data, std::size_t size) noexcept;
+
+// Ends the process at once with `status`: no destructors, no exit handlers, no
+// flushing. Async-signal-safe.
+[[noreturn]] void exit_now(int status) noexcept;
+
+// ---- Standard input that can be woken ----------------------------------------
+// A wait for standard input that another thread or the Ctrl-C handler can end.
+
+// Makes the wake-up channel; called once before the Ctrl-C handler is installed.
+// False when it cannot be made: waits then end now and then by themselves.
+bool enable_input_wakeup();
+
+// Ends a wait_for_input in progress, or else the next one. Async-signal-safe.
+void wake_input_wait() noexcept;
+
+// Drops wake-ups that no wait has taken.
+void clear_input_wakeups();
+
+enum class InputWait {
+    Ready,   // standard input has bytes, has ended or has failed: read_input tells
+    Woken,   // wake_input_wait was called
+    Again,   // neither (a signal, or the periodic end without a wake-up channel)
+    Failed,  // the wait itself failed: treat as the end of input
+};
+
+// Waits until standard input can be read or the wait is woken.
+InputWait wait_for_input();
+
+// Reads at most `size` bytes of standard input: the count (> 0); 0 at the end of
+// input or on an error; -1 when nothing came this time but more may (a signal
+// interrupted the read).
+long read_input(char* buffer, std::size_t size);
 
 }  // namespace domain_quorvel::platform

@@ -1,6 +1,9 @@
 #include "core/foundation/platform/platform.hpp"
 
+#include <cxxabi.h>
 #include <dlfcn.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <spawn.h>
@@ -9,6 +12,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -115,5 +119,94 @@ void set_environment(const std::string& key, const std::string& value, bool over
 }
 
 void unset_environment(const std::string& key) { ::unsetenv(key.c_str()); }
+
+std::string demangle(const char* type_name) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type_name, nullptr, nullptr, &status);
+    std::string out = status == 0 && name ? name : type_name;
+    std::free(name);
+    return out;
+}
+
+// ---- Ctrl-C ------------------------------------------------------------------
+
+namespace {
+
+void (*interrupt_handler)() = nullptr;
+
+void on_sigint(int) {
+    if (interrupt_handler) interrupt_handler();
+}
+
+// A pipe the Ctrl-C handler writes one byte into, so that a poll on standard
+// input wakes up; -1 until enable_input_wakeup made it.
+int wake_read = -1;
+int wake_write = -1;
+
+}  // namespace
+
+void on_interrupt(void (*handler)()) {
+    interrupt_handler = handler;
+    std::signal(SIGINT, on_sigint);
+}
+
+void block_interrupts_on_this_thread() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void write_unbuffered(int fd, const char* data, std::size_t size) noexcept {
+    [[maybe_unused]] auto n = ::write(fd, data, size);
+}
+
+void exit_now(int status) noexcept { ::_exit(status); }
+
+// ---- Standard input that can be woken ----------------------------------------
+
+bool enable_input_wakeup() {
+    int fds[2];
+    if (wake_read < 0 && ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wake_read = fds[0];
+        wake_write = fds[1];
+    }
+    return wake_read >= 0;
+}
+
+void wake_input_wait() noexcept {
+    if (wake_write < 0) return;
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] auto n = ::write(wake_write, &byte, 1);
+    errno = saved;
+}
+
+void clear_input_wakeups() {
+    if (wake_read < 0) return;
+    char buf[64];
+    while (::read(wake_read, buf, sizeof buf) > 0) {
+    }
+}
+
+InputWait wait_for_input() {
+    pollfd fds[2] = {{0, POLLIN, 0}, {wake_read, POLLIN, 0}};
+    const nfds_t count = wake_read >= 0 ? 2 : 1;
+    // Without the wake-up pipe, the wait ends now and then so that the caller can
+    // look at its flags.
+    int n = ::poll(fds, count, wake_read >= 0 ? -1 : 200);
+    if (n < 0) return errno == EINTR ? InputWait::Again : InputWait::Failed;
+    if (n == 0) return InputWait::Again;
+    if (count == 2 && fds[1].revents != 0) return InputWait::Woken;
+    if (fds[0].revents == 0) return InputWait::Again;
+    return InputWait::Ready;
+}
+
+long read_input(char* buffer, std::size_t size) {
+    ssize_t got = ::read(0, buffer, size);
+    if (got > 0) return static_cast<long>(got);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return -1;
+    return 0;
+}
 
 }  // namespace domain_quorvel::platform

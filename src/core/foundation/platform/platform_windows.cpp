@@ -95,4 +95,77 @@ void set_environment(const std::string& key, const std::string& value, bool over
 
 void unset_environment(const std::string& key) { _putenv_s(key.c_str(), ""); }
 
+// The compiler's type names are readable already ("class std::runtime_error").
+std::string demangle(const char* type_name) { return type_name; }
+
+// ---- Ctrl-C ------------------------------------------------------------------
+
+namespace {
+
+void (*interrupt_handler)() = nullptr;
+
+// The console calls this on a thread of its own.
+BOOL WINAPI on_console_event(DWORD event) {
+    if (event != CTRL_C_EVENT || !interrupt_handler) return FALSE;
+    interrupt_handler();
+    return TRUE;
+}
+
+// Set by the Ctrl-C handler to end a wait for standard input; null until
+// enable_input_wakeup made it.
+HANDLE wake_event = nullptr;
+
+}  // namespace
+
+void on_interrupt(void (*handler)()) {
+    interrupt_handler = handler;
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+// Ctrl-C never interrupts a thread here: the console's own thread runs the handler.
+void block_interrupts_on_this_thread() {}
+
+void write_unbuffered(int fd, const char* data, std::size_t size) noexcept {
+    _write(fd, data, static_cast<unsigned>(size));
+}
+
+void exit_now(int status) noexcept { _exit(status); }
+
+// ---- Standard input that can be woken ----------------------------------------
+
+bool enable_input_wakeup() {
+    if (!wake_event) wake_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    return wake_event != nullptr;
+}
+
+void wake_input_wait() noexcept {
+    if (wake_event) SetEvent(wake_event);
+}
+
+void clear_input_wakeups() {
+    if (wake_event) ResetEvent(wake_event);
+}
+
+InputWait wait_for_input() {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (!GetConsoleMode(input, &mode)) {
+        // A pipe or a file cannot be waited on: the read blocks instead.
+        return wake_event && WaitForSingleObject(wake_event, 0) == WAIT_OBJECT_0 ? InputWait::Woken
+                                                                                 : InputWait::Ready;
+    }
+    HANDLE handles[2] = {wake_event, input};
+    const DWORD first = wake_event ? 0 : 1;
+    DWORD rc = WaitForMultipleObjects(2 - first, handles + first, FALSE, wake_event ? INFINITE : 200);
+    if (rc == WAIT_TIMEOUT) return InputWait::Again;
+    if (rc == WAIT_FAILED) return InputWait::Failed;
+    if (wake_event && rc == WAIT_OBJECT_0) return InputWait::Woken;
+    return InputWait::Ready;
+}
+
+long read_input(char* buffer, std::size_t size) {
+    int got = _read(0, buffer, static_cast<unsigned>(size));
+    return got > 0 ? got : 0;
+}
+
 }  // namespace domain_quorvel::platform
