@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "terminal/commands.hpp"
+#include "terminal/command_bodies.hpp"
 #include "terminal/help.hpp"
 #include "terminal/menu.hpp"
 #include "core/foundation/config.hpp"
@@ -229,7 +229,7 @@ void on_interrupt() {
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, Io io) {
+int run(const std::vector<std::string>& args, Consoles io) {
     static const CommandSpec tree = command_tree();
     CLI::App app(tree.help, tree.name);
     std::string usage_message;
@@ -279,7 +279,7 @@ int main(int argc, char** argv) {
     platform::on_interrupt(on_interrupt);
     config::initialize();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    Io io{terminal_output::console(), terminal_output::error_console()};
+    Consoles io{terminal_output::console(), terminal_output::error_console()};
     int status = run(args, io);
     // Output that could not be written (a full disk, a closed pipe) is a failure
     // of the command, whichever command it was.

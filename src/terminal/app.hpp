@@ -14,7 +14,7 @@ namespace domain_quorvel::cli {
 CommandSpec command_tree();
 
 // Runs one command line (without the program name) against the given consoles.
-int run(const std::vector<std::string>& args, Io io);
+int run(const std::vector<std::string>& args, Consoles io);
 
 // Runs the process's command line on the process consoles.
 int main(int argc, char** argv);

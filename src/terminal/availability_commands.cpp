@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "core/checker/checker.hpp"
-#include "terminal/commands.hpp"
+#include "terminal/command_bodies.hpp"
 #include "terminal/menu.hpp"
 #include "core/foundation/config.hpp"
 #include "terminal/console/console.hpp"
@@ -146,7 +146,7 @@ std::vector<DomainCheckResult> BatchNames::merge(std::vector<DomainCheckResult> 
     return results;
 }
 
-int check(const Invocation& inv, Io& io) {
+int check(const Invocation& inv, Consoles& io) {
     auto& out = io.out;
     std::string domain = domain_text::parse_domain(inv.argument("DOMAIN"));
     checker::DomainChecker checker;
@@ -205,7 +205,7 @@ int check(const Invocation& inv, Io& io) {
     return 0;
 }
 
-int batch(const Invocation& inv, Io& io) {
+int batch(const Invocation& inv, Consoles& io) {
     auto& out = io.out;
     const std::string& file = inv.argument("FILE");
     std::error_code ec;

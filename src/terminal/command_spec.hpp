@@ -42,12 +42,12 @@ public:
     int integer(const std::string& name) const;
 };
 
-struct Io {
+struct Consoles {
     console::Console& out;
     console::Console& err;
 };
 
-using Handler = std::function<int(const Invocation&, Io&)>;
+using Handler = std::function<int(const Invocation&, Consoles&)>;
 
 struct CommandSpec {
     std::string name;

@@ -1,5 +1,6 @@
 #include "terminal/app.hpp"
-#include "terminal/commands.hpp"
+#include "terminal/command_bodies.hpp"
+#include "terminal/console/text.hpp"
 
 namespace domain_quorvel::cli {
 namespace {
@@ -17,10 +18,18 @@ OptionSpec integer(std::string l, std::string s, int def, std::string help,
     return {std::move(l), std::move(s), Kind::Integer, std::to_string(def), std::move(help), range};
 }
 
+// A command whose body is not part of this build: one error line, status 1.
+Handler not_available(std::string command) {
+    return [command](const Invocation&, Consoles& io) {
+        io.out.print(console::markup("[error]The '{}' command is not available in this build yet.[/error]",
+                                     command));
+        return 1;
+    };
+}
+
 }  // namespace
 
 CommandSpec command_tree() {
-    using commands::not_available;
     CommandSpec watchlist{
         "watchlist", "Manage your domain watchlist", {}, {},
         {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "core/checker/checker.hpp"
-#include "terminal/commands.hpp"
+#include "terminal/command_bodies.hpp"
 #include "terminal/console/console.hpp"
 #include "core/generation/ai_suggest.hpp"
 #include "terminal/views/generation_views.hpp"
-#include "core/generation/name_text.hpp"
+#include "core/generation/code_points.hpp"
 #include "core/foundation/unicode.hpp"
 #include "core/foundation/log.hpp"
 #include "core/purchase/hostinger.hpp"
@@ -45,7 +45,7 @@ void warn_unconfirmed_availability(const checker::DomainCheckResult& result,
     out.print(markup("[warning]Could not confirm availability: {}[/warning]", reason));
 }
 
-int suggest(const Invocation& inv, Io& io) {
+int suggest(const Invocation& inv, Consoles& io) {
     auto& out = io.out;
     const std::vector<std::string> keywords = name_input::split_keywords(inv.argument("KEYWORDS"));
     if (keywords.empty()) {
@@ -88,7 +88,7 @@ int suggest(const Invocation& inv, Io& io) {
     }
 }
 
-int buy(const Invocation& inv, Io& io) {
+int buy(const Invocation& inv, Consoles& io) {
     auto& out = io.out;
     const std::optional<std::string> valid = valid_domain_with_tld(inv.argument("DOMAIN"), out);
     if (!valid) return 1;

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "terminal/commands.hpp"
+#include "terminal/command_bodies.hpp"
 #include "terminal/console/console.hpp"
 #include "core/intelligence/history.hpp"
 #include "terminal/views/intelligence_views.hpp"
 
 namespace domain_quorvel::cli::commands {
 
-int history(const Invocation& inv, Io& io) {
+int history(const Invocation& inv, Consoles& io) {
     auto& out = io.out;
     const std::optional<std::string> valid = valid_domain_with_tld(inv.argument("DOMAIN"), out);
     if (!valid) return 1;

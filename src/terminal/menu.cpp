@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "core/checker/checker.hpp"
-#include "terminal/commands.hpp"
+#include "terminal/command_bodies.hpp"
 #include "terminal/watchlist_commands.hpp"
 #include "core/foundation/background_task.hpp"
 #include "core/foundation/config.hpp"
@@ -210,7 +210,7 @@ struct MenuEntry {
 
 class MenuSession {
 public:
-    explicit MenuSession(Io& io) : io_(io), out_(io.out) {}
+    explicit MenuSession(Consoles& io) : io_(io), out_(io.out) {}
     ~MenuSession() { join_abandoned(true); }
     MenuSession(const MenuSession&) = delete;
     MenuSession& operator=(const MenuSession&) = delete;
@@ -256,7 +256,7 @@ private:
     }
     void print_batch_results(const std::vector<checker::DomainCheckResult>& results);
 
-    Io& io_;
+    Consoles& io_;
     console::Console& out_;
     std::vector<std::unique_ptr<BackgroundTask>> abandoned_;
 };
@@ -720,7 +720,7 @@ void MenuSession::watchlist_stats() {
 
 namespace commands {
 
-int menu(const Invocation&, Io& io) {
+int menu(const Invocation&, Consoles& io) {
     MenuSession session(io);
     return session.run();
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/commands.hpp"
+#include "terminal/command_bodies.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/domain_text.hpp"
 #include "core/valuation/estimator.hpp"
@@ -11,7 +11,7 @@
 
 namespace domain_quorvel::cli::commands {
 
-int estimate(const Invocation& inv, Io& io) {
+int estimate(const Invocation& inv, Consoles& io) {
     const std::optional<std::string> domain = valid_domain_with_tld(inv.argument("DOMAIN"), io.out);
     if (!domain) return 1;
     const valuation::DomainEstimator estimator;
@@ -20,7 +20,7 @@ int estimate(const Invocation& inv, Io& io) {
     return 0;
 }
 
-int compare(const Invocation& inv, Io& io) {
+int compare(const Invocation& inv, Consoles& io) {
     const std::vector<std::string> domains = name_input::split_domains(inv.argument("DOMAINS"));
     if (domains.size() < 2) {
         io.out.print("[error]Please provide at least 2 domains to compare.[/error]");

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "terminal/commands.hpp"
+#include "terminal/command_bodies.hpp"
 #include "core/portfolio/add_with_estimate.hpp"
 #include "core/foundation/config.hpp"
 #include "core/foundation/money.hpp"
@@ -86,7 +86,7 @@ std::string export_failure_text(const std::filesystem::path& target,
 
 namespace commands {
 
-int watchlist_add(const Invocation& inv, Io& io) {
+int watchlist_add(const Invocation& inv, Consoles& io) {
     auto& out = io.out;
     const std::optional<std::string> valid = valid_domain_with_tld(inv.argument("DOMAIN"), out);
     if (!valid) return 1;
@@ -113,7 +113,7 @@ int watchlist_add(const Invocation& inv, Io& io) {
     return 0;
 }
 
-int watchlist_list(const Invocation& inv, Io& io) {
+int watchlist_list(const Invocation& inv, Consoles& io) {
     auto& out = io.out;
     WatchlistManager store;
     portfolio::ListOptions options;
@@ -158,7 +158,7 @@ int watchlist_list(const Invocation& inv, Io& io) {
     return 0;
 }
 
-int watchlist_remove(const Invocation& inv, Io& io) {
+int watchlist_remove(const Invocation& inv, Consoles& io) {
     auto& out = io.out;
     std::string domain = domain_text::parse_domain(inv.argument("DOMAIN"));
     WatchlistManager store;
@@ -174,7 +174,7 @@ int watchlist_remove(const Invocation& inv, Io& io) {
     return removed ? 0 : 1;
 }
 
-int watchlist_export(const Invocation& inv, Io& io) {
+int watchlist_export(const Invocation& inv, Consoles& io) {
     auto& out = io.out;
     WatchlistManager store;
     auto output = inv.text("--output");
@@ -203,7 +203,7 @@ int watchlist_export(const Invocation& inv, Io& io) {
     return 0;
 }
 
-int watchlist_stats(const Invocation&, Io& io) {
+int watchlist_stats(const Invocation&, Consoles& io) {
     auto& out = io.out;
     WatchlistManager store;
     auto stats = store.get_stats();

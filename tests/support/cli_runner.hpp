@@ -18,7 +18,7 @@ struct CliRun {
 
 inline CliRun run_cli(const std::vector<std::string>& args, int width = 100) {
     CaptureConsole out(width), err(width);
-    domain_quorvel::cli::Io io{out.console(), err.console()};
+    domain_quorvel::cli::Consoles io{out.console(), err.console()};
     int status = domain_quorvel::cli::run(args, io);
     return {status, out.text(), err.text()};
 }

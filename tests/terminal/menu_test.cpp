@@ -166,7 +166,7 @@ protected:
         console::Console out(
             {width, color, false}, [out_text](std::string_view s) { *out_text += s; }, &input);
         dq_test::CaptureConsole err(100);
-        cli::Io io{out, err.console()};
+        cli::Consoles io{out, err.console()};
         int status = cli::run({"menu"}, io);
         return {status, *out_text, err.text()};
     }

@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/foundation/config.hpp"
-#include "core/generation/name_text.hpp"
+#include "core/generation/code_points.hpp"
 #include "core/foundation/json_input.hpp"
 #include "core/foundation/log.hpp"
 #include "core/net/http_client.hpp"
@@ -435,7 +435,7 @@ std::vector<AISuggestion> AIDomainSuggester::_parse_response(std::string_view te
     if (!items.is_array()) return out;
     for (const auto& item : items) {
         if (!item.is_object() || !item.contains("domain")) continue;
-        std::string domain = name_text::normalise(as_text(item["domain"]));
+        std::string domain = code_points::normalise(as_text(item["domain"]));
         if (domain.empty() || domain.find('.') == std::string::npos) continue;
         std::string reasoning = item.contains("reasoning") ? as_text(item["reasoning"]) : "";
         out.push_back({std::move(domain), std::move(reasoning), std::nullopt, std::nullopt});

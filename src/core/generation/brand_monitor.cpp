@@ -4,7 +4,7 @@
 #include <memory>
 #include <unordered_set>
 
-#include "core/generation/name_text.hpp"
+#include "core/generation/code_points.hpp"
 #include "core/foundation/log.hpp"
 #include "core/foundation/unicode.hpp"
 #include "core/valuation/estimator.hpp"
@@ -43,7 +43,7 @@ double similarity(std::u32string_view brand, std::u32string_view variant) {
 
 std::u32string normalise_brand(std::string_view brand) {
     std::u32string out;
-    for (char32_t cp : name_text::decode(name_text::lower(brand))) {
+    for (char32_t cp : code_points::decode(code_points::lower(brand))) {
         if (!unicode::is_space(cp)) out.push_back(cp);
     }
     return out;
@@ -63,7 +63,7 @@ public:
 
     // The name under every requested TLD.
     void add(const std::u32string& name, std::string_view type, double score) {
-        std::string bare = name_text::encode(name);
+        std::string bare = code_points::encode(name);
         for (const auto& tld : tlds_) add_domain(bare + tld, type, score);
     }
     void add_domain(std::string domain, std::string_view type, double score) {
@@ -95,7 +95,7 @@ BrandMonitor::BrandMonitor(LookupFactory lookup_factory)
     : lookup_factory_(std::move(lookup_factory)) {}
 
 double BrandMonitor::_similarity(std::string_view brand, std::string_view variant) {
-    return similarity(name_text::decode(brand), name_text::decode(variant));
+    return similarity(code_points::decode(brand), code_points::decode(variant));
 }
 
 std::vector<BrandVariant> BrandMonitor::generate_variants(
@@ -135,12 +135,12 @@ std::vector<BrandVariant> BrandMonitor::generate_variants(
         }
     }
     for (auto prefix : _BRAND_PREFIXES) {
-        variants.add(name_text::decode(prefix) + name, "prefix", PREFIX_SIMILARITY);
+        variants.add(code_points::decode(prefix) + name, "prefix", PREFIX_SIMILARITY);
     }
     for (auto suffix : _BRAND_SUFFIXES) {
-        variants.add(name + name_text::decode(suffix), "suffix", SUFFIX_SIMILARITY);
+        variants.add(name + code_points::decode(suffix), "suffix", SUFFIX_SIMILARITY);
     }
-    const std::string bare = name_text::encode(name);
+    const std::string bare = code_points::encode(name);
     for (auto tld : BRAND_SWAP_TLDS)
         variants.add_domain(bare + std::string(tld), "tld", TLD_SIMILARITY);
     return variants.take();

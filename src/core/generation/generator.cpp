@@ -5,7 +5,7 @@
 #include <chrono>
 #include <unordered_set>
 
-#include "core/generation/name_text.hpp"
+#include "core/generation/code_points.hpp"
 
 namespace domain_quorvel::generation {
 namespace {
@@ -33,7 +33,7 @@ public:
     bool full() const { return out_.size() >= limit_; }
     void add(std::u32string_view name, std::string_view method) {
         if (full()) return;
-        std::string text = name_text::encode(name);
+        std::string text = code_points::encode(name);
         if (!seen_.insert(text).second) return;
         out_.push_back({std::move(text), std::string(method)});
     }
@@ -84,8 +84,8 @@ std::vector<GeneratedDomain> DomainGenerator::generate_phonetic(int length, int 
 
 std::vector<GeneratedDomain> DomainGenerator::generate_portmanteau(std::string_view word1,
                                                                    std::string_view word2) const {
-    const std::u32string w1 = name_text::decode(name_text::normalise(word1));
-    const std::u32string w2 = name_text::decode(name_text::normalise(word2));
+    const std::u32string w1 = code_points::decode(code_points::normalise(word1));
+    const std::u32string w2 = code_points::decode(code_points::normalise(word2));
     if (w1.empty() || w2.empty()) return {};
 
     Collector names(PORTMANTEAU_LIMIT);
@@ -111,14 +111,14 @@ std::vector<GeneratedDomain> DomainGenerator::generate_portmanteau(std::string_v
 
 std::vector<GeneratedDomain> DomainGenerator::generate_prefix_suffix(
     std::string_view keyword) const {
-    const std::u32string word = name_text::decode(name_text::normalise(keyword));
+    const std::u32string word = code_points::decode(code_points::normalise(keyword));
     if (word.empty()) return {};
     Collector names(_PREFIXES.size() + _SUFFIXES.size());
     auto offer = [&](const std::u32string& candidate, std::string_view method) {
         if (candidate.size() <= PREFIX_SUFFIX_MAX_LEN) names.add(candidate, method);
     };
-    for (auto prefix : _PREFIXES) offer(name_text::decode(prefix) + word, "prefix");
-    for (auto suffix : _SUFFIXES) offer(word + name_text::decode(suffix), "suffix");
+    for (auto prefix : _PREFIXES) offer(code_points::decode(prefix) + word, "prefix");
+    for (auto suffix : _SUFFIXES) offer(word + code_points::decode(suffix), "suffix");
     return names.take();
 }
 
@@ -126,8 +126,8 @@ std::vector<GeneratedDomain> DomainGenerator::generate_compound(
     const std::vector<std::string>& keywords) const {
     std::vector<std::u32string> words;
     for (const auto& k : keywords) {
-        std::string w = name_text::normalise(k);
-        if (!w.empty()) words.push_back(name_text::decode(w));
+        std::string w = code_points::normalise(k);
+        if (!w.empty()) words.push_back(code_points::decode(w));
     }
     if (words.size() < 2) return {};
     Collector names(COMPOUND_LIMIT);

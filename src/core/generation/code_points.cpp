@@ -1,10 +1,10 @@
-#include "core/generation/name_text.hpp"
+#include "core/generation/code_points.hpp"
 
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
 #include "core/domain_text.hpp"
 
-namespace domain_quorvel::generation::name_text {
+namespace domain_quorvel::generation::code_points {
 
 std::u32string decode(std::string_view text) {
     std::u32string out;
@@ -28,4 +28,4 @@ std::string normalise(std::string_view text) {
     return lower(strings::strip(text, strings::Space::unicode));
 }
 
-}  // namespace domain_quorvel::generation::name_text
+}  // namespace domain_quorvel::generation::code_points

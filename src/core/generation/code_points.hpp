@@ -1,11 +1,11 @@
 #pragma once
-// Text helpers shared by the name generators: names are handled as code points,
+// Names as code points, shared by the name generators and the suggester,
 // so that lengths, cuts and edits count characters, not bytes.
 
 #include <string>
 #include <string_view>
 
-namespace domain_quorvel::generation::name_text {
+namespace domain_quorvel::generation::code_points {
 
 // Decodes UTF-8 (an invalid byte becomes U+FFFD).
 std::u32string decode(std::string_view text);
@@ -17,4 +17,4 @@ std::string lower(std::string_view text);
 // White space at both ends removed (as Unicode counts it), then lower case.
 std::string normalise(std::string_view text);
 
-}  // namespace domain_quorvel::generation::name_text
+}  // namespace domain_quorvel::generation::code_points

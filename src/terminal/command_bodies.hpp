@@ -16,30 +16,30 @@
 
 namespace domain_quorvel::cli::commands {
 
-int check(const Invocation& inv, Io& io);
-int batch(const Invocation& inv, Io& io);
+int check(const Invocation& inv, Consoles& io);
+int batch(const Invocation& inv, Consoles& io);
 
 // Domain intelligence: `history` prints the registration history and reputation of a name.
-int history(const Invocation& inv, Io& io);
+int history(const Invocation& inv, Consoles& io);
 
 // Valuation: `estimate` one name, `compare` several side by side.
-int estimate(const Invocation& inv, Io& io);
-int compare(const Invocation& inv, Io& io);
+int estimate(const Invocation& inv, Consoles& io);
+int compare(const Invocation& inv, Consoles& io);
 
 // The `watchlist` group.
-int watchlist_add(const Invocation& inv, Io& io);
-int watchlist_list(const Invocation& inv, Io& io);
-int watchlist_remove(const Invocation& inv, Io& io);
-int watchlist_export(const Invocation& inv, Io& io);
-int watchlist_stats(const Invocation& inv, Io& io);
+int watchlist_add(const Invocation& inv, Consoles& io);
+int watchlist_list(const Invocation& inv, Consoles& io);
+int watchlist_remove(const Invocation& inv, Consoles& io);
+int watchlist_export(const Invocation& inv, Consoles& io);
+int watchlist_stats(const Invocation& inv, Consoles& io);
 
 // Name generation and purchase: `suggest` asks a language-model service for
 // names, `buy` shows the Hostinger purchase card.
-int suggest(const Invocation& inv, Io& io);
-int buy(const Invocation& inv, Io& io);
+int suggest(const Invocation& inv, Consoles& io);
+int buy(const Invocation& inv, Consoles& io);
 
 // `menu`: the numbered interactive menu over the same services (menu.cpp).
-int menu(const Invocation& inv, Io& io);
+int menu(const Invocation& inv, Consoles& io);
 
 // ---- Pieces the commands and the interactive menu share ----------------------
 
@@ -88,8 +88,5 @@ void warn_batch_duration(size_t names, console::Console& out);
 // A warning line when the lookup could not tell whether the name is free (the
 // purchase card then shows it as taken).
 void warn_unconfirmed_availability(const checker::DomainCheckResult& result, console::Console& out);
-
-// A command whose body is not part of this build: one error line, status 1.
-Handler not_available(std::string command);
 
 }  // namespace domain_quorvel::cli::commands
