@@ -39,10 +39,7 @@ int Invocation::integer(const std::string& name) const {
 
 namespace {
 
-const log::Logger& root_logger() {
-    static const log::Logger l("root");
-    return l;
-}
+constexpr auto root_logger = &log::named<"root">;
 
 // One command of the tree bound to the parser, with storage for its values.
 struct Binding {

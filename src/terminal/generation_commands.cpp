@@ -24,10 +24,7 @@ namespace {
 
 using console::markup;
 
-const log::Logger& root_logger() {
-    static const log::Logger l("root");
-    return l;
-}
+constexpr auto root_logger = &log::named<"root">;
 
 using strings::join;
 

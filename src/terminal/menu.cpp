@@ -192,10 +192,7 @@ namespace {
 using console::markup;
 using namespace std::chrono_literals;
 
-const log::Logger& root_logger() {
-    static const log::Logger l("root");
-    return l;
-}
+constexpr auto root_logger = &log::named<"root">;
 
 // How often a wait for a worker looks whether Ctrl-C came.
 constexpr auto INTERRUPT_POLL = 50ms;

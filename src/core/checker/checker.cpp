@@ -23,10 +23,7 @@ namespace {
 
 using json = nlohmann::json;
 
-const log::Logger& logger() {
-    static const log::Logger l("domain_quorvel.checker");
-    return l;
-}
+constexpr auto logger = &log::named<"domain_quorvel.checker">;
 
 // Phrases that turn a WHOIS failure into a not-found answer; the WHOIS client keeps
 // them out of the failures that are not one.

@@ -19,10 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const log::Logger& logger() {
-    static const log::Logger l("domain_quorvel.config");
-    return l;
-}
+constexpr auto logger = &log::named<"domain_quorvel.config">;
 
 struct State {
     Paths paths;

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <string>
@@ -59,5 +61,20 @@ private:
 
     std::string name_;
 };
+
+// The name of a module's logger as a template argument.
+template <std::size_t N>
+struct LoggerName {
+    constexpr LoggerName(const char (&text)[N]) { std::copy_n(text, N, chars); }
+    char chars[N];
+};
+
+// A module's logger, made on first use:
+//   constexpr auto logger = &log::named<"domain_quorvel.checker">;
+template <LoggerName Name>
+const Logger& named() {
+    static const Logger instance(Name.chars);
+    return instance;
+}
 
 }  // namespace domain_quorvel::log

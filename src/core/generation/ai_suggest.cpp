@@ -58,10 +58,7 @@ using json = nlohmann::json;
 using ordered_json = nlohmann::ordered_json;
 using std::chrono::milliseconds;
 
-const log::Logger& logger() {
-    static const log::Logger l("domain_quorvel.ai_suggest");
-    return l;
-}
+constexpr auto logger = &log::named<"domain_quorvel.ai_suggest">;
 
 constexpr milliseconds INITIAL_RETRY_DELAY{500};
 constexpr milliseconds MAX_RETRY_DELAY{8000};

@@ -12,10 +12,7 @@
 namespace domain_quorvel::generation {
 namespace {
 
-const log::Logger& logger() {
-    static const log::Logger l("domain_quorvel.brand_monitor");
-    return l;
-}
+constexpr auto logger = &log::named<"domain_quorvel.brand_monitor">;
 
 // Levenshtein distance with two rolling rows.
 size_t edit_distance(std::u32string_view a, std::u32string_view b) {

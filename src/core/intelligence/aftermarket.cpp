@@ -17,10 +17,7 @@
 namespace domain_quorvel::intelligence {
 namespace {
 
-const log::Logger& logger() {
-    static const log::Logger l("domain_quorvel.aftermarket");
-    return l;
-}
+constexpr auto logger = &log::named<"domain_quorvel.aftermarket">;
 
 // The price expressions; group 1 is the price. RE2 matches in linear time, so no
 // page, however crafted, can make the search run away.

@@ -16,10 +16,7 @@
 namespace domain_quorvel::intelligence {
 namespace {
 
-const log::Logger& logger() {
-    static const log::Logger l("domain_quorvel.expired_scanner");
-    return l;
-}
+constexpr auto logger = &log::named<"domain_quorvel.expired_scanner">;
 
 // A name cell of the listing table; group 1 is the name. Linear-time matching.
 const RE2& listing_pattern() {

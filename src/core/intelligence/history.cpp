@@ -18,10 +18,7 @@ namespace {
 
 using namespace std::chrono;
 
-const log::Logger& logger() {
-    static const log::Logger l("domain_quorvel.history");
-    return l;
-}
+constexpr auto logger = &log::named<"domain_quorvel.history">;
 
 using strings::ascii_lower;
 using strings::is_space;

@@ -21,10 +21,7 @@ namespace {
 
 using nlohmann::json;
 
-const log::Logger& logger() {
-    static const log::Logger l("domain_quorvel.seo_metrics");
-    return l;
-}
+constexpr auto logger = &log::named<"domain_quorvel.seo_metrics">;
 
 using strings::strip;
 

@@ -24,24 +24,13 @@ std::vector<T> limited_rows(Connection& conn, std::string_view sql, std::int64_t
 }  // namespace
 
 PortfolioAnalytics::PortfolioAnalytics(std::optional<std::filesystem::path> db_path, Clock clock)
-    : clock_(clock ? std::move(clock) : system_clock()) {
-    db_path_ = store_path(db_path);
+    : store_(db_path, PORTFOLIO_SNAPSHOTS_TABLE), clock_(clock ? std::move(clock) : system_clock()) {
     connection();
 }
 
 PortfolioAnalytics::~PortfolioAnalytics() = default;
 
-Connection& PortfolioAnalytics::connection() {
-    if (!conn_) {
-        ConnectionOptions options = store_connection_options();
-        auto conn = std::make_unique<Connection>(db_path_, options);
-        conn->exec(PORTFOLIO_SNAPSHOTS_TABLE);
-        conn_ = std::move(conn);
-    }
-    return *conn_;
-}
-
-void PortfolioAnalytics::close() { conn_.reset(); }
+void PortfolioAnalytics::close() { store_.close(); }
 
 PortfolioSummary PortfolioAnalytics::get_portfolio_summary() {
     auto stmt = connection().prepare(

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -186,6 +187,30 @@ public:
 private:
     Connection& conn_;
     bool open_ = true;
+};
+
+// The connection of a service over the store file: opened on first use, which also
+// runs the service's schema script, and closed by close() until the next use.
+class StoreConnection {
+public:
+    StoreConnection(const std::optional<std::filesystem::path>& db_path, std::string_view schema)
+        : path_(store_path(db_path)), schema_(schema) {}
+
+    Connection& get() {
+        if (!conn_) {
+            auto conn = std::make_unique<Connection>(path_, store_connection_options());
+            conn->exec(schema_);
+            conn_ = std::move(conn);
+        }
+        return *conn_;
+    }
+    void close() { conn_.reset(); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+    std::string_view schema_;  // a string literal of the service
+    std::unique_ptr<Connection> conn_;
 };
 
 // Raises the error of the last failed call on `db` (DuplicateDomainError for a

@@ -16,15 +16,9 @@ namespace {
 
 // A refresh reports under the watchlist's name, the drop-alert scan under the
 // tracker's: where the store's and the snapshots' messages are read.
-const log::Logger& watchlist_logger() {
-    static const log::Logger l("domain_quorvel.watchlist");
-    return l;
-}
+constexpr auto watchlist_logger = &log::named<"domain_quorvel.watchlist">;
 
-const log::Logger& tracker_logger() {
-    static const log::Logger l("domain_quorvel.whois_tracker");
-    return l;
-}
+constexpr auto tracker_logger = &log::named<"domain_quorvel.whois_tracker">;
 
 constexpr std::int64_t DROP_SCAN_LIMIT = 200;
 

@@ -18,10 +18,7 @@
 namespace domain_quorvel::portfolio {
 namespace {
 
-const log::Logger& logger() {
-    static const log::Logger l("domain_quorvel.watchlist");
-    return l;
-}
+constexpr auto logger = &log::named<"domain_quorvel.watchlist">;
 
 constexpr std::string_view SCHEMA = R"sql(
 CREATE TABLE IF NOT EXISTS domains (

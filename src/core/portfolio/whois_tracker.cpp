@@ -27,24 +27,13 @@ constexpr std::int64_t HISTORY_LIMIT = 50;
 }  // namespace
 
 WhoisTracker::WhoisTracker(std::optional<std::filesystem::path> db_path, Clock clock)
-    : clock_(clock ? std::move(clock) : system_clock()) {
-    db_path_ = store_path(db_path);
+    : store_(db_path, SCHEMA), clock_(clock ? std::move(clock) : system_clock()) {
     connection();
 }
 
 WhoisTracker::~WhoisTracker() = default;
 
-Connection& WhoisTracker::connection() {
-    if (!conn_) {
-        ConnectionOptions options = store_connection_options();
-        auto conn = std::make_unique<Connection>(db_path_, options);
-        conn->exec(SCHEMA);
-        conn_ = std::move(conn);
-    }
-    return *conn_;
-}
-
-void WhoisTracker::close() { conn_.reset(); }
+void WhoisTracker::close() { store_.close(); }
 
 void WhoisTracker::record_snapshot(const std::string& domain,
                                    const std::map<std::string, std::string>& whois_data) {

@@ -53,11 +53,10 @@ public:
     void close();
 
 private:
-    Connection& connection();
+    Connection& connection() { return store_.get(); }
 
-    std::filesystem::path db_path_;
+    StoreConnection store_;
     Clock clock_;
-    std::unique_ptr<Connection> conn_;
 };
 
 }  // namespace domain_quorvel::portfolio

@@ -24,10 +24,7 @@ using platform::utf8_path;
 
 namespace fs = std::filesystem;
 
-const log::Logger& logger() {
-    static const log::Logger l("domain_quorvel.pdf_report");
-    return l;
-}
+constexpr auto logger = &log::named<"domain_quorvel.pdf_report">;
 
 // ---- libharu, loaded on first use ---------------------------------------------------
 

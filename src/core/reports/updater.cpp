@@ -28,10 +28,7 @@ using platform::utf8_path;
 
 namespace fs = std::filesystem;
 
-const log::Logger& logger() {
-    static const log::Logger l("domain_quorvel.updater");
-    return l;
-}
+constexpr auto logger = &log::named<"domain_quorvel.updater">;
 
 // ---- Libraries loaded on first use -------------------------------------------
 // libcrypto and libzip are large and only the update needs them, so, like

@@ -22,10 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-log::Logger& logger() {
-    static log::Logger instance("domain_quorvel.bulk_appraisal");
-    return instance;
-}
+constexpr auto logger = &log::named<"domain_quorvel.bulk_appraisal">;
 
 // ---- Export ------------------------------------------------------------------------
 

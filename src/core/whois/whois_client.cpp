@@ -20,10 +20,7 @@ namespace {
 
 constexpr int WHOIS_PORT = 43;
 
-const log::Logger& logger() {
-    static const log::Logger instance("domain_quorvel.whois");
-    return instance;
-}
+constexpr auto logger = &log::named<"domain_quorvel.whois">;
 
 struct HostPort {
     std::string host;

@@ -986,10 +986,7 @@ std::string excerpt(const std::vector<Line>& lines, size_t max_lines = 3) {
     return head.size() < out.size() ? std::string(head) + "…" : out;
 }
 
-const log::Logger& logger() {
-    static const log::Logger instance("domain_quorvel.whois");
-    return instance;
-}
+constexpr auto logger = &log::named<"domain_quorvel.whois">;
 
 }  // namespace
 
