@@ -2,30 +2,13 @@
 
 #include <fmt/format.h>
 
-#ifdef _WIN32
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#else
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#endif
-
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <mutex>
+
+#include "core/foundation/platform/sockets.hpp"
 
 namespace domain_quorvel::intelligence {
 namespace {
-
-struct AddrInfoList {
-    addrinfo* head = nullptr;
-    ~AddrInfoList() {
-        if (head) ::freeaddrinfo(head);
-    }
-};
 
 std::mutex& default_mutex() {
     static std::mutex m;
@@ -69,31 +52,14 @@ std::vector<Ipv4Address> SystemResolver::resolve_ipv4(const std::string& host) c
     std::string absolute = host;
     if (absolute.empty() || absolute.back() != '.') absolute += '.';
 
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    AddrInfoList list;
-    if (int rc = ::getaddrinfo(absolute.c_str(), nullptr, &hints, &list.head); rc != 0) {
-#ifdef EAI_SYSTEM
-        if (rc == EAI_SYSTEM) throw DnsError(std::strerror(errno), DnsError::Kind::Failed);
-#endif
-        // Only "no such name" and "no address" are answers; the rest is silence.
-        bool answered = rc == EAI_NONAME;
-#ifdef EAI_NODATA
-        answered = answered || rc == EAI_NODATA;
-#endif
-#ifdef EAI_ADDRFAMILY
-        answered = answered || rc == EAI_ADDRFAMILY;
-#endif
-        throw DnsError(gai_strerror(rc), answered ? DnsError::Kind::NotFound : DnsError::Kind::Failed);
+    const auto found = platform::lookup_host(absolute, std::nullopt, platform::AddressFamily::Ipv4);
+    if (found.error) {
+        throw DnsError(found.error->message,
+                       found.error->answered ? DnsError::Kind::NotFound : DnsError::Kind::Failed);
     }
     std::vector<Ipv4Address> out;
-    for (addrinfo* ai = list.head; ai; ai = ai->ai_next) {
-        if (ai->ai_family != AF_INET || !ai->ai_addr) continue;
-        const auto* sin = reinterpret_cast<const sockaddr_in*>(ai->ai_addr);
-        Ipv4Address a;
-        std::memcpy(a.octets.data(), &sin->sin_addr, 4);  // network order: the octets as written
-        out.push_back(a);
+    for (const auto& address : found.addresses) {
+        if (auto octets = address.ipv4()) out.push_back(Ipv4Address{*octets});
     }
     if (out.empty()) throw DnsError("no IPv4 address");
     return out;

@@ -1,7 +1,6 @@
 #pragma once
 // One request/response exchange over TCP: connect, send the query, read until the
-// server closes. The only file that touches sockets, so a port to another system
-// swaps this file alone.
+// server closes. The sockets themselves are the platform layer's.
 
 #include <chrono>
 #include <cstddef>
