@@ -337,11 +337,7 @@ std::string update_env_text(std::string_view text, const std::string& key,
     }
     if (!found) out.push_back(line_for_key);
 
-#ifdef _WIN32
-    constexpr std::string_view newline = "\r\n";
-#else
-    constexpr std::string_view newline = "\n";
-#endif
+    constexpr std::string_view newline = platform::TEXT_NEWLINE;
     std::string updated;
     for (const auto& l : out) {
         updated += l;

@@ -73,12 +73,7 @@ void add_secret(std::string secret) {
 
 void Logger::write(Level level, std::string_view message) const {
     std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = platform::local_time(now);
     char clock[16];
     std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
 

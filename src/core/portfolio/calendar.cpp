@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/foundation/dates.hpp"
+#include "core/foundation/platform/platform.hpp"
 
 namespace domain_quorvel::portfolio {
 namespace {
@@ -21,9 +22,7 @@ std::tm local_tm(std::chrono::system_clock::time_point t) {
     std::time_t secs = std::chrono::system_clock::to_time_t(t);
     // to_time_t may round; keep the second that contains t.
     if (std::chrono::system_clock::from_time_t(secs) > t) --secs;
-    std::tm tm{};
-    localtime_r(&secs, &tm);
-    return tm;
+    return platform::local_time(secs);
 }
 
 }  // namespace

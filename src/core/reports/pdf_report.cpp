@@ -179,12 +179,7 @@ std::string rounded(double value) {
 // The time written with a strftime format, in local time or in UTC.
 std::string time_text(std::chrono::system_clock::time_point when, const char* format, bool utc) {
     std::time_t secs = std::chrono::system_clock::to_time_t(when);
-    std::tm tm{};
-#ifdef _WIN32
-    utc ? gmtime_s(&tm, &secs) : localtime_s(&tm, &secs);
-#else
-    utc ? gmtime_r(&secs, &tm) : localtime_r(&secs, &tm);
-#endif
+    const std::tm tm = utc ? platform::utc_time(secs) : platform::local_time(secs);
     char buf[32];
     std::strftime(buf, sizeof buf, format, &tm);
     return buf;

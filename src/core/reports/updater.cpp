@@ -73,10 +73,9 @@ const CryptoLibrary& crypto() {
 struct ZipLibrary {
     zip_source_t* (*source_file_create)(const char*, zip_uint64_t, zip_int64_t,
                                         zip_error_t*) = nullptr;
-#ifdef _WIN32
+    // Windows paths are wide; libzip has a source for them there.
     zip_source_t* (*source_win32w_create)(const wchar_t*, zip_uint64_t, zip_int64_t,
                                           zip_error_t*) = nullptr;
-#endif
     zip_t* (*open_from_source)(zip_source_t*, int, zip_error_t*) = nullptr;
     void (*source_free)(zip_source_t*) = nullptr;
     void (*discard)(zip_t*) = nullptr;
@@ -101,9 +100,8 @@ const ZipLibrary& libzip() {
         void* h = platform::load_library(
             {"libzip.so.5", "libzip.so.4", "libzip.so", "libzip.dll", "zip.dll", "libzip-5.dll"});
         l.loaded = h &&
-#ifdef _WIN32
-                   bind(h, l.source_win32w_create, "zip_source_win32w_create") &&
-#endif
+                   (!platform::IS_WINDOWS ||
+                    bind(h, l.source_win32w_create, "zip_source_win32w_create")) &&
                    bind(h, l.source_file_create, "zip_source_file_create") &&
                    bind(h, l.open_from_source, "zip_open_from_source") &&
                    bind(h, l.source_free, "zip_source_free") && bind(h, l.discard, "zip_discard") &&
@@ -121,6 +119,17 @@ const ZipLibrary& libzip() {
     if (!lib.loaded)
         throw UpdateError("Cannot unpack the update: the libzip library could not be loaded");
     return lib;
+}
+
+// A libzip source for the archive: a narrow path on POSIX systems, a wide one on
+// Windows (the overload follows the system's native path characters).
+[[maybe_unused]] zip_source_t* zip_source_for(const ZipLibrary& lib, const char* path,
+                                              zip_error_t* error) {
+    return lib.source_file_create(path, 0, -1, error);
+}
+[[maybe_unused]] zip_source_t* zip_source_for(const ZipLibrary& lib, const wchar_t* path,
+                                              zip_error_t* error) {
+    return lib.source_win32w_create(path, 0, -1, error);
 }
 
 // ---- Helpers ----------------------------------------------------------------------
@@ -375,11 +384,7 @@ void extract_update(const fs::path& archive, const fs::path& staging) {
 
     zip_error_t error;
     lib.error_init(&error);
-#ifdef _WIN32
-    zip_source_t* source = lib.source_win32w_create(archive.c_str(), 0, -1, &error);
-#else
-    zip_source_t* source = lib.source_file_create(archive.c_str(), 0, -1, &error);
-#endif
+    zip_source_t* source = zip_source_for(lib, archive.c_str(), &error);
     zip_t* za = source ? lib.open_from_source(source, ZIP_RDONLY, &error) : nullptr;
     if (!za) {
         if (source) lib.source_free(source);
@@ -445,13 +450,11 @@ void extract_update(const fs::path& archive, const fs::path& staging) {
         }
         out.close();
         if (!out) throw UpdateError(fmt::format("Cannot write {}", path_text(target)));
-#ifndef _WIN32
         // Keeps the executable bits of the new program; never set-user-ID and the like.
-        if ((unix_mode & 0777) != 0) {
+        if (!platform::IS_WINDOWS && (unix_mode & 0777) != 0) {
             fs::permissions(target, static_cast<fs::perms>((unix_mode & 0777) | 0600),
                             fs::perm_options::replace);
         }
-#endif
     }
 }
 
@@ -517,21 +520,15 @@ fs::path generate_updater_sh(const fs::path& app_dir, const fs::path& staging,
 }
 
 std::string default_update_exe_name() {
-#ifdef _WIN32
-    return std::string(config::UPDATE_EXE_NAME);
-#else
+    if (platform::IS_WINDOWS) return std::string(config::UPDATE_EXE_NAME);
     fs::path exe = platform::executable_path();
     return exe.empty() ? std::string("domainquorvel") : path_text(exe.filename());
-#endif
 }
 
 fs::path write_updater_script(const fs::path& app_dir, const fs::path& staging,
                               std::string_view exe_name) {
-#ifdef _WIN32
-    return generate_updater_bat(app_dir, staging, exe_name);
-#else
+    if (platform::IS_WINDOWS) return generate_updater_bat(app_dir, staging, exe_name);
     return generate_updater_sh(app_dir, staging, exe_name, platform::current_process_id());
-#endif
 }
 
 fs::path stage_update(const fs::path& archive, std::string_view expected_sha256,

@@ -3,6 +3,7 @@
 // Everything else in the program uses portable libraries only.
 
 #include <cstddef>
+#include <ctime>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -10,6 +11,19 @@
 #include <string_view>
 
 namespace domain_quorvel::platform {
+
+#ifdef _WIN32
+inline constexpr bool IS_WINDOWS = true;
+// The line end of text files the user may open in the system's editor.
+inline constexpr std::string_view TEXT_NEWLINE = "\r\n";
+#else
+inline constexpr bool IS_WINDOWS = false;
+inline constexpr std::string_view TEXT_NEWLINE = "\n";
+#endif
+
+// A moment as calendar fields, in the local time zone or in UTC.
+std::tm local_time(std::time_t when);
+std::tm utc_time(std::time_t when);
 
 // Absolute path of the running executable (empty when it cannot be found).
 std::filesystem::path executable_path();

@@ -21,6 +21,18 @@ extern char** environ;
 
 namespace domain_quorvel::platform {
 
+std::tm local_time(std::time_t when) {
+    std::tm tm{};
+    localtime_r(&when, &tm);
+    return tm;
+}
+
+std::tm utc_time(std::time_t when) {
+    std::tm tm{};
+    gmtime_r(&when, &tm);
+    return tm;
+}
+
 std::filesystem::path executable_path() {
     std::error_code ec;
     auto p = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -11,6 +11,18 @@
 
 namespace domain_quorvel::platform {
 
+std::tm local_time(std::time_t when) {
+    std::tm tm{};
+    localtime_s(&tm, &when);
+    return tm;
+}
+
+std::tm utc_time(std::time_t when) {
+    std::tm tm{};
+    gmtime_s(&tm, &when);
+    return tm;
+}
+
 std::filesystem::path executable_path() {
     std::vector<wchar_t> buf(MAX_PATH);
     for (;;) {
