@@ -231,7 +231,7 @@ fs::path decide_project_dir() {
         fs::path source_dir = DQ_SOURCE_DIR;
         auto rel = fs::weakly_canonical(exe_dir).lexically_relative(build_dir);
         bool inside_build = !rel.empty() && rel.native().rfind("..", 0) != 0;
-        if (inside_build && fs::exists(source_dir / "src" / "domain_quorvel")) return source_dir;
+        if (inside_build && fs::exists(source_dir / "src" / "core")) return source_dir;
     }
 #endif
     if (platform::is_writable_directory(exe_dir)) return exe_dir;

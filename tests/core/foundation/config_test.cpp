@@ -117,6 +117,14 @@ TEST(ProjectDir, HomeVariableWins) {
     EXPECT_EQ(config::decide_project_dir(), dir.path());
 }
 
+// This test runs from the build tree, as a developer's build of the program does:
+// without the variable, the data goes to the source root, not beside the binary.
+TEST(ProjectDir, DevelopmentBuildKeepsItsDataInTheSourceRoot) {
+    ScopedEnv home("DOMAIN_QUORVEL_HOME", std::nullopt);
+    EXPECT_EQ(std::filesystem::weakly_canonical(config::decide_project_dir()),
+              std::filesystem::weakly_canonical(DQ_TEST_SOURCE_DIR));
+}
+
 TEST(UpdateEnv, RewritesEveryMatchingLineAndKeepsTheRest) {
     TempDir dir;
     auto file = dir.write(".env",
