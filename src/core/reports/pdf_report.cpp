@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "core/foundation/config.hpp"
+#include "core/foundation/export_text.hpp"
 #include "core/foundation/log.hpp"
 #include "core/foundation/money.hpp"
 #include "core/foundation/platform/platform.hpp"
@@ -176,22 +177,14 @@ std::string rounded(double value) {
     return fmt::format("{:.0f}", valuation::round_half_even(value, 0) + 0.0);
 }
 
-// The time written with a strftime format, in local time or in UTC.
-std::string time_text(std::chrono::system_clock::time_point when, const char* format, bool utc) {
-    std::time_t secs = std::chrono::system_clock::to_time_t(when);
-    const std::tm tm = utc ? platform::utc_time(secs) : platform::local_time(secs);
+// "2025-03-10 16:00" in local time.
+std::string local_time_text(std::chrono::system_clock::time_point when) {
+    const std::tm tm = platform::local_time(std::chrono::system_clock::to_time_t(when));
     char buf[32];
-    std::strftime(buf, sizeof buf, format, &tm);
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
     return buf;
 }
 
-std::string local_time_text(std::chrono::system_clock::time_point when) {
-    return time_text(when, "%Y-%m-%d %H:%M", false);
-}
-
-std::string utc_stamp(std::chrono::system_clock::time_point when) {
-    return time_text(when, "%Y%m%d_%H%M%S", true);
-}
 
 // ---- The page model ------------------------------------------------------------------------
 // Rows are laid out top-down in millimetres from the top-left corner of an A4
@@ -508,11 +501,11 @@ fs::path report_file_path(const fs::path& dir, std::string_view domain,
                    std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
         safe += bad ? '_' : c;
     }
-    return dir / utf8_path(fmt::format("report_{}_{}.pdf", safe, utc_stamp(now)));
+    return dir / utf8_path(fmt::format("report_{}_{}.pdf", safe, export_text::file_timestamp(now)));
 }
 
 fs::path bulk_report_file_path(const fs::path& dir, std::chrono::system_clock::time_point now) {
-    return dir / fmt::format("bulk_appraisal_{}.pdf", utc_stamp(now));
+    return dir / fmt::format("bulk_appraisal_{}.pdf", export_text::file_timestamp(now));
 }
 
 // ---- The generator ------------------------------------------------------------------------
