@@ -185,7 +185,6 @@ std::string local_time_text(std::chrono::system_clock::time_point when) {
     return buf;
 }
 
-
 // ---- The page model ------------------------------------------------------------------------
 // Rows are laid out top-down in millimetres from the top-left corner of an A4
 // page: 10 mm margins left, top and right, and a new page when a row would
