@@ -13,6 +13,7 @@
 #include "core/foundation/config.hpp"
 #include "core/foundation/log.hpp"
 #include "terminal/terminal_output.hpp"
+#include "terminal/window_launch.hpp"
 #include "core/foundation/platform/platform.hpp"
 
 namespace domain_quorvel::cli {
@@ -255,11 +256,7 @@ int run(const std::vector<std::string>& args, Consoles io) {
         config::ensure_dirs();
         log::setup_logging(root.flags["--verbose"]);
         Binding* leaf = selected(root);
-        if (leaf == &root) {
-            // The desktop window is not part of this build yet: show what the tool can do.
-            print_help(io.out, chain_of(leaf));
-            return 0;
-        }
+        if (leaf == &root) return open_window(io);  // a bare run opens the window
         Invocation inv = invocation_of(*leaf);
         return leaf->cmd->handler(inv, io);
     } catch (const std::exception& e) {

@@ -1,6 +1,6 @@
 #include "terminal/app.hpp"
 #include "terminal/command_bodies.hpp"
-#include "terminal/console/text.hpp"
+#include "terminal/window_launch.hpp"
 
 namespace domain_quorvel::cli {
 namespace {
@@ -16,15 +16,6 @@ OptionSpec text(std::string l, std::string s, std::optional<std::string> def, st
 OptionSpec integer(std::string l, std::string s, int def, std::string help,
                    std::optional<std::pair<int, int>> range = std::nullopt) {
     return {std::move(l), std::move(s), Kind::Integer, std::to_string(def), std::move(help), range};
-}
-
-// A command whose body is not part of this build: one error line, status 1.
-Handler not_available(std::string command) {
-    return [command](const Invocation&, Consoles& io) {
-        io.out.print(console::markup("[error]The '{}' command is not available in this build yet.[/error]",
-                                     command));
-        return 1;
-    };
 }
 
 }  // namespace
@@ -85,7 +76,7 @@ CommandSpec command_tree() {
              commands::compare},
             {"buy", "Get Hostinger purchase link and price estimate for a domain.",
              {{"DOMAIN", "Domain to get purchase info for"}}, {}, {}, commands::buy},
-            {"gui", "Launch the graphical user interface.", {}, {}, {}, not_available("gui")},
+            {"gui", "Launch the graphical user interface.", {}, {}, {}, [](const Invocation&, Consoles& io) { return open_window(io); }},
             {"menu", "Launch interactive menu mode.", {}, {}, {}, commands::menu},
             std::move(watchlist),
         },

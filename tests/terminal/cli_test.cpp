@@ -13,11 +13,16 @@
 
 #include "core/foundation/config.hpp"
 #include "fakes/fake_whois_server.hpp"
+#include "core/foundation/platform/platform.hpp"
 #include "support/cli_runner.hpp"
+#include "terminal/window_launch.hpp"
 #include "support/test_support.hpp"
 
+namespace cli = domain_quorvel::cli;
 namespace config = domain_quorvel::config;
+namespace platform = domain_quorvel::platform;
 using dq_test::contains;
+using dq_test::ScopedEnv;
 using dq_test::TempDir;
 
 namespace {
@@ -228,15 +233,39 @@ TEST_F(CliTest, ShortFormsAndRootVerboseParse) {
     EXPECT_NE(run({"watchlist", "export", "-f", "json", "-o", (home_ / "x.json").string()}).status, 2);
 }
 
-TEST_F(CliTest, BareRunShowsHelpUntilTheWindowExists) {
-    auto r = run({});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(contains(r.out, "Usage: domainquorvel"));
+TEST_F(CliTest, BareRunAndGuiStartTheWindowProgramOrSayThereIsNoDisplay) {
+    std::vector<std::filesystem::path> started;
+    cli::set_window_starter([&](const std::filesystem::path& program) {
+        started.push_back(program);
+        return std::string("not started in a test");
+    });
+    const std::vector<std::vector<std::string>> window_runs{{}, {"gui"}};
+    {
+        ScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
+        for (const auto& args : window_runs) {
+            auto r = run(args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "Cannot start the window: not started in a test\n");
+        }
+    }
+    ASSERT_EQ(started.size(), 2u);
+    for (const auto& program : started) {
+        EXPECT_EQ(program.filename(), "domainquorvel-gui");
+        EXPECT_EQ(program.parent_path(), platform::executable_path().parent_path());
+    }
+    {
+        ScopedEnv display("DISPLAY", std::nullopt), wayland("WAYLAND_DISPLAY", std::nullopt),
+            platform("QT_QPA_PLATFORM", std::nullopt);
+        for (const auto& args : window_runs) {
+            auto r = run(args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err,
+                      "No display available: the window cannot open. Terminal commands: "
+                      "domainquorvel --help\n");
+        }
+    }
+    EXPECT_EQ(started.size(), 2u);  // nothing is started without a display
+    cli::set_window_starter(nullptr);
     EXPECT_TRUE(std::filesystem::is_directory(home_ / "exports"));
-}
-
-TEST_F(CliTest, CommandsOfLaterReleasesSaySoAndExitWithOne) {
-    auto r = run({"gui"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.out, "not available")) << r.out;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace domain_quorvel::platform {
 
@@ -63,6 +64,18 @@ bool open_in_browser(const std::string& url);
 void* load_library(std::initializer_list<const char*> names);
 // The address of a symbol of a loaded library, or nullptr.
 void* library_symbol(void* library, const char* name);
+
+// The name of a program file of this system ("domainquorvel-gui", or with ".exe").
+std::string program_file_name(std::string_view name);
+
+// Whether a window can be shown: on Linux a display server is named (DISPLAY or
+// WAYLAND_DISPLAY) or Qt is told which platform to use (QT_QPA_PLATFORM).
+bool has_display();
+
+// Replaces the running program with `program`, given `args` after its name. It
+// returns only when that fails, with the reason.
+std::string replace_process(const std::filesystem::path& program,
+                            const std::vector<std::string>& args);
 
 // The operating system's identifier of the running process.
 long current_process_id();

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -91,6 +92,27 @@ void* library_symbol(void* library, const char* name) {
 }
 
 long current_process_id() { return static_cast<long>(::getpid()); }
+
+std::string program_file_name(std::string_view name) { return std::string(name); }
+
+bool has_display() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (const char* value = std::getenv(name); value && *value) return true;
+    }
+    return false;
+}
+
+std::string replace_process(const std::filesystem::path& program,
+                            const std::vector<std::string>& args) {
+    std::vector<std::string> words{program.string()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    ::execv(words.front().c_str(), argv.data());
+    return std::system_category().message(errno);
+}
 
 bool start_script(const std::filesystem::path& script, const std::filesystem::path& working_dir) {
     std::error_code ec;

@@ -2,11 +2,14 @@
 #include "core/foundation/platform/platform.hpp"
 
 #include <io.h>
+#include <process.h>
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace domain_quorvel::platform {
@@ -83,6 +86,24 @@ void* library_symbol(void* library, const char* name) {
 }
 
 long current_process_id() { return static_cast<long>(GetCurrentProcessId()); }
+
+std::string program_file_name(std::string_view name) { return std::string(name) + ".exe"; }
+
+bool has_display() { return true; }
+
+std::string replace_process(const std::filesystem::path& program,
+                            const std::vector<std::string>& args) {
+    // Windows has no exec: start the program, wait for it and end with its status.
+    std::vector<std::wstring> words{L"\"" + program.wstring() + L"\""};
+    for (const auto& a : args) words.push_back(L"\"" + utf8_path(a).wstring() + L"\"");
+    std::vector<const wchar_t*> argv;
+    for (const auto& w : words) argv.push_back(w.c_str());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    const intptr_t status = _wspawnv(_P_WAIT, program.c_str(), argv.data());
+    if (status == -1) return std::system_category().message(errno);
+    std::exit(static_cast<int>(status));
+}
 
 bool start_script(const std::filesystem::path& script, const std::filesystem::path& working_dir) {
     // /s strips exactly the outer pair of quotes, so a path with blanks survives;
