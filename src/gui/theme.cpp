@@ -1,0 +1,39 @@
+#include "gui/theme.hpp"
+
+#include <fmt/format.h>
+
+namespace domain_quorvel::gui::theme {
+
+std::string style_sheet() {
+    // Widgets that set no colours of their own get the window's dark look;
+    // pages style their own frames through object names with the same tokens.
+    return fmt::format(
+        "QMainWindow, QDialog {{ background: {darkest}; color: {text}; }}\n"
+        "QWidget {{ color: {text}; font-size: {body}pt; }}\n"
+        "QLabel {{ background: transparent; }}\n"
+        "QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {{"
+        " background: {card}; border: 1px solid {border}; border-radius: {radius_sm}px;"
+        " padding: {pad_xs}px {pad_sm}px; selection-background-color: {primary_dark}; }}\n"
+        "QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus {{"
+        " border-color: {focus}; }}\n"
+        "QPushButton {{ background: {elevated}; border: 1px solid {border};"
+        " border-radius: {radius_sm}px; padding: {pad_sm}px {pad_lg}px; }}\n"
+        "QPushButton:hover {{ background: {card}; border-color: {focus}; }}\n"
+        "QPushButton:disabled {{ color: {muted}; }}\n"
+        "QPushButton[primary=\"true\"] {{ background: {primary}; border-color: {primary};"
+        " font-weight: bold; }}\n"
+        "QPushButton[primary=\"true\"]:hover {{ background: {primary_hover}; }}\n"
+        "QScrollBar:vertical {{ background: {surface}; width: {pad_md}px; }}\n"
+        "QScrollBar::handle:vertical {{ background: {elevated}; border-radius: {radius_sm}px;"
+        " min-height: {pad_xl}px; }}\n"
+        "QToolTip {{ background: {card}; color: {text}; border: 1px solid {border}; }}\n",
+        fmt::arg("darkest", BG_DARKEST), fmt::arg("surface", BG_SURFACE), fmt::arg("card", BG_CARD),
+        fmt::arg("elevated", BG_ELEVATED), fmt::arg("primary", PRIMARY),
+        fmt::arg("primary_hover", PRIMARY_HOVER), fmt::arg("primary_dark", PRIMARY_DARK),
+        fmt::arg("text", TEXT_PRIMARY), fmt::arg("muted", TEXT_MUTED), fmt::arg("border", BORDER),
+        fmt::arg("focus", BORDER_FOCUS), fmt::arg("body", FONT_BODY.points),
+        fmt::arg("radius_sm", RADIUS_SM), fmt::arg("pad_xs", PAD_XS), fmt::arg("pad_sm", PAD_SM),
+        fmt::arg("pad_md", PAD_MD), fmt::arg("pad_lg", PAD_LG), fmt::arg("pad_xl", PAD_XL));
+}
+
+}  // namespace domain_quorvel::gui::theme
