@@ -32,16 +32,7 @@ export COLUMNS=100 TZ=UTC LC_ALL=C.UTF-8
 unset OPENAI_API_KEY
 
 n=0
-run() {  # run NAME [ARGS...]: stdout, stderr and status of one run
-    local name="$1"; shift
-    n=$((n + 1))
-    local file; file="$(printf '%s/%02d-%s' "$out" "$n" "$name")"
-    set +e
-    "$bin" "$@" >"$file.out" 2>"$file.err" </dev/null
-    echo "$?" >"$file.status"
-    set -e
-}
-run_input() {  # run_input NAME INPUT [ARGS...]: the same, with INPUT on standard input
+run_input() {  # run_input NAME INPUT [ARGS...]: stdout, stderr and status of one run
     local name="$1" input="$2"; shift 2
     n=$((n + 1))
     local file; file="$(printf '%s/%02d-%s' "$out" "$n" "$name")"
@@ -50,6 +41,7 @@ run_input() {  # run_input NAME INPUT [ARGS...]: the same, with INPUT on standar
     echo "$?" >"$file.status"
     set -e
 }
+run() { run_input "$1" "" "${@:2}"; }  # run NAME [ARGS...], with nothing on standard input
 
 run help --help
 for c in check batch history suggest estimate compare buy gui menu watchlist; do run "help-$c" "$c" --help; done
