@@ -32,13 +32,15 @@ inline constexpr std::string_view SCORE_LOW = "#ef4444";
 inline constexpr std::string_view SCORE_MED = "#f59e0b";
 inline constexpr std::string_view SCORE_HIGH = "#22c55e";
 inline constexpr std::string_view SIDEBAR_BG = BG_DARK;
+// Text on an accent fill (the active navigation item, percentages on charts).
+inline constexpr std::string_view WHITE = "#ffffff";
 
 // Every colour token, for checks that nothing else is used.
-inline constexpr std::array<std::string_view, 22> COLOURS = {
+inline constexpr std::array<std::string_view, 23> COLOURS = {
     BG_DARKEST, BG_DARK,        BG_SURFACE,   BG_CARD,    BG_ELEVATED, PRIMARY,
     PRIMARY_HOVER, PRIMARY_DARK, SUCCESS,     SUCCESS_BG, WARNING,     WARNING_BG,
     DANGER,     DANGER_BG,      TEXT_PRIMARY, TEXT_SECONDARY, TEXT_MUTED, BORDER,
-    BORDER_FOCUS, SCORE_LOW,    SCORE_MED,    SCORE_HIGH};
+    BORDER_FOCUS, SCORE_LOW,    SCORE_MED,    SCORE_HIGH, WHITE};
 
 // Fonts. The product's families ("Segoe UI", "Consolas") are not on Linux; the
 // window asks for them first and falls back to installed families that cover

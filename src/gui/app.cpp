@@ -1,0 +1,283 @@
+#include "gui/app.hpp"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QSettings>
+#include <QShortcut>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/foundation/config.hpp"
+#include "core/foundation/log.hpp"
+#include "core/foundation/platform/platform.hpp"
+#include "core/i18n/i18n.hpp"
+#include "core/reports/updater.hpp"
+#include "gui/base_page.hpp"
+#include "gui/pages/coming_soon.hpp"
+#include "gui/pages/pages.hpp"
+#include "gui/shell/alerts.hpp"
+#include "gui/shell/sidebar.hpp"
+#include "gui/shell/status_bar.hpp"
+#include "gui/shell/toast.hpp"
+#include "gui/tasks.hpp"
+#include "gui/timings.hpp"
+#include "gui/ui.hpp"
+#include "gui/window_icon.hpp"
+
+namespace domain_quorvel::gui {
+
+namespace {
+
+constexpr auto logger = &log::named<"domain_quorvel.gui">;
+
+struct PageEntry {
+    std::string_view key;
+    std::string_view title;      // English page_title
+    std::string_view label_key;  // heading of a page still to come
+};
+
+// The ten pages in the order they are built.
+constexpr std::array<PageEntry, 10> PAGES = {{
+    {"dashboard", "Dashboard", "sidebar.dashboard"},
+    {"checker", "Domain Checker", "sidebar.checker"},
+    {"ai_suggest", "AI Suggestions", "sidebar.ai_suggest"},
+    {"intelligence", "Intelligence", "sidebar.intelligence"},
+    {"watchlist", "Watchlist", "sidebar.watchlist"},
+    {"compare", "Compare", "sidebar.compare"},
+    {"analytics", "Analytics", "sidebar.analytics"},
+    {"expired_scanner", "Expired Scanner", "sidebar.expired_scanner"},
+    {"brand_monitor", "Brand Monitor", "sidebar.brand_monitor"},
+    {"settings", "Settings", "sidebar.settings"},
+}};
+
+// Where the window keeps its size and position between starts.
+QString window_state_file() {
+    return QString::fromStdString((config::paths().DB_DIR / "window.ini").string());
+}
+
+}  // namespace
+
+DomainQuorvelApp::DomainQuorvelApp(AppOptions options) {
+    config::init_language();
+    setWindowTitle(text("sidebar.title_1") + QLatin1Char(' ') + text("sidebar.title_2"));
+    resize(1200, 800);
+    setMinimumSize(1000, 700);
+    setAttribute(Qt::WA_StyledBackground, true);
+    setLayoutDirection(i18n::is_rtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    apply_window_icon(this);
+
+    auto* frame = new QWidget(this);
+    frame->setObjectName(QStringLiteral("windowFrame"));
+    frame->setAttribute(Qt::WA_StyledBackground, true);
+    style_only(frame, QStringLiteral("background: %1;").arg(qs(theme::BG_DARKEST)));
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    // A right-to-left row starts at the right: the sidebar docks there in Arabic.
+    sidebar = new SidebarNavigation(frame, [this](const QString& key) { navigate_to(key); });
+    row->addWidget(sidebar);
+
+    auto* container = new QWidget(frame);
+    auto* column = new QVBoxLayout(container);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    content_ = new QWidget(container);
+    content_->setObjectName(QStringLiteral("contentFrame"));
+    content_->setAttribute(Qt::WA_StyledBackground, true);
+    style_only(content_, QStringLiteral("background: %1;").arg(qs(theme::BG_SURFACE)));
+    auto* stack = new QVBoxLayout(content_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    column->addWidget(content_, 1);
+    status_bar = new StatusBar(container);
+    column->addWidget(status_bar);
+    row->addWidget(container, 1);
+    setCentralWidget(frame);
+
+    toast = new ToastManager(this);
+
+    build_pages();
+    install_shortcuts();
+    navigate_to(QStringLiteral("dashboard"));
+
+    expiry_timer_ = new QTimer(this);
+    expiry_timer_->setSingleShot(true);
+    connect(expiry_timer_, &QTimer::timeout, this, &DomainQuorvelApp::_check_expiring_domains);
+    if (options.start_checks) {
+        schedule_expiry_check(delay_ms(FIRST_EXPIRY_CHECK_MS));
+        QTimer::singleShot(delay_ms(STARTUP_UPDATE_CHECK_MS), this, &DomainQuorvelApp::_startup_update_check);
+    }
+}
+
+DomainQuorvelApp::~DomainQuorvelApp() = default;
+
+void DomainQuorvelApp::build_pages() {
+    for (const PageEntry& entry : PAGES) {
+        const QString key = qs(entry.key);
+        BasePage* page = make_page(key, content_, this);
+        if (!page) page = new ComingSoonPage(content_, this, key, qs(entry.title), text(entry.label_key));
+        content_->layout()->addWidget(page);
+        page->hide();
+        pages_[key] = page;
+    }
+}
+
+void DomainQuorvelApp::install_shortcuts() {
+    // Ctrl+1 ... Ctrl+9, Ctrl+0 open the pages in sidebar order.
+    for (std::size_t i = 0; i < NAV_KEYS.size(); ++i) {
+        const int digit = static_cast<int>((i + 1) % 10);
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + digit)), this);
+        const QString key = qs(NAV_KEYS[i].page_key);
+        connect(shortcut, &QShortcut::activated, this, [this, key] { navigate_to(key); });
+    }
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
+}
+
+BasePage* DomainQuorvelApp::page(const QString& key) const {
+    auto it = pages_.find(key);
+    return it == pages_.end() ? nullptr : it->second;
+}
+
+void DomainQuorvelApp::navigate_to(const QString& key) {
+    BasePage* next = page(key);
+    if (!next) return;
+    if (current_) {
+        current_->on_leave();
+        current_->hide();
+    }
+    next->show();
+    next->on_enter();
+    current_ = next;
+    sidebar->set_active(key);
+    // The page's main entry takes the keyboard, so a user can type at once.
+    if (QWidget* entry = next->main_entry()) entry->setFocus(Qt::OtherFocusReason);
+    else next->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- Portfolio alerts -------------------------------------------------------
+
+void DomainQuorvelApp::schedule_expiry_check(int delay) {
+    // One pending check at most: a new schedule replaces the old one.
+    expiry_timer_->stop();
+    expiry_timer_->start(delay);
+}
+
+bool DomainQuorvelApp::expiry_check_pending() const { return expiry_timer_->isActive(); }
+
+int DomainQuorvelApp::expiry_check_interval_ms() const {
+    return delay_ms(static_cast<long long>(config::settings().EXPIRY_CHECK_INTERVAL) * 60 * 1000);
+}
+
+void DomainQuorvelApp::check_expiry_now() {
+    expiry_timer_->stop();
+    _check_expiring_domains();
+}
+
+void DomainQuorvelApp::_check_expiring_domains() {
+    const int warn_days = config::settings().EXPIRY_WARN_DAYS;
+    run_in_background(
+        this, [warn_days](const BackgroundTask& task) { return find_alerts(warn_days, task.token()); },
+        [this, warn_days](AlertFindings findings) {
+            for (const AlertToast& alert : alert_toasts(findings, warn_days)) {
+                const QString target = alert.target_page;
+                toast->show(alert.title, alert.message, alert.level, alert.display_ms,
+                            [this, target] { navigate_to(target); });
+            }
+            schedule_expiry_check(expiry_check_interval_ms());
+        },
+        [this](const std::string& message) {
+            logger().debug("Expiry check failed: {}", message);
+            schedule_expiry_check(expiry_check_interval_ms());
+        });
+}
+
+void DomainQuorvelApp::_startup_update_check() {
+    const std::string address = config::settings().UPDATE_CHECK_URL;
+    run_in_background(
+        this,
+        [address](const BackgroundTask&) {
+            return reports::check_for_update(VERSION, address);
+        },
+        [this](std::optional<nlohmann::json> manifest) {
+            if (!manifest) return;
+            QString version = QStringLiteral("?");
+            if (manifest->is_object() && manifest->contains("version") && (*manifest)["version"].is_string())
+                version = QString::fromStdString((*manifest)["version"].get<std::string>());
+            const nlohmann::json record = *manifest;
+            toast->show(text("updater.update_available"),
+                        QStringLiteral("v") + version + QLatin1Char(' ') + text("updater.download_btn"),
+                        QStringLiteral("info"), 15000, [this, record] { _show_update_in_settings(record); });
+        },
+        [](const std::string& message) { logger().debug("Startup update check failed: {}", message); });
+}
+
+void DomainQuorvelApp::_show_update_in_settings(const nlohmann::json& manifest) {
+    navigate_to(QStringLiteral("settings"));
+    // The Settings page of a later release fills its update card from the record.
+    (void)manifest;
+}
+
+void DomainQuorvelApp::closeEvent(QCloseEvent* event) {
+    QSettings state(window_state_file(), QSettings::IniFormat);
+    state.setValue(QStringLiteral("geometry"), saveGeometry());
+    QMainWindow::closeEvent(event);
+}
+
+// ---- Start -------------------------------------------------------------------
+
+int launch_gui(int argc, char** argv) {
+    config::initialize();
+    try {
+        config::ensure_dirs();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Cannot create the data directories: %s\n", error.what());
+        return 1;
+    }
+    config::init_language();
+
+    // Without a display Qt would abort inside its platform plugin.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !platform::has_display()) {
+        std::fputs("No display available: the window cannot open. Terminal commands: domainquorvel --help\n",
+                   stdout);
+        return 1;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    application.setStyleSheet(QString::fromStdString(theme::style_sheet()));
+    QApplication::setFont(token_font(theme::FONT_BODY));
+    QApplication::setLayoutDirection(i18n::is_rtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    QApplication::setApplicationName(QStringLiteral("Domain Quorvel"));
+    QApplication::setDesktopFileName(QStringLiteral("domainquorvel"));
+
+    int status = 0;
+    {
+        DomainQuorvelApp window;
+        QSettings state(window_state_file(), QSettings::IniFormat);
+        if (const QByteArray geometry = state.value(QStringLiteral("geometry")).toByteArray(); !geometry.isEmpty())
+            window.restoreGeometry(geometry);
+        window.show();
+        status = QApplication::exec();
+    }
+    // Closing the window stops the work still running; a thread that does not end
+    // in time is left to the end of the process.
+    if (!tasks().shutdown(std::chrono::milliseconds(1500))) {
+        std::fflush(nullptr);
+        std::_Exit(status == 0 ? 0 : status);
+    }
+    return status == 0 ? 0 : status;
+}
+
+}  // namespace domain_quorvel::gui

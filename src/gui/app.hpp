@@ -1,0 +1,76 @@
+#pragma once
+// The main window: the sidebar on the leading side, the content frame with the
+// status bar below it, toasts over everything, the ten pages, and the portfolio
+// alerts and the update notice that run while it is open.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+
+#include <map>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+class QTimer;
+
+namespace domain_quorvel::gui {
+
+class BasePage;
+class SidebarNavigation;
+class StatusBar;
+class ToastManager;
+
+struct AppOptions {
+    // The expiry/drop check at 3 s and the update check at 5 s (tests turn them off).
+    bool start_checks = true;
+};
+
+class DomainQuorvelApp : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit DomainQuorvelApp(AppOptions options = {});
+    ~DomainQuorvelApp() override;
+
+    SidebarNavigation* sidebar = nullptr;
+    StatusBar* status_bar = nullptr;
+    ToastManager* toast = nullptr;
+
+    // Shows the page of `key`; a key of no page changes nothing.
+    void navigate_to(const QString& key);
+    // Runs the expiry and drop check now; the periodic schedule continues after it.
+    void check_expiry_now();
+
+    BasePage* page(const QString& key) const;
+    BasePage* current_page() const { return current_; }
+    QWidget* content_frame() const { return content_; }
+    // Whether a periodic check is pending (at most one ever is).
+    bool expiry_check_pending() const;
+    int expiry_check_interval_ms() const;
+
+    // The start-up update check (once per start) and what its toast leads to.
+    void _startup_update_check();
+    void _show_update_in_settings(const nlohmann::json& manifest);
+    // The periodic check.
+    void _check_expiring_domains();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build_pages();
+    void schedule_expiry_check(int delay);
+    void install_shortcuts();
+
+    QWidget* content_ = nullptr;
+    std::map<QString, BasePage*> pages_;
+    BasePage* current_ = nullptr;
+    QTimer* expiry_timer_ = nullptr;
+    bool expiry_check_running_ = false;
+};
+
+// Runs the window until it is closed: the body of a bare run and of `gui`.
+// Returns the process's exit status.
+int launch_gui(int argc, char** argv);
+
+}  // namespace domain_quorvel::gui

@@ -1,0 +1,16 @@
+#include "gui/base_page.hpp"
+
+#include "gui/ui.hpp"
+
+namespace domain_quorvel::gui {
+
+BasePage::BasePage(QWidget* parent, DomainQuorvelApp* app, QString page_name, QString page_title)
+    : QFrame(parent), app(app), page_name_(std::move(page_name)), page_title_(std::move(page_title)) {
+    setAttribute(Qt::WA_StyledBackground, true);
+    setFrameShape(QFrame::NoFrame);
+    style_only(this, QStringLiteral("background: %1; border: none; border-radius: 0;").arg(qs(theme::BG_SURFACE)));
+    setAccessibleName(page_title_);
+    hide();
+}
+
+}  // namespace domain_quorvel::gui

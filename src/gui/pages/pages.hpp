@@ -1,0 +1,16 @@
+#pragma once
+// The pages the window builds, by key.
+
+#include <QString>
+
+class QWidget;
+
+namespace domain_quorvel::gui {
+
+class BasePage;
+class DomainQuorvelApp;
+
+// The page of `key` built on `parent`; nullptr for a page that is still to come.
+BasePage* make_page(const QString& key, QWidget* parent, DomainQuorvelApp* app);
+
+}  // namespace domain_quorvel::gui

@@ -1,0 +1,129 @@
+#include "gui/shell/sidebar.hpp"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/foundation/config.hpp"
+#include "gui/ui.hpp"
+
+namespace domain_quorvel::gui {
+
+namespace {
+
+QFrame* separator(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setAttribute(Qt::WA_StyledBackground, true);
+    style_only(line, QStringLiteral("background: %1; border: none;").arg(qs(theme::BG_ELEVATED)));
+    return line;
+}
+
+// The credit line: a label that opens the credit's page on a left click.
+class CreditLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            open_in_browser(std::string(CREDIT_URL));
+        QLabel::mouseReleaseEvent(event);
+    }
+};
+
+}  // namespace
+
+SidebarNavigation::SidebarNavigation(QWidget* parent, std::function<void(const QString&)> navigate)
+    : QFrame(parent), navigate_(std::move(navigate)) {
+    setFixedWidth(theme::SIDEBAR_WIDTH);
+    setAttribute(Qt::WA_StyledBackground, true);
+    style_only(this, QStringLiteral("background: %1; border: none; border-radius: 0;").arg(qs(theme::SIDEBAR_BG)));
+    setAccessibleName(QStringLiteral("Navigation"));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Header: the product's name on two lines.
+    auto* header = new QVBoxLayout;
+    header->setContentsMargins(theme::PAD_LG, theme::PAD_XL, theme::PAD_LG, theme::PAD_SM);
+    header->setSpacing(0);
+    header->addWidget(make_label(text("sidebar.title_1"), theme::FONT_TITLE, theme::PRIMARY, this));
+    header->addWidget(make_label(text("sidebar.title_2"), theme::FONT_TITLE, theme::TEXT_PRIMARY, this));
+    column->addLayout(header);
+
+    auto* top_rule = new QVBoxLayout;
+    top_rule->setContentsMargins(theme::PAD_LG, theme::PAD_SM, theme::PAD_LG, theme::PAD_LG);
+    top_rule->addWidget(separator(this));
+    column->addLayout(top_rule);
+
+    // The navigation list takes the remaining height.
+    auto* list = new QVBoxLayout;
+    list->setContentsMargins(theme::PAD_SM, 0, theme::PAD_SM, 0);
+    list->setSpacing(2 * 2);
+    for (const NavItem& item : NAV_KEYS) {
+        const QString key = qs(item.page_key);
+        auto* button = new QPushButton(QStringLiteral("  ") + text(item.label_key), this);
+        button->setFixedHeight(theme::SIDEBAR_ITEM_HEIGHT);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setAccessibleName(text(item.label_key));
+        button->setFocusPolicy(Qt::TabFocus);
+        set_look(button, false);
+        connect(button, &QPushButton::clicked, this, [this, key] {
+            if (navigate_) navigate_(key);
+        });
+        buttons_[key] = button;
+        list->addWidget(button);
+    }
+    list->addStretch(1);
+    column->addLayout(list, 1);
+
+    // Footer: credit and version.
+    auto* footer = new QVBoxLayout;
+    footer->setContentsMargins(theme::PAD_LG, theme::PAD_SM, theme::PAD_LG, theme::PAD_MD);
+    footer->setSpacing(theme::PAD_SM);
+    footer->addWidget(separator(this));
+    auto* credit = new CreditLabel(text("sidebar.coded_by"), this);
+    credit->setFont(token_font(theme::FONT_SMALL));
+    style_only(credit, QStringLiteral("color: %1; background: transparent;").arg(qs(theme::PRIMARY)));
+    credit->setAlignment(anchor());
+    credit->setCursor(Qt::PointingHandCursor);
+    credit->setToolTip(qs(CREDIT_URL));
+    footer->addWidget(credit);
+    footer->addWidget(make_label(QStringLiteral("v") + qs(VERSION), theme::FONT_SMALL,
+                                 theme::TEXT_SECONDARY, this));
+    column->addLayout(footer);
+}
+
+void SidebarNavigation::set_look(QPushButton* button, bool active) {
+    button->setFont(token_font(active ? theme::FONT_NAV_BOLD : theme::FONT_NAV));
+    const QString align = layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left");
+    style_only(button,
+               QStringLiteral("background: %1; color: %2; border: none; border-radius: %3px; text-align: %4;"
+                              " padding: 0 %5px;")
+                   .arg(active ? qs(theme::PRIMARY) : QStringLiteral("transparent"),
+                        active ? qs(theme::WHITE) : qs(theme::TEXT_SECONDARY))
+                   .arg(theme::RADIUS_MD)
+                   .arg(align)
+                   .arg(theme::PAD_SM),
+               active ? QString()
+                      : QStringLiteral("#self:hover { background: %1; }\n#self:focus { border: 1px solid %2; }")
+                            .arg(qs(theme::BG_ELEVATED), qs(theme::BORDER_FOCUS)));
+}
+
+void SidebarNavigation::set_active(const QString& page_key) {
+    if (auto old = buttons_.find(active_); old != buttons_.end()) set_look(old->second, false);
+    if (auto now = buttons_.find(page_key); now != buttons_.end()) {
+        set_look(now->second, true);
+        active_ = page_key;
+    }
+}
+
+QPushButton* SidebarNavigation::button(const QString& page_key) const {
+    auto it = buttons_.find(page_key);
+    return it == buttons_.end() ? nullptr : it->second;
+}
+
+}  // namespace domain_quorvel::gui

@@ -1,0 +1,118 @@
+#include "gui/ui.hpp"
+
+#include <QLabel>
+#include <QLayout>
+#include <QLayoutItem>
+#include <QPushButton>
+#include <QWidget>
+
+#include <atomic>
+
+#include "core/foundation/platform/platform.hpp"
+#include "core/i18n/i18n.hpp"
+
+namespace domain_quorvel::gui {
+
+QString text(std::string_view key) { return QString::fromStdString(i18n::t(key)); }
+
+QColor colour(std::string_view token) { return QColor(qs(token)); }
+
+QFont token_font(const theme::Font& token) {
+    QFont f;
+    const auto family = token.mono ? theme::FONT_MONO_FAMILY : theme::FONT_FAMILY;
+    f.setFamilies({qs(family), token.mono ? QStringLiteral("DejaVu Sans Mono") : QStringLiteral("DejaVu Sans")});
+    f.setPointSize(token.points);
+    f.setBold(token.bold);
+    return f;
+}
+
+Qt::Alignment anchor() {
+    // Qt mirrors AlignLeft in a right-to-left layout, which is what "the start of
+    // the line" means; the window sets the direction from the language.
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QLabel* make_label(const QString& text, const theme::Font& token, std::string_view colour_token,
+                   QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(token_font(token));
+    style_only(label, QStringLiteral("color: %1; background: transparent;").arg(qs(colour_token)));
+    label->setAlignment(anchor());
+    return label;
+}
+
+QPushButton* make_button(const QString& text, ButtonKind kind, const theme::Font& token,
+                         QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setFont(token_font(token));
+    button->setCursor(Qt::PointingHandCursor);
+    QString fill, hover, ink;
+    switch (kind) {
+        case ButtonKind::primary:
+            fill = qs(theme::PRIMARY), hover = qs(theme::PRIMARY_HOVER), ink = qs(theme::TEXT_PRIMARY);
+            break;
+        case ButtonKind::plain:
+            fill = qs(theme::BG_ELEVATED), hover = qs(theme::PRIMARY), ink = qs(theme::TEXT_PRIMARY);
+            break;
+        case ButtonKind::quiet:
+            fill = qs(theme::BG_ELEVATED), hover = qs(theme::BG_CARD), ink = qs(theme::TEXT_SECONDARY);
+            break;
+    }
+    style_only(button,
+               QStringLiteral("background: %1; color: %2; border: 1px solid %1; border-radius: %3px;"
+                              " padding: 0 %4px;")
+                   .arg(fill, ink)
+                   .arg(theme::RADIUS_SM)
+                   .arg(theme::PAD_SM),
+               QStringLiteral("#self:hover { background: %1; border-color: %1; }\n"
+                              "#self:disabled { background: %2; border-color: %2; color: %3; }\n"
+                              "#self:focus { border-color: %4; }")
+                   .arg(hover, qs(theme::BG_ELEVATED), qs(theme::TEXT_MUTED), qs(theme::BORDER_FOCUS)));
+    return button;
+}
+
+QWidget* make_card(QWidget* parent) {
+    auto* card = new QWidget(parent);
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    style_only(card, QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3px;")
+                         .arg(qs(theme::BG_CARD), qs(theme::BORDER))
+                         .arg(theme::RADIUS_MD));
+    return card;
+}
+
+namespace {
+QString unique_name() {
+    static std::atomic<int> next{0};
+    return QStringLiteral("dq%1").arg(next.fetch_add(1));
+}
+}  // namespace
+
+void style_only(QWidget* widget, const QString& rules, const QString& states) {
+    if (widget->objectName().isEmpty()) widget->setObjectName(unique_name());
+    const QString self = QLatin1Char('#') + widget->objectName();
+    QString sheet = self + QStringLiteral(" { ") + rules + QStringLiteral(" }");
+    if (!states.isEmpty()) {
+        QString more = states;
+        more.replace(QStringLiteral("#self"), self);
+        sheet += QLatin1Char('\n') + more;
+    }
+    widget->setStyleSheet(sheet);
+}
+
+void keep_left_to_right(QWidget* row) { row->setLayoutDirection(Qt::LeftToRight); }
+
+void clear_layout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        } else if (QLayout* inner = item->layout()) {
+            clear_layout(inner);
+        }
+        delete item;
+    }
+}
+
+void open_in_browser(const std::string& address) { platform::open_in_browser(address); }
+
+}  // namespace domain_quorvel::gui
