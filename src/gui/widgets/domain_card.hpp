@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "gui/widgets/colours.hpp"
+
 namespace domain_quorvel::checker {
 struct DomainCheckResult;
 }
@@ -20,9 +22,6 @@ class QLabel;
 class QPushButton;
 
 namespace domain_quorvel::gui {
-
-// Colour of a 0-100 value: SCORE_HIGH from 70, SCORE_MED from 50, else SCORE_LOW.
-std::string_view _score_color(double value);
 
 struct DomainCardInput {
     QString domain;
