@@ -8,6 +8,11 @@ build="$root/build/release"
 log="$root/build/build.log"
 "$root/scripts/configure.sh" "$build" -DCMAKE_BUILD_TYPE=Release
 # ninja re-runs CMake by itself when a CMakeLists.txt changed.
-ninja -C "$build" domainquorvel >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+# The window's program too, where Qt is installed: a bare run and `gui` start it.
+targets=(domainquorvel)
+if ninja -C "$build" -t targets all 2>/dev/null | grep -q '^domainquorvel-gui:'; then
+    targets+=(domainquorvel-gui)
+fi
+ninja -C "$build" "${targets[@]}" >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
 
 exec "$build/domainquorvel" "$@"

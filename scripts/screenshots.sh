@@ -1,26 +1,22 @@
 #!/usr/bin/env bash
-# Renders the window in English and in Arabic on a virtual display and keeps the
-# pictures in docs/screenshots/ (window-en.png, window-ar.png). Each run uses a
-# fresh data folder, so the pictures never show a user's own data.
+# Renders the window with realistic content in English and in Arabic into
+# docs/screenshots/ (<view>-en.png, <view>-ar.png): the dashboard after a check,
+# the checker after a five-name batch, a portfolio alert, the add-to-watchlist
+# dialog, the bulk appraisal dialog with results and the flip calculator. It
+# runs on Qt's offscreen platform against a WHOIS server on loopback, each
+# language in a fresh data folder, so the pictures never show a user's own data.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/release"
 out="$root/docs/screenshots"
-"$root/scripts/setup.sh" "$root/scripts/packages.txt" "$root/scripts/screenshot-packages.txt"
-"$root/scripts/configure.sh" "$build" -DCMAKE_BUILD_TYPE=Release
-ninja -C "$build" domainquorvel-gui >/dev/null
+"$root/scripts/setup.sh" "$root/scripts/packages.txt"
+"$root/scripts/configure.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DDQ_BUILD_TESTS=ON
+ninja -C "$build" dq_screenshot_tour >/dev/null
 mkdir -p "$out"
+tour="$(find "$build" -name dq_screenshot_tour -type f -perm -u+x | head -n1)"
 
 for language in en ar; do
     home="$(mktemp -d)"
-    DOMAIN_QUORVEL_HOME="$home" DOMAIN_QUORVEL_LANGUAGE="$language" \
-        xvfb-run -a -s "-screen 0 1200x800x24" sh -c '
-            "$1" &
-            app=$!
-            sleep 3
-            import -window root "$2"
-            kill "$app"
-        ' sh "$build/domainquorvel-gui" "$out/window-$language.png"
+    DOMAIN_QUORVEL_HOME="$home" "$tour" "$out" "$language"
     rm -rf "$home"
-    echo "$out/window-$language.png"
 done

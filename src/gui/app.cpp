@@ -60,6 +60,31 @@ constexpr std::array<PageEntry, 10> PAGES = {{
     {"settings", "Settings", "sidebar.settings"},
 }};
 
+// Quits the application after the first paint of the widget it watches.
+class FirstFrameQuit : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool seen_ = false;
+};
+
+constexpr const char* NO_DISPLAY =
+    "No display available: the window cannot open. Terminal commands: domainquorvel --help\n";
+
+// While the platform is chosen, Qt's notes on platforms it could not open are
+// kept quiet: the user gets the one line above instead.
+void quiet_platform_messages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (context.category && QByteArrayView(context.category).startsWith("qt.qpa") && type != QtFatalMsg) return;
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 // Where the window keeps its size and position between starts.
 QString window_state_file() {
     return QString::fromStdString((config::paths().DB_DIR / "window.ini").string());
@@ -247,14 +272,23 @@ int launch_gui(int argc, char** argv) {
     }
     config::init_language();
 
-    // Without a display Qt would abort inside its platform plugin.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !platform::has_display()) {
-        std::fputs("No display available: the window cannot open. Terminal commands: domainquorvel --help\n",
-                   stdout);
+    // Without a display Qt would abort inside its platform plugin. With a display
+    // named that refuses the connection, Qt falls back to drawing offscreen (the
+    // last platform of the list), and the window is not opened either.
+    const bool platform_chosen = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    if (!platform_chosen && !platform::has_display()) {
+        std::fputs(NO_DISPLAY, stdout);
         return 1;
     }
+    if (!platform_chosen) qputenv("QT_QPA_PLATFORM", platform::IS_WINDOWS ? "windows" : "xcb;wayland;offscreen");
+    const QtMessageHandler previous = qInstallMessageHandler(quiet_platform_messages);
 
     QApplication application(argc, argv);
+    qInstallMessageHandler(previous);
+    if (!platform_chosen && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        std::fputs(NO_DISPLAY, stdout);
+        return 1;
+    }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     application.setStyleSheet(QString::fromStdString(theme::style_sheet()));
     QApplication::setFont(token_font(theme::FONT_BODY));
@@ -269,6 +303,10 @@ int launch_gui(int argc, char** argv) {
         if (const QByteArray geometry = state.value(QStringLiteral("geometry")).toByteArray(); !geometry.isEmpty())
             window.restoreGeometry(geometry);
         window.show();
+        // For the start-up benchmark: quit as soon as the first frame is painted.
+        FirstFrameQuit quit_after_first_frame;
+        if (qEnvironmentVariableIsSet("DOMAIN_QUORVEL_QUIT_AFTER_FIRST_FRAME"))
+            window.installEventFilter(&quit_after_first_frame);
         status = QApplication::exec();
     }
     // Closing the window stops the work still running; a thread that does not end

@@ -4,6 +4,9 @@
 #include <QLayout>
 #include <QLayoutItem>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QFrame>
 #include <QWidget>
 
 #include <atomic>
@@ -100,6 +103,26 @@ void style_only(QWidget* widget, const QString& rules, const QString& states) {
 }
 
 void keep_left_to_right(QWidget* row) { row->setLayoutDirection(Qt::LeftToRight); }
+
+QVBoxLayout* scrolling_column(QWidget* page) {
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    style_only(scroll, QStringLiteral("background: transparent; border: none;"));
+    auto* inner = new QWidget(scroll);
+    inner->setObjectName(QStringLiteral("scrollContent"));
+    style_only(inner, QStringLiteral("background: transparent;"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(theme::PAD_XL, theme::PAD_LG, theme::PAD_XL, theme::PAD_LG);
+    column->setSpacing(0);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll);
+    return column;
+}
 
 void clear_layout(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {

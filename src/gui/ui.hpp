@@ -13,6 +13,7 @@
 
 class QLabel;
 class QLayout;
+class QVBoxLayout;
 class QPushButton;
 class QWidget;
 
@@ -59,6 +60,10 @@ void style_only(QWidget* widget, const QString& rules, const QString& states = {
 // Keeps a row's children in left-to-right order in both languages (texts inside
 // still follow their own direction).
 void keep_left_to_right(QWidget* row);
+
+// Fills `page` with a vertically scrolling, transparent area (margins PAD_XL at
+// the sides, PAD_LG above and below) and returns the column to fill.
+QVBoxLayout* scrolling_column(QWidget* page);
 
 // Removes and deletes every widget and sub-layout of `layout`.
 void clear_layout(QLayout* layout);

@@ -1,9 +1,13 @@
 #include "gui/pages/pages.hpp"
 
+#include "gui/pages/checker_page.hpp"
+#include "gui/pages/dashboard.hpp"
+
 namespace domain_quorvel::gui {
 
 BasePage* make_page(const QString& key, QWidget* parent, DomainQuorvelApp* app) {
-    (void)key, (void)parent, (void)app;
+    if (key == QLatin1String("dashboard")) return new DashboardPage(parent, app);
+    if (key == QLatin1String("checker")) return new CheckerPage(parent, app);
     return nullptr;
 }
 

@@ -1,0 +1,136 @@
+// The window under load, on the offscreen platform: all ten pages built, a
+// 200-name checker batch against the loopback WHOIS server named in the
+// environment (DOMAIN_QUORVEL_WHOIS_SERVER), the longest the event loop was held
+// up while its cards arrived, the resident memory after it, and what a page
+// switch costs (including painting the new page).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/foundation/clock.hpp"
+#include "core/foundation/config.hpp"
+#include "gui/app.hpp"
+#include "gui/pages/checker_page.hpp"
+#include "gui/shell/sidebar.hpp"
+#include "gui/theme.hpp"
+#include "gui/ui.hpp"
+
+namespace gui = domain_quorvel::gui;
+
+namespace {
+
+// The WHOIS rate limit spaces a long batch over minutes; the benchmark lets its
+// waits pass at once so that it measures the window, not the limit.
+class NoWaitClock : public domain_quorvel::WaitClock {
+public:
+    time_point now() const override { return start_ + std::chrono::nanoseconds(offset_.load()); }
+    void wait_for(std::condition_variable&, std::unique_lock<std::mutex>& lock, duration timeout) const override {
+        offset_ += std::chrono::duration_cast<std::chrono::nanoseconds>(timeout).count();
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+    }
+
+private:
+    time_point start_ = std::chrono::steady_clock::now();
+    mutable std::atomic<long long> offset_{0};
+};
+
+long resident_kib() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+        status.ignore(4096, '\n');
+    }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    domain_quorvel::config::initialize();
+    domain_quorvel::config::ensure_dirs();
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyleSheet(QString::fromStdString(gui::theme::style_sheet()));
+    QApplication::setFont(gui::token_font(gui::theme::FONT_BODY));
+
+    gui::DomainQuorvelApp window(gui::AppOptions{.start_checks = false});
+    window.show();
+    QCoreApplication::processEvents();
+
+    // Page switches: every page in turn, each shown and painted.
+    std::vector<double> switches;
+    for (int round = 0; round < 20; ++round) {
+        for (const auto& item : gui::NAV_KEYS) {
+            QElapsedTimer t;
+            t.start();
+            window.navigate_to(gui::qs(item.page_key));
+            window.repaint();
+            switches.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        }
+    }
+    std::sort(switches.begin(), switches.end());
+
+    // A 200-name batch.
+    window.navigate_to(QStringLiteral("checker"));
+    auto* page = static_cast<gui::CheckerPage*>(window.page(QStringLiteral("checker")));
+    domain_quorvel::checker::CheckerOptions options;
+    options.clock = std::make_shared<NoWaitClock>();
+    page->set_checker_options(options);
+    page->set_mode(QStringLiteral("batch"));
+    QString names;
+    for (int i = 0; i < 200; ++i) names += QStringLiteral("bench-name-%1.com\n").arg(i);
+    page->batch_text()->setPlainText(names);
+
+    // A 1 ms heartbeat: the largest gap between its beats is the longest the
+    // event loop was held up.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, worst = 0;
+    QTimer beat;
+    beat.setInterval(1);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    QElapsedTimer batch;
+    batch.start();
+    page->check();
+    last = clock.elapsed();
+    beat.start();
+    while (!page->check_button()->isEnabled() && batch.elapsed() < 120000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    beat.stop();
+    const qint64 batch_ms = batch.elapsed();
+    QCoreApplication::processEvents();
+
+    std::printf("cards drawn:                    %zu of 200 in %lld ms\n", page->cards().size(),
+                static_cast<long long>(batch_ms));
+    std::printf("longest event-loop stall:       %lld ms during the batch\n", static_cast<long long>(worst));
+    std::printf("resident memory after batch:    %.1f MiB (all ten pages built)\n", resident_kib() / 1024.0);
+    std::printf("page switch incl. paint:        median %.2f ms, p95 %.2f ms, max %.2f ms (%zu switches)\n",
+                switches[switches.size() / 2], switches[switches.size() * 95 / 100], switches.back(),
+                switches.size());
+    return page->cards().size() == 200 ? 0 : 1;
+}

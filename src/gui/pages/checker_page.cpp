@@ -1,0 +1,324 @@
+#include "gui/pages/checker_page.hpp"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/domain_text.hpp"
+#include "core/valuation/estimator.hpp"
+#include "gui/app.hpp"
+#include "gui/pages/card_actions.hpp"
+#include "gui/shell/status_bar.hpp"
+#include "gui/tasks.hpp"
+#include "gui/ui.hpp"
+#include "gui/widgets/domain_card.hpp"
+#include "gui/widgets/tld_selector.hpp"
+
+namespace domain_quorvel::gui {
+
+namespace {
+
+// Cards are drawn in slices of at most this long, so that a batch whose answers
+// arrive all at once never holds up the event loop.
+constexpr qint64 DRAW_SLICE_MS = 12;
+
+// A name as typed, normalised, with ".com" when it has no dot; empty to skip.
+std::string with_tld(const QString& typed) {
+    const QString trimmed = typed.trimmed();
+    if (trimmed.isEmpty()) return {};
+    std::string name = domain_text::parse_domain(trimmed.toStdString());
+    if (!name.empty() && name.find('.') == std::string::npos) name += ".com";
+    return name;
+}
+
+QPushButton* segment(const QString& label, QWidget* parent) {
+    auto* button = new QPushButton(label, parent);
+    button->setCheckable(true);
+    button->setFont(token_font(theme::FONT_BODY));
+    button->setFixedHeight(36);
+    button->setCursor(Qt::PointingHandCursor);
+    style_only(button,
+               QStringLiteral("background: %1; color: %2; border: none; border-radius: %3px; padding: 0 %4px;")
+                   .arg(qs(theme::BG_ELEVATED), qs(theme::TEXT_SECONDARY))
+                   .arg(theme::RADIUS_SM)
+                   .arg(theme::PAD_LG),
+               QStringLiteral("#self:checked { background: %1; color: %2; }\n#self:hover:!checked { background: %3; }\n"
+                              "#self:focus { border: 1px solid %4; }")
+                   .arg(qs(theme::PRIMARY), qs(theme::WHITE), qs(theme::BG_CARD), qs(theme::BORDER_FOCUS)));
+    return button;
+}
+
+}  // namespace
+
+CheckerPage::CheckerPage(QWidget* parent, DomainQuorvelApp* app)
+    : BasePage(parent, app, QStringLiteral("checker"), QStringLiteral("Domain Checker")) {
+    QVBoxLayout* column = scrolling_column(this);
+    column->addWidget(make_label(text("checker.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY, this));
+    column->addSpacing(theme::PAD_LG);
+
+    QWidget* input = make_card(this);
+    auto* input_column = new QVBoxLayout(input);
+    input_column->setContentsMargins(theme::PAD_LG, theme::PAD_LG, theme::PAD_LG, theme::PAD_LG);
+    input_column->setSpacing(theme::PAD_SM);
+
+    // Mode row: the two-segment switch and the variants box.
+    auto* mode_row_widget = new QWidget(input);
+    keep_left_to_right(mode_row_widget);
+    auto* mode_row = new QHBoxLayout(mode_row_widget);
+    mode_row->setContentsMargins(0, 0, 0, 0);
+    mode_row->setSpacing(2);
+    single_segment_ = segment(text("checker.single"), mode_row_widget);
+    batch_segment_ = segment(text("checker.batch"), mode_row_widget);
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    group->addButton(single_segment_);
+    group->addButton(batch_segment_);
+    single_segment_->setChecked(true);
+    connect(group, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* button) {
+        // The chosen segment is told by its (translated) text.
+        set_mode(button->text() == text("checker.batch") ? QStringLiteral("batch") : QStringLiteral("single"));
+    });
+    mode_row->addWidget(single_segment_);
+    mode_row->addWidget(batch_segment_);
+    mode_row->addStretch(1);
+    variants_ = new QCheckBox(text("checker.check_variants"), mode_row_widget);
+    variants_->setFont(token_font(theme::FONT_SMALL));
+    style_only(variants_, QStringLiteral("color: %1;").arg(qs(theme::TEXT_SECONDARY)));
+    variants_->setLayoutDirection(layoutDirection());
+    mode_row->addWidget(variants_);
+    input_column->addWidget(mode_row_widget);
+
+    // Single-name entry.
+    single_frame_ = new QWidget(input);
+    auto* single_row = new QHBoxLayout(single_frame_);
+    single_row->setContentsMargins(0, 0, 0, 0);
+    single_ = new QLineEdit(single_frame_);
+    single_->setPlaceholderText(text("checker.placeholder_single"));
+    single_->setFont(token_font(theme::FONT_BODY));
+    single_->setFixedHeight(40);
+    single_->setAccessibleName(text("checker.placeholder_single"));
+    single_row->addWidget(single_, 1);
+    connect(single_, &QLineEdit::returnPressed, this, &CheckerPage::check);
+    input_column->addWidget(single_frame_);
+
+    // Batch text box.
+    batch_frame_ = new QWidget(input);
+    auto* batch_column = new QVBoxLayout(batch_frame_);
+    batch_column->setContentsMargins(0, 0, 0, 0);
+    batch_column->setSpacing(theme::PAD_SM);
+    batch_ = new QPlainTextEdit(batch_frame_);
+    batch_->setFont(token_font(theme::FONT_BODY));
+    batch_->setFixedHeight(120);
+    batch_->setTabChangesFocus(true);
+    batch_->setAccessibleName(text("checker.placeholder_batch"));
+    style_only(batch_, QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3px;")
+                           .arg(qs(theme::BG_ELEVATED), qs(theme::BORDER))
+                           .arg(theme::RADIUS_SM),
+               QStringLiteral("#self:focus { border-color: %1; }").arg(qs(theme::BORDER_FOCUS)));
+    batch_column->addWidget(batch_);
+    batch_column->addWidget(make_label(text("checker.placeholder_batch"), theme::FONT_SMALL, theme::TEXT_SECONDARY,
+                                       batch_frame_));
+    batch_frame_->hide();
+    input_column->addWidget(batch_frame_);
+
+    tlds_ = new TLDSelector(input);
+    input_column->addWidget(tlds_);
+
+    auto* buttons_widget = new QWidget(input);
+    keep_left_to_right(buttons_widget);
+    auto* buttons = new QHBoxLayout(buttons_widget);
+    buttons->setContentsMargins(0, theme::PAD_SM, 0, 0);
+    buttons->setSpacing(theme::PAD_SM);
+    check_ = make_button(text("checker.check_domain"), ButtonKind::primary, theme::FONT_BODY_BOLD, buttons_widget);
+    check_->setFixedSize(160, 42);
+    clear_ = make_button(text("checker.clear_results"), ButtonKind::quiet, theme::FONT_BODY, buttons_widget);
+    clear_->setFixedSize(120, 42);
+    buttons->addWidget(check_);
+    buttons->addWidget(clear_);
+    buttons->addStretch(1);
+    connect(check_, &QPushButton::clicked, this, &CheckerPage::check);
+    connect(clear_, &QPushButton::clicked, this, &CheckerPage::clear_results);
+    input_column->addWidget(buttons_widget);
+    column->addWidget(input);
+    column->addSpacing(theme::PAD_LG);
+
+    summary_ = make_label(QString(), theme::FONT_BODY, theme::TEXT_SECONDARY, this);
+    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(summary_);
+    column->addSpacing(theme::PAD_SM);
+
+    results_ = new QVBoxLayout;
+    results_->setContentsMargins(0, 0, 0, 0);
+    results_->setSpacing(theme::PAD_SM);
+    column->addLayout(results_);
+    column->addStretch(1);
+
+    drawer_ = new QTimer(this);
+    drawer_->setSingleShot(true);
+    drawer_->setInterval(0);
+    connect(drawer_, &QTimer::timeout, this, &CheckerPage::draw_pending);
+
+    setTabOrder(single_, batch_);
+}
+
+QWidget* CheckerPage::main_entry() {
+    return mode_ == QLatin1String("batch") ? static_cast<QWidget*>(batch_) : static_cast<QWidget*>(single_);
+}
+
+void CheckerPage::set_mode(const QString& mode) {
+    mode_ = mode == QLatin1String("batch") ? QStringLiteral("batch") : QStringLiteral("single");
+    const bool batch = mode_ == QLatin1String("batch");
+    (batch ? batch_segment_ : single_segment_)->setChecked(true);
+    single_frame_->setVisible(!batch);
+    batch_frame_->setVisible(batch);
+    main_entry()->setFocus(Qt::OtherFocusReason);
+}
+
+std::vector<std::string> CheckerPage::read_names() const {
+    std::vector<std::string> names;
+    if (mode_ == QLatin1String("single")) {
+        const std::string name = with_tld(single_->text());
+        if (name.empty()) return names;
+        if (!variants_->isChecked()) return {name};
+        std::vector<std::string> tlds;
+        for (const QString& tld : tlds_->get_selected()) tlds.push_back(tld.toStdString());
+        if (tlds.empty()) return names;
+        return checker::DomainChecker::generate_variants(name, tlds);
+    }
+    QString block = batch_->toPlainText().trimmed();
+    block.replace(QLatin1Char(','), QLatin1Char('\n'));
+    for (const QString& line : block.split(QLatin1Char('\n'))) {
+        std::string name = with_tld(line);
+        if (!name.empty()) names.push_back(std::move(name));
+    }
+    return names;
+}
+
+void CheckerPage::clear_results() {
+    pending_.clear();
+    clear_layout(results_);
+    summary_->clear();
+    available_ = 0;
+}
+
+void CheckerPage::check() {
+    if (running_) return;
+    std::vector<std::string> names = read_names();
+    if (names.empty()) {
+        app->status_bar->set_status(text("checker.enter_domain"), QStringLiteral("warning"));
+        return;
+    }
+    clear_results();
+    running_ = true;
+    finished_with_.reset();
+    check_->setEnabled(false);
+    check_->setText(text("checker.checking"));
+    total_ = static_cast<int>(names.size());
+    app->status_bar->set_status(
+        text("checker.checking") + QStringLiteral(" %1 domain(s)...").arg(total_), QStringLiteral("active"));
+    app->status_bar->show_progress(0, total_);
+
+    const int total = total_;
+    run_in_background(
+        this,
+        [this, names = std::move(names), total, options = checker_options_](const BackgroundTask& task) {
+            // The done count has one writer: this thread, which runs the callback.
+            int done = 0;
+            auto results = checker::DomainChecker(options).check_batch(
+                names,
+                [this, &task, &done, total](const checker::DomainCheckResult& result) {
+                    ++done;
+                    post_to(task, this, [this, result, done, total]() mutable {
+                        enqueue_card(std::move(result));
+                        app->status_bar->show_progress(done, total);
+                    });
+                },
+                task.token());
+            return results.size();
+        },
+        [this](std::size_t results) { finish_run(results); },
+        [this](const std::string& message) { fail_run(QString::fromStdString(message)); });
+}
+
+void CheckerPage::enqueue_card(checker::DomainCheckResult result) {
+    pending_.push_back(std::move(result));
+    if (!drawer_->isActive()) drawer_->start();
+}
+
+void CheckerPage::draw_pending() {
+    QElapsedTimer slice;
+    slice.start();
+    while (!pending_.empty() && slice.elapsed() < DRAW_SLICE_MS) {
+        const checker::DomainCheckResult result = std::move(pending_.front());
+        pending_.pop_front();
+        draw_card(result);
+    }
+    if (!pending_.empty()) {
+        drawer_->start();
+        return;
+    }
+    if (finished_with_) {
+        const std::size_t results = *finished_with_;
+        finished_with_.reset();
+        finish_run(results);
+    }
+}
+
+void CheckerPage::draw_card(const checker::DomainCheckResult& result) {
+    const valuation::DomainScore score = valuation::DomainEstimator().score_domain(result.domain);
+    if (result.status == checker::DomainStatus::AVAILABLE) ++available_;
+    DomainCardInput input = card_input(result, &score);
+    attach_card_actions(input, app);
+    results_->addWidget(new DomainCard(this, std::move(input)));
+}
+
+void CheckerPage::finish_run(std::size_t results) {
+    if (!pending_.empty()) {
+        // The summary follows the last card.
+        finished_with_ = results;
+        return;
+    }
+    running_ = false;
+    check_->setEnabled(true);
+    check_->setText(text("checker.check_domain"));
+    app->status_bar->hide_progress();
+    const long long n = static_cast<long long>(results);
+    const long long a = available_;
+    summary_->setText(QStringLiteral("%1: %2 %3, %4 %5 out of %6")
+                          .arg(text("checker.results"))
+                          .arg(a)
+                          .arg(text("checker.available"))
+                          .arg(n - a)
+                          .arg(text("checker.taken"))
+                          .arg(n));
+    app->status_bar->set_status(QStringLiteral("Done: %1 %2, %3 %4")
+                                    .arg(a)
+                                    .arg(text("checker.available"))
+                                    .arg(n - a)
+                                    .arg(text("checker.taken")),
+                                QStringLiteral("success"));
+}
+
+void CheckerPage::fail_run(const QString& message) {
+    running_ = false;
+    check_->setEnabled(true);
+    check_->setText(text("checker.check_domain"));
+    app->status_bar->hide_progress();
+    app->status_bar->set_status(QStringLiteral("Error: ") + message, QStringLiteral("error"));
+}
+
+std::vector<DomainCard*> CheckerPage::cards() const {
+    std::vector<DomainCard*> out;
+    for (int i = 0; i < results_->count(); ++i)
+        if (auto* card = qobject_cast<DomainCard*>(results_->itemAt(i)->widget())) out.push_back(card);
+    return out;
+}
+
+}  // namespace domain_quorvel::gui

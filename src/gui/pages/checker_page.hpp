@@ -1,0 +1,90 @@
+#pragma once
+// Looks up one name, one name under several TLDs, or a list of names, and
+// shows a card per name as the answers arrive.
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/checker/checker.hpp"
+#include "gui/base_page.hpp"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QVBoxLayout;
+
+namespace domain_quorvel::gui {
+
+class DomainCard;
+class TLDSelector;
+
+class CheckerPage : public BasePage {
+    Q_OBJECT
+public:
+    CheckerPage(QWidget* parent, DomainQuorvelApp* app);
+
+    QWidget* main_entry() override;
+
+    // "single" or "batch".
+    void set_mode(const QString& mode);
+    const QString& mode() const { return mode_; }
+    // The names a run would look up now.
+    std::vector<std::string> read_names() const;
+    // A check run (Check button, Enter in the single entry).
+    void check();
+    // Removes the cards and the summary.
+    void clear_results();
+
+    QLineEdit* single_entry() const { return single_; }
+    QPlainTextEdit* batch_text() const { return batch_; }
+    QCheckBox* variants_box() const { return variants_; }
+    TLDSelector* tld_selector() const { return tlds_; }
+    QPushButton* check_button() const { return check_; }
+    // How the page's lookups are made (the checker's defaults unless set).
+    void set_checker_options(checker::CheckerOptions options) { checker_options_ = std::move(options); }
+    QPushButton* single_segment() const { return single_segment_; }
+    QPushButton* batch_segment() const { return batch_segment_; }
+    QLabel* summary_label() const { return summary_; }
+    std::vector<DomainCard*> cards() const;
+    bool running() const { return running_; }
+
+private:
+    void enqueue_card(checker::DomainCheckResult result);
+    void draw_pending();
+    void draw_card(const checker::DomainCheckResult& result);
+    void finish_run(std::size_t results);
+    void fail_run(const QString& message);
+
+    QString mode_ = QStringLiteral("single");
+    checker::CheckerOptions checker_options_;
+    int total_ = 0;
+    int available_ = 0;
+    bool running_ = false;
+    std::optional<std::size_t> finished_with_;  // the batch returned; summary once the cards are drawn
+    std::deque<checker::DomainCheckResult> pending_;
+    QTimer* drawer_ = nullptr;
+
+    QPushButton* single_segment_ = nullptr;
+    QPushButton* batch_segment_ = nullptr;
+    QCheckBox* variants_ = nullptr;
+    QWidget* single_frame_ = nullptr;
+    QLineEdit* single_ = nullptr;
+    QWidget* batch_frame_ = nullptr;
+    QPlainTextEdit* batch_ = nullptr;
+    TLDSelector* tlds_ = nullptr;
+    QPushButton* check_ = nullptr;
+    QPushButton* clear_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QVBoxLayout* results_ = nullptr;
+};
+
+}  // namespace domain_quorvel::gui

@@ -1,0 +1,49 @@
+#pragma once
+// A window over loopback WHOIS and RDAP fakes, in a data directory of its own.
+
+#include <QPushButton>
+
+#include <memory>
+
+#include "fakes/fake_rdap_server.hpp"
+#include "fakes/fake_whois_server.hpp"
+#include "gui/app.hpp"
+#include "gui/shell/status_bar.hpp"
+#include "gui_test_support.hpp"
+
+namespace dq_test {
+
+inline const char* const REGISTERED_REPLY =
+    "Domain Name: EXAMPLE.COM\r\n"
+    "Registrar: Example Registrar, Inc.\r\n"
+    "Creation Date: 1995-08-14T04:00:00Z\r\n"
+    "Registry Expiry Date: 2030-08-13T04:00:00Z\r\n";
+inline const char* const FREE_REPLY = "No match for domain.\r\n";
+
+class WindowOverFakes {
+public:
+    explicit WindowOverFakes(const std::string& language = "en")
+        : whois_env_("DOMAIN_QUORVEL_WHOIS_SERVER", whois.address()),
+          rdap_env_("DOMAIN_QUORVEL_RDAP_URL", rdap.url()),
+          home_(language) {
+        whois.set_default_reply(FREE_REPLY);
+        window = std::make_unique<domain_quorvel::gui::DomainQuorvelApp>(
+            domain_quorvel::gui::AppOptions{.start_checks = false});
+        window->show();
+        pump();
+    }
+
+    QString status() const { return window->status_bar->message(); }
+
+    dq_fakes::FakeWhoisServer whois;
+    dq_fakes::FakeRdapServer rdap;
+
+private:
+    ScopedEnv whois_env_, rdap_env_;
+    GuiHome home_;
+
+public:
+    std::unique_ptr<domain_quorvel::gui::DomainQuorvelApp> window;
+};
+
+}  // namespace dq_test

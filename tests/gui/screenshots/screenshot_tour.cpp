@@ -1,0 +1,150 @@
+// Renders the window with realistic content into PNG files, for the README and
+// for looking at each page in both languages:
+//   dq_screenshot_tour <out-dir> <en|ar>
+// It runs on the offscreen platform against a WHOIS server of its own on
+// loopback, in a fresh data directory (DOMAIN_QUORVEL_HOME, set by the script).
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTest>
+
+#include <cstdio>
+#include <string>
+
+#include "core/foundation/config.hpp"
+#include "core/portfolio/watchlist.hpp"
+#include "fakes/fake_whois_server.hpp"
+#include "gui/app.hpp"
+#include "gui/pages/checker_page.hpp"
+#include "gui/pages/dashboard.hpp"
+#include "gui/shell/alerts.hpp"
+#include "gui/shell/toast.hpp"
+#include "gui/theme.hpp"
+#include "gui/ui.hpp"
+#include "gui/widgets/add_watchlist_dialog.hpp"
+
+namespace gui = domain_quorvel::gui;
+
+namespace {
+
+const char* const REGISTERED =
+    "Domain Name: %s\r\n"
+    "Registrar: NameCheap, Inc.\r\n"
+    "Creation Date: 2011-03-22T18:04:11Z\r\n"
+    "Registry Expiry Date: 2027-03-22T18:04:11Z\r\n";
+
+std::string registered(const std::string& name) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, REGISTERED, name.c_str());
+    return buffer;
+}
+
+QString out_dir;
+QString language;
+
+void save(const QImage& image, const QString& name) {
+    const QString path = out_dir + QLatin1Char('/') + name + QLatin1Char('-') + language + QStringLiteral(".png");
+    image.save(path);
+    std::printf("%s\n", qPrintable(path));
+}
+
+bool wait_until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
+
+// The window with `dialog` over it, centred, the window dimmed behind it.
+QImage with_dialog(QWidget* window, QWidget* dialog) {
+    QImage shot = window->grab().toImage();
+    QPainter painter(&shot);
+    painter.fillRect(shot.rect(), QColor(0, 0, 0, 110));
+    const QImage over = dialog->grab().toImage();
+    painter.drawImage((shot.width() - over.width()) / 2, (shot.height() - over.height()) / 2, over);
+    return shot;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: dq_screenshot_tour <out-dir> <en|ar>\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    out_dir = QString::fromLocal8Bit(argv[1]);
+    language = QString::fromLocal8Bit(argv[2]);
+
+    dq_fakes::FakeWhoisServer whois;
+    whois.set_default_reply("No match for domain.\r\n");
+    for (const char* name : {"quorvel.com", "atlas.io", "getbrand.net"}) whois.reply(name, registered(name));
+    whois.reply("novaroute.com", "");  // the server hangs up: an error card
+    whois.set_delay(std::chrono::milliseconds(30));
+    qputenv("DOMAIN_QUORVEL_WHOIS_SERVER", QByteArray::fromStdString(whois.address()));
+    qputenv("DOMAIN_QUORVEL_RDAP_URL", "http://127.0.0.1:9/domain/{domain}");
+    qputenv("DOMAIN_QUORVEL_LANGUAGE", argv[2]);
+    domain_quorvel::config::initialize();
+    domain_quorvel::config::ensure_dirs();
+    domain_quorvel::config::init_language();
+    {
+        domain_quorvel::portfolio::WatchlistManager store;
+        const std::pair<const char*, double> seeds[] = {
+            {"nimbus.ai", 2450}, {"cartwheel.com", 1890}, {"pixelforge.io", 760}, {"tidy.ai", 3120}, {"orbitpay.com", 980}};
+        for (const auto& [name, value] : seeds) {
+            domain_quorvel::portfolio::AddOptions options;
+            options.estimated_value = value;
+            store.add_domain(name, options);
+        }
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyleSheet(QString::fromStdString(gui::theme::style_sheet()));
+    QApplication::setFont(gui::token_font(gui::theme::FONT_BODY));
+    QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+
+    gui::DomainQuorvelApp window(gui::AppOptions{.start_checks = false});
+    window.resize(1200, 800);
+    window.show();
+    QTest::qWait(200);
+
+    // The dashboard after a quick check.
+    auto* dashboard = static_cast<gui::DashboardPage*>(window.page(QStringLiteral("dashboard")));
+    dashboard->entry()->setText(QStringLiteral("quorvelhq"));
+    dashboard->quick_check();
+    wait_until([&] { return dashboard->check_button()->isEnabled() && dashboard->result_card(); });
+    QTest::qWait(100);
+    save(window.grab().toImage(), QStringLiteral("dashboard"));
+
+    // The checker after a five-name batch.
+    window.navigate_to(QStringLiteral("checker"));
+    auto* checker = static_cast<gui::CheckerPage*>(window.page(QStringLiteral("checker")));
+    checker->set_mode(QStringLiteral("batch"));
+    checker->batch_text()->setPlainText(
+        QStringLiteral("quorvel.com\nbrightlane.ai\natlas.io\nnovaroute.com\ngetbrand.net"));
+    checker->check();
+    wait_until([&] { return checker->check_button()->isEnabled(); });
+    QTest::qWait(100);
+    save(window.grab().toImage(), QStringLiteral("checker"));
+
+    // A portfolio alert.
+    gui::AlertFindings findings;
+    findings.expiring.push_back({"tidy.ai", "2026-12-10", -5, "expired", "watching"});
+    findings.dropped.push_back("orbitpay.com");
+    for (const auto& alert : gui::alert_toasts(findings, 30))
+        window.toast->show(alert.title, alert.message, alert.level, alert.display_ms);
+    QTest::qWait(150);
+    save(window.grab().toImage(), QStringLiteral("toast"));
+
+    // The add-to-watchlist dialog.
+    auto* dialog = new gui::AddToWatchlistDialog(&window, QStringLiteral("brightlane.ai"));
+    dialog->tags_entry()->setText(QStringLiteral("ai, brand"));
+    dialog->notes_entry()->setText(QStringLiteral("Short, brandable; check the .com too"));
+    dialog->show();
+    QTest::qWait(150);
+    save(with_dialog(&window, dialog), QStringLiteral("add-dialog"));
+    dialog->close();
+    QTest::qWait(50);
+    return 0;
+}
