@@ -240,6 +240,9 @@ TEST(BulkDialog, ExportsIntoTheExportDirectoryUnderTheTimeStamp) {
     EXPECT_EQ(dialog->status_text(),
               QStringLiteral("Exported 2 domains to bulk_appraisal_20250301_142233.json"));
     EXPECT_EQ(exported_files().size(), 2u);
+    QTest::mouseClick(dialog->export_button("pdf"), Qt::LeftButton);
+    EXPECT_EQ(dialog->status_text(), QStringLiteral("Exported to bulk_appraisal_20250301_142233.pdf"));
+    EXPECT_EQ(exported_files().size(), 3u);
     close_dialog(dialog);
 }
 
