@@ -1,0 +1,427 @@
+#include "gui/widgets/bulk_dialog.hpp"
+
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "core/foundation/cancellation.hpp"
+#include "core/foundation/config.hpp"
+#include "core/foundation/export_text.hpp"
+#include "core/foundation/money.hpp"
+#include "core/i18n/i18n.hpp"
+#include "core/reports/pdf_report.hpp"
+#include "gui/tasks.hpp"
+#include "gui/timings.hpp"
+#include "gui/ui.hpp"
+#include "gui/widgets/colours.hpp"
+
+namespace domain_quorvel::gui {
+
+namespace {
+
+constexpr int BIG_BUTTON_WIDTH = 160;
+constexpr int BIG_BUTTON_HEIGHT = 36;
+constexpr int EXPORT_BUTTON_WIDTH = 100;
+constexpr int EXPORT_BUTTON_HEIGHT = 32;
+constexpr int TEXT_AREA_HEIGHT = 100;
+constexpr int PROGRESS_HEIGHT = 4;
+constexpr int PROGRESS_STEPS = 1000;
+constexpr int HEADER_HEIGHT = 30;
+constexpr int ROW_HEIGHT = 28;
+constexpr int CELL_GAP = 2;
+constexpr int HEADER_GAP = 2;
+constexpr int ROW_GAP = 1;
+
+struct Column {
+    const char* title;
+    int width;
+};
+constexpr std::array<Column, 6> COLUMNS{
+    {{"Domain", 180}, {"Score", 60}, {"Value", 80}, {"Inv.", 50}, {"Length", 50}, {"TLD", 50}}};
+
+QString file_open_dialog(QWidget* parent) {
+    return QFileDialog::getOpenFileName(parent, text("bulk.import_csv"), QString(),
+                                        QStringLiteral("CSV/Text (*.csv *.txt);;All files (*.*)"));
+}
+
+// A button of the given size, wider where its text needs more room.
+void fit_button(QPushButton* button, int width, int height) {
+    button->setFixedHeight(height);
+    button->setMinimumWidth(width);
+}
+
+// A row of controls from the left in both languages, PAD_SM apart, added to `column`.
+QHBoxLayout* add_row(QVBoxLayout* column, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(theme::PAD_SM);
+    keep_left_to_right(row);
+    column->addWidget(row);
+    return line;
+}
+
+// A primary button of the upper rows, added to `row`.
+QPushButton* big_button(std::string_view key, QHBoxLayout* row) {
+    auto* button =
+        make_button(text(key), ButtonKind::primary, theme::FONT_BODY_BOLD, row->parentWidget());
+    fit_button(button, BIG_BUTTON_WIDTH, BIG_BUTTON_HEIGHT);
+    button->setAccessibleName(text(key));
+    row->addWidget(button);
+    return button;
+}
+
+// A small text beside a button: it starts at the button, whatever its own direction.
+QLabel* text_beside(const QString& value, QHBoxLayout* row) {
+    auto* label = make_label(value, theme::FONT_SMALL, theme::TEXT_SECONDARY, row->parentWidget());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    return label;
+}
+
+std::filesystem::path to_path(const QString& file) {
+    return std::filesystem::path(file.toStdU16String());
+}
+
+// A row of the table: a fixed height, cells from the left in both languages.
+QWidget* table_row(QWidget* parent, int height, std::string_view background) {
+    auto* row = new QWidget(parent);
+    row->setAttribute(Qt::WA_StyledBackground, true);
+    row->setFixedHeight(height);
+    style_only(row, QStringLiteral("background: %1; border: none;").arg(qs(background)));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(CELL_GAP);
+    keep_left_to_right(row);
+    return row;
+}
+
+// A cell `width` wide, its text shortened with "…" where it does not fit (the
+// whole text in its tool tip); 0: the rest of the row.
+QLabel* add_cell(QWidget* row, const QString& value, const theme::Font& font,
+                 std::string_view colour, int width = 0) {
+    auto* cell = make_label(value, font, colour, row);
+    cell->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* line = static_cast<QHBoxLayout*>(row->layout());
+    if (width > 0) {
+        cell->setFixedWidth(width);
+        const QString shown = QFontMetrics(cell->font()).elidedText(value, Qt::ElideRight, width);
+        if (shown != value) {
+            cell->setText(shown);
+            cell->setToolTip(value);
+            cell->setAccessibleName(value);
+        }
+        line->addWidget(cell);
+    } else {
+        line->addWidget(cell, 1);
+    }
+    return cell;
+}
+
+// The column widths: the table's own, or a title's width where it needs more.
+std::array<int, COLUMNS.size()> column_widths() {
+    const QFontMetrics title_font(token_font(theme::FONT_BODY_BOLD));
+    std::array<int, COLUMNS.size()> widths{};
+    for (std::size_t i = 0; i < COLUMNS.size(); ++i)
+        widths[i] = std::max(
+            COLUMNS[i].width,
+            title_font.horizontalAdvance(QString::fromLatin1(COLUMNS[i].title)) + CELL_GAP);
+    return widths;
+}
+
+QString whole(double value) { return qs(money::format_number(value, 0, false)); }
+
+}  // namespace
+
+BulkAppraisalDialog::BulkAppraisalDialog(QWidget* parent, BulkDialogOptions options)
+    : QDialog(parent), options_(std::move(options)) {
+    if (!options_.choose_import_file) options_.choose_import_file = file_open_dialog;
+    if (!options_.clock) options_.clock = system_clock();
+
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowTitle(text("bulk.title"));
+    setLayoutDirection(i18n::is_rtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    resize(700, 600);
+    style_only(this, QStringLiteral("background: %1;").arg(qs(theme::BG_CARD)));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(theme::PAD_XL, theme::PAD_XL, theme::PAD_XL, theme::PAD_XL);
+    column->setSpacing(0);
+
+    column->addWidget(
+        make_label(text("bulk.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY, this));
+    column->addSpacing(theme::PAD_MD);
+
+    QHBoxLayout* import_row = add_row(column, this);
+    import_ = big_button("bulk.import_csv", import_row);
+    import_row->addWidget(text_beside(text("bulk.or_paste"), import_row), 1);
+    column->addSpacing(theme::PAD_MD);
+
+    text_ = new QPlainTextEdit(this);
+    text_->setFont(token_font(theme::FONT_BODY));
+    text_->setFixedHeight(TEXT_AREA_HEIGHT);
+    text_->setTabChangesFocus(true);
+    text_->setLayoutDirection(Qt::LeftToRight);
+    text_->setAccessibleName(text("bulk.or_paste"));
+    style_only(text_,
+               QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3px;")
+                   .arg(qs(theme::BG_ELEVATED), qs(theme::BORDER))
+                   .arg(theme::RADIUS_SM),
+               QStringLiteral("#self:focus { border-color: %1; }").arg(qs(theme::BORDER_FOCUS)));
+    column->addWidget(text_);
+    column->addSpacing(theme::PAD_MD);
+
+    QHBoxLayout* action_row = add_row(column, this);
+    appraise_ = big_button("bulk.appraise_all", action_row);
+    status_ = text_beside(QString(), action_row);
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status_->setWordWrap(true);
+    status_->setAccessibleName(QStringLiteral("Status"));
+    action_row->addWidget(status_, 1);
+    column->addSpacing(theme::PAD_MD);
+
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, PROGRESS_STEPS);
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+    progress_->setFixedHeight(PROGRESS_HEIGHT);
+    progress_->setAccessibleName(text("bulk.appraising"));
+    style_only(progress_,
+               QStringLiteral("background: %1; border: none; border-radius: 2px;")
+                   .arg(qs(theme::BG_ELEVATED)),
+               QStringLiteral("#self::chunk { background: %1; border-radius: 2px; }")
+                   .arg(qs(theme::PRIMARY)));
+    keep_left_to_right(progress_);
+    column->addWidget(progress_);
+    column->addSpacing(theme::PAD_SM);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    table_ = new QWidget(scroll);
+    table_->setAttribute(Qt::WA_StyledBackground, true);
+    style_only(table_, QStringLiteral("background: %1;").arg(qs(theme::BG_DARKEST)));
+    table_layout_ = new QVBoxLayout(table_);
+    table_layout_->setContentsMargins(0, 0, 0, 0);
+    table_layout_->setSpacing(0);  // the gaps are spacer items of their own
+    table_layout_->addStretch(1);
+    keep_left_to_right(table_);
+    scroll->setWidget(table_);
+    style_only(scroll, QStringLiteral("background: %1; border: none;").arg(qs(theme::BG_DARKEST)));
+    column->addWidget(scroll, 1);
+    column->addSpacing(theme::PAD_MD);
+
+    QHBoxLayout* export_row = add_row(column, this);
+    const auto export_button = [&](std::string_view key, std::string_view fmt) {
+        auto* button = make_button(text(key), ButtonKind::plain, theme::FONT_SMALL,
+                                   export_row->parentWidget());
+        fit_button(button, EXPORT_BUTTON_WIDTH, EXPORT_BUTTON_HEIGHT);
+        button->setAccessibleName(text(key));
+        export_row->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, fmt] { export_results(fmt); });
+        return button;
+    };
+    export_csv_ = export_button("bulk.export_csv", "csv");
+    export_json_ = export_button("bulk.export_json", "json");
+    export_pdf_ = export_button("bulk.export_pdf", "pdf");
+    export_row->addStretch(1);
+
+    connect(import_, &QPushButton::clicked, this, [this] { import_file(); });
+    connect(appraise_, &QPushButton::clicked, this, [this] { appraise(); });
+    // Ctrl+Enter appraises from the text area, where Enter starts a new line.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
+        connect(new QShortcut(QKeySequence(Qt::CTRL | key), this), &QShortcut::activated, this,
+                [this] {
+                    if (appraise_->isEnabled()) appraise();
+                });
+}
+
+void BulkAppraisalDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (focus_scheduled_) return;
+    focus_scheduled_ = true;
+    QTimer::singleShot(delay_ms(DIALOG_FOCUS_MS), this, [this] {
+        activateWindow();
+        text_->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void BulkAppraisalDialog::import_file() {
+    const QString file = options_.choose_import_file(this);
+    if (file.isEmpty()) return;
+    std::vector<std::string> names;
+    try {
+        names = valuation::BulkAppraiser().import_csv(to_path(file));
+    } catch (const std::exception& error) {
+        set_status(QStringLiteral("Error: ") + QString::fromStdString(error.what()));
+        return;
+    }
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(names.size()));
+    for (const auto& name : names) lines << QString::fromStdString(name);
+    text_->setPlainText(lines.join(QLatin1Char('\n')));
+    set_status(QStringLiteral("Loaded %1 domains").arg(names.size()));
+}
+
+void BulkAppraisalDialog::appraise() {
+    const QString typed = text_->toPlainText().trimmed();
+    if (typed.isEmpty()) {
+        set_status(text("bulk.no_domains"));
+        return;
+    }
+    const valuation::BulkAppraiser appraiser;
+    std::vector<std::string> names = appraiser.import_text(typed.toStdString());
+    if (names.empty()) {
+        set_status(text("bulk.no_domains"));
+        return;
+    }
+
+    appraise_->setEnabled(false);
+    appraise_->setText(text("bulk.appraising"));
+    set_status(QStringLiteral("Appraising %1 domains...").arg(names.size()));
+    progress_->setValue(0);
+    clear_layout(table_layout_);
+    table_layout_->addStretch(1);
+
+    const auto finish = [this] {
+        appraise_->setEnabled(true);
+        appraise_->setText(text("bulk.appraise_all"));
+    };
+    run_in_background(
+        this,
+        [this, appraiser, names = std::move(names)](const BackgroundTask& task) {
+            return appraiser.appraise_batch(
+                names, [this, &task](std::size_t done, std::size_t total) {
+                    // The dialog has closed: the rest of the list is not scored.
+                    if (task.token().stop_requested()) throw Cancelled();
+                    post_to(task, this, [this, done, total] {
+                        progress_->setValue(static_cast<int>(PROGRESS_STEPS * done / total));
+                        set_status(QStringLiteral("Appraising %1/%2...").arg(done).arg(total));
+                    });
+                });
+        },
+        [this, finish](std::vector<valuation::AppraisalResult> results) {
+            finish();
+            progress_->setValue(PROGRESS_STEPS);
+            set_status(QStringLiteral("Appraised %1 domains").arg(results.size()));
+            show_results(std::move(results));
+        },
+        [this, finish](const std::string& message) {
+            finish();
+            set_status(QStringLiteral("Error: ") + QString::fromStdString(message));
+        });
+}
+
+void BulkAppraisalDialog::show_results(std::vector<valuation::AppraisalResult> results) {
+    results_ = std::move(results);
+    draw_table();
+}
+
+void BulkAppraisalDialog::draw_table() {
+    clear_layout(table_layout_);
+    const auto widths = column_widths();
+    QWidget* header = table_row(table_, HEADER_HEIGHT, theme::BG_ELEVATED);
+    for (std::size_t i = 0; i < COLUMNS.size(); ++i)
+        add_cell(header, QString::fromLatin1(COLUMNS[i].title), theme::FONT_BODY_BOLD,
+                 theme::TEXT_PRIMARY, widths[i]);
+    static_cast<QHBoxLayout*>(header->layout())->addStretch(1);
+    table_layout_->addWidget(header);
+    table_layout_->addSpacing(HEADER_GAP);
+
+    for (std::size_t i = 0; i < results_.size(); ++i) {
+        const valuation::AppraisalResult& result = results_[i];
+        QWidget* row =
+            table_row(table_, ROW_HEIGHT, i % 2 == 0 ? theme::BG_CARD : theme::BG_DARKEST);
+        add_cell(row, QString::fromStdString(result.domain), theme::FONT_SMALL, theme::TEXT_PRIMARY,
+                 widths[0]);
+        if (const auto& score = result.score) {
+            add_cell(row, whole(score->total_score), theme::FONT_SMALL,
+                     _score_color(score->total_score), widths[1]);
+            add_cell(row, qs(money::format_whole_dollars(score->estimated_value_usd)),
+                     theme::FONT_SMALL, theme::TEXT_PRIMARY, widths[2]);
+            add_cell(row, QString::number(score->investment_rating) + QStringLiteral("/10"),
+                     theme::FONT_SMALL, theme::TEXT_SECONDARY, widths[3]);
+            add_cell(row, whole(score->length_score), theme::FONT_SMALL, theme::TEXT_SECONDARY,
+                     widths[4]);
+            add_cell(row, whole(score->tld_score), theme::FONT_SMALL, theme::TEXT_SECONDARY,
+                     widths[5]);
+            static_cast<QHBoxLayout*>(row->layout())->addStretch(1);
+        } else {
+            add_cell(row, QStringLiteral("Error: ") + QString::fromStdString(result.error),
+                     theme::FONT_SMALL, theme::DANGER);
+        }
+        if (i > 0) table_layout_->addSpacing(ROW_GAP);
+        table_layout_->addWidget(row);
+    }
+    table_layout_->addStretch(1);
+}
+
+void BulkAppraisalDialog::export_results(std::string_view fmt) {
+    if (results_.empty()) {
+        set_status(text("bulk.no_results"));
+        return;
+    }
+    const std::string name =
+        "bulk_appraisal_" + export_text::file_timestamp(options_.clock()) + "." + std::string(fmt);
+    const std::filesystem::path target = config::paths().EXPORT_DIR / name;
+    if (fmt == "pdf") {
+        try {
+            reports::PDFReportGenerator(options_.clock).generate_bulk_report(target, results_);
+            set_status(QStringLiteral("Exported to ") + QString::fromStdString(name));
+        } catch (const std::exception& error) {
+            set_status(QStringLiteral("PDF Error: ") + QString::fromStdString(error.what()));
+        }
+        return;
+    }
+    try {
+        const std::size_t rows = valuation::BulkAppraiser().export_report(results_, target, fmt);
+        set_status(QStringLiteral("Exported %1 domains to %2")
+                       .arg(rows)
+                       .arg(QString::fromStdString(name)));
+    } catch (const std::exception& error) {
+        set_status(QStringLiteral("Error: ") + QString::fromStdString(error.what()));
+    }
+}
+
+void BulkAppraisalDialog::set_status(const QString& text) { status_->setText(text); }
+
+QString BulkAppraisalDialog::status_text() const { return status_->text(); }
+
+std::vector<QStringList> BulkAppraisalDialog::table_texts() const {
+    std::vector<QStringList> rows;
+    for (int i = 0; i < table_layout_->count(); ++i) {
+        QWidget* row = table_layout_->itemAt(i)->widget();
+        if (row == nullptr) continue;
+        QStringList cells;
+        for (const QLabel* cell : row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            cells << cell->text();
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+QPushButton* BulkAppraisalDialog::export_button(std::string_view fmt) const {
+    if (fmt == "csv") return export_csv_;
+    if (fmt == "json") return export_json_;
+    if (fmt == "pdf") return export_pdf_;
+    return nullptr;
+}
+
+}  // namespace domain_quorvel::gui

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/foundation/config.hpp"
+#include "gui/tasks.hpp"
+#include "gui/theme.hpp"
+#include "gui/ui.hpp"
+#include "gui/widgets/bulk_dialog.hpp"
+#include "gui/widgets/flip_panel.hpp"
+#include "gui_test_support.hpp"
+
+using namespace domain_quorvel;
+using namespace domain_quorvel::gui;
+namespace fs = std::filesystem;
+
+// Readable QStrings in failure messages.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+// The colour a label is drawn in.
+QColor shown_colour(QLabel* label) {
+    label->ensurePolished();
+    return label->palette().color(QPalette::WindowText);
+}
+
+// 2025-03-01 14:22:33 UTC.
+Clock fixed_clock() {
+    using namespace std::chrono;
+    return [] { return sys_days{year{2025} / March / 1} + hours{14} + minutes{22} + seconds{33}; };
+}
+
+std::vector<fs::path> exported_files() {
+    std::vector<fs::path> files;
+    if (fs::exists(config::paths().EXPORT_DIR))
+        for (const auto& entry : fs::directory_iterator(config::paths().EXPORT_DIR))
+            files.push_back(entry.path());
+    return files;
+}
+
+}  // namespace
+
+// ---- Flip calculator panel --------------------------------------------------------------
+
+TEST(FlipPanel, ReadsPricesAsPlainDecimalNumbers) {
+    struct Case {
+        const char* typed;
+        std::optional<double> price;
+    };
+    const Case cases[] = {
+        {" $1,250.50 ", 1250.5}, {"$ 100", 100.0},      {"0", 0.0},
+        {"-20", -20.0},          {"+5", 5.0},           {"", std::nullopt},
+        {"$", std::nullopt},     {"abc", std::nullopt}, {"12abc", std::nullopt},
+        {"inf", std::nullopt},   {"nan", std::nullopt}, {"+-5", std::nullopt},
+        {"1 000", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(parse_price(QString::fromUtf8(c.typed)), c.price) << c.typed;
+}
+
+TEST(FlipPanel, ShowsTheFiguresInTheColourOfTheReturn) {
+    dq_test::GuiHome home;
+    struct Case {
+        const char* price;
+        double value;
+        const char* value_text;
+        const char* profit;
+        const char* roi;
+        std::string_view colour;
+        const char* listing;
+        const char* breakeven;
+    };
+    const Case cases[] = {
+        {"$1,250", 2500.0, "$2,500", "$1,250", "100.0%", theme::WARNING, "$3,250", "1000 months"},
+        {"100", 1600.0, "$1,600", "$1,500", "1500.0%", theme::SUCCESS, "$2,080", "1200 months"},
+        {"0", 300.0, "$300", "$300", "0.0%", theme::DANGER, "$390", "240 months"},
+        {"200", 150.0, "$150", "$-50", "-25.0%", theme::DANGER, "$195", "0 months"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.price);
+        FlipCalculatorPanel panel(nullptr, QStringLiteral("example.com"), c.value);
+        panel.price_entry()->setText(QString::fromUtf8(c.price));
+        QTest::mouseClick(panel.calculate_button(), Qt::LeftButton);
+        ASSERT_NE(panel.value_label("flip.profit"), nullptr);
+        EXPECT_EQ(panel.value_label("flip.estimated_value")->text(),
+                  QString::fromUtf8(c.value_text));
+        EXPECT_EQ(panel.value_label("flip.profit")->text(), QString::fromUtf8(c.profit));
+        EXPECT_EQ(panel.value_label("flip.roi")->text(), QString::fromUtf8(c.roi));
+        EXPECT_EQ(panel.value_label("flip.suggested_listing")->text(),
+                  QString::fromUtf8(c.listing));
+        EXPECT_EQ(panel.value_label("flip.breakeven")->text(), QString::fromUtf8(c.breakeven));
+        EXPECT_EQ(shown_colour(panel.value_label("flip.profit")), colour(c.colour));
+        EXPECT_EQ(shown_colour(panel.value_label("flip.roi")), colour(c.colour));
+        EXPECT_EQ(panel.message_label(), nullptr);
+    }
+}
+
+TEST(FlipPanel, AnUnreadablePriceShowsTheMessageInPlaceOfEarlierFigures) {
+    dq_test::GuiHome home;
+    FlipCalculatorPanel panel(nullptr, QStringLiteral("example.com"), 1600.0);
+    panel.price_entry()->setText(QStringLiteral("100"));
+    QTest::keyClick(panel.price_entry(), Qt::Key_Return);  // Enter calculates
+    ASSERT_NE(panel.value_label("flip.roi"), nullptr);
+    QPointer<QLabel> earlier = panel.value_label("flip.roi");
+
+    panel.price_entry()->setText(QStringLiteral("ten dollars"));
+    QTest::keyClick(panel.price_entry(), Qt::Key_Return);
+    ASSERT_NE(panel.message_label(), nullptr);
+    EXPECT_EQ(panel.message_label()->text(), text("flip.enter_valid_price"));
+    EXPECT_EQ(shown_colour(panel.message_label()), colour(theme::DANGER));
+    EXPECT_EQ(panel.value_label("flip.roi"), nullptr);
+    EXPECT_TRUE(dq_test::wait_until([&] { return earlier.isNull(); }));
+
+    // A valid price afterwards removes the message again.
+    panel.price_entry()->setText(QStringLiteral("100"));
+    panel.calculate();
+    EXPECT_EQ(panel.message_label(), nullptr);
+    EXPECT_EQ(panel.value_label("flip.roi")->text(), QStringLiteral("1500.0%"));
+}
+
+// ---- Bulk appraisal dialog ----------------------------------------------------------------
+
+namespace {
+
+// A dialog that never opens a real file dialog and stamps exports with a fixed time.
+QPointer<BulkAppraisalDialog> open_dialog(QString import_file = {}) {
+    BulkDialogOptions options;
+    options.choose_import_file = [import_file](QWidget*) { return import_file; };
+    options.clock = fixed_clock();
+    return new BulkAppraisalDialog(nullptr, options);
+}
+
+void close_dialog(QPointer<BulkAppraisalDialog>& dialog) {
+    if (dialog) dialog->close();
+    EXPECT_TRUE(dq_test::wait_until([&] { return dialog.isNull(); }));
+}
+
+bool appraise_text(BulkAppraisalDialog& dialog, const QString& typed) {
+    dialog.text_area()->setPlainText(typed);
+    QTest::mouseClick(dialog.appraise_button(), Qt::LeftButton);
+    return dq_test::wait_until(
+        [&] { return dialog.status_text().startsWith(QStringLiteral("Appraised")); });
+}
+
+}  // namespace
+
+TEST(BulkDialog, AppraisesPastedNamesOnAWorkerAndDrawsTheRankedTable) {
+    dq_test::GuiHome home;
+    auto dialog = open_dialog();
+    dialog->text_area()->setPlainText(QStringLiteral("example.com, cloud.ai"));
+    QTest::mouseClick(dialog->appraise_button(), Qt::LeftButton);
+    EXPECT_FALSE(dialog->appraise_button()->isEnabled());
+    EXPECT_EQ(dialog->appraise_button()->text(), text("bulk.appraising"));
+
+    ASSERT_TRUE(dq_test::wait_until(
+        [&] { return dialog->status_text() == QStringLiteral("Appraised 2 domains"); }));
+    EXPECT_TRUE(dialog->appraise_button()->isEnabled());
+    EXPECT_EQ(dialog->appraise_button()->text(), text("bulk.appraise_all"));
+    EXPECT_EQ(dialog->progress_bar()->value(), dialog->progress_bar()->maximum());
+    const std::vector<QStringList> table = dialog->table_texts();
+    ASSERT_EQ(table.size(), 3u);
+    EXPECT_EQ(table[0], (QStringList{"Domain", "Score", "Value", "Inv.", "Length", "TLD"}));
+    EXPECT_EQ(table[1], (QStringList{"cloud.ai", "90", "$27,000", "9/10", "90", "90"}));
+    EXPECT_EQ(table[2].first(), QStringLiteral("example.com"));
+    close_dialog(dialog);
+}
+
+TEST(BulkDialog, TextWithoutNamesIsNotAppraised) {
+    dq_test::GuiHome home;
+    auto dialog = open_dialog();
+    for (const QString& typed : {QStringLiteral("  \n "), QStringLiteral("hello world")}) {
+        dialog->text_area()->setPlainText(typed);
+        dialog->appraise();
+        EXPECT_EQ(dialog->status_text(), text("bulk.no_domains")) << typed.toStdString();
+        EXPECT_TRUE(dialog->appraise_button()->isEnabled());
+    }
+    close_dialog(dialog);
+}
+
+TEST(BulkDialog, ImportsAFileAndReportsOneThatCannotBeRead) {
+    dq_test::GuiHome home;
+    const fs::path csv = home.dir().write(
+        "names.csv", "domain,price\nexample.com,10\nexample.io,20\nexample.com,30\n");
+    auto dialog = open_dialog(QString::fromStdString(csv.string()));
+    dialog->text_area()->setPlainText(QStringLiteral("old.com"));
+    QTest::mouseClick(dialog->import_button(), Qt::LeftButton);
+    EXPECT_EQ(dialog->text_area()->toPlainText(), QStringLiteral("example.com\nexample.io"));
+    EXPECT_EQ(dialog->status_text(), QStringLiteral("Loaded 2 domains"));
+    close_dialog(dialog);
+
+    // Cancelling the file dialog changes nothing.
+    dialog = open_dialog();
+    dialog->text_area()->setPlainText(QStringLiteral("old.com"));
+    dialog->import_file();
+    EXPECT_EQ(dialog->text_area()->toPlainText(), QStringLiteral("old.com"));
+    EXPECT_EQ(dialog->status_text(), QString());
+    close_dialog(dialog);
+
+    dialog = open_dialog(QString::fromStdString((home.dir() / "missing.csv").string()));
+    dialog->text_area()->setPlainText(QStringLiteral("old.com"));
+    dialog->import_file();
+    EXPECT_TRUE(dialog->status_text().startsWith(QStringLiteral("Error: ")))
+        << dialog->status_text().toStdString();
+    EXPECT_EQ(dialog->text_area()->toPlainText(), QStringLiteral("old.com"));
+    close_dialog(dialog);
+}
+
+TEST(BulkDialog, ExportsIntoTheExportDirectoryUnderTheTimeStamp) {
+    dq_test::GuiHome home;
+    auto dialog = open_dialog();
+    for (const char* fmt : {"csv", "json", "pdf"}) dialog->export_results(fmt);
+    EXPECT_EQ(dialog->status_text(), text("bulk.no_results"));
+    EXPECT_TRUE(exported_files().empty());
+
+    ASSERT_TRUE(appraise_text(*dialog, QStringLiteral("example.com cloud.ai")));
+    QTest::mouseClick(dialog->export_button("csv"), Qt::LeftButton);
+    EXPECT_EQ(dialog->status_text(),
+              QStringLiteral("Exported 2 domains to bulk_appraisal_20250301_142233.csv"));
+    const fs::path csv = config::paths().EXPORT_DIR / "bulk_appraisal_20250301_142233.csv";
+    ASSERT_TRUE(fs::exists(csv));
+    EXPECT_EQ(dq_test::read_file(csv).substr(0, 7), "domain,");
+
+    // A second export in the same second replaces the first.
+    dialog->export_results("csv");
+    dialog->export_results("json");
+    EXPECT_EQ(dialog->status_text(),
+              QStringLiteral("Exported 2 domains to bulk_appraisal_20250301_142233.json"));
+    EXPECT_EQ(exported_files().size(), 2u);
+    QTest::mouseClick(dialog->export_button("pdf"), Qt::LeftButton);
+    EXPECT_EQ(dialog->status_text(), QStringLiteral("Exported to bulk_appraisal_20250301_142233.pdf"));
+    EXPECT_EQ(exported_files().size(), 3u);
+    close_dialog(dialog);
+}
+
+TEST(BulkDialog, AnExportThatCannotBeWrittenSaysWhy) {
+    dq_test::GuiHome home;
+    auto dialog = open_dialog();
+    dialog->show_results({{"example.com", std::nullopt, "boom"}});
+    EXPECT_EQ(dialog->table_texts().back(), (QStringList{"example.com", "Error: boom"}));
+
+    // The export directory is a file: nothing can be written below it.
+    fs::remove_all(config::paths().EXPORT_DIR);
+    home.dir().write("exports", "not a directory");
+    dialog->export_results("csv");
+    EXPECT_TRUE(dialog->status_text().startsWith(QStringLiteral("Error: ")))
+        << dialog->status_text().toStdString();
+    dialog->export_results("pdf");
+    EXPECT_TRUE(dialog->status_text().startsWith(QStringLiteral("PDF Error: ")))
+        << dialog->status_text().toStdString();
+    close_dialog(dialog);
+}
+
+TEST(BulkDialog, ClosingWhileAnAppraisalRunsDeliversNothing) {
+    dq_test::GuiHome home;
+    auto dialog = open_dialog();
+    QString names;
+    for (int i = 0; i < 5000; ++i) names += QStringLiteral("name%1.com\n").arg(i);
+    dialog->text_area()->setPlainText(names);
+    dialog->appraise();
+    ASSERT_TRUE(
+        dq_test::wait_until([&] { return dialog->status_text().contains(QLatin1Char('/')); }));
+    close_dialog(dialog);
+    EXPECT_TRUE(dq_test::wait_until([] { return tasks().running() == 0; }));
+    dq_test::pump(10);
+}
+
+TEST(BulkDialog, FocusesTheTextAreaAndClosesOnEscape) {
+    dq_test::GuiHome home("en", 0.01);
+    auto dialog = open_dialog();
+    dialog->show();
+    EXPECT_TRUE(dq_test::wait_until([&] { return dialog->text_area()->hasFocus(); }));
+    EXPECT_TRUE(dialog->isModal());
+    QTest::keyClick(dialog.data(), Qt::Key_Escape);
+    EXPECT_TRUE(dq_test::wait_until([&] { return dialog.isNull(); }));
+}
+
+TEST(BulkDialog, KeepsItsRowsLeftToRightInArabic) {
+    dq_test::GuiHome home("ar");
+    auto dialog = open_dialog();
+    EXPECT_EQ(dialog->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(dialog->windowTitle(), text("bulk.title"));
+    dialog->show();
+    dq_test::pump();
+    const auto x_of = [&](QWidget* w) { return w->mapTo(dialog.data(), QPoint(0, 0)).x(); };
+    EXPECT_EQ(x_of(dialog->import_button()), theme::PAD_XL);
+    EXPECT_LT(x_of(dialog->export_button("csv")), x_of(dialog->export_button("json")));
+    close_dialog(dialog);
+}
