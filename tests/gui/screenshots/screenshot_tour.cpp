@@ -27,6 +27,10 @@
 #include "gui/theme.hpp"
 #include "gui/ui.hpp"
 #include "gui/widgets/add_watchlist_dialog.hpp"
+#include "gui/widgets/bulk_dialog.hpp"
+#include "gui/widgets/flip_panel.hpp"
+#include "core/valuation/estimator.hpp"
+#include <QVBoxLayout>
 
 namespace gui = domain_quorvel::gui;
 
@@ -146,5 +150,34 @@ int main(int argc, char** argv) {
     save(with_dialog(&window, dialog), QStringLiteral("add-dialog"));
     dialog->close();
     QTest::qWait(50);
+
+    // The bulk appraisal dialog with its results.
+    auto* bulk = new gui::BulkAppraisalDialog(&window);
+    bulk->text_area()->setPlainText(QStringLiteral(
+        "nimbus.ai, cartwheel.com, pixelforge.io\ntidy.ai\nquantumledger.net\nbuy-cheap-stuff-online.org\nzeta.io"));
+    bulk->show();
+    bulk->appraise();
+    wait_until([&] { return bulk->status_text().startsWith(QStringLiteral("Appraised")); });
+    QTest::qWait(150);
+    save(with_dialog(&window, bulk), QStringLiteral("bulk-dialog"));
+    bulk->close();
+    QTest::qWait(50);
+
+    // The flip calculator, as the watchlist shows it in a small window.
+    QWidget holder;
+    holder.setAttribute(Qt::WA_StyledBackground, true);
+    gui::style_only(&holder, QStringLiteral("background: %1;").arg(gui::qs(gui::theme::BG_SURFACE)));
+    auto* holder_column = new QVBoxLayout(&holder);
+    holder_column->setContentsMargins(gui::theme::PAD_LG, gui::theme::PAD_LG, gui::theme::PAD_LG, gui::theme::PAD_LG);
+    const double value = domain_quorvel::valuation::DomainEstimator().score_domain("nimbus.ai").estimated_value_usd;
+    auto* flip = new gui::FlipCalculatorPanel(&holder, QStringLiteral("nimbus.ai"), value);
+    holder_column->addWidget(flip);
+    holder.resize(460, 320);
+    holder.show();
+    flip->price_entry()->setText(QStringLiteral("$1,250"));
+    flip->calculate();
+    QTest::qWait(150);
+    holder.adjustSize();
+    save(with_dialog(&window, &holder), QStringLiteral("flip-panel"));
     return 0;
 }
