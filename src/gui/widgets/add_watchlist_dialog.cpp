@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -66,6 +67,13 @@ AddToWatchlistDialog::AddToWatchlistDialog(QWidget* parent, const QString& domai
     priority_->setTickPosition(QSlider::TicksBelow);
     priority_->setValue(3);
     priority_->setMinimumWidth(300);
+    QPalette dark = priority_->palette();  // the groove and handle in the window's colours
+    dark.setColor(QPalette::Button, colour(theme::BG_ELEVATED));
+    dark.setColor(QPalette::Window, colour(theme::TEXT_MUTED));  // ticks and outlines are drawn darker than this
+    dark.setColor(QPalette::Base, colour(theme::BG_ELEVATED));
+    dark.setColor(QPalette::Highlight, colour(theme::PRIMARY));
+    dark.setColor(QPalette::WindowText, colour(theme::TEXT_SECONDARY));
+    priority_->setPalette(dark);
     // 1 (highest) stays at the left in both languages, like the caption reads.
     keep_left_to_right(priority_);
     column->addWidget(caption("dialogs.priority", priority_, this));

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/checker/checker.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/foundation/money.hpp"
 #include "core/valuation/estimator.hpp"
 #include "gui/ui.hpp"
@@ -19,6 +20,16 @@ namespace {
 bool has_date(const QString& date) { return !date.isEmpty() && date != QLatin1String("None"); }
 
 QString whole(double value) { return QString::fromStdString(money::format_number(value, 0, false)); }
+
+// A value (name, date, amount) set into Arabic text keeps its own left-to-right
+// order: "2031-08-13" and "$12,500" would otherwise come out reordered.
+QString isolated(const QString& value) {
+    if (!i18n::is_rtl()) return value;
+    return QChar(0x2066) + value + QChar(0x2069);  // LEFT-TO-RIGHT ISOLATE ... POP DIRECTIONAL ISOLATE
+}
+
+// Texts of the card stand at the left of their rows in both languages.
+constexpr Qt::Alignment AT_LEFT = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
 
 // A small rounded label: badge and score chip.
 QLabel* make_pill(const QString& label, std::string_view ink, std::string_view fill, QWidget* parent) {
@@ -75,6 +86,7 @@ DomainCard::DomainCard(QWidget* parent, DomainCardInput input) : QFrame(parent) 
     auto* top = add_row(this, column, theme::PAD_MD, theme::PAD_SM);
     domain_ = make_label(input.domain, theme::FONT_BODY_BOLD, theme::TEXT_PRIMARY, this);
     domain_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    domain_->setAlignment(AT_LEFT);
     top->addWidget(domain_, 1);
 
     const QString status = input.status.toLower();
@@ -86,7 +98,7 @@ DomainCard::DomainCard(QWidget* parent, DomainCardInput input) : QFrame(parent) 
         badge_ = make_pill(input.status.toUpper(), theme::WARNING, theme::WARNING_BG, this);
     }
     if (input.score) {
-        score_ = make_pill(text("domain_card.score") + QStringLiteral(": ") + whole(*input.score),
+        score_ = make_pill(text("domain_card.score") + QStringLiteral(": ") + isolated(whole(*input.score)),
                            _score_color(*input.score), theme::BG_ELEVATED, this);
     }
 
@@ -96,20 +108,22 @@ DomainCard::DomainCard(QWidget* parent, DomainCardInput input) : QFrame(parent) 
     QHBoxLayout* details = nullptr;
     if (!input.registrar.isEmpty() || created || expires) {
         QStringList parts;
-        if (!input.registrar.isEmpty()) parts << text("domain_card.registrar") + QStringLiteral(": ") + input.registrar;
-        if (created) parts << text("domain_card.created") + QStringLiteral(": ") + input.creation_date.left(10);
-        if (expires) parts << text("domain_card.expires") + QStringLiteral(": ") + input.expiry_date.left(10);
+        if (!input.registrar.isEmpty()) parts << text("domain_card.registrar") + QStringLiteral(": ") + isolated(input.registrar);
+        if (created) parts << text("domain_card.created") + QStringLiteral(": ") + isolated(input.creation_date.left(10));
+        if (expires) parts << text("domain_card.expires") + QStringLiteral(": ") + isolated(input.expiry_date.left(10));
         if (!input.source.isEmpty())
-            parts << input.source + QStringLiteral(" | ") + whole(input.check_time_ms) + QStringLiteral("ms");
+            parts << isolated(input.source + QStringLiteral(" | ") + whole(input.check_time_ms) + QStringLiteral("ms"));
         details = add_row(this, column, 0, theme::PAD_SM);
         detail_ = make_label(parts.join(QStringLiteral("  |  ")), theme::FONT_SMALL, theme::TEXT_SECONDARY, this);
         detail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        detail_->setAlignment(AT_LEFT);
+        detail_->setWordWrap(true);  // a narrow page wraps the details instead of widening the card
         details->addWidget(detail_, 1);
     }
 
     if (input.estimated_value) {
         value_ = make_label(text("domain_card.est_value") + QLatin1Char(' ') +
-                                QString::fromStdString(money::format_whole_dollars(*input.estimated_value)),
+                                isolated(QString::fromStdString(money::format_whole_dollars(*input.estimated_value))),
                             theme::FONT_SMALL, theme::PRIMARY, this);
         value_->setTextInteractionFlags(Qt::TextSelectableByMouse);
         value_in_top_row_ = details == nullptr || (input.registrar.isEmpty() && !created);
@@ -122,7 +136,9 @@ DomainCard::DomainCard(QWidget* parent, DomainCardInput input) : QFrame(parent) 
     auto* buttons = add_row(this, column, 0, theme::PAD_MD);
     const auto add_button = [&](const char* key, std::function<void(const QString&)> callback) {
         auto* button = make_button(text(key), ButtonKind::plain, theme::FONT_SMALL, this);
-        button->setFixedSize(130, 28);
+        // 130 wide, or as wide as a longer (translated) text needs.
+        button->setFixedHeight(28);
+        button->setMinimumWidth(130);
         button->setAccessibleName(button->text() + QLatin1Char(' ') + input.domain);
         connect(button, &QPushButton::clicked, this,
                 [callback = std::move(callback), domain = input.domain] { callback(domain); });

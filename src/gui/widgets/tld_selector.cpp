@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include <utility>
 
@@ -10,6 +12,26 @@
 #include "gui/ui.hpp"
 
 namespace domain_quorvel::gui {
+
+namespace {
+
+// A check box whose label is drawn left to right in both languages, so that
+// ".com" never turns into "com." in the Arabic window.
+class TldBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        painter.setLayoutDirection(Qt::LeftToRight);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        painter.drawControl(QStyle::CE_CheckBox, option);
+    }
+};
+
+}  // namespace
 
 TLDSelector::TLDSelector(QWidget* parent, std::vector<QString> tlds, bool checked)
     : QWidget(parent), tlds_(std::move(tlds)) {
@@ -25,12 +47,18 @@ TLDSelector::TLDSelector(QWidget* parent, std::vector<QString> tlds, bool checke
     row->addSpacing(theme::PAD_SM);
 
     for (const QString& tld : tlds_) {
-        auto* box = new QCheckBox(tld, this);
+        auto* box = new TldBox(tld, this);
         box->setFont(token_font(theme::FONT_SMALL));
-        box->setFixedSize(60, 24);
+        box->setFixedHeight(24);
+        box->setMinimumWidth(60);  // longer TLDs get the room they need
         box->setChecked(checked);
         style_only(box, QStringLiteral("color: %1; background: transparent;").arg(qs(theme::TEXT_PRIMARY)),
-                   QStringLiteral("#self::indicator { width: 18px; height: 18px; }"));
+                   QStringLiteral("#self::indicator { width: 16px; height: 16px; border: 1px solid %1;"
+                                  " border-radius: %2px; background: %3; }\n"
+                                  "#self::indicator:checked { background: %4; border-color: %4; }")
+                       .arg(qs(theme::BORDER))
+                       .arg(theme::PAD_XS)
+                       .arg(qs(theme::BG_ELEVATED), qs(theme::PRIMARY)));
         row->addSpacing(theme::PAD_SM);
         row->addWidget(box);
         row->addSpacing(theme::PAD_SM);

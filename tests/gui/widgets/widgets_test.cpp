@@ -187,12 +187,20 @@ TEST(Widgets, CardRowsStayLeftToRightInArabic) {
     dq_test::GuiHome home("ar");
     QApplication::setLayoutDirection(Qt::RightToLeft);
     {
-        DomainCard card(nullptr, card_of("example.com", "available", 80, 900));
+        DomainCardInput input = card_of("example.com", "available", 80, 900);
+        input.expiry_date = QStringLiteral("2031-08-13T04:00:00Z");
+        input.registrar = QStringLiteral("Reg Inc.");
+        DomainCard card(nullptr, input);
         card.resize(600, card.sizeHint().height());
         card.show();
         dq_test::pump();
         const auto x = [&](QWidget* w) { return w->mapTo(&card, QPoint(0, 0)).x(); };
         EXPECT_EQ(card.badge_text(), QStringLiteral(" متاح "));
+        // Dates, names and amounts are isolated so the Arabic line keeps them in order.
+        const QChar lri(0x2066), pdi(0x2069);
+        EXPECT_TRUE(card.detail_text().contains(lri + QStringLiteral("2031-08-13") + pdi));
+        EXPECT_TRUE(card.detail_text().contains(lri + QStringLiteral("Reg Inc.") + pdi));
+        EXPECT_TRUE(card.value_text().endsWith(lri + QStringLiteral("$900") + pdi));
         EXPECT_LT(x(card.domain_label()), x(card.score_label()));
         EXPECT_LT(x(card.score_label()), x(card.badge_label()));
     }
