@@ -9,6 +9,7 @@
 #include <QSlider>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ struct DetailCase {
     QString detail;  // empty: no detail row
     bool value_in_top_row;
 };
+
+void PrintTo(const DetailCase& c, std::ostream* os) { *os << c.name; }
 
 class CardDetails : public ::testing::TestWithParam<DetailCase> {};
 
@@ -93,6 +96,8 @@ struct BadgeCase {
     QString badge;
     std::string_view ink, fill;
 };
+
+void PrintTo(const BadgeCase& c, std::ostream* os) { *os << c.name; }
 
 class CardBadge : public ::testing::TestWithParam<BadgeCase> {};
 
@@ -216,6 +221,8 @@ struct BarCase {
     QString shown;
     std::string_view colour;
 };
+
+void PrintTo(const BarCase& c, std::ostream* os) { *os << c.name; }
 
 class ScoreBarValue : public ::testing::TestWithParam<BarCase> {};
 
