@@ -27,11 +27,19 @@ public:
     AddToWatchlistDialog(QWidget* parent, const QString& domain,
                          std::function<void(const WatchlistDialogResult&)> on_save = {});
 
+    // Shows the dialog without waiting; unlike QDialog::open it stays
+    // application-modal rather than window-modal.
+    void open() override;
+
     QSlider* priority_slider() const { return priority_; }
     QLineEdit* tags_entry() const { return tags_; }
     QLineEdit* notes_entry() const { return notes_; }
     QPushButton* save_button() const { return save_; }
     QPushButton* cancel_button() const { return cancel_; }
+
+protected:
+    // The tags entry takes the keyboard focus a moment after the dialog opens.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void save();

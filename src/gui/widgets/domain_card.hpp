@@ -52,6 +52,9 @@ public:
     QString detail_text() const;      // empty without a detail row
     QString value_text() const;       // empty without an estimated value
     bool value_in_top_row() const;
+    QLabel* badge_label() const { return badge_; }
+    QLabel* score_label() const { return score_; }  // null without a score
+    QLabel* domain_label() const { return domain_; }
     QPushButton* add_button() const { return add_; }
     QPushButton* buy_button() const { return buy_; }
 
