@@ -66,8 +66,17 @@ TaskRegistry& tasks();
 namespace detail {
 
 template <class R>
-using SuccessCallback =
-    std::conditional_t<std::is_void_v<R>, std::function<void()>, std::function<void(R)>>;
+struct SuccessCallbackOf {
+    using type = std::function<void(R)>;
+};
+template <>
+struct SuccessCallbackOf<void> {
+    using type = std::function<void()>;
+};
+
+// What receives the work's result: a callable of the result, or of nothing for void work.
+template <class R>
+using SuccessCallback = typename SuccessCallbackOf<R>::type;
 
 template <class R>
 class GuiTask final : public BackgroundTask {
