@@ -48,7 +48,11 @@ Toast::Toast(QWidget* parent, const QString& title, const QString& message, cons
 
     auto* title_row = new QHBoxLayout;
     title_row->setSpacing(theme::PAD_SM);
+    // A toast's texts start at the left in both languages, as the toasts stand
+    // at the top right in both.
+    const Qt::Alignment left = Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter;
     auto* title_label = make_label(title, theme::FONT_BODY_BOLD, accent(level), this);
+    title_label->setAlignment(left);
     title_label->setWordWrap(true);
     title_label_ = title_label;
     title_row->addWidget(title_label, 1);
@@ -69,6 +73,7 @@ Toast::Toast(QWidget* parent, const QString& title, const QString& message, cons
 
     auto* message_label = make_label(message, theme::FONT_SMALL, theme::TEXT_PRIMARY, this);
     message_label->setWordWrap(true);
+    message_label->setAlignment(left);
     message_label->setMaximumWidth(MESSAGE_WRAP);
     message_label_ = message_label;
     column->addWidget(message_label);

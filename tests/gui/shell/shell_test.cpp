@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/foundation/config.hpp"
 #include "core/foundation/log.hpp"
 #include "fakes/fake_update_server.hpp"
 #include "gui/app.hpp"
@@ -64,6 +66,32 @@ std::vector<QString> highlighted(const SidebarNavigation& sidebar) {
 }
 
 QRect global_rect(const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); }
+
+// The horizontal span, in window pixels, of what is drawn over the background
+// inside `area` (the background is the colour at the area's top-left corner).
+std::pair<int, int> ink_span(const QImage& picture, const QRect& area) {
+    const QColor background = picture.pixelColor(area.topLeft());
+    int first = area.right() + 1, last = area.left() - 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (picture.pixelColor(x, y) != background) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+// Whether the ink of `widget` sits at the start of its line in `language`:
+// nearer the left edge in English, the right edge in Arabic.
+bool starts_the_line(const QImage& picture, const QWidget* window, const QWidget* widget, const QRect& line,
+                     const std::string& language) {
+    const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    const QRect row(QPoint(line.left(), area.top()), QSize(line.width(), area.height()));
+    const auto [first, last] = ink_span(picture, row);
+    if (first > last) return false;
+    const int left_gap = first - row.left(), right_gap = row.right() - last;
+    return language == "ar" ? right_gap < left_gap : left_gap < right_gap;
+}
 
 }  // namespace
 
@@ -152,6 +180,20 @@ TEST(Shell, FrameSidesAndTitleFollowTheLanguage) {
         } else {
             EXPECT_LT(message.right(), group.left());
         }
+
+        // Latin texts (the version, a status in English) start the line too.
+        window.status_bar->hide_progress();
+        window.status_bar->set_status(QStringLiteral("Checked 3 names"));
+        dq_test::pump();
+        const QImage picture = window.grab().toImage();
+        const QRect sidebar_area(window.sidebar->mapTo(&window, QPoint(0, 0)), window.sidebar->size());
+        const QRect status_area(window.status_bar->mapTo(&window, QPoint(0, 0)), window.status_bar->size());
+        const auto labels = window.sidebar->findChildren<QLabel*>();
+        const auto version = std::find_if(labels.begin(), labels.end(),
+                                          [](QLabel* l) { return l->text() == QStringLiteral("v") + qs(VERSION); });
+        ASSERT_NE(version, labels.end());
+        EXPECT_TRUE(starts_the_line(picture, &window, *version, sidebar_area, language));
+        EXPECT_TRUE(starts_the_line(picture, &window, window.status_bar->message_label(), status_area, language));
     }
 }
 
