@@ -122,3 +122,16 @@ TEST(BackgroundTasks, NothingArrivesOnceTheContextIsDestroyed) {
     EXPECT_EQ(delivered, 0);
     EXPECT_TRUE(ok->abandoned());
 }
+
+TEST(BackgroundTasks, AContextDoesNotGatherATieForEveryTaskItEverRan) {
+    // A page lives as long as the window and may run thousands of lookups.
+    struct Context : QObject {
+        int ties() const { return receivers(SIGNAL(destroyed(QObject*))); }
+    } context;
+    int finished = 0;
+    for (int i = 0; i < 20; ++i)
+        run_in_background(&context, [](const BackgroundTask&) { return 1; }, [&](int) { ++finished; });
+    EXPECT_GE(context.ties(), 1);
+    ASSERT_TRUE(dq_test::wait_until([&] { return finished == 20 && tasks().running() == 0; }));
+    EXPECT_EQ(context.ties(), 0);
+}

@@ -2,6 +2,7 @@
 // the periodic check.
 #include <QDate>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,7 +60,7 @@ TEST(Alerts, UrgentNamesFirstThenOneSummaryThenDrops) {
     {
         // Five critical and two warning: three individual toasts, the rest counted.
         AlertFindings findings;
-        for (int d = 1; d <= 5; ++d) findings.expiring.push_back(entry("c" + std::to_string(d) + ".com", d));
+        for (int d = 1; d <= 5; ++d) findings.expiring.push_back(entry(fmt::format("c{}.com", d), d));
         findings.expiring.push_back(entry("w1.com", 20));
         findings.expiring.push_back(entry("w2.com", 25));
         const auto toasts = alert_toasts(findings, 30);
