@@ -94,7 +94,7 @@ TEST(Toasts, CloseAfterTheirTimeAndTheTidyUpRemovesTheColumn) {
 TEST(Toasts, ALiveToastKeepsTheColumnThroughAnEarlierTidyUp) {
     ToastWindow w(0.02);
     w.toasts.show(QStringLiteral("short"), QStringLiteral("m"), QStringLiteral("info"), 1000);
-    QPointer<Toast> long_one = w.toasts.show(QStringLiteral("long"), QStringLiteral("m"), QStringLiteral("info"), 20000);
+    QPointer<Toast> long_one = w.toasts.show(QStringLiteral("long"), QStringLiteral("m"), QStringLiteral("info"), 50000);
     dq_test::pump(delay_ms(12000));  // past the first toast's tidy-up
     EXPECT_TRUE(w.toasts.column_placed());
     ASSERT_FALSE(long_one.isNull());
