@@ -33,8 +33,9 @@ struct LogCapture {
     ~LogCapture() { log::set_sink({}); }
     long count(std::string_view text) {
         std::lock_guard lock(mutex);
-        return std::count_if(lines.begin(), lines.end(),
-                             [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
     }
     std::mutex mutex;
     std::vector<std::string> lines;
@@ -50,7 +51,9 @@ TEST(BackgroundTasks, AFailureReachesOnlyTheErrorCallbackOnTheEventLoopAndIsLogg
     auto task = run_in_background(
         &context, [](const BackgroundTask&) -> int { throw std::runtime_error("disk on fire"); },
         [&](int) { succeeded = true; },
-        [&](const std::string& message) { errors.emplace_back(message, QThread::currentThread()); });
+        [&](const std::string& message) {
+            errors.emplace_back(message, QThread::currentThread());
+        });
     ASSERT_TRUE(dq_test::wait_until([&] { return !errors.empty(); }));
     dq_test::pump(10);
     EXPECT_FALSE(succeeded);
@@ -61,7 +64,8 @@ TEST(BackgroundTasks, AFailureReachesOnlyTheErrorCallbackOnTheEventLoopAndIsLogg
     EXPECT_EQ(log.count("disk on fire"), 1);
 
     // Without callbacks a failure leaves only its log line.
-    auto silent = run_in_background(&context, [](const BackgroundTask&) { throw std::logic_error("quiet"); });
+    auto silent =
+        run_in_background(&context, [](const BackgroundTask&) { throw std::logic_error("quiet"); });
     ASSERT_TRUE(silent->wait_for(std::chrono::seconds(5)));
     dq_test::pump(10);
     EXPECT_EQ(log.count("Background task failed"), 2);
@@ -130,7 +134,8 @@ TEST(BackgroundTasks, AContextDoesNotGatherATieForEveryTaskItEverRan) {
     } context;
     int finished = 0;
     for (int i = 0; i < 20; ++i)
-        run_in_background(&context, [](const BackgroundTask&) { return 1; }, [&](int) { ++finished; });
+        run_in_background(
+            &context, [](const BackgroundTask&) { return 1; }, [&](int) { ++finished; });
     EXPECT_GE(context.ties(), 1);
     ASSERT_TRUE(dq_test::wait_until([&] { return finished == 20 && tasks().running() == 0; }));
     EXPECT_EQ(context.ties(), 0);

@@ -60,7 +60,8 @@ TEST(Alerts, UrgentNamesFirstThenOneSummaryThenDrops) {
     {
         // Five critical and two warning: three individual toasts, the rest counted.
         AlertFindings findings;
-        for (int d = 1; d <= 5; ++d) findings.expiring.push_back(entry(fmt::format("c{}.com", d), d));
+        for (int d = 1; d <= 5; ++d)
+            findings.expiring.push_back(entry(fmt::format("c{}.com", d), d));
         findings.expiring.push_back(entry("w1.com", 20));
         findings.expiring.push_back(entry("w2.com", 25));
         const auto toasts = alert_toasts(findings, 30);
@@ -73,14 +74,18 @@ TEST(Alerts, UrgentNamesFirstThenOneSummaryThenDrops) {
     }
     {
         // Only high and warning names: one summary counting them all.
-        const auto toasts = alert_toasts({{entry("h.com", 10), entry("w.com", 20), entry("v.com", 28)}, {}}, 45);
+        const auto toasts =
+            alert_toasts({{entry("h.com", 10), entry("w.com", 20), entry("v.com", 28)}, {}}, 45);
         ASSERT_EQ(toasts.size(), 1u);
-        EXPECT_EQ(toasts[0].message.section('\n', 0, 0), QStringLiteral("3 domain(s) expiring within 45 days"));
+        EXPECT_EQ(toasts[0].message.section('\n', 0, 0),
+                  QStringLiteral("3 domain(s) expiring within 45 days"));
     }
     {
         // Drops are capped at three and shown with or without expiring names.
-        const auto toasts = alert_toasts({{entry("x.com", -1)}, {"a.com", "b.com", "c.com", "d.com"}}, 30);
-        EXPECT_EQ(levels(toasts), (std::vector<QString>{"danger", "success", "success", "success"}));
+        const auto toasts =
+            alert_toasts({{entry("x.com", -1)}, {"a.com", "b.com", "c.com", "d.com"}}, 30);
+        EXPECT_EQ(levels(toasts),
+                  (std::vector<QString>{"danger", "success", "success", "success"}));
         EXPECT_EQ(toasts[1].title, QStringLiteral("Domain Dropped!"));
         EXPECT_EQ(toasts[3].message, QStringLiteral("c.com is now available!"));
     }
@@ -114,7 +119,8 @@ TEST(Alerts, ThereIsOnePendingCheckWhoseIntervalIsReadAtEachSchedule) {
     window.check_expiry_now();
     window.check_expiry_now();
     EXPECT_FALSE(window.expiry_check_pending());
-    ASSERT_TRUE(dq_test::wait_until([&] { return window.expiry_check_pending() && tasks().running() == 0; }));
+    ASSERT_TRUE(dq_test::wait_until(
+        [&] { return window.expiry_check_pending() && tasks().running() == 0; }));
     dq_test::pump();
     EXPECT_EQ(window.pending_expiry_delay_ms(), 5 * 60 * 1000);
     EXPECT_TRUE(window.toast->live().empty());  // nothing to tell

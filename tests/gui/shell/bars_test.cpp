@@ -18,8 +18,9 @@ TEST(StatusBarTest, LevelsColourTheMessageAndUnknownLevelsReadAsInfo) {
     dq_test::GuiHome home;
     StatusBar bar(nullptr);
     const std::vector<std::pair<QString, std::string_view>> cases = {
-        {"info", theme::TEXT_SECONDARY}, {"success", theme::SUCCESS},      {"error", theme::DANGER},
-        {"warning", theme::WARNING},     {"active", theme::TEXT_PRIMARY}, {"danger", theme::TEXT_SECONDARY},
+        {"info", theme::TEXT_SECONDARY}, {"success", theme::SUCCESS},
+        {"error", theme::DANGER},        {"warning", theme::WARNING},
+        {"active", theme::TEXT_PRIMARY}, {"danger", theme::TEXT_SECONDARY},
         {"", theme::TEXT_SECONDARY},
     };
     for (const auto& [level, colour] : cases) {

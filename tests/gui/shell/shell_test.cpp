@@ -34,7 +34,8 @@ namespace {
 class SpyPage : public BasePage {
     Q_OBJECT
 public:
-    SpyPage(QWidget* parent, DomainQuorvelApp* app, const QString& key, std::vector<QString>* events)
+    SpyPage(QWidget* parent, DomainQuorvelApp* app, const QString& key,
+            std::vector<QString>* events)
         : BasePage(parent, app, key, key), events_(events) {}
     void on_enter() override { note(QStringLiteral("enter")); }
     void on_leave() override { note(QStringLiteral("leave")); }
@@ -52,7 +53,8 @@ private:
 
 AppOptions with_spies(std::vector<QString>* events) {
     return AppOptions{.start_checks = false,
-                      .make_page = [events](const QString& key, QWidget* parent, DomainQuorvelApp* app) -> BasePage* {
+                      .make_page = [events](const QString& key, QWidget* parent,
+                                            DomainQuorvelApp* app) -> BasePage* {
                           return new SpyPage(parent, app, key, events);
                       }};
 }
@@ -65,7 +67,9 @@ std::vector<QString> highlighted(const SidebarNavigation& sidebar) {
     return keys;
 }
 
-QRect global_rect(const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); }
+QRect global_rect(const QWidget* widget) {
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
 
 // The horizontal span, in window pixels, of what is drawn over the background
 // inside `area` (the background is the colour at the area's top-left corner).
@@ -83,8 +87,8 @@ std::pair<int, int> ink_span(const QImage& picture, const QRect& area) {
 
 // Whether the ink of `widget` sits at the start of its line in `language`:
 // nearer the left edge in English, the right edge in Arabic.
-bool starts_the_line(const QImage& picture, const QWidget* window, const QWidget* widget, const QRect& line,
-                     const std::string& language) {
+bool starts_the_line(const QImage& picture, const QWidget* window, const QWidget* widget,
+                     const QRect& line, const std::string& language) {
     const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
     const QRect row(QPoint(line.left(), area.top()), QSize(line.width(), area.height()));
     const auto [first, last] = ink_span(picture, row);
@@ -136,8 +140,10 @@ TEST(Shell, ControlDigitsOpenThePagesInSidebarOrder) {
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    const std::vector<std::pair<Qt::Key, QString>> cases = {
-        {Qt::Key_7, "compare"}, {Qt::Key_6, "analytics"}, {Qt::Key_0, "settings"}, {Qt::Key_1, "dashboard"}};
+    const std::vector<std::pair<Qt::Key, QString>> cases = {{Qt::Key_7, "compare"},
+                                                            {Qt::Key_6, "analytics"},
+                                                            {Qt::Key_0, "settings"},
+                                                            {Qt::Key_1, "dashboard"}};
     for (const auto& [key, page] : cases) {
         QTest::keyClick(&window, key, Qt::ControlModifier);
         EXPECT_EQ(window.current_page()->page_name(), page);
@@ -186,14 +192,18 @@ TEST(Shell, FrameSidesAndTitleFollowTheLanguage) {
         window.status_bar->set_status(QStringLiteral("Checked 3 names"));
         dq_test::pump();
         const QImage picture = window.grab().toImage();
-        const QRect sidebar_area(window.sidebar->mapTo(&window, QPoint(0, 0)), window.sidebar->size());
-        const QRect status_area(window.status_bar->mapTo(&window, QPoint(0, 0)), window.status_bar->size());
+        const QRect sidebar_area(window.sidebar->mapTo(&window, QPoint(0, 0)),
+                                 window.sidebar->size());
+        const QRect status_area(window.status_bar->mapTo(&window, QPoint(0, 0)),
+                                window.status_bar->size());
         const auto labels = window.sidebar->findChildren<QLabel*>();
-        const auto version = std::find_if(labels.begin(), labels.end(),
-                                          [](QLabel* l) { return l->text() == QStringLiteral("v") + qs(VERSION); });
+        const auto version = std::find_if(labels.begin(), labels.end(), [](QLabel* l) {
+            return l->text() == QStringLiteral("v") + qs(VERSION);
+        });
         ASSERT_NE(version, labels.end());
         EXPECT_TRUE(starts_the_line(picture, &window, *version, sidebar_area, language));
-        EXPECT_TRUE(starts_the_line(picture, &window, window.status_bar->message_label(), status_area, language));
+        EXPECT_TRUE(starts_the_line(picture, &window, window.status_bar->message_label(),
+                                    status_area, language));
     }
 }
 
@@ -234,7 +244,8 @@ TEST(Shell, StartupUpdateCheckSaysNothingWithoutANewerVersionOrOnFailure) {
         const QString before = window.status_bar->message();
 
         window._startup_update_check();
-        ASSERT_TRUE(dq_test::wait_until([&] { return !host.user_agents().empty() && tasks().running() == 0; }));
+        ASSERT_TRUE(dq_test::wait_until(
+            [&] { return !host.user_agents().empty() && tasks().running() == 0; }));
         dq_test::pump(20);
         EXPECT_TRUE(window.toast->live().empty());
         EXPECT_EQ(window.status_bar->message(), before);
@@ -249,7 +260,8 @@ TEST(Shell, WindowIconComesFromThePngForThisAndLaterWindowsAndIsNeverRequired) {
         bool write_png;
         bool corrupt;
     };
-    for (const Case& c : {Case{"png", true, false}, Case{"neither", false, false}, Case{"unreadable", true, true}}) {
+    for (const Case& c : {Case{"png", true, false}, Case{"neither", false, false},
+                          Case{"unreadable", true, true}}) {
         SCOPED_TRACE(c.name);
         dq_test::GuiHome home;
         QApplication::setWindowIcon(QIcon());
@@ -276,7 +288,8 @@ TEST(Shell, WindowIconComesFromThePngForThisAndLaterWindowsAndIsNeverRequired) {
             if (c.write_png && !c.corrupt) {
                 for (const QIcon& icon : {window.windowIcon(), later.windowIcon()}) {
                     ASSERT_FALSE(icon.isNull());
-                    EXPECT_EQ(icon.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(0x0e, 0xa5, 0xe9));
+                    EXPECT_EQ(icon.pixmap(16, 16).toImage().pixelColor(8, 8),
+                              QColor(0x0e, 0xa5, 0xe9));
                 }
             } else {
                 EXPECT_TRUE(QApplication::windowIcon().isNull());

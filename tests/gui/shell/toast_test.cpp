@@ -37,14 +37,16 @@ struct ToastWindow {
 TEST(Toasts, ASixthToastRemovesTheOldestAtOnce) {
     ToastWindow w(1.0);
     std::vector<QPointer<Toast>> shown;
-    for (int i = 1; i <= 6; ++i) shown.emplace_back(w.toasts.show(QStringLiteral("T%1").arg(i), QStringLiteral("m")));
+    for (int i = 1; i <= 6; ++i)
+        shown.emplace_back(w.toasts.show(QStringLiteral("T%1").arg(i), QStringLiteral("m")));
     EXPECT_TRUE(shown.front()->dismissed());
     ASSERT_EQ(w.toasts.live().size(), 5u);
     EXPECT_EQ(w.toasts.live().front()->title(), QStringLiteral("T2"));
     EXPECT_EQ(w.toasts.live().back()->title(), QStringLiteral("T6"));
     const auto on_show = [&] {
         const auto in_column = w.toasts.column()->findChildren<Toast*>(Qt::FindDirectChildrenOnly);
-        return std::count_if(in_column.begin(), in_column.end(), [](Toast* t) { return t->isVisible(); });
+        return std::count_if(in_column.begin(), in_column.end(),
+                             [](Toast* t) { return t->isVisible(); });
     };
     EXPECT_EQ(on_show(), 5);
     dq_test::pump(1);
@@ -94,7 +96,8 @@ TEST(Toasts, CloseAfterTheirTimeAndTheTidyUpRemovesTheColumn) {
 TEST(Toasts, ALiveToastKeepsTheColumnThroughAnEarlierTidyUp) {
     ToastWindow w(0.02);
     w.toasts.show(QStringLiteral("short"), QStringLiteral("m"), QStringLiteral("info"), 1000);
-    QPointer<Toast> long_one = w.toasts.show(QStringLiteral("long"), QStringLiteral("m"), QStringLiteral("info"), 50000);
+    QPointer<Toast> long_one =
+        w.toasts.show(QStringLiteral("long"), QStringLiteral("m"), QStringLiteral("info"), 50000);
     dq_test::pump(delay_ms(12000));  // past the first toast's tidy-up
     EXPECT_TRUE(w.toasts.column_placed());
     ASSERT_FALSE(long_one.isNull());
@@ -106,14 +109,16 @@ TEST(Toasts, ClickOnTheMessageRunsTheActionOnceAndTheCloseButtonDoesNot) {
     int runs = 0;
     auto action = [&] { ++runs; };
 
-    QPointer<Toast> clicked = w.toasts.show(QStringLiteral("A"), QStringLiteral("open"), QStringLiteral("info"), 8000, action);
+    QPointer<Toast> clicked = w.toasts.show(QStringLiteral("A"), QStringLiteral("open"),
+                                            QStringLiteral("info"), 8000, action);
     dq_test::pump();
     QTest::mouseClick(clicked->message_label(), Qt::LeftButton);
     EXPECT_EQ(runs, 1);
     ASSERT_TRUE(dq_test::wait_until([&] { return clicked.isNull(); }));
     EXPECT_EQ(runs, 1);
 
-    QPointer<Toast> closed = w.toasts.show(QStringLiteral("B"), QStringLiteral("open"), QStringLiteral("info"), 8000, action);
+    QPointer<Toast> closed = w.toasts.show(QStringLiteral("B"), QStringLiteral("open"),
+                                           QStringLiteral("info"), 8000, action);
     dq_test::pump();
     QTest::mouseClick(closed->title_label(), Qt::LeftButton);
     EXPECT_EQ(runs, 1);
