@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
+#include <QMetaObject>
 #include <QSettings>
 #include <QShortcut>
 #include <QStyleFactory>
@@ -132,7 +133,7 @@ DomainQuorvelApp::DomainQuorvelApp(AppOptions options) {
 
     toast = new ToastManager(this);
 
-    build_pages();
+    build_pages(options);
     install_shortcuts();
     navigate_to(QStringLiteral("dashboard"));
 
@@ -147,10 +148,11 @@ DomainQuorvelApp::DomainQuorvelApp(AppOptions options) {
 
 DomainQuorvelApp::~DomainQuorvelApp() = default;
 
-void DomainQuorvelApp::build_pages() {
+void DomainQuorvelApp::build_pages(const AppOptions& options) {
     for (const PageEntry& entry : PAGES) {
         const QString key = qs(entry.key);
-        BasePage* page = make_page(key, content_, this);
+        BasePage* page = options.make_page ? options.make_page(key, content_, this) : nullptr;
+        if (!page) page = make_page(key, content_, this);
         if (!page) page = new ComingSoonPage(content_, this, key, qs(entry.title), text(entry.label_key));
         content_->layout()->addWidget(page);
         page->hide();
@@ -201,6 +203,10 @@ void DomainQuorvelApp::schedule_expiry_check(int delay) {
 
 bool DomainQuorvelApp::expiry_check_pending() const { return expiry_timer_->isActive(); }
 
+int DomainQuorvelApp::pending_expiry_delay_ms() const {
+    return expiry_timer_->isActive() ? expiry_timer_->interval() : 0;
+}
+
 int DomainQuorvelApp::expiry_check_interval_ms() const {
     return delay_ms(static_cast<long long>(config::settings().EXPIRY_CHECK_INTERVAL) * 60 * 1000);
 }
@@ -250,8 +256,10 @@ void DomainQuorvelApp::_startup_update_check() {
 
 void DomainQuorvelApp::_show_update_in_settings(const nlohmann::json& manifest) {
     navigate_to(QStringLiteral("settings"));
-    // The Settings page of a later release fills its update card from the record.
-    (void)manifest;
+    BasePage* settings = page(QStringLiteral("settings"));
+    if (!settings || settings->metaObject()->indexOfMethod("show_update_available(QString)") < 0) return;
+    QMetaObject::invokeMethod(settings, "show_update_available", Qt::DirectConnection,
+                              Q_ARG(QString, QString::fromStdString(manifest.dump())));
 }
 
 void DomainQuorvelApp::closeEvent(QCloseEvent* event) {

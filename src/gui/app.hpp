@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -17,6 +18,7 @@ class QTimer;
 namespace domain_quorvel::gui {
 
 class BasePage;
+class DomainQuorvelApp;
 class SidebarNavigation;
 class StatusBar;
 class ToastManager;
@@ -24,6 +26,9 @@ class ToastManager;
 struct AppOptions {
     // The expiry/drop check at 3 s and the update check at 5 s (tests turn them off).
     bool start_checks = true;
+    // Builds the page of a key in place of the real one (tests use it to watch
+    // the pages' hooks); a nullptr answer falls back to the real page.
+    std::function<BasePage*(const QString& key, QWidget* parent, DomainQuorvelApp* app)> make_page = nullptr;
 };
 
 class DomainQuorvelApp : public QMainWindow {
@@ -47,8 +52,12 @@ public:
     // Whether a periodic check is pending (at most one ever is).
     bool expiry_check_pending() const;
     int expiry_check_interval_ms() const;
+    // The delay the pending check was scheduled with (0 when none is pending).
+    int pending_expiry_delay_ms() const;
 
-    // The start-up update check (once per start) and what its toast leads to.
+    // The start-up update check (once per start) and what its toast leads to:
+    // the Settings page, whose update card gets the manifest when the page has
+    // the invokable show_update_available(QString manifest_json).
     void _startup_update_check();
     void _show_update_in_settings(const nlohmann::json& manifest);
     // The periodic check.
@@ -58,7 +67,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void build_pages();
+    void build_pages(const AppOptions& options);
     void schedule_expiry_check(int delay);
     void install_shortcuts();
 

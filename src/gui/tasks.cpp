@@ -39,17 +39,18 @@ void log_task_failure(const std::exception_ptr& failure) {
     }
 }
 
-void TaskRegistry::add(std::shared_ptr<BackgroundTask> task) {
+void TaskRegistry::add(std::shared_ptr<BackgroundTask> task, QMetaObject::Connection link) {
     std::lock_guard lock(mutex_);
     sweep_locked();
-    tasks_.push_back(std::move(task));
+    tasks_.push_back({std::move(task), std::move(link)});
 }
 
 void TaskRegistry::sweep_locked() {
-    // Ended tasks are joined (at once) and let go.
-    std::erase_if(tasks_, [](const std::shared_ptr<BackgroundTask>& task) {
-        if (!task->done()) return false;
-        task->join();
+    // Ended tasks are joined (at once) and let go, with their tie to the context.
+    std::erase_if(tasks_, [](Entry& entry) {
+        if (!entry.task->done()) return false;
+        entry.task->join();
+        QObject::disconnect(entry.link);
         return true;
     });
 }
@@ -64,7 +65,8 @@ bool TaskRegistry::shutdown(std::chrono::milliseconds grace) {
     std::vector<std::shared_ptr<BackgroundTask>> live;
     {
         std::lock_guard lock(mutex_);
-        live.swap(tasks_);
+        for (Entry& entry : tasks_) live.push_back(std::move(entry.task));
+        tasks_.clear();
     }
     for (const auto& task : live) task->abandon();
     const auto deadline = std::chrono::steady_clock::now() + grace;
@@ -89,9 +91,9 @@ TaskRegistry& tasks() {
 
 namespace detail {
 
-void bind_to_context(QObject* context, const std::shared_ptr<BackgroundTask>& task) {
+QMetaObject::Connection bind_to_context(QObject* context, const std::shared_ptr<BackgroundTask>& task) {
     std::weak_ptr<BackgroundTask> weak = task;
-    QObject::connect(context, &QObject::destroyed, [weak] {
+    return QObject::connect(context, &QObject::destroyed, [weak] {
         if (auto alive = weak.lock()) alive->abandon();
     });
 }

@@ -13,6 +13,7 @@
 //
 // Work that reports progress posts it with post_to(task, context, step).
 
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 
@@ -47,7 +48,9 @@ void log_task_failure(const std::exception_ptr& failure);
 // and whatever they still deliver is dropped.
 class TaskRegistry {
 public:
-    void add(std::shared_ptr<BackgroundTask> task);
+    // `link` ties the task to its context; it is let go once the task has ended,
+    // so a long-lived page does not gather one per task it ever ran.
+    void add(std::shared_ptr<BackgroundTask> task, QMetaObject::Connection link = {});
     // Abandons every task; waits up to `grace` for their threads to end. True when
     // all have ended; those still running are then left to the end of the process.
     bool shutdown(std::chrono::milliseconds grace);
@@ -55,9 +58,13 @@ public:
     std::size_t running();
 
 private:
+    struct Entry {
+        std::shared_ptr<BackgroundTask> task;
+        QMetaObject::Connection link;
+    };
     void sweep_locked();
     std::mutex mutex_;
-    std::vector<std::shared_ptr<BackgroundTask>> tasks_;
+    std::vector<Entry> tasks_;
 };
 
 // The process's registry (the window's tasks).
@@ -66,8 +73,17 @@ TaskRegistry& tasks();
 namespace detail {
 
 template <class R>
-using SuccessCallback =
-    std::conditional_t<std::is_void_v<R>, std::function<void()>, std::function<void(R)>>;
+struct SuccessCallbackOf {
+    using type = std::function<void(R)>;
+};
+template <>
+struct SuccessCallbackOf<void> {
+    using type = std::function<void()>;
+};
+
+// What receives the work's result: a callable of the result, or of nothing for void work.
+template <class R>
+using SuccessCallback = typename SuccessCallbackOf<R>::type;
 
 template <class R>
 class GuiTask final : public BackgroundTask {
@@ -101,7 +117,7 @@ public:
 };
 
 // Abandons `task` when `context` is destroyed, before the object goes.
-void bind_to_context(QObject* context, const std::shared_ptr<BackgroundTask>& task);
+QMetaObject::Connection bind_to_context(QObject* context, const std::shared_ptr<BackgroundTask>& task);
 
 }  // namespace detail
 
@@ -114,8 +130,7 @@ std::shared_ptr<BackgroundTask> run_in_background(
     using R = std::invoke_result_t<Work&, const BackgroundTask&>;
     auto task = std::make_shared<detail::GuiTask<R>>(context, std::move(work), std::move(on_success),
                                                      std::move(on_error));
-    detail::bind_to_context(context, task);
-    tasks().add(task);
+    tasks().add(task, detail::bind_to_context(context, task));
     return task;
 }
 

@@ -30,9 +30,9 @@ QFont token_font(const theme::Font& token) {
 }
 
 Qt::Alignment anchor() {
-    // Qt mirrors AlignLeft in a right-to-left layout, which is what "the start of
-    // the line" means; the window sets the direction from the language.
-    return Qt::AlignLeft | Qt::AlignVCenter;
+    // Absolute: a label mirrors a plain AlignLeft by its text's own direction, so
+    // a Latin text (a domain name, a version) would stay at the left in Arabic.
+    return Qt::AlignAbsolute | (i18n::is_rtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
 QLabel* make_label(const QString& text, const theme::Font& token, std::string_view colour_token,

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QWidget>
 
+#include <stdexcept>
 #include <system_error>
 
 #include "core/foundation/config.hpp"
@@ -41,6 +42,9 @@ void apply_window_icon(QWidget* window, const std::filesystem::path& dir) {
         }
         if (std::filesystem::exists(dir / "logo-ico.png", ec)) {
             QIcon icon(native(dir / "logo-ico.png"));
+            // An unreadable file leaves the toolkit's icon in place.
+            if (icon.availableSizes().isEmpty())
+                throw std::runtime_error("cannot read " + (dir / "logo-ico.png").string());
             QApplication::setWindowIcon(icon);
             window->setWindowIcon(icon);
         }

@@ -38,6 +38,8 @@ StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
     message_ = make_label(text("status_bar.ready"), theme::FONT_SMALL, theme::TEXT_SECONDARY, this);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     message_->setAccessibleName(QStringLiteral("Status message"));
+    // A long message is cut at the bar's end rather than widening the window.
+    message_->setMinimumWidth(1);
 
     group_ = new QWidget(this);
     auto* group_row = new QHBoxLayout(group_);
@@ -57,7 +59,9 @@ StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
     group_->hide();
 
     // A right-to-left row starts at the right: message there, group left of it.
-    row->addWidget(message_, 1);
+    // The message keeps to its text's width so that it sits at the leading end.
+    row->addWidget(message_);
+    row->addStretch(1);
     row->addWidget(group_);
 }
 

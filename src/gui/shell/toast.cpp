@@ -48,8 +48,13 @@ Toast::Toast(QWidget* parent, const QString& title, const QString& message, cons
 
     auto* title_row = new QHBoxLayout;
     title_row->setSpacing(theme::PAD_SM);
+    // A toast's texts start at the left in both languages, as the toasts stand
+    // at the top right in both.
+    const Qt::Alignment left = Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter;
     auto* title_label = make_label(title, theme::FONT_BODY_BOLD, accent(level), this);
+    title_label->setAlignment(left);
     title_label->setWordWrap(true);
+    title_label_ = title_label;
     title_row->addWidget(title_label, 1);
     auto* close = new QPushButton(QStringLiteral("x"), this);
     close->setFont(token_font(theme::FONT_SMALL));
@@ -68,6 +73,7 @@ Toast::Toast(QWidget* parent, const QString& title, const QString& message, cons
 
     auto* message_label = make_label(message, theme::FONT_SMALL, theme::TEXT_PRIMARY, this);
     message_label->setWordWrap(true);
+    message_label->setAlignment(left);
     message_label->setMaximumWidth(MESSAGE_WRAP);
     message_label_ = message_label;
     column->addWidget(message_label);
@@ -80,15 +86,24 @@ Toast::Toast(QWidget* parent, const QString& title, const QString& message, cons
         title_label->setCursor(Qt::ArrowCursor);
         installEventFilter(this);
         message_label->installEventFilter(this);
+        // A label lets a click it ignores through to its parent, the frame: the
+        // title keeps its clicks to itself.
+        title_label->installEventFilter(this);
     }
 
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
+    // Precise: a coarse timer may fire up to 5% late, after the manager's
+    // tidy-up (display time + 500 ms), which would then keep the column.
+    timer_->setTimerType(Qt::PreciseTimer);
     connect(timer_, &QTimer::timeout, this, &Toast::dismiss);
     timer_->start(delay_ms(display_ms));
 }
 
 bool Toast::eventFilter(QObject* watched, QEvent* event) {
+    const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+                       event->type() == QEvent::MouseButtonDblClick;
+    if (mouse && watched == title_label_) return true;
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && (watched == this || watched == message_label_)) {
         click();
@@ -156,7 +171,7 @@ Toast* ToastManager::show(const QString& title, const QString& message, const QS
     }
     place_column();
 
-    QTimer::singleShot(delay_ms(std::max(display_ms + 500, 9000)), this, &ToastManager::tidy_up);
+    QTimer::singleShot(delay_ms(std::max(display_ms + 500, 9000)), Qt::PreciseTimer, this, &ToastManager::tidy_up);
     return toast;
 }
 

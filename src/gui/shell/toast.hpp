@@ -37,6 +37,7 @@ public:
     // The close button "x".
     QWidget* close_button() const { return close_; }
     QWidget* message_label() const { return message_label_; }
+    QWidget* title_label() const { return title_label_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,6 +49,7 @@ private:
     QTimer* timer_ = nullptr;
     QWidget* close_ = nullptr;
     QWidget* message_label_ = nullptr;
+    QWidget* title_label_ = nullptr;
     bool dismissed_ = false;
 };
 

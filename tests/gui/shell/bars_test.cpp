@@ -1,0 +1,77 @@
+// The status bar's levels and progress, and the sidebar's single highlight.
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "gui/shell/sidebar.hpp"
+#include "gui/shell/status_bar.hpp"
+#include "gui/theme.hpp"
+#include "gui/ui.hpp"
+#include "gui_test_support.hpp"
+
+using namespace domain_quorvel::gui;
+
+TEST(StatusBarTest, LevelsColourTheMessageAndUnknownLevelsReadAsInfo) {
+    dq_test::GuiHome home;
+    StatusBar bar(nullptr);
+    const std::vector<std::pair<QString, std::string_view>> cases = {
+        {"info", theme::TEXT_SECONDARY}, {"success", theme::SUCCESS},
+        {"error", theme::DANGER},        {"warning", theme::WARNING},
+        {"active", theme::TEXT_PRIMARY}, {"danger", theme::TEXT_SECONDARY},
+        {"", theme::TEXT_SECONDARY},
+    };
+    for (const auto& [level, colour] : cases) {
+        SCOPED_TRACE(level.toStdString());
+        bar.set_status(QStringLiteral("Error: <b>x</b>"), level);
+        EXPECT_EQ(bar.message(), QStringLiteral("Error: <b>x</b>"));
+        bar.message_label()->ensurePolished();
+        EXPECT_EQ(bar.message_label()->palette().color(QPalette::WindowText), QColor(qs(colour)));
+    }
+}
+
+TEST(StatusBarTest, ProgressShowsTheFractionAndCounter) {
+    dq_test::GuiHome home;
+    StatusBar bar(nullptr);
+    EXPECT_FALSE(bar.progress_shown());
+    bar.show_progress(3, 10);
+    EXPECT_TRUE(bar.progress_shown());
+    EXPECT_EQ(bar.counter(), QStringLiteral("3/10"));
+    EXPECT_EQ(bar.progress_permille(), 300);
+
+    bar.show_progress(0, 0);
+    EXPECT_EQ(bar.counter(), QStringLiteral("0/0"));
+    EXPECT_EQ(bar.progress_permille(), 0);
+
+    bar.show_progress(7, 7);
+    bar.hide_progress();
+    EXPECT_FALSE(bar.progress_shown());
+    EXPECT_TRUE(bar.progress_group()->isHidden());
+    EXPECT_EQ(bar.progress_permille(), 1000);  // kept until the next show_progress
+}
+
+TEST(SidebarTest, SetActiveLeavesOnlyOneItemHighlighted) {
+    dq_test::GuiHome home;
+    std::vector<QString> visited;
+    SidebarNavigation sidebar(nullptr, [&](const QString& key) { visited.push_back(key); });
+    auto bold = [&] {
+        std::vector<QString> keys;
+        for (const NavItem& item : NAV_KEYS)
+            if (sidebar.button(qs(item.page_key))->font().bold()) keys.push_back(qs(item.page_key));
+        return keys;
+    };
+    EXPECT_TRUE(bold().empty());
+    sidebar.set_active(QStringLiteral("dashboard"));
+    sidebar.set_active(QStringLiteral("settings"));
+    EXPECT_EQ(bold(), (std::vector<QString>{"settings"}));
+    EXPECT_EQ(sidebar.active_key(), QStringLiteral("settings"));
+
+    sidebar.set_active(QStringLiteral("nowhere"));
+    EXPECT_TRUE(bold().empty());
+
+    sidebar.button(QStringLiteral("compare"))->click();
+    EXPECT_EQ(visited, (std::vector<QString>{"compare"}));
+    EXPECT_EQ(sidebar.button(QStringLiteral("compare"))->text(), QStringLiteral("  Compare"));
+}
