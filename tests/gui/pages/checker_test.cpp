@@ -85,7 +85,7 @@ TEST(CheckerPage, BatchRunDrawsACardPerAnswerAndEndsWithTheSummary) {
     EXPECT_EQ(w.window->status_bar->counter(), QStringLiteral("5/5"));
     int available = 0;
     for (DomainCard* card : page->cards())
-        if (card->badge_text().trimmed() == QStringLiteral("Available")) ++available;
+        if (card->badge_text().trimmed() == QStringLiteral("AVAILABLE")) ++available;
     EXPECT_EQ(available, 2);
 
     // Clear empties the results but keeps what was typed.
