@@ -69,9 +69,7 @@ int main(int argc, char** argv) {
     domain_quorvel::config::initialize();
     domain_quorvel::config::ensure_dirs();
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    app.setStyleSheet(QString::fromStdString(gui::theme::style_sheet()));
-    QApplication::setFont(gui::token_font(gui::theme::FONT_BODY));
+    domain_quorvel::gui::style_application(app);
 
     gui::DomainQuorvelApp window(gui::AppOptions{.start_checks = false});
     window.show();

@@ -297,10 +297,7 @@ int launch_gui(int argc, char** argv) {
         std::fputs(NO_DISPLAY, stdout);
         return 1;
     }
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    application.setStyleSheet(QString::fromStdString(theme::style_sheet()));
-    QApplication::setFont(token_font(theme::FONT_BODY));
-    QApplication::setLayoutDirection(i18n::is_rtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    style_application(application);
     QApplication::setApplicationName(QStringLiteral("Domain Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("domainquorvel"));
 

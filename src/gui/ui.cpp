@@ -1,6 +1,9 @@
 #include "gui/ui.hpp"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPalette>
+#include <QStyleFactory>
 #include <QLayout>
 #include <QLayoutItem>
 #include <QPushButton>
@@ -27,6 +30,45 @@ QFont token_font(const theme::Font& token) {
     f.setPointSize(token.points);
     f.setBold(token.bold);
     return f;
+}
+
+void style_application(QApplication& application) {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette dark;
+    const auto set = [&dark](QPalette::ColorRole role, std::string_view token) {
+        dark.setColor(QPalette::All, role, colour(token));
+    };
+    set(QPalette::Window, theme::BG_SURFACE);
+    set(QPalette::WindowText, theme::TEXT_PRIMARY);
+    set(QPalette::Base, theme::BG_CARD);
+    set(QPalette::AlternateBase, theme::BG_ELEVATED);
+    set(QPalette::Text, theme::TEXT_PRIMARY);
+    set(QPalette::PlaceholderText, theme::TEXT_MUTED);
+    set(QPalette::Button, theme::BG_ELEVATED);
+    set(QPalette::ButtonText, theme::TEXT_PRIMARY);
+    set(QPalette::BrightText, theme::WHITE);
+    set(QPalette::Highlight, theme::PRIMARY);
+    set(QPalette::HighlightedText, theme::WHITE);
+    set(QPalette::Link, theme::PRIMARY);
+    set(QPalette::ToolTipBase, theme::BG_CARD);
+    set(QPalette::ToolTipText, theme::TEXT_PRIMARY);
+    set(QPalette::Light, theme::BORDER);
+    set(QPalette::Midlight, theme::BG_ELEVATED);
+    set(QPalette::Mid, theme::BORDER);
+    set(QPalette::Dark, theme::BG_DARKEST);
+    set(QPalette::Shadow, theme::BG_DARKEST);
+    dark.setColor(QPalette::Disabled, QPalette::Text, colour(theme::TEXT_MUTED));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, colour(theme::TEXT_MUTED));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, colour(theme::TEXT_MUTED));
+    QApplication::setPalette(dark);
+    application.setStyleSheet(QString::fromStdString(theme::style_sheet()));
+    QApplication::setFont(token_font(theme::FONT_BODY));
+    QApplication::setLayoutDirection(i18n::is_rtl() ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+QString isolated(const QString& value) {
+    if (!i18n::is_rtl()) return value;
+    return QChar(0x2066) + value + QChar(0x2069);  // LEFT-TO-RIGHT ISOLATE ... POP DIRECTIONAL ISOLATE
 }
 
 Qt::Alignment anchor() {

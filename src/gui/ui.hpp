@@ -11,6 +11,7 @@
 
 #include "gui/theme.hpp"
 
+class QApplication;
 class QLabel;
 class QLayout;
 class QVBoxLayout;
@@ -30,6 +31,17 @@ QColor colour(std::string_view token);
 // The token's family first; where it is not installed (Linux), DejaVu, which
 // covers Latin and Arabic, at the same size.
 QFont token_font(const theme::Font& token);
+
+// Gives the application the window's look: the Fusion style over a dark
+// palette made of the tokens (for widgets that set no colours of their own),
+// the style sheet of the tokens, FONT_BODY as the default font, and the
+// direction of the current language.
+void style_application(QApplication& application);
+
+// A value (name, date, amount, TLD) set into Arabic text keeps its own
+// left-to-right order: "2031-08-13", "$12,500" and ".com" would otherwise come
+// out reordered. Unchanged in a left-to-right language.
+QString isolated(const QString& value);
 
 // Alignment of a text "anchored by direction": the start of the line in the
 // current language (left in English, right in Arabic).

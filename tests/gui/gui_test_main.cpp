@@ -12,8 +12,6 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    app.setStyleSheet(QString::fromStdString(domain_quorvel::gui::theme::style_sheet()));
-    QApplication::setFont(domain_quorvel::gui::token_font(domain_quorvel::gui::theme::FONT_BODY));
+    domain_quorvel::gui::style_application(app);
     return RUN_ALL_TESTS();
 }

@@ -137,9 +137,12 @@ CheckerPage::CheckerPage(QWidget* parent, DomainQuorvelApp* app)
     buttons->setContentsMargins(0, theme::PAD_SM, 0, 0);
     buttons->setSpacing(theme::PAD_SM);
     check_ = make_button(text("checker.check_domain"), ButtonKind::primary, theme::FONT_BODY_BOLD, buttons_widget);
-    check_->setFixedSize(160, 42);
+    // The design's widths, or wider where a language's text needs it.
+    check_->setMinimumWidth(160);
+    check_->setFixedHeight(42);
     clear_ = make_button(text("checker.clear_results"), ButtonKind::quiet, theme::FONT_BODY, buttons_widget);
-    clear_->setFixedSize(120, 42);
+    clear_->setMinimumWidth(120);
+    clear_->setFixedHeight(42);
     buttons->addWidget(check_);
     buttons->addWidget(clear_);
     buttons->addStretch(1);

@@ -93,12 +93,17 @@ DashboardPage::DashboardPage(QWidget* parent, DomainQuorvelApp* app)
     entry_->setAccessibleName(text("dashboard.quick_check"));
     entry_->setLayoutDirection(layoutDirection());
     tld_ = new QComboBox(input);
-    for (std::string_view tld : MENU_TLDS) tld_->addItem(qs(tld));
+    for (std::string_view tld : MENU_TLDS) tld_->addItem(isolated(qs(tld)), qs(tld));
     tld_->setFont(token_font(theme::FONT_BODY));
-    tld_->setFixedSize(80, 40);
+    // At least the 80 pixels of the design; wider where the font needs it.
+    tld_->setMinimumWidth(80);
+    tld_->setFixedHeight(40);
+    tld_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    tld_->setLayoutDirection(Qt::LeftToRight);  // ".com" reads as typed in both languages
     tld_->setAccessibleName(QStringLiteral("TLD"));
     check_ = make_button(text("dashboard.check"), ButtonKind::primary, theme::FONT_BODY_BOLD, input);
-    check_->setFixedSize(100, 40);
+    check_->setMinimumWidth(100);
+    check_->setFixedHeight(40);
     input_row->addWidget(entry_, 1);
     input_row->addWidget(tld_);
     input_row->addWidget(check_);
@@ -114,13 +119,16 @@ DashboardPage::DashboardPage(QWidget* parent, DomainQuorvelApp* app)
     column->addLayout(result_area_);
     column->addSpacing(theme::PAD_XL);
 
-    // Statistics and quick actions.
-    auto* grid = new QGridLayout;
+    // Statistics and quick actions: left to right in both languages.
+    auto* grid_row = new QWidget(this);
+    keep_left_to_right(grid_row);
+    auto* grid = new QGridLayout(grid_row);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(theme::PAD_SM * 2);
     for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
 
-    QWidget* stats = make_card(this);
+    QWidget* stats = make_card(grid_row);
+    stats->setLayoutDirection(layoutDirection());
     auto* stats_column = new QVBoxLayout(stats);
     stats_column->setContentsMargins(0, 0, 0, theme::PAD_LG);
     stats_column->setSpacing(2 * 2);
@@ -130,7 +138,9 @@ DashboardPage::DashboardPage(QWidget* parent, DomainQuorvelApp* app)
         row->setContentsMargins(theme::PAD_LG, 0, theme::PAD_LG, 0);
         row->addWidget(make_label(text(stat.caption_key), theme::FONT_SMALL, theme::TEXT_SECONDARY, stats));
         auto* value = make_label(QStringLiteral("--"), theme::FONT_BODY_BOLD, theme::PRIMARY, stats);
-        value->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+        // At the far end of the row from its caption.
+        value->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                            (layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(value, 1);
         stats_[qs(stat.key)] = value;
@@ -139,13 +149,13 @@ DashboardPage::DashboardPage(QWidget* parent, DomainQuorvelApp* app)
     stats_column->addStretch(1);
     grid->addWidget(stats, 0, 0);
 
-    QWidget* actions = make_card(this);
+    QWidget* actions = make_card(grid_row);
     auto* actions_column = new QVBoxLayout(actions);
     actions_column->setContentsMargins(0, 0, 0, theme::PAD_LG);
     actions_column->setSpacing(0);
     actions_column->addWidget(card_title(text("dashboard.quick_actions"), theme::FONT_BODY_BOLD, actions));
     auto* buttons = new QGridLayout;
-    buttons->setContentsMargins(theme::PAD_LG - theme::PAD_SM, 0, theme::PAD_LG - theme::PAD_SM, 0);
+    buttons->setContentsMargins(theme::PAD_LG, 0, theme::PAD_LG, 0);
     buttons->setSpacing(theme::PAD_SM * 2);
     buttons->setColumnStretch(0, 1);
     buttons->setColumnStretch(1, 1);
@@ -158,7 +168,7 @@ DashboardPage::DashboardPage(QWidget* parent, DomainQuorvelApp* app)
     }
     actions_column->addLayout(buttons);
     grid->addWidget(actions, 0, 1, 1, 2);
-    column->addLayout(grid);
+    column->addWidget(grid_row);
     column->addStretch(1);
 }
 
@@ -176,7 +186,7 @@ void DashboardPage::quick_check() {
     if (typed.empty()) return;
     std::string name = domain_text::parse_domain(typed);
     if (name.empty()) return;
-    if (name.find('.') == std::string::npos) name += tld_->currentText().toStdString();
+    if (name.find('.') == std::string::npos) name += tld_->currentData().toString().toStdString();
 
     check_->setEnabled(false);
     check_->setText(text("dashboard.checking"));
@@ -226,13 +236,13 @@ void DashboardPage::_load_stats() {
         [this](portfolio::WatchlistStats stats) {
             stats_[QStringLiteral("total")]->setText(QString::number(stats.total));
             // Whole dollars, half to even, no thousands separators ($124 for 123.6).
-            stats_[QStringLiteral("avg")]->setText(
-                QStringLiteral("$") + QString::number(static_cast<long long>(money::round_half_even(stats.avg_estimated_value, 0))));
+            stats_[QStringLiteral("avg")]->setText(isolated(
+                QStringLiteral("$") + QString::number(static_cast<long long>(money::round_half_even(stats.avg_estimated_value, 0)))));
             QString top = QStringLiteral("--");
             std::int64_t best = -1;
             for (const auto& [tld, count] : stats.by_tld)
                 if (count > best) best = count, top = QString::fromStdString(tld);
-            stats_[QStringLiteral("top_tld")]->setText(top);
+            stats_[QStringLiteral("top_tld")]->setText(isolated(top));
         },
         [](const std::string& message) { logger().debug("Stats loading failed: {}", message); });
 }

@@ -86,6 +86,7 @@ SidebarNavigation::SidebarNavigation(QWidget* parent, std::function<void(const Q
     footer->setSpacing(theme::PAD_SM);
     footer->addWidget(separator(this));
     auto* credit = new CreditLabel(text("sidebar.coded_by"), this);
+    credit->setWordWrap(true);
     credit->setFont(token_font(theme::FONT_SMALL));
     style_only(credit, QStringLiteral("color: %1; background: transparent;").arg(qs(theme::PRIMARY)));
     credit->setAlignment(anchor());

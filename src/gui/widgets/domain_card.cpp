@@ -21,12 +21,6 @@ bool has_date(const QString& date) { return !date.isEmpty() && date != QLatin1St
 
 QString whole(double value) { return QString::fromStdString(money::format_number(value, 0, false)); }
 
-// A value (name, date, amount) set into Arabic text keeps its own left-to-right
-// order: "2031-08-13" and "$12,500" would otherwise come out reordered.
-QString isolated(const QString& value) {
-    if (!i18n::is_rtl()) return value;
-    return QChar(0x2066) + value + QChar(0x2069);  // LEFT-TO-RIGHT ISOLATE ... POP DIRECTIONAL ISOLATE
-}
 
 // Texts of the card stand at the left of their rows in both languages.
 constexpr Qt::Alignment AT_LEFT = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;

@@ -103,10 +103,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    app.setStyleSheet(QString::fromStdString(gui::theme::style_sheet()));
-    QApplication::setFont(gui::token_font(gui::theme::FONT_BODY));
-    QApplication::setLayoutDirection(language == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+    domain_quorvel::gui::style_application(app);
 
     gui::DomainQuorvelApp window(gui::AppOptions{.start_checks = false});
     window.resize(1200, 800);
