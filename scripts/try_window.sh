@@ -25,7 +25,7 @@ app=$!
 shot() { sleep "${2:-0.6}"; import -window root "$out/$1.png"; echo "$out/$1.png"; }
 window=""
 for _ in $(seq 100); do
-    window="$(xdotool search --name 'Domain Quorvel|Quorvel' 2>/dev/null | head -n1 || true)"
+    window="$(xdotool search --onlyvisible --name "Domain Quorvel" 2>/dev/null | head -n1 || true)"
     [ -n "$window" ] && break
     sleep 0.2
 done
@@ -36,11 +36,12 @@ shot 01-start 1
 xdotool type --delay 40 "example"
 xdotool key Return
 shot 02-quick-check 3
-# Click through the sidebar (its items are 46 px apart below the header).
+# Click through the sidebar (its items are 46 px apart, the first centred 134 px
+# below the top of the window).
 geometry="$(xdotool getwindowgeometry --shell "$window")"
 eval "$geometry"
 for i in 1 4 5 9; do
-    xdotool mousemove --window "$window" 110 $((140 + 46 * i)) click 1
+    xdotool mousemove --window "$window" 110 $((134 + 46 * i)) click 1
     shot "03-sidebar-$i" 0.5
 done
 xdotool key ctrl+2
