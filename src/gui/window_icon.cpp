@@ -36,6 +36,8 @@ void apply_window_icon(QWidget* window, const std::filesystem::path& dir) {
             QIcon icon(native(dir / "logo.ico"));
             // Qt reads .ico only through its image plugin; the PNG serves where it is missing.
             if (!icon.availableSizes().isEmpty()) {
+                // The dialogs opened later show the product's icon too.
+                QApplication::setWindowIcon(icon);
                 window->setWindowIcon(icon);
                 return;
             }
