@@ -7,12 +7,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${BUILD_DIR:?}"
 [ -x "$build/domainquorvel-gui" ] || { echo "window not built (Qt 6 missing): skipped"; exit 0; }
-portfile="$(mktemp)"
-python3 "$here/whois_server.py" >"$portfile" &
-server=$!
-trap 'kill $server 2>/dev/null; rm -f "$portfile"' EXIT
-for _ in $(seq 50); do [ -s "$portfile" ] && break; sleep 0.1; done
-port="$(head -n1 "$portfile")"
+source "$here/whois_server.bash"
 
 export DOMAIN_QUORVEL_WHOIS_SERVER="127.0.0.1:$port"
 export DOMAIN_QUORVEL_RDAP_URL="http://127.0.0.1:9/domain/{domain}"
