@@ -14,7 +14,7 @@ ComingSoonPage::ComingSoonPage(QWidget* parent, DomainQuorvelApp* app, const QSt
     column->setContentsMargins(theme::PAD_XL, theme::PAD_LG, theme::PAD_XL, theme::PAD_LG);
     column->setSpacing(theme::PAD_SM);
     column->addWidget(make_label(heading, theme::FONT_HEADING, theme::TEXT_PRIMARY, this));
-    auto* note = make_label(text("page.coming_soon"), theme::FONT_BODY, theme::TEXT_SECONDARY, this);
+    auto* note = make_label(text("sidebar.coming_soon"), theme::FONT_BODY, theme::TEXT_SECONDARY, this);
     note->setWordWrap(true);
     column->addSpacing(theme::PAD_LG);
     column->addWidget(note);
