@@ -62,13 +62,38 @@ long resident_kib() {
     return -1;
 }
 
+// Times every event the application delivers; remembers the slowest.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        QElapsedTimer t;
+        t.start();
+        const int type = event->type();
+        // Before delivery: a deferred delete ends the receiver.
+        const char* name = receiver ? receiver->metaObject()->className() : "?";
+        const bool handled = QApplication::notify(receiver, event);
+        const qint64 ns = t.nsecsElapsed();
+        if (recording && ns > slowest_ns) {
+            slowest_ns = ns;
+            slowest_type = type;
+            slowest_receiver = QString::fromLatin1(name);
+        }
+        return handled;
+    }
+    bool recording = false;
+    qint64 slowest_ns = 0;
+    int slowest_type = 0;
+    QString slowest_receiver;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     domain_quorvel::config::initialize();
     domain_quorvel::config::ensure_dirs();
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     domain_quorvel::gui::style_application(app);
 
     gui::DomainQuorvelApp window(gui::AppOptions{.start_checks = false});
@@ -113,6 +138,7 @@ int main(int argc, char** argv) {
     });
     QElapsedTimer batch;
     batch.start();
+    app.recording = true;
     page->check();
     last = clock.elapsed();
     beat.start();
@@ -120,12 +146,15 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     beat.stop();
+    app.recording = false;
     const qint64 batch_ms = batch.elapsed();
     QCoreApplication::processEvents();
 
     std::printf("cards drawn:                    %zu of 200 in %lld ms\n", page->cards().size(),
                 static_cast<long long>(batch_ms));
     std::printf("longest event-loop stall:       %lld ms during the batch\n", static_cast<long long>(worst));
+    std::printf("slowest single event:           %.1f ms (type %d to %s)\n", app.slowest_ns / 1e6, app.slowest_type,
+                qPrintable(app.slowest_receiver));
     std::printf("resident memory after batch:    %.1f MiB (all ten pages built)\n", resident_kib() / 1024.0);
     std::printf("page switch incl. paint:        median %.2f ms, p95 %.2f ms, max %.2f ms (%zu switches)\n",
                 switches[switches.size() / 2], switches[switches.size() * 95 / 100], switches.back(),

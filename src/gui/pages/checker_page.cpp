@@ -15,6 +15,7 @@
 #include "core/valuation/estimator.hpp"
 #include "gui/app.hpp"
 #include "gui/pages/card_actions.hpp"
+#include "gui/pages/card_column.hpp"
 #include "gui/shell/status_bar.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
@@ -157,10 +158,8 @@ CheckerPage::CheckerPage(QWidget* parent, DomainQuorvelApp* app)
     column->addWidget(summary_);
     column->addSpacing(theme::PAD_SM);
 
-    results_ = new QVBoxLayout;
-    results_->setContentsMargins(0, 0, 0, 0);
-    results_->setSpacing(theme::PAD_SM);
-    column->addLayout(results_);
+    results_ = new CardColumn(this, theme::PAD_SM);
+    column->addWidget(results_);
     column->addStretch(1);
 
     drawer_ = new QTimer(this);
@@ -206,7 +205,7 @@ std::vector<std::string> CheckerPage::read_names() const {
 
 void CheckerPage::clear_results() {
     pending_.clear();
-    clear_layout(results_);
+    results_->clear();
     summary_->clear();
     available_ = 0;
 }
@@ -279,7 +278,7 @@ void CheckerPage::draw_card(const checker::DomainCheckResult& result) {
     if (result.status == checker::DomainStatus::AVAILABLE) ++available_;
     DomainCardInput input = card_input(result, &score);
     attach_card_actions(input, app);
-    results_->addWidget(new DomainCard(this, std::move(input)));
+    results_->add(new DomainCard(results_, std::move(input)));
 }
 
 void CheckerPage::finish_run(std::size_t results) {
@@ -319,8 +318,8 @@ void CheckerPage::fail_run(const QString& message) {
 
 std::vector<DomainCard*> CheckerPage::cards() const {
     std::vector<DomainCard*> out;
-    for (int i = 0; i < results_->count(); ++i)
-        if (auto* card = qobject_cast<DomainCard*>(results_->itemAt(i)->widget())) out.push_back(card);
+    for (QWidget* widget : results_->cards())
+        if (auto* card = qobject_cast<DomainCard*>(widget)) out.push_back(card);
     return out;
 }
 

@@ -24,6 +24,7 @@ class QVBoxLayout;
 
 namespace domain_quorvel::gui {
 
+class CardColumn;
 class DomainCard;
 class TLDSelector;
 
@@ -84,7 +85,7 @@ private:
     QPushButton* check_ = nullptr;
     QPushButton* clear_ = nullptr;
     QLabel* summary_ = nullptr;
-    QVBoxLayout* results_ = nullptr;
+    CardColumn* results_ = nullptr;
 };
 
 }  // namespace domain_quorvel::gui
