@@ -1,6 +1,7 @@
 #include "gui/pages/pages.hpp"
 
 #include "gui/pages/checker_page.hpp"
+#include "gui/pages/compare_page.hpp"
 #include "gui/pages/dashboard.hpp"
 
 namespace domain_quorvel::gui {
@@ -8,6 +9,7 @@ namespace domain_quorvel::gui {
 BasePage* make_page(const QString& key, QWidget* parent, DomainQuorvelApp* app) {
     if (key == QLatin1String("dashboard")) return new DashboardPage(parent, app);
     if (key == QLatin1String("checker")) return new CheckerPage(parent, app);
+    if (key == QLatin1String("compare")) return new ComparePage(parent, app);
     return nullptr;
 }
 
