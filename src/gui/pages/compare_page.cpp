@@ -42,6 +42,7 @@ constexpr int ROW_HEIGHT = 34;
 constexpr int ROW_GAP = 1;      // above and below each row
 constexpr int CELL_PADDING = 2;  // at each side of a cell's text
 constexpr int BAR_WIDTH = 300;
+constexpr int BAR_CAPTION_WIDTH = 120;  // the width ScoreBar gives its caption
 
 struct ColumnLook {
     const char* header;
@@ -180,6 +181,8 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         painter->save();
+        // The cells read left to right in both languages.
+        painter->setLayoutDirection(Qt::LeftToRight);
         const QRect row = option.rect.adjusted(0, ROW_GAP, 0, -ROW_GAP);
         std::string_view fill = index.row() % 2 == 0 ? theme::BG_CARD : theme::BG_ELEVATED;
         if (option.state & QStyle::State_Selected) fill = theme::PRIMARY_DARK;
@@ -190,12 +193,24 @@ public:
         const QRect text_rect = row.adjusted(CELL_PADDING, 0, -CELL_PADDING, 0);
         const QString shown =
             QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text_rect.width());
-        painter->drawText(text_rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        painter->drawText(text_rect, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine, shown);
         painter->restore();
     }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
         return {0, ROW_HEIGHT + 2 * ROW_GAP};
+    }
+};
+
+// A header whose captions read left to right in both languages ("Pron.", not ".Pron").
+class LeftToRightHeader : public QHeaderView {
+public:
+    explicit LeftToRightHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int section) const override {
+        painter->setLayoutDirection(Qt::LeftToRight);
+        QHeaderView::paintSection(painter, rect, section);
     }
 };
 
@@ -235,15 +250,21 @@ QTableView* make_ranking_table(std::vector<valuation::DomainScore> scores, QWidg
     table->verticalHeader()->setDefaultSectionSize(ROW_HEIGHT + 2 * ROW_GAP);
     style_only(table, QStringLiteral("background: %1; border: none;").arg(qs(theme::BG_CARD)));
 
-    QHeaderView* header = table->horizontalHeader();
+    auto* header = new LeftToRightHeader(table);
+    table->setHorizontalHeader(header);
+    header->setSectionsClickable(true);
     header->setFont(token_font(theme::FONT_SMALL));
     header->setFixedHeight(HEADER_HEIGHT);
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setMinimumSectionSize(COLUMN_LOOKS[0].width);
     int width = 0;
+    const QFontMetrics metrics(header->font());
     for (int column = 0; column < ComparePage::COLUMNS; ++column) {
-        const int w = COLUMN_LOOKS[static_cast<std::size_t>(column)].width;
+        const ColumnLook& look = COLUMN_LOOKS[static_cast<std::size_t>(column)];
+        // The design's width, or wider where the header's text needs it ("Pron.").
+        const int w = std::max(look.width, metrics.horizontalAdvance(QString::fromLatin1(look.header)) +
+                                               2 * CELL_PADDING + theme::PAD_XS);
         header->resizeSection(column, w);
         width += w;
     }
@@ -433,9 +454,15 @@ void ComparePage::compare() {
     chart_column->setSpacing(0);
     add_caption(chart_column, text("compare.visual"), theme::PAD_LG, chart);
     for (const valuation::DomainScore& score : scores) {
-        auto* bar = new ScoreBar(chart, isolated(QString::fromStdString(score.domain)), score.total_score, 100,
-                                 BAR_WIDTH);
-        bar->setToolTip(QString::fromStdString(score.domain));
+        // A name longer than the bar's caption ends in an ellipsis rather than
+        // being cut off; the whole name is the bar's tooltip and accessible name.
+        const QString name = QString::fromStdString(score.domain);
+        const QString caption = QFontMetrics(token_font(theme::FONT_SMALL))
+                                    .elidedText(name, Qt::ElideRight, BAR_CAPTION_WIDTH);
+        // A left-to-right mark after the value keeps a trailing ellipsis at its end in Arabic.
+        auto* bar = new ScoreBar(chart, isolated(caption + QChar(0x200E)), score.total_score, 100, BAR_WIDTH);
+        bar->setToolTip(name);
+        bar->setAccessibleName(name);
         chart_column->addSpacing(theme::PAD_SM);
         chart_column->addWidget(bar);
         chart_column->addSpacing(theme::PAD_SM);

@@ -21,6 +21,7 @@
 #include "fakes/fake_whois_server.hpp"
 #include "gui/app.hpp"
 #include "gui/pages/checker_page.hpp"
+#include "gui/pages/compare_page.hpp"
 #include "gui/pages/dashboard.hpp"
 #include "gui/shell/alerts.hpp"
 #include "gui/shell/toast.hpp"
@@ -176,5 +177,18 @@ int main(int argc, char** argv) {
     QTest::qWait(150);
     holder.adjustSize();
     save(with_dialog(&window, &holder), QStringLiteral("flip-panel"));
+    // The compare page after ranking five names.
+    {
+        for (auto* shown : window.findChildren<gui::Toast*>()) shown->dismiss();
+        window.navigate_to(QStringLiteral("compare"));
+        auto* compare = static_cast<gui::ComparePage*>(window.page(QStringLiteral("compare")));
+        compare->entry()->setText(QStringLiteral("nimbus.ai, cartwheel.com pixelforge.io"));
+        compare->add_from_entry();
+        compare->entry()->setText(QStringLiteral("tidy.ai, quantumledger.net"));
+        compare->add_from_entry();
+        compare->compare();
+        QTest::qWait(150);
+        save(window.grab().toImage(), QStringLiteral("compare"));
+    }
     return 0;
 }
