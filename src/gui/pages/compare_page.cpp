@@ -290,6 +290,25 @@ QTableView* make_ranking_table(std::vector<valuation::DomainScore> scores, QWidg
     return table;
 }
 
+// A row packed left to right in both languages, its items PAD_SM apart.
+QHBoxLayout* packed_row(QWidget* parent) {
+    auto* widget = new QWidget(parent);
+    keep_left_to_right(widget);
+    auto* row = new QHBoxLayout(widget);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(theme::PAD_SM);
+    return row;
+}
+
+// A button of the design's size, or wider where a language's text needs it.
+QPushButton* sized_button(std::string_view key, ButtonKind kind, const theme::Font& font, QSize size,
+                          QWidget* parent) {
+    QPushButton* button = make_button(text(key), kind, font, parent);
+    button->setFixedHeight(size.height());
+    button->setMinimumWidth(size.width());
+    return button;
+}
+
 // A card's caption: FONT_BODY_BOLD, PAD_LG from the card's sides and top, PAD_SM below.
 void add_caption(QVBoxLayout* card_column, const QString& caption, int side_margin, QWidget* card) {
     QLabel* label = make_label(caption, theme::FONT_BODY_BOLD, theme::TEXT_PRIMARY, card);
@@ -314,11 +333,8 @@ ComparePage::ComparePage(QWidget* parent, DomainQuorvelApp* app)
     input_column->addWidget(make_label(text("compare.add_prompt"), theme::FONT_BODY_BOLD, theme::TEXT_PRIMARY, input));
     input_column->addSpacing(theme::PAD_SM);
 
-    auto* entry_row_widget = new QWidget(input);
-    keep_left_to_right(entry_row_widget);
-    auto* entry_row = new QHBoxLayout(entry_row_widget);
-    entry_row->setContentsMargins(0, 0, 0, 0);
-    entry_row->setSpacing(theme::PAD_SM);
+    QHBoxLayout* entry_row = packed_row(input);
+    QWidget* entry_row_widget = entry_row->parentWidget();
     entry_ = new QLineEdit(entry_row_widget);
     entry_->setPlaceholderText(text("compare.placeholder"));
     entry_->setAccessibleName(text("compare.add_prompt"));
@@ -327,9 +343,7 @@ ComparePage::ComparePage(QWidget* parent, DomainQuorvelApp* app)
     // The placeholder reads in the language's direction; typed names are Latin.
     entry_->setLayoutDirection(QApplication::layoutDirection());
     entry_row->addWidget(entry_, 1);
-    add_ = make_button(text("compare.add"), ButtonKind::primary, theme::FONT_BODY_BOLD, entry_row_widget);
-    add_->setFixedHeight(38);
-    add_->setMinimumWidth(70);  // the design's width, or wider where a language's text needs it
+    add_ = sized_button("compare.add", ButtonKind::primary, theme::FONT_BODY_BOLD, {70, 38}, entry_row_widget);
     entry_row->addWidget(add_);
     connect(add_, &QPushButton::clicked, this, &ComparePage::add_from_entry);
     connect(entry_, &QLineEdit::returnPressed, this, &ComparePage::add_from_entry);
@@ -356,17 +370,10 @@ ComparePage::ComparePage(QWidget* parent, DomainQuorvelApp* app)
     input_column->addWidget(chip_strip_);
     input_column->addSpacing(theme::PAD_SM);
 
-    auto* buttons_widget = new QWidget(input);
-    keep_left_to_right(buttons_widget);
-    auto* buttons = new QHBoxLayout(buttons_widget);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(theme::PAD_SM);
-    compare_ = make_button(text("compare.compare"), ButtonKind::primary, theme::FONT_BODY_BOLD, buttons_widget);
-    compare_->setFixedHeight(40);
-    compare_->setMinimumWidth(120);
-    clear_ = make_button(text("compare.clear_all"), ButtonKind::quiet, theme::FONT_BODY, buttons_widget);
-    clear_->setFixedHeight(40);
-    clear_->setMinimumWidth(100);
+    QHBoxLayout* buttons = packed_row(input);
+    QWidget* buttons_widget = buttons->parentWidget();
+    compare_ = sized_button("compare.compare", ButtonKind::primary, theme::FONT_BODY_BOLD, {120, 40}, buttons_widget);
+    clear_ = sized_button("compare.clear_all", ButtonKind::quiet, theme::FONT_BODY, {100, 40}, buttons_widget);
     buttons->addWidget(compare_);
     buttons->addWidget(clear_);
     buttons->addStretch(1);
