@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "core/foundation/money.hpp"
 #include "gui/app.hpp"
@@ -46,6 +47,8 @@ constexpr int CELL_INSET = 2;
 constexpr int BUTTON_HEIGHT = 24;
 constexpr int WATCH_WIDTH = 80;
 constexpr int CHECK_WIDTH = 50;
+// Headers and cells keep their texts at the left edge in both languages.
+constexpr Qt::Alignment CELL_ALIGNMENT = Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter;
 // Room the header keeps beside its text for the sort arrow.
 constexpr int SORT_ARROW_ROOM = 20;
 // The table shows at least this many rows before the page itself scrolls.
@@ -84,6 +87,7 @@ QLineEdit* number_entry(const QString& value, const QString& name, QWidget* pare
     entry->setFont(token_font(theme::FONT_SMALL));
     entry->setFixedSize(50, 30);
     entry->setAccessibleName(name);
+    keep_left_to_right(entry);  // digits as typed
     return entry;
 }
 
@@ -145,7 +149,7 @@ public:
                     default: return QBrush(colour(theme::TEXT_SECONDARY));
                 }
             case Qt::TextAlignmentRole:
-                return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+                return QVariant::fromValue(CELL_ALIGNMENT);
             case Qt::UserRole:
                 return QString::fromStdString(record(index.row()).domain);
             default:
@@ -156,8 +160,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || section < 0 || section >= ExpiredScannerPage::COLUMNS) return {};
         if (role == Qt::DisplayRole) return text(COLUMN_LOOKS[static_cast<std::size_t>(section)].header_key);
-        if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(CELL_ALIGNMENT);
         return {};
     }
 
@@ -230,6 +233,9 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         painter->save();
+        // Cells hold names, TLDs and amounts: left to right in both languages (a
+        // painter starts out in the application's direction, whatever the widget's).
+        painter->setLayoutDirection(Qt::LeftToRight);
         const QRect band = option.rect.adjusted(0, ROW_GAP, 0, -ROW_GAP);
         std::string_view fill = index.row() % 2 == 0 ? theme::BG_CARD : theme::BG_DARKEST;
         if (option.state & QStyle::State_Selected) fill = theme::BG_ELEVATED;
@@ -244,7 +250,7 @@ public:
             const QString shown = QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, area.width());
             painter->setFont(font);
             painter->setPen(index.data(Qt::ForegroundRole).value<QBrush>().color());
-            painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+            painter->drawText(area, CELL_ALIGNMENT | Qt::TextSingleLine, shown);
         }
         if (option.state & QStyle::State_HasFocus) {
             painter->setPen(colour(theme::BORDER_FOCUS));
@@ -312,8 +318,10 @@ ExpiredScannerPage::ExpiredScannerPage(QWidget* parent, DomainQuorvelApp* app)
     filter_column->addWidget(tlds_);
     filter_column->addSpacing(theme::PAD_MD);
 
+    // The options follow the language's direction, unlike the other rows: in a
+    // right-to-left row each Arabic caption's colon faces its own entry, where
+    // left to right it would face the entry of the caption before.
     auto* options = new QWidget(filters);
-    keep_left_to_right(options);
     auto* options_row = new QHBoxLayout(options);
     options_row->setContentsMargins(0, 0, 0, 0);
     options_row->setSpacing(0);
@@ -387,7 +395,7 @@ ExpiredScannerPage::ExpiredScannerPage(QWidget* parent, DomainQuorvelApp* app)
     QHeaderView* header = table_->horizontalHeader();
     header->setFont(token_font(theme::FONT_BODY_BOLD));
     header->setFixedHeight(HEADER_HEIGHT);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setDefaultAlignment(CELL_ALIGNMENT);
     header->setHighlightSections(false);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
@@ -398,14 +406,15 @@ ExpiredScannerPage::ExpiredScannerPage(QWidget* parent, DomainQuorvelApp* app)
                    .arg(qs(theme::BG_ELEVATED), qs(theme::TEXT_PRIMARY))
                    .arg(CELL_INSET));
     const QFontMetrics header_metrics(header->font());
-    const QFontMetrics small_metrics(token_font(theme::FONT_SMALL));
+    const QFontMetricsF small_metrics(token_font(theme::FONT_SMALL));
     for (int c = 0; c < COLUMNS; ++c) {
         const ColumnLook& look = COLUMN_LOOKS[static_cast<std::size_t>(c)];
         int width = std::max(look.width, header_metrics.horizontalAdvance(text(look.header_key)) + 2 * CELL_INSET +
                                              (c == ACTIONS ? 0 : SORT_ARROW_ROOM));
         if (c == SOURCE)
             for (const QString& source : {qs(intelligence::EXPIRED_LISTING_SOURCE), QStringLiteral("watchlist")})
-                width = std::max(width, small_metrics.horizontalAdvance(source) + 2 * CELL_INSET);
+                width = std::max(width, static_cast<int>(std::ceil(small_metrics.horizontalAdvance(source))) +
+                                            2 * CELL_INSET + theme::PAD_SM);
         if (c == ACTIONS) width = std::max(width, delegate_->buttons_width());
         // The name takes what the other columns leave, so long names show whole.
         header->setSectionResizeMode(c, c == DOMAIN ? QHeaderView::Stretch : QHeaderView::Fixed);
@@ -424,7 +433,7 @@ ExpiredScannerPage::ExpiredScannerPage(QWidget* parent, DomainQuorvelApp* app)
     empty_column->addWidget(empty_);
     empty_column->addStretch(1);
 
-    // Keyboard and context menu: the current row's actions, and copying a cell.
+    // The context menu: the current row's actions.
     const auto row_action = [this](const QString& label, RowAction action) {
         auto* item = new QAction(label, table_);
         connect(item, &QAction::triggered, this, [this, action] {
@@ -435,17 +444,6 @@ ExpiredScannerPage::ExpiredScannerPage(QWidget* parent, DomainQuorvelApp* app)
     };
     row_action(text("expired.add_watchlist"), RowAction::watch);
     row_action(text("expired.check"), RowAction::check);
-    auto* copy = new QAction(QStringLiteral("Copy"), table_);
-    copy->setShortcut(QKeySequence::Copy);
-    copy->setShortcutContext(Qt::WidgetShortcut);
-    connect(copy, &QAction::triggered, this, [this] {
-        const QModelIndex current = table_->currentIndex();
-        if (!current.isValid()) return;
-        const QString value = current.column() == ACTIONS ? current.data(Qt::UserRole).toString()
-                                                          : current.data().toString();
-        QApplication::clipboard()->setText(value);
-    });
-    table_->addAction(copy);
     table_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     column->addWidget(table_, 1);
@@ -583,10 +581,18 @@ void ExpiredScannerPage::run_row_action(int row, RowAction action) {
 
 bool ExpiredScannerPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == table_ && event->type() == QEvent::KeyPress) {
-        // Enter looks the current row's name up.
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && table_->currentIndex().isValid()) {
-            run_row_action(table_->currentIndex().row(), RowAction::check);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QModelIndex current = table_->currentIndex();
+        if (!current.isValid()) return false;
+        // Enter looks the current row's name up; Copy takes the current cell's
+        // text (the name, from the Actions column).
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            run_row_action(current.row(), RowAction::check);
+            return true;
+        }
+        if (key->matches(QKeySequence::Copy)) {
+            QApplication::clipboard()->setText(current.column() == ACTIONS ? current.data(Qt::UserRole).toString()
+                                                                           : current.data().toString());
             return true;
         }
         return false;

@@ -1,4 +1,7 @@
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "core/foundation/config.hpp"
@@ -18,6 +22,7 @@
 #include "core/valuation/estimator.hpp"
 #include "fakes/fake_web_server.hpp"
 #include "gui/pages/expired_scanner_page.hpp"
+#include "gui/ui.hpp"
 #include "gui/widgets/add_watchlist_dialog.hpp"
 #include "gui/widgets/tld_selector.hpp"
 #include "page_fixture.hpp"
@@ -72,6 +77,19 @@ struct ScannerWindow {
     dq_test::WindowOverFakes w;
     Page* page = nullptr;
 };
+
+// The leftmost column of `area` with a pixel that is not the `fill` token.
+int first_ink(const QImage& image, const QRect& area, std::string_view fill) {
+    const QColor background = colour(fill);
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green()) +
+                    std::abs(pixel.blue() - background.blue()) > 90)
+                return x;
+        }
+    return area.right() + 1;
+}
 
 void watch(const std::string& name, const std::string& status) {
     portfolio::WatchlistManager store;
@@ -259,12 +277,14 @@ TEST(ExpiredScannerPage, RowButtonsWatchAndCheckTheRowsName) {
     }
     EXPECT_EQ(s.rows(), (Names{"freename.com", "takenname.io"}));  // rows stay as they were
 
-    // Enter on the current row checks it too.
+    // Enter on the current row checks it too; Copy takes the current cell's text.
     s.page->results_table()->setFocus();
     s.page->results_table()->setCurrentIndex(s.page->results_model()->index(1, Page::DOMAIN));
     QTest::keyClick(s.page->results_table(), Qt::Key_Return);
     EXPECT_EQ(s.w.status(), QStringLiteral("Checking takenname.io..."));
     ASSERT_TRUE(dq_test::wait_until([&] { return s.w.status() == QStringLiteral("takenname.io: registered"); }));
+    QTest::keySequence(s.page->results_table(), QKeySequence::Copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("takenname.io"));
 
     // Watch: the add dialog, then the insert; a second time the store refuses the name.
     const auto watch_row = [&](int row) {
@@ -297,6 +317,11 @@ TEST(ExpiredScannerPage, RowButtonsWatchAndCheckTheRowsName) {
 
 TEST(ExpiredScannerPage, ArabicKeepsRowsAndColumnsLeftToRight) {
     ScannerWindow s("ar");
+    // As in the program, where the application itself runs right to left.
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    struct Restore {
+        ~Restore() { QApplication::setLayoutDirection(Qt::LeftToRight); }
+    } restore;
     s.site.set(SEARCH_PATH, {200, listing({"cloudhub.com"})});
     s.scan();
     EXPECT_EQ(s.page->layoutDirection(), Qt::RightToLeft);
@@ -313,10 +338,20 @@ TEST(ExpiredScannerPage, ArabicKeepsRowsAndColumnsLeftToRight) {
         EXPECT_GE(header->sectionSize(c),
                   metrics.horizontalAdvance(s.page->results_model()->headerData(c, Qt::Horizontal).toString()))
             << c;
-    // The number entries run left to right: shortest, longest, days.
-    EXPECT_LT(s.page->min_length_entry()->mapTo(s.page, QPoint()).x(),
-              s.page->max_length_entry()->mapTo(s.page, QPoint()).x());
-    EXPECT_LT(s.page->max_length_entry()->mapTo(s.page, QPoint()).x(),
-              s.page->days_back_entry()->mapTo(s.page, QPoint()).x());
+    // The length and days options read from the right, each entry left of its caption.
+    const auto x_of = [&](QWidget* widget) { return widget->mapTo(s.page, QPoint()).x(); };
+    EXPECT_GT(x_of(s.page->min_length_entry()), x_of(s.page->max_length_entry()));
+    EXPECT_GT(x_of(s.page->max_length_entry()), x_of(s.page->days_back_entry()));
     EXPECT_EQ(s.page->cell(0, Page::DOMAIN), QStringLiteral("cloudhub.com"));
+
+    // Texts are drawn from the left edge of their cells, headers and rows alike.
+    dq_test::pump();
+    const QImage rows = table->viewport()->grab().toImage();
+    const QImage strip = header->grab().toImage();
+    for (int c : {int(Page::DOMAIN), int(Page::TLD), int(Page::VALUE)}) {
+        const QRect cell = table->visualRect(s.page->results_model()->index(0, c));
+        EXPECT_LT(first_ink(rows, cell, theme::BG_CARD) - cell.left(), 8) << c;
+        const QRect section(header->sectionViewportPosition(c), 0, header->sectionSize(c), header->height());
+        EXPECT_LT(first_ink(strip, section, theme::BG_ELEVATED) - section.left(), 8) << c;
+    }
 }
