@@ -3,6 +3,7 @@
 #include "gui/pages/checker_page.hpp"
 #include "gui/pages/compare_page.hpp"
 #include "gui/pages/dashboard.hpp"
+#include "gui/pages/expired_scanner_page.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -10,6 +11,7 @@ BasePage* make_page(const QString& key, QWidget* parent, DomainQuorvelApp* app) 
     if (key == QLatin1String("dashboard")) return new DashboardPage(parent, app);
     if (key == QLatin1String("checker")) return new CheckerPage(parent, app);
     if (key == QLatin1String("compare")) return new ComparePage(parent, app);
+    if (key == QLatin1String("expired_scanner")) return new ExpiredScannerPage(parent, app);
     return nullptr;
 }
 

@@ -23,6 +23,9 @@
 #include "gui/pages/checker_page.hpp"
 #include "gui/pages/compare_page.hpp"
 #include "gui/pages/dashboard.hpp"
+#include "gui/pages/expired_scanner_page.hpp"
+#include "gui/shell/status_bar.hpp"
+#include "fakes/fake_web_server.hpp"
 #include "gui/shell/alerts.hpp"
 #include "gui/shell/toast.hpp"
 #include "gui/theme.hpp"
@@ -189,6 +192,26 @@ int main(int argc, char** argv) {
         compare->compare();
         QTest::qWait(150);
         save(window.grab().toImage(), QStringLiteral("compare"));
+    }
+
+    // The expired scanner after a scan of a listing site on loopback.
+    {
+        dq_fakes::FakeWebServer listing;
+        std::string rows;
+        for (const char* name : {"cloudnest.com", "brightpixel.io", "datavault.ai", "swiftcart.com", "greenleaf.net",
+                                 "nomadstay.com", "quantumbyte.io", "urbanbrew.co", "pixelmint.ai", "tidyhome.org",
+                                 "solarpeak.net", "codeharbor.dev", "mintflow.io", "lunarlabs.ai", "fastlane.com"})
+            rows += std::string("<tr><td class=\"field_domain\"><a href=\"#\">") + name + "</a></td></tr>\n";
+        listing.set("/domain-name-search/", {200, "<table>" + rows + "</table>"});
+        domain_quorvel::config::settings().EXPIRED_URL = listing.url();
+        for (gui::Toast* toast : window.toast->live()) toast->dismiss();
+        window.status_bar->set_status(gui::text("status_bar.ready"));
+        window.navigate_to(QStringLiteral("expired_scanner"));
+        auto* expired = static_cast<gui::ExpiredScannerPage*>(window.page(QStringLiteral("expired_scanner")));
+        expired->scan();
+        wait_until([&] { return !expired->scanning(); });
+        QTest::qWait(400);
+        save(window.grab().toImage(), QStringLiteral("expired_scanner"));
     }
     return 0;
 }
