@@ -74,13 +74,53 @@ QLabel* plain_label(const QString& value, const theme::Font& font, std::string_v
     return label;
 }
 
-QLineEdit* keywords_entry(const QString& placeholder, const QString& name, QWidget* parent) {
-    auto* entry = new QLineEdit(parent);
-    entry->setPlaceholderText(placeholder);
-    entry->setFont(token_font(theme::FONT_BODY));
-    entry->setFixedHeight(40);
-    entry->setAccessibleName(name);
-    return entry;
+// One mode's frame: its settings card, opened with the keywords label and
+// entry, and the column that the card's further rows go into.
+struct ModeFrame {
+    QWidget* frame = nullptr;
+    QWidget* card = nullptr;
+    QVBoxLayout* rows = nullptr;
+    QLineEdit* keywords = nullptr;
+};
+
+ModeFrame open_mode_frame(QWidget* page, const char* label_key, const char* placeholder_key) {
+    ModeFrame mode;
+    mode.frame = new QWidget(page);
+    mode.card = make_card(mode.frame);
+    mode.rows = new QVBoxLayout(mode.card);
+    mode.rows->setContentsMargins(theme::PAD_LG, theme::PAD_LG, theme::PAD_LG, theme::PAD_LG);
+    mode.rows->setSpacing(0);
+    mode.rows->addWidget(make_label(text(label_key), theme::FONT_BODY_BOLD, theme::TEXT_PRIMARY, mode.card));
+    mode.rows->addSpacing(theme::PAD_SM);
+    mode.keywords = new QLineEdit(mode.card);
+    mode.keywords->setPlaceholderText(text(placeholder_key));
+    mode.keywords->setFont(token_font(theme::FONT_BODY));
+    mode.keywords->setFixedHeight(40);
+    mode.keywords->setAccessibleName(text(label_key));
+    mode.rows->addWidget(mode.keywords);
+    mode.rows->addSpacing(theme::PAD_MD);
+    return mode;
+}
+
+// Ends the card with its Generate button at the west edge and puts the
+// results column below the card; returns the button.
+QPushButton* close_mode_frame(const ModeFrame& mode, const QString& label, CardColumn** results) {
+    QHBoxLayout* row = ltr_row(mode.card, mode.rows, 0, 0, 0, 0);
+    QPushButton* generate = make_button(label, ButtonKind::primary, theme::FONT_BODY_BOLD, mode.card);
+    // The design's width, or wider where a language's text needs it.
+    generate->setMinimumWidth(200);
+    generate->setFixedHeight(42);
+    generate->setAccessibleName(label);
+    row->addWidget(generate);
+    row->addStretch(1);
+    auto* column = new QVBoxLayout(mode.frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(mode.card);
+    column->addSpacing(theme::PAD_LG);
+    *results = new CardColumn(mode.frame, theme::PAD_SM);
+    column->addWidget(*results);
+    return generate;
 }
 
 QComboBox* option_menu(const QStringList& items, const QString& name, int height, QWidget* parent) {
@@ -90,15 +130,6 @@ QComboBox* option_menu(const QStringList& items, const QString& name, int height
     menu->setFixedHeight(height);
     menu->setAccessibleName(name);
     return menu;
-}
-
-QPushButton* generate_button(const QString& label, QWidget* parent) {
-    QPushButton* button = make_button(label, ButtonKind::primary, theme::FONT_BODY_BOLD, parent);
-    // The design's width, or wider where a language's text needs it.
-    button->setMinimumWidth(200);
-    button->setFixedHeight(42);
-    button->setAccessibleName(label);
-    return button;
 }
 
 // How long a check of `names` takes at least under the WHOIS rate limit, as text.
@@ -114,10 +145,7 @@ QString least_time(std::size_t names) {
 
 SuggestionCard::SuggestionCard(QWidget* parent, SuggestionCardInput input)
     : QFrame(parent), domain_(input.domain) {
-    setAttribute(Qt::WA_StyledBackground, true);
-    style_only(this, QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3px;")
-                         .arg(qs(theme::BG_CARD), qs(theme::BORDER))
-                         .arg(theme::RADIUS_MD));
+    style_as_card(this);
     setAccessibleName(input.domain);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -252,13 +280,9 @@ AISuggestionsPage::AISuggestionsPage(QWidget* parent, DomainQuorvelApp* app)
     column->addSpacing(theme::PAD_LG);
 
     // Tab row: the two tabs at the left, Appraise All at the right end.
-    auto* tabs = new QWidget(this);
-    keep_left_to_right(tabs);
-    auto* tab_row = new QHBoxLayout(tabs);
-    tab_row->setContentsMargins(0, 0, 0, 0);
-    tab_row->setSpacing(theme::PAD_SM);
+    QHBoxLayout* tab_row = ltr_row(this, column, 0, 0, 0, theme::PAD_MD);
     const auto tab = [&](const char* key) {
-        auto* button = new QPushButton(text(key), tabs);
+        auto* button = new QPushButton(text(key), this);
         button->setCheckable(true);
         button->setFont(token_font(theme::FONT_BODY_BOLD));
         button->setFixedHeight(36);
@@ -273,14 +297,12 @@ AISuggestionsPage::AISuggestionsPage(QWidget* parent, DomainQuorvelApp* app)
     connect(ai_tab_, &QPushButton::clicked, this, [this] { set_mode(QStringLiteral("ai")); });
     connect(algo_tab_, &QPushButton::clicked, this, [this] { set_mode(QStringLiteral("algo")); });
     tab_row->addStretch(1);
-    appraise_ = make_button(text("bulk.appraise_all"), ButtonKind::plain, theme::FONT_SMALL, tabs);
+    appraise_ = make_button(text("bulk.appraise_all"), ButtonKind::plain, theme::FONT_SMALL, this);
     appraise_->setFixedHeight(34);
     appraise_->setMinimumWidth(130);
     appraise_->setAccessibleName(appraise_->text());
     connect(appraise_, &QPushButton::clicked, this, &AISuggestionsPage::open_bulk_appraisal);
     tab_row->addWidget(appraise_);
-    column->addWidget(tabs);
-    column->addSpacing(theme::PAD_MD);
 
     ai_frame_ = build_ai_frame();
     column->addWidget(ai_frame_);
@@ -294,59 +316,39 @@ AISuggestionsPage::AISuggestionsPage(QWidget* parent, DomainQuorvelApp* app)
 }
 
 QWidget* AISuggestionsPage::build_ai_frame() {
-    auto* frame = new QWidget(this);
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    QWidget* settings = make_card(frame);
-    auto* inner = new QVBoxLayout(settings);
-    inner->setContentsMargins(theme::PAD_LG, theme::PAD_LG, theme::PAD_LG, theme::PAD_LG);
-    inner->setSpacing(0);
-    inner->addWidget(make_label(text("ai_suggest.keywords"), theme::FONT_BODY_BOLD, theme::TEXT_PRIMARY, settings));
-    inner->addSpacing(theme::PAD_SM);
-    ai_keywords_ = keywords_entry(text("ai_suggest.keywords_placeholder"), text("ai_suggest.keywords"), settings);
+    const ModeFrame mode = open_mode_frame(this, "ai_suggest.keywords", "ai_suggest.keywords_placeholder");
+    ai_keywords_ = mode.keywords;
     connect(ai_keywords_, &QLineEdit::returnPressed, this, &AISuggestionsPage::generate_ai);
-    inner->addWidget(ai_keywords_);
-    inner->addSpacing(theme::PAD_MD);
 
     // Industry and style, two equal halves.
-    auto* options = new QWidget(settings);
-    keep_left_to_right(options);
-    auto* halves = new QHBoxLayout(options);
-    halves->setContentsMargins(0, 0, 0, 0);
+    QHBoxLayout* halves = ltr_row(mode.card, mode.rows, 0, 0, 0, theme::PAD_MD);
     halves->setSpacing(theme::PAD_MD);
-    const auto half = [&](const char* caption_key, const QStringList& items) {
-        auto* block = new QWidget(options);
+    const auto stacked = [&](int stretch) {
+        auto* block = new QWidget(mode.card);
         block->setLayoutDirection(layoutDirection());
         auto* stack = new QVBoxLayout(block);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(theme::PAD_SM);
-        stack->addWidget(make_label(text(caption_key), theme::FONT_SMALL, theme::TEXT_SECONDARY, block));
-        QComboBox* menu = option_menu(items, text(caption_key), 36, block);
+        halves->addWidget(block, stretch);
+        return stack;
+    };
+    const auto half = [&](const char* caption_key, const QStringList& items) {
+        QVBoxLayout* stack = stacked(1);
+        stack->addWidget(make_label(text(caption_key), theme::FONT_SMALL, theme::TEXT_SECONDARY, mode.card));
+        QComboBox* menu = option_menu(items, text(caption_key), 36, mode.card);
         stack->addWidget(menu);
-        halves->addWidget(block, 1);
         return menu;
     };
     industry_ = half("ai_suggest.industry", INDUSTRIES);
     style_ = half("ai_suggest.style", STYLES);
-    inner->addWidget(options);
-    inner->addSpacing(theme::PAD_MD);
 
     // Count slider at the left, the availability box at the right.
-    auto* controls = new QWidget(settings);
-    keep_left_to_right(controls);
-    auto* control_row = new QHBoxLayout(controls);
-    control_row->setContentsMargins(0, 0, 0, 0);
-    control_row->setSpacing(theme::PAD_MD);
-    auto* count_block = new QWidget(controls);
-    count_block->setLayoutDirection(layoutDirection());
-    auto* count_stack = new QVBoxLayout(count_block);
-    count_stack->setContentsMargins(0, 0, 0, 0);
-    count_stack->setSpacing(theme::PAD_SM);
-    count_caption_ = make_label(QString(), theme::FONT_SMALL, theme::TEXT_SECONDARY, count_block);
+    halves = ltr_row(mode.card, mode.rows, 0, 0, 0, theme::PAD_MD);
+    halves->setSpacing(theme::PAD_MD);
+    QVBoxLayout* count_stack = stacked(1);
+    count_caption_ = make_label(QString(), theme::FONT_SMALL, theme::TEXT_SECONDARY, mode.card);
     count_stack->addWidget(count_caption_);
-    count_ = new QSlider(Qt::Horizontal, count_block);
+    count_ = new QSlider(Qt::Horizontal, mode.card);
     count_->setRange(5, 30);
     count_->setSingleStep(1);
     count_->setPageStep(1);
@@ -358,95 +360,46 @@ QWidget* AISuggestionsPage::build_ai_frame() {
     };
     show_count(count_->value());
     connect(count_, &QSlider::valueChanged, this, show_count);
-    control_row->addWidget(count_block, 1);
-    auto* check_block = new QVBoxLayout;
-    check_block->setContentsMargins(0, theme::PAD_LG, 0, 0);
-    check_ = new QCheckBox(text("ai_suggest.check_availability"), controls);
+    QVBoxLayout* check_stack = stacked(0);
+    check_stack->addSpacing(theme::PAD_LG);
+    check_ = new QCheckBox(text("ai_suggest.check_availability"), mode.card);
     check_->setFont(token_font(theme::FONT_SMALL));
     style_only(check_, QStringLiteral("color: %1;").arg(qs(theme::TEXT_SECONDARY)));
-    check_->setLayoutDirection(layoutDirection());
-    check_block->addWidget(check_);
-    control_row->addLayout(check_block);
-    inner->addWidget(controls);
-    inner->addSpacing(theme::PAD_MD);
+    check_stack->addWidget(check_);
 
-    auto* button_row_widget = new QWidget(settings);
-    keep_left_to_right(button_row_widget);
-    auto* button_row = new QHBoxLayout(button_row_widget);
-    button_row->setContentsMargins(0, 0, 0, 0);
-    ai_generate_ = generate_button(text("ai_suggest.generate"), button_row_widget);
+    ai_generate_ = close_mode_frame(mode, text("ai_suggest.generate"), &ai_results_);
     connect(ai_generate_, &QPushButton::clicked, this, &AISuggestionsPage::generate_ai);
-    button_row->addWidget(ai_generate_);
-    button_row->addStretch(1);
-    inner->addWidget(button_row_widget);
-
-    column->addWidget(settings);
-    column->addSpacing(theme::PAD_LG);
-    ai_results_ = new CardColumn(frame, theme::PAD_SM);
-    column->addWidget(ai_results_);
-
     setTabOrder(ai_keywords_, industry_);
     setTabOrder(industry_, style_);
     setTabOrder(style_, count_);
     setTabOrder(count_, check_);
     setTabOrder(check_, ai_generate_);
-    return frame;
+    return mode.frame;
 }
 
 QWidget* AISuggestionsPage::build_algo_frame() {
-    auto* frame = new QWidget(this);
-    auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    QWidget* settings = make_card(frame);
-    auto* inner = new QVBoxLayout(settings);
-    inner->setContentsMargins(theme::PAD_LG, theme::PAD_LG, theme::PAD_LG, theme::PAD_LG);
-    inner->setSpacing(0);
-    inner->addWidget(make_label(text("generator.keywords"), theme::FONT_BODY_BOLD, theme::TEXT_PRIMARY, settings));
-    inner->addSpacing(theme::PAD_SM);
-    algo_keywords_ = keywords_entry(text("generator.keywords_placeholder"), text("generator.keywords"), settings);
+    const ModeFrame mode = open_mode_frame(this, "generator.keywords", "generator.keywords_placeholder");
+    algo_keywords_ = mode.keywords;
     connect(algo_keywords_, &QLineEdit::returnPressed, this, &AISuggestionsPage::generate_algorithmic);
-    inner->addWidget(algo_keywords_);
-    inner->addSpacing(theme::PAD_MD);
 
-    auto* options = new QWidget(settings);
-    keep_left_to_right(options);
-    auto* option_row = new QHBoxLayout(options);
-    option_row->setContentsMargins(0, 0, 0, 0);
-    option_row->setSpacing(theme::PAD_SM);
-    option_row->addWidget(make_label(text("generator.style"), theme::FONT_SMALL, theme::TEXT_SECONDARY, options));
-    algo_style_ = option_menu(ALGORITHMIC_STYLES, text("generator.style"), 34, options);
+    QHBoxLayout* option_row = ltr_row(mode.card, mode.rows, 0, 0, 0, theme::PAD_MD);
+    option_row->addWidget(make_label(text("generator.style"), theme::FONT_SMALL, theme::TEXT_SECONDARY, mode.card));
+    algo_style_ = option_menu(ALGORITHMIC_STYLES, text("generator.style"), 34, mode.card);
     algo_style_->setMinimumWidth(150);
     algo_style_->setLayoutDirection(Qt::LeftToRight);  // the raw style words read as written
     option_row->addWidget(algo_style_);
     option_row->addStretch(1);
-    inner->addWidget(options);
-    inner->addSpacing(theme::PAD_MD);
 
-    tlds_ = new TLDSelector(settings);
-    inner->addWidget(tlds_);
-    inner->addSpacing(theme::PAD_MD);
+    tlds_ = new TLDSelector(mode.card);
+    mode.rows->addWidget(tlds_);
+    mode.rows->addSpacing(theme::PAD_MD);
 
-    auto* button_row_widget = new QWidget(settings);
-    keep_left_to_right(button_row_widget);
-    auto* button_row = new QHBoxLayout(button_row_widget);
-    button_row->setContentsMargins(0, 0, 0, 0);
-    algo_generate_ = generate_button(text("generator.generate"), button_row_widget);
+    algo_generate_ = close_mode_frame(mode, text("generator.generate"), &algo_results_);
     connect(algo_generate_, &QPushButton::clicked, this, &AISuggestionsPage::generate_algorithmic);
-    button_row->addWidget(algo_generate_);
-    button_row->addStretch(1);
-    inner->addWidget(button_row_widget);
-
-    column->addWidget(settings);
-    column->addSpacing(theme::PAD_LG);
-    algo_results_ = new CardColumn(frame, theme::PAD_SM);
-    column->addWidget(algo_results_);
-
     setTabOrder(algo_keywords_, algo_style_);
     setTabOrder(algo_style_, tlds_);
     setTabOrder(tlds_, algo_generate_);
-    return frame;
+    return mode.frame;
 }
 
 QWidget* AISuggestionsPage::main_entry() { return mode_ == QLatin1String("algo") ? algo_keywords_ : ai_keywords_; }
@@ -488,21 +441,15 @@ std::vector<std::string> AISuggestionsPage::split_keywords(const QString& text) 
 
 void AISuggestionsPage::generate_ai() {
     if (ai_running_) return;
-    // Commas and blanks alone name no keyword either.
-    std::vector<std::string> keywords = split_keywords(ai_keywords_->text());
-    if (keywords.empty()) {
-        app->status_bar->set_status(text("ai_suggest.enter_keyword"), QStringLiteral("warning"));
-        return;
-    }
+    std::vector<std::string> keywords = keywords_or_warning(ai_keywords_);
+    if (keywords.empty()) return;
     const std::string industry = industry_->currentText().toLower().toStdString();
     const std::string style = style_->currentText().toLower().toStdString();
     const int count = count_->value();
     const bool check = check_->isChecked();
 
     ai_results_->clear();
-    ai_running_ = true;
-    ai_generate_->setEnabled(false);
-    ai_generate_->setText(text("ai_suggest.generating"));
+    set_running(ai_generate_, ai_running_, true, "ai_suggest.generate");
     app->status_bar->set_status(text("ai_suggest.generating_msg"), QStringLiteral("active"));
 
     run_in_background(
@@ -556,10 +503,21 @@ void AISuggestionsPage::availability_progress(long long done, long long total) {
 }
 
 void AISuggestionsPage::end_ai_run() {
-    ai_running_ = false;
-    ai_generate_->setEnabled(true);
-    ai_generate_->setText(text("ai_suggest.generate"));
+    set_running(ai_generate_, ai_running_, false, "ai_suggest.generate");
     app->status_bar->hide_progress();
+}
+
+std::vector<std::string> AISuggestionsPage::keywords_or_warning(const QLineEdit* entry) {
+    // Commas and blanks alone name no keyword either.
+    std::vector<std::string> keywords = split_keywords(entry->text());
+    if (keywords.empty()) app->status_bar->set_status(text("ai_suggest.enter_keyword"), QStringLiteral("warning"));
+    return keywords;
+}
+
+void AISuggestionsPage::set_running(QPushButton* button, bool& running, bool now, const char* idle_key) {
+    running = now;
+    button->setEnabled(!now);
+    button->setText(text(now ? "ai_suggest.generating" : idle_key));
 }
 
 void AISuggestionsPage::show_ai_results(const std::vector<generation::AISuggestion>& suggestions) {
@@ -583,19 +541,14 @@ void AISuggestionsPage::show_ai_results(const std::vector<generation::AISuggesti
 
 void AISuggestionsPage::generate_algorithmic() {
     if (algo_running_) return;
-    std::vector<std::string> keywords = split_keywords(algo_keywords_->text());
-    if (keywords.empty()) {
-        app->status_bar->set_status(text("ai_suggest.enter_keyword"), QStringLiteral("warning"));
-        return;
-    }
+    std::vector<std::string> keywords = keywords_or_warning(algo_keywords_);
+    if (keywords.empty()) return;
     const std::string style = algo_style_->currentText().toStdString();
     std::vector<std::string> tlds;
     for (const QString& tld : tlds_->get_selected()) tlds.push_back(tld.toStdString());
 
     algo_results_->clear();
-    algo_running_ = true;
-    algo_generate_->setEnabled(false);
-    algo_generate_->setText(text("ai_suggest.generating"));
+    set_running(algo_generate_, algo_running_, true, "generator.generate");
 
     run_in_background(
         this,
@@ -606,15 +559,11 @@ void AISuggestionsPage::generate_algorithmic() {
             return make_algorithmic_names(*generator, style, keywords, tlds);
         },
         [this](std::vector<ScoredName> names) {
-            algo_running_ = false;
-            algo_generate_->setEnabled(true);
-            algo_generate_->setText(text("generator.generate"));
+            set_running(algo_generate_, algo_running_, false, "generator.generate");
             show_algo_results(names);
         },
         [this](const std::string& message) {
-            algo_running_ = false;
-            algo_generate_->setEnabled(true);
-            algo_generate_->setText(text("generator.generate"));
+            set_running(algo_generate_, algo_running_, false, "generator.generate");
             app->status_bar->set_status(QStringLiteral("Error: ") + QString::fromStdString(message),
                                         QStringLiteral("error"));
         });

@@ -158,6 +158,10 @@ private:
     QWidget* build_ai_frame();
     QWidget* build_algo_frame();
     void style_tabs();
+    // A run's button: disabled with "Generating..." while it runs, else its own text.
+    void set_running(QPushButton* button, bool& running, bool now, const char* idle_key);
+    // The keywords typed in `entry`; with none, the warning (and an empty list).
+    std::vector<std::string> keywords_or_warning(const QLineEdit* entry);
     void end_ai_run();
     void show_ai_results(const std::vector<generation::AISuggestion>& suggestions);
     void show_algo_results(const std::vector<ScoredName>& names);
