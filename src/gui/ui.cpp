@@ -118,11 +118,15 @@ QPushButton* make_button(const QString& text, ButtonKind kind, const theme::Font
 
 QWidget* make_card(QWidget* parent) {
     auto* card = new QWidget(parent);
-    card->setAttribute(Qt::WA_StyledBackground, true);
-    style_only(card, QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3px;")
-                         .arg(qs(theme::BG_CARD), qs(theme::BORDER))
-                         .arg(theme::RADIUS_MD));
+    style_as_card(card);
     return card;
+}
+
+void style_as_card(QWidget* widget) {
+    widget->setAttribute(Qt::WA_StyledBackground, true);
+    style_only(widget, QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3px;")
+                           .arg(qs(theme::BG_CARD), qs(theme::BORDER))
+                           .arg(theme::RADIUS_MD));
 }
 
 namespace {

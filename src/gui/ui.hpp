@@ -62,6 +62,8 @@ QPushButton* make_button(const QString& text, ButtonKind kind, const theme::Font
 
 // A frame drawn as a card: BG_CARD, RADIUS_MD corners, 1-pixel BORDER.
 QWidget* make_card(QWidget* parent = nullptr);
+// Gives an existing widget (a card class of its own) that look.
+void style_as_card(QWidget* widget);
 
 // Sets a style sheet for `widget` alone, so that the rules do not leak into its
 // children: `rules` are the widget's own declarations; `states` are further

@@ -1,5 +1,6 @@
 #include "gui/pages/pages.hpp"
 
+#include "gui/pages/ai_suggestions_page.hpp"
 #include "gui/pages/checker_page.hpp"
 #include "gui/pages/compare_page.hpp"
 #include "gui/pages/dashboard.hpp"
@@ -12,6 +13,7 @@ BasePage* make_page(const QString& key, QWidget* parent, DomainQuorvelApp* app) 
     if (key == QLatin1String("checker")) return new CheckerPage(parent, app);
     if (key == QLatin1String("compare")) return new ComparePage(parent, app);
     if (key == QLatin1String("expired_scanner")) return new ExpiredScannerPage(parent, app);
+    if (key == QLatin1String("ai_suggest")) return new AISuggestionsPage(parent, app);
     return nullptr;
 }
 

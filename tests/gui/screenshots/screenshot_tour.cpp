@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSlider>
 #include <QStyleFactory>
 #include <QTest>
 
@@ -18,8 +21,10 @@
 
 #include "core/foundation/config.hpp"
 #include "core/portfolio/watchlist.hpp"
+#include "fakes/fake_llm_server.hpp"
 #include "fakes/fake_whois_server.hpp"
 #include "gui/app.hpp"
+#include "gui/pages/ai_suggestions_page.hpp"
 #include "gui/pages/checker_page.hpp"
 #include "gui/pages/compare_page.hpp"
 #include "gui/pages/dashboard.hpp"
@@ -212,6 +217,44 @@ int main(int argc, char** argv) {
         wait_until([&] { return !expired->scanning(); });
         QTest::qWait(400);
         save(window.grab().toImage(), QStringLiteral("expired_scanner"));
+    }
+
+    // The AI suggestions page: a run with availability checked, then the algorithmic tab.
+    {
+        dq_fakes::FakeLlmServer claude(dq_fakes::FakeLlmServer::Vendor::Anthropic);
+        auto& settings = domain_quorvel::config::settings();
+        settings.AI_PROVIDER = "claude";
+        settings.ANTHROPIC_API_KEY = "sk-ant-screenshot";
+        settings.ANTHROPIC_BASE_URL = claude.base_url();
+        whois.reply("cloudnest.com", registered("cloudnest.com"));
+        whois.reply("hostwise.io", registered("hostwise.io"));
+        claude.push(claude.reply(
+            R"([{"domain": "cloudnest.com", "reasoning": "Warm, familiar image of a safe home for data in the cloud."},)"
+            R"( {"domain": "hostwise.io", "reasoning": "Signals expert hosting; .io reads as developer-friendly."},)"
+            R"( {"domain": "nimbly.ai", "reasoning": "Suggests speed and lightness, with an AI extension."},)"
+            R"( {"domain": "autohost.com", "reasoning": "Plainly says automated hosting; easy to spell and say."},)"
+            R"( {"domain": "stratora.com", "reasoning": "A coined name from stratus and aura: unique and brandable."},)"
+            R"( {"domain": "deployly.io", "reasoning": "A playful verb-brand for one-click deployment."}])"));
+        for (gui::Toast* shown : window.toast->live()) shown->dismiss();  // the alert's toasts
+        window.navigate_to(QStringLiteral("ai_suggest"));
+        auto* ai = static_cast<gui::AISuggestionsPage*>(window.page(QStringLiteral("ai_suggest")));
+        ai->ai_keywords()->setText(QStringLiteral("ai, hosting, cloud, automation"));
+        ai->industry_menu()->setCurrentText(QStringLiteral("SaaS"));
+        ai->style_menu()->setCurrentText(QStringLiteral("Brandable"));
+        ai->count_slider()->setValue(6);
+        ai->check_box()->setChecked(true);
+        ai->generate_ai();
+        wait_until([&] { return !ai->ai_running(); });
+        QTest::qWait(150);
+        save(window.grab().toImage(), QStringLiteral("ai_suggest"));
+
+        ai->set_mode(QStringLiteral("algo"));
+        ai->algo_keywords()->setText(QStringLiteral("cloud, data"));
+        ai->algo_style_menu()->setCurrentText(QStringLiteral("portmanteau"));
+        ai->generate_algorithmic();
+        wait_until([&] { return !ai->algo_running(); });
+        QTest::qWait(150);
+        save(window.grab().toImage(), QStringLiteral("ai_suggest-algo"));
     }
     return 0;
 }
