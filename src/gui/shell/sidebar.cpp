@@ -1,5 +1,6 @@
 #include "gui/shell/sidebar.hpp"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -99,7 +100,13 @@ SidebarNavigation::SidebarNavigation(QWidget* parent, std::function<void(const Q
 }
 
 void SidebarNavigation::set_look(QPushButton* button, bool active) {
-    button->setFont(token_font(active ? theme::FONT_NAV_BOLD : theme::FONT_NAV));
+    // A label too long for the fixed column (some Arabic ones in bold) steps
+    // down a point or two rather than being cut off.
+    QFont look = token_font(active ? theme::FONT_NAV_BOLD : theme::FONT_NAV);
+    const int room = theme::SIDEBAR_WIDTH - 4 * theme::PAD_SM;
+    for (int step = 0; step < 3 && QFontMetrics(look).horizontalAdvance(button->text()) > room; ++step)
+        look.setPointSize(look.pointSize() - 1);
+    button->setFont(look);
     const QString align = layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left");
     style_only(button,
                QStringLiteral("background: %1; color: %2; border: none; border-radius: %3px; text-align: %4;"
