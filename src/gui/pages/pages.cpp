@@ -1,5 +1,6 @@
 #include "gui/pages/pages.hpp"
 
+#include "gui/pages/brand_monitor_page.hpp"
 #include "gui/pages/checker_page.hpp"
 #include "gui/pages/dashboard.hpp"
 
@@ -8,6 +9,7 @@ namespace domain_quorvel::gui {
 BasePage* make_page(const QString& key, QWidget* parent, DomainQuorvelApp* app) {
     if (key == QLatin1String("dashboard")) return new DashboardPage(parent, app);
     if (key == QLatin1String("checker")) return new CheckerPage(parent, app);
+    if (key == QLatin1String("brand_monitor")) return new BrandMonitorPage(parent, app);
     return nullptr;
 }
 
