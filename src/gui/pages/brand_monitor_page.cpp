@@ -40,6 +40,9 @@ using generation::BrandVariant;
 
 namespace {
 
+// Texts of the table are anchored west in both languages (absolute: painters
+// take the application's direction, which would turn a plain AlignLeft round).
+constexpr Qt::Alignment WEST = Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter;
 constexpr int ROW_HEIGHT = 34;
 constexpr int ROW_GAP = 1;  // above and below each row
 constexpr int HEADER_HEIGHT = 34;
@@ -66,11 +69,11 @@ int registration_group(const BrandVariant& variant) {
 
 QString similarity_text(double similarity) { return QString::number(similarity, 'f', 0) + QLatin1Char('%'); }
 
-// "about 2 min", "about 1 min 54 s", "about 42 s".
-QString about(int seconds) {
-    if (seconds < 60) return QStringLiteral("about %1 s").arg(seconds);
-    if (seconds % 60 == 0) return QStringLiteral("about %1 min").arg(seconds / 60);
-    return QStringLiteral("about %1 min %2 s").arg(seconds / 60).arg(seconds % 60);
+// "2 min", "1 min 54 s", "42 s".
+QString duration(int seconds) {
+    if (seconds < 60) return QStringLiteral("%1 s").arg(seconds);
+    if (seconds % 60 == 0) return QStringLiteral("%1 min").arg(seconds / 60);
+    return QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
 }
 
 // The lookups of one run, one after another and paced as a batch is: one unit
@@ -133,6 +136,8 @@ public:
         if (index.row() >= static_cast<int>(model_->rows().size())) return;
         const BrandVariant& variant = model_->rows()[static_cast<std::size_t>(index.row())];
         painter->save();
+        // The table reads left to right in both languages, as do the values in it.
+        painter->setLayoutDirection(Qt::LeftToRight);
         const bool selected = option.state & QStyle::State_Selected;
         const QRect band = option.rect.adjusted(0, ROW_GAP, 0, -ROW_GAP);
         painter->fillRect(band, colour(selected            ? theme::BG_ELEVATED
@@ -171,7 +176,8 @@ public:
 
     bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override {
-        if (index.column() != BrandVariantModel::COL_ACTIONS || event->type() != QEvent::MouseButtonRelease) return false;
+        if (index.column() != BrandVariantModel::COL_ACTIONS || event->type() != QEvent::MouseButtonRelease)
+            return false;
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QRect band = option.rect.adjusted(0, ROW_GAP, 0, -ROW_GAP);
         if (mouse->button() != Qt::LeftButton || !watch_rect_in(band).contains(mouse->position().toPoint()))
@@ -187,7 +193,7 @@ private:
         painter->setFont(face);
         painter->setPen(colour(ink));
         const QString shown = QFontMetrics(face).elidedText(value, Qt::ElideRight, cell.width());
-        painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, shown);
+        painter->drawText(cell, WEST, shown);
     }
 
     static void draw_badge(QPainter* painter, const QRect& cell, const BrandVariant& variant) {
@@ -295,7 +301,7 @@ QVariant BrandVariantModel::data(const QModelIndex& index, int role) const {
             default: return {};
         }
     }
-    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(WEST);
     return {};
 }
 
@@ -305,7 +311,7 @@ QVariant BrandVariantModel::headerData(int section, Qt::Orientation orientation,
         case Qt::DisplayRole: return text(HEADER_KEYS[section]);
         case Qt::FontRole: return token_font(theme::FONT_BODY_BOLD);
         case Qt::ForegroundRole: return colour(theme::TEXT_PRIMARY);
-        case Qt::TextAlignmentRole: return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        case Qt::TextAlignmentRole: return QVariant::fromValue(WEST);
         // The closest first on a first click of Similarity.
         case Qt::InitialSortOrderRole:
             return section == COL_SIMILARITY ? Qt::DescendingOrder : Qt::AscendingOrder;
@@ -399,7 +405,18 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
     availability_->setFont(token_font(theme::FONT_SMALL));
     availability_->setChecked(true);
     availability_->setLayoutDirection(layoutDirection());
-    style_only(availability_, QStringLiteral("color: %1; background: transparent;").arg(qs(theme::TEXT_SECONDARY)));
+    // The indicator looks like the TLD boxes above it.
+    style_only(availability_,
+               QStringLiteral("color: %1; background: transparent; spacing: %2px;")
+                   .arg(qs(theme::TEXT_SECONDARY))
+                   .arg(theme::PAD_SM),
+               QStringLiteral("#self::indicator { width: 16px; height: 16px; border: 1px solid %1;"
+                              " border-radius: %2px; background: %3; }\n"
+                              "#self::indicator:checked { background: %4; border-color: %4; }\n"
+                              "#self:focus { color: %5; }")
+                   .arg(qs(theme::BORDER))
+                   .arg(theme::PAD_XS)
+                   .arg(qs(theme::BG_ELEVATED), qs(theme::PRIMARY), qs(theme::TEXT_PRIMARY)));
     box_row->addWidget(availability_);
     box_row->addStretch(1);
     input_column->addWidget(box_row_widget);
@@ -448,7 +465,7 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
     QHeaderView* header = table_->horizontalHeader();
     header->setFixedHeight(HEADER_HEIGHT);
     header->setFont(token_font(theme::FONT_BODY_BOLD));
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setDefaultAlignment(WEST);
     header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setMinimumSectionSize(DESIGN_WIDTHS[BrandVariantModel::COL_SIMILARITY]);
@@ -563,8 +580,8 @@ void BrandMonitorPage::monitor() {
         [this, brand = brand.toStdString(), tlds = std::move(tlds), look_up,
          options = checker_options_](const BackgroundTask& task) {
             if (!look_up) return generation::BrandMonitor().generate_variants(brand, tlds);
-            const int total = static_cast<int>(std::min(generation::VARIANT_CHECK_LIMIT,
-                                                        generation::BrandMonitor().generate_variants(brand, tlds).size()));
+            const std::size_t variants = generation::BrandMonitor().generate_variants(brand, tlds).size();
+            const int total = static_cast<int>(std::min(generation::VARIANT_CHECK_LIMIT, variants));
             const auto report = [this, &task, total](int checked, bool waiting) {
                 post_to(task, this, [this, checked, total, waiting] { show_lookup_progress(checked, total, waiting); });
             };
@@ -583,11 +600,10 @@ void BrandMonitorPage::show_lookup_progress(int checked, int total, bool waiting
         // Each name still to look up needs one more unit of the WHOIS limit.
         const double per_lookup = config::WHOIS_RATE_WINDOW / config::WHOIS_RATE_LIMIT;
         const int left = static_cast<int>((total - checked) * per_lookup + 0.5);
-        message = QStringLiteral("WHOIS rate limit (%1 lookups a minute) paces the check: %2 of %3 names checked, %4 left")
-                      .arg(config::WHOIS_RATE_LIMIT)
-                      .arg(checked)
-                      .arg(total)
-                      .arg(about(left));
+        // The time first: a narrow status bar cuts the end of the line.
+        message = QStringLiteral("About %1 left: registries allow %2 WHOIS lookups a minute")
+                      .arg(duration(left))
+                      .arg(config::WHOIS_RATE_LIMIT);
     } else {
         message = QStringLiteral("Monitoring brand '") + isolated(brand_) +
                   QStringLiteral("'... %1 of %2 names checked").arg(checked).arg(total);
@@ -648,8 +664,9 @@ void BrandMonitorPage::watch(const QString& domain) {
         },
         [this, domain](bool added) {
             if (added)
-                app->toast->show(QStringLiteral("Added to Watchlist"), isolated(domain) + QStringLiteral(" has been added."),
-                                 QStringLiteral("success"), 4000);
+                app->toast->show(QStringLiteral("Added to Watchlist"),
+                                 isolated(domain) + QStringLiteral(" has been added."), QStringLiteral("success"),
+                                 4000);
             else
                 app->toast->show(QStringLiteral("Already exists"),
                                  isolated(domain) + QStringLiteral(" is already in your watchlist."),

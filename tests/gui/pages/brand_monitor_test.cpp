@@ -8,12 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <set>
 #include <tuple>
 
-#include "core/foundation/clock.hpp"
 #include "core/portfolio/watchlist.hpp"
+#include "fakes/no_wait_clock.hpp"
 #include "gui/pages/brand_monitor_page.hpp"
 #include "gui/shell/toast.hpp"
 #include "gui/tasks.hpp"
@@ -27,29 +26,13 @@ using namespace domain_quorvel::gui;
 
 namespace {
 
-// Lets the rate limiters' waits pass at once: each wait moves this clock on by
-// its length instead of sleeping.
-class NoWaitClock : public WaitClock {
-public:
-    time_point now() const override { return start_ + std::chrono::nanoseconds(offset_.load()); }
-    void wait_for(std::condition_variable&, std::unique_lock<std::mutex>& lock, duration timeout) const override {
-        offset_ += std::chrono::duration_cast<std::chrono::nanoseconds>(timeout).count();
-        lock.unlock();
-        std::this_thread::yield();
-        lock.lock();
-    }
-
-private:
-    time_point start_ = std::chrono::steady_clock::now();
-    mutable std::atomic<long long> offset_{0};
-};
-
+// The page, shown; its lookups wait for the rate limits only when `waits`.
 BrandMonitorPage* brand_page(dq_test::WindowOverFakes& w, bool waits = false) {
     w.window->navigate_to(QStringLiteral("brand_monitor"));
     auto* page = static_cast<BrandMonitorPage*>(w.window->page(QStringLiteral("brand_monitor")));
     if (!waits) {
         checker::CheckerOptions options;
-        options.clock = std::make_shared<NoWaitClock>();
+        options.clock = std::make_shared<dq_fakes::NoWaitClock>();
         page->set_checker_options(options);
     }
     return page;
@@ -218,8 +201,9 @@ TEST(BrandMonitorPage, LookUpProgressCountsNamesAndExplainsTheRateLimit) {
     const auto first_wait =
         std::find_if(steps.begin(), steps.end(), [](const Step& step) { return step.waiting; });
     ASSERT_NE(first_wait, steps.end());
-    EXPECT_EQ(first_wait->status, QStringLiteral("WHOIS rate limit (10 lookups a minute) paces the check: "
-                                                 "10 of 30 names checked, about 2 min left"));
+    EXPECT_EQ(first_wait->status, QStringLiteral("About 2 min left: registries allow 10 WHOIS lookups a minute"));
+    EXPECT_EQ(std::next(first_wait, 2)->status,
+              QStringLiteral("About 1 min 54 s left: registries allow 10 WHOIS lookups a minute"));
     EXPECT_EQ(w.status(), QStringLiteral("Found 180 variants"));
     EXPECT_FALSE(w.window->status_bar->progress_shown());
     EXPECT_TRUE(page->monitor_button()->isEnabled());
@@ -294,6 +278,11 @@ TEST(BrandMonitorPage, HeaderSortsAndComesBackToTheThreatOrder) {
 }
 
 TEST(BrandMonitorPage, ArabicKeepsTheTableLeftToRight) {
+    // As the running window has it: painters take the application's direction.
+    struct RightToLeft {
+        RightToLeft() { QGuiApplication::setLayoutDirection(Qt::RightToLeft); }
+        ~RightToLeft() { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
+    } application;
     dq_test::WindowOverFakes w("ar");
     BrandMonitorPage* page = brand_page(w);
     run(page, QStringLiteral("acme"), false);
@@ -302,9 +291,25 @@ TEST(BrandMonitorPage, ArabicKeepsTheTableLeftToRight) {
     EXPECT_EQ(cell(page, 0, BrandVariantModel::COL_STATUS), QString::fromUtf8("لم يُفحص"));
     EXPECT_EQ(page->model()->headerData(BrandVariantModel::COL_DOMAIN, Qt::Horizontal).toString(),
               QString::fromUtf8("النطاق"));
+    // Anchored west whatever the application's direction.
     EXPECT_EQ(page->model()->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
                   Qt::AlignHorizontal_Mask,
-              Qt::AlignLeft);
+              Qt::AlignAbsolute | Qt::AlignLeft);
+
+    // Drawn as well: the first name's ink starts at the left of its cell.
+    dq_test::pump();
+    const QImage shot = page->table()->viewport()->grab().toImage();
+    const QRect domain = page->table()->visualRect(page->model()->index(0, BrandVariantModel::COL_DOMAIN));
+    const QColor fill(domain_quorvel::gui::qs(theme::BG_CARD));
+    int first_ink = -1;
+    for (int x = domain.left(); x <= domain.right() && first_ink < 0; ++x)
+        for (int y = domain.top() + 2; y < domain.bottom() - 2; ++y)
+            if (shot.pixelColor(x, y) != fill) {
+                first_ink = x;
+                break;
+            }
+    ASSERT_GE(first_ink, domain.left());
+    EXPECT_LT(first_ink, domain.left() + 10);
 }
 
 // Closing the window ends a run that waits for the WHOIS limit (the real clock

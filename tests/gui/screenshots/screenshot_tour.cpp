@@ -19,7 +19,9 @@
 #include "core/foundation/config.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "fakes/fake_whois_server.hpp"
+#include "fakes/no_wait_clock.hpp"
 #include "gui/app.hpp"
+#include "gui/pages/brand_monitor_page.hpp"
 #include "gui/pages/checker_page.hpp"
 #include "gui/pages/dashboard.hpp"
 #include "gui/shell/alerts.hpp"
@@ -176,5 +178,24 @@ int main(int argc, char** argv) {
     QTest::qWait(150);
     holder.adjustSize();
     save(with_dialog(&window, &holder), QStringLiteral("flip-panel"));
+
+    // The brand monitor after a run with look-up: a few look-alikes taken, the
+    // rest free or past the 30 closest. The rate limits' waits pass at once here.
+    {
+        for (const char* name :
+             {"quorvel.net", "quorvel.io", "quorvel.ai", "quoorvel.com", "quuorvel.net", "quorrvel.com"})
+            whois.reply(name, registered(name));
+        for (gui::Toast* toast : window.toast->live()) toast->dismiss();
+        window.navigate_to(QStringLiteral("brand_monitor"));
+        auto* brand = static_cast<gui::BrandMonitorPage*>(window.page(QStringLiteral("brand_monitor")));
+        domain_quorvel::checker::CheckerOptions options;
+        options.clock = std::make_shared<dq_fakes::NoWaitClock>();
+        brand->set_checker_options(options);
+        brand->brand_entry()->setText(QStringLiteral("quorvel"));
+        brand->monitor();
+        wait_until([&] { return !brand->running(); });
+        QTest::qWait(150);
+        save(window.grab().toImage(), QStringLiteral("brand_monitor"));
+    }
     return 0;
 }
