@@ -510,11 +510,7 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
     table_->setMinimumHeight(HEADER_HEIGHT + 6 * (ROW_HEIGHT + 2 * ROW_GAP));
     column->addWidget(results, 1);
     column->addSpacing(theme::PAD_LG);
-
-    setTabOrder(entry_, monitor_);
-    setTabOrder(monitor_, tlds_);
-    setTabOrder(tlds_, availability_);
-    setTabOrder(availability_, table_);
+    // Tab goes the way the controls were made: entry, Monitor, TLDs, look-up box, table.
 }
 
 QWidget* BrandMonitorPage::main_entry() { return entry_; }

@@ -1,4 +1,6 @@
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -249,6 +251,13 @@ TEST(BrandMonitorPage, WatchAddsOnceThenWarnsOfTheDuplicate) {
     EXPECT_EQ(row->integer("priority"), 3);
     EXPECT_GT(row->real("estimated_value"), 0.0);
     EXPECT_EQ(store.list_domains().size(), 1u);
+
+    // The names of the selected rows go to the clipboard.
+    page->table()->selectRow(1);
+    page->table()->selectionModel()->select(page->model()->index(2, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keyClick(page->table(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("acme.net\nacme.org"));
 }
 
 // A header click sorts by its column (Similarity closest first), Actions sorts
