@@ -32,6 +32,7 @@
 #include "gui/shell/toast.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
+#include "gui/widgets/colours.hpp"
 #include "gui/widgets/tld_selector.hpp"
 
 namespace domain_quorvel::gui {
@@ -139,10 +140,12 @@ public:
         // The table reads left to right in both languages, as do the values in it.
         painter->setLayoutDirection(Qt::LeftToRight);
         const bool selected = option.state & QStyle::State_Selected;
+        // The gaps between rows show the results area, whatever the style drew there.
+        painter->fillRect(option.rect, colour(theme::BG_DARKEST));
         const QRect band = option.rect.adjusted(0, ROW_GAP, 0, -ROW_GAP);
-        painter->fillRect(band, colour(selected            ? theme::BG_ELEVATED
-                                       : index.row() % 2 == 0 ? theme::BG_CARD
-                                                              : theme::BG_DARKEST));
+        // A selected row takes a tint of the accent, which the Unchecked badge's fill stands out on.
+        painter->fillRect(band, selected ? QColor(qs(_hex_with_alpha(theme::PRIMARY, 0.18, theme::BG_CARD)))
+                                         : colour(index.row() % 2 == 0 ? theme::BG_CARD : theme::BG_DARKEST));
         const QRect cell = band.adjusted(CELL_PAD, 0, -CELL_PAD, 0);
         switch (index.column()) {
             case BrandVariantModel::COL_DOMAIN:
@@ -159,8 +162,10 @@ public:
                 draw_badge(painter, cell, variant);
                 break;
             case BrandVariantModel::COL_ACTIONS: {
+                // Lit under the mouse, and on the keyboard's row, where Enter watches the name.
+                const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
                 const bool lit = (option.state & QStyle::State_MouseOver) ||
-                                 ((option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_Selected));
+                                 (view != nullptr && view->hasFocus() && view->currentIndex().row() == index.row());
                 draw_watch(painter, watch_rect_in(band), lit);
                 break;
             }
