@@ -23,8 +23,10 @@
 #include "core/portfolio/watchlist.hpp"
 #include "fakes/fake_llm_server.hpp"
 #include "fakes/fake_whois_server.hpp"
+#include "fakes/no_wait_clock.hpp"
 #include "gui/app.hpp"
 #include "gui/pages/ai_suggestions_page.hpp"
+#include "gui/pages/brand_monitor_page.hpp"
 #include "gui/pages/checker_page.hpp"
 #include "gui/pages/compare_page.hpp"
 #include "gui/pages/dashboard.hpp"
@@ -255,6 +257,25 @@ int main(int argc, char** argv) {
         wait_until([&] { return !ai->algo_running(); });
         QTest::qWait(150);
         save(window.grab().toImage(), QStringLiteral("ai_suggest-algo"));
+    }
+
+    // The brand monitor after a run with look-up: a few look-alikes taken, the
+    // rest free or past the 30 closest. The rate limits' waits pass at once here.
+    {
+        for (const char* name :
+             {"quorvel.net", "quorvel.io", "quorvel.ai", "quoorvel.com", "quuorvel.net", "quorrvel.com"})
+            whois.reply(name, registered(name));
+        for (gui::Toast* toast : window.toast->live()) toast->dismiss();
+        window.navigate_to(QStringLiteral("brand_monitor"));
+        auto* brand = static_cast<gui::BrandMonitorPage*>(window.page(QStringLiteral("brand_monitor")));
+        domain_quorvel::checker::CheckerOptions options;
+        options.clock = std::make_shared<dq_fakes::NoWaitClock>();
+        brand->set_checker_options(options);
+        brand->brand_entry()->setText(QStringLiteral("quorvel"));
+        brand->monitor();
+        wait_until([&] { return !brand->running(); });
+        QTest::qWait(150);
+        save(window.grab().toImage(), QStringLiteral("brand_monitor"));
     }
     return 0;
 }

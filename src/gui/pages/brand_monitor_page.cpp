@@ -1,0 +1,709 @@
+#include "gui/pages/brand_monitor_page.hpp"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include "core/checker/rate_limiter.hpp"
+#include "core/foundation/config.hpp"
+#include "core/portfolio/add_with_estimate.hpp"
+#include "core/portfolio/database.hpp"
+#include "core/portfolio/watchlist.hpp"
+#include "gui/app.hpp"
+#include "gui/shell/status_bar.hpp"
+#include "gui/shell/toast.hpp"
+#include "gui/tasks.hpp"
+#include "gui/ui.hpp"
+#include "gui/widgets/colours.hpp"
+#include "gui/widgets/tld_selector.hpp"
+
+namespace domain_quorvel::gui {
+
+using generation::BrandVariant;
+
+namespace {
+
+// Texts of the table are anchored west in both languages (absolute: painters
+// take the application's direction, which would turn a plain AlignLeft round).
+constexpr Qt::Alignment WEST = Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter;
+constexpr int ROW_HEIGHT = 34;
+constexpr int ROW_GAP = 1;  // above and below each row
+constexpr int HEADER_HEIGHT = 34;
+constexpr int CELL_PAD = 2;
+constexpr int WATCH_HEIGHT = 24;
+constexpr int WATCH_WIDTH = 60;
+constexpr int BADGE_WIDTH = 90;
+constexpr int BADGE_RADIUS = 4;
+// Room a header label leaves for the sort arrow.
+constexpr int SORT_ARROW = 18;
+// A long look-alike is cut short past this width rather than pushing the other columns out.
+constexpr int DOMAIN_MAX_WIDTH = 420;
+// The design's width of each column (the status and action cells sit inside theirs).
+constexpr int DESIGN_WIDTHS[BrandVariantModel::COLUMNS] = {220, 90, 80, 100, 120};
+constexpr const char* HEADER_KEYS[BrandVariantModel::COLUMNS] = {
+    "brand.col_domain", "brand.col_type", "brand.col_similarity", "brand.col_status", "brand.col_actions"};
+constexpr std::string_view VARIANT_TYPES[] = {"homoglyph", "typo", "prefix", "suffix", "tld"};
+
+// 0 registered, 1 not looked up, 2 free.
+int registration_group(const BrandVariant& variant) {
+    if (!variant.is_registered) return 1;
+    return *variant.is_registered ? 0 : 2;
+}
+
+QString similarity_text(double similarity) { return QString::number(similarity, 'f', 0) + QLatin1Char('%'); }
+
+// "2 min", "1 min 54 s", "42 s".
+QString duration(int seconds) {
+    if (seconds < 60) return QStringLiteral("%1 s").arg(seconds);
+    if (seconds % 60 == 0) return QStringLiteral("%1 min").arg(seconds / 60);
+    return QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
+}
+
+// The lookups of one run, one after another and paced as a batch is: one unit
+// of the WHOIS limit per name, one of the RDAP limit when WHOIS fails. `report`
+// hears the number of names answered after each answer, and before each wait
+// of the limiter (waiting = true). A stopped run ends its waits and lookups at
+// once; the names it did not look up stay unchecked.
+generation::BrandMonitor::LookupFactory paced_lookups(checker::CheckerOptions options, CancelToken stop,
+                                                      std::function<void(int checked, bool waiting)> report) {
+    return [options = std::move(options), stop, report = std::move(report)]() -> generation::BrandMonitor::Lookup {
+        auto checker = std::make_shared<checker::DomainChecker>(options);
+        auto whois = std::make_shared<checker::RateLimiter>(config::WHOIS_RATE_LIMIT, config::WHOIS_RATE_WINDOW,
+                                                            options.clock);
+        auto rdap = std::make_shared<checker::RateLimiter>(config::RDAP_RATE_LIMIT, config::RDAP_RATE_WINDOW,
+                                                           options.clock);
+        auto checked = std::make_shared<int>(0);
+        return [=](const std::string& domain) {
+            const auto take = [&](checker::RateLimiter& limiter) {
+                if (limiter.try_acquire()) return;
+                report(*checked, true);
+                if (!limiter.acquire(stop)) throw Cancelled();
+            };
+            take(*whois);
+            checker::DomainCheckResult result = checker->_check_whois(domain, stop);
+            if (result.status == checker::DomainStatus::ERROR && !stop.stop_requested()) {
+                take(*rdap);
+                checker::DomainCheckResult rdap_result = checker->_check_rdap(domain, stop);
+                if (rdap_result.status != checker::DomainStatus::ERROR) result = std::move(rdap_result);
+            }
+            if (stop.stop_requested()) throw Cancelled();
+            report(++*checked, false);
+            return result;
+        };
+    };
+}
+
+QString badge_label(const BrandVariant& variant) {
+    return QLatin1Char(' ') + BrandVariantModel::badge_text(variant) + QLatin1Char(' ');
+}
+
+int badge_width(const QFontMetrics& metrics, const QString& label) {
+    return std::max(BADGE_WIDTH - 2 * CELL_PAD, metrics.horizontalAdvance(label) + 2 * theme::PAD_XS);
+}
+
+// The Watch link inside an action cell: 1 pixel in from the cell's start.
+QRect watch_rect_in(const QRect& cell) {
+    const QFontMetrics metrics(token_font(theme::FONT_SMALL));
+    const int width = std::max(WATCH_WIDTH - 2, metrics.horizontalAdvance(text("brand.watch")) + 2 * theme::PAD_SM);
+    return {cell.left() + 1, cell.top() + (cell.height() - WATCH_HEIGHT) / 2, width, WATCH_HEIGHT};
+}
+
+// Draws every cell of the table from the model, and turns a click on a row's
+// Watch link into `on_watch(row)`.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    RowDelegate(const BrandVariantModel* model, std::function<void(int row)> on_watch, QObject* parent)
+        : QStyledItemDelegate(parent), model_(model), on_watch_(std::move(on_watch)) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (index.row() >= static_cast<int>(model_->rows().size())) return;
+        const BrandVariant& variant = model_->rows()[static_cast<std::size_t>(index.row())];
+        painter->save();
+        // The table reads left to right in both languages, as do the values in it.
+        painter->setLayoutDirection(Qt::LeftToRight);
+        const bool selected = option.state & QStyle::State_Selected;
+        // The gaps between rows show the results area, whatever the style drew there.
+        painter->fillRect(option.rect, colour(theme::BG_DARKEST));
+        const QRect band = option.rect.adjusted(0, ROW_GAP, 0, -ROW_GAP);
+        // A selected row takes a tint of the accent, which the Unchecked badge's fill stands out on.
+        painter->fillRect(band, selected ? QColor(qs(_hex_with_alpha(theme::PRIMARY, 0.18, theme::BG_CARD)))
+                                         : colour(index.row() % 2 == 0 ? theme::BG_CARD : theme::BG_DARKEST));
+        const QRect cell = band.adjusted(CELL_PAD, 0, -CELL_PAD, 0);
+        switch (index.column()) {
+            case BrandVariantModel::COL_DOMAIN:
+                draw_text(painter, cell, qs(variant.domain), theme::FONT_BODY, theme::TEXT_PRIMARY);
+                break;
+            case BrandVariantModel::COL_TYPE:
+                draw_text(painter, cell, qs(variant.variant_type), theme::FONT_SMALL, theme::TEXT_SECONDARY);
+                break;
+            case BrandVariantModel::COL_SIMILARITY:
+                draw_text(painter, cell, similarity_text(variant.similarity_score), theme::FONT_SMALL,
+                          similarity_colour(variant.similarity_score));
+                break;
+            case BrandVariantModel::COL_STATUS:
+                draw_badge(painter, cell, variant);
+                break;
+            case BrandVariantModel::COL_ACTIONS: {
+                // Lit under the mouse, and on the keyboard's row, where Enter watches the name.
+                const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+                const bool lit = (option.state & QStyle::State_MouseOver) ||
+                                 (view != nullptr && view->hasFocus() && view->currentIndex().row() == index.row());
+                draw_watch(painter, watch_rect_in(band), lit);
+                break;
+            }
+            default:
+                break;
+        }
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        return {DESIGN_WIDTHS[index.column()], ROW_HEIGHT + 2 * ROW_GAP};
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (index.column() != BrandVariantModel::COL_ACTIONS || event->type() != QEvent::MouseButtonRelease)
+            return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QRect band = option.rect.adjusted(0, ROW_GAP, 0, -ROW_GAP);
+        if (mouse->button() != Qt::LeftButton || !watch_rect_in(band).contains(mouse->position().toPoint()))
+            return false;
+        on_watch_(index.row());
+        return true;
+    }
+
+private:
+    static void draw_text(QPainter* painter, const QRect& cell, const QString& value, const theme::Font& font,
+                          std::string_view ink) {
+        const QFont face = token_font(font);
+        painter->setFont(face);
+        painter->setPen(colour(ink));
+        const QString shown = QFontMetrics(face).elidedText(value, Qt::ElideRight, cell.width());
+        painter->drawText(cell, WEST, shown);
+    }
+
+    static void draw_badge(QPainter* painter, const QRect& cell, const BrandVariant& variant) {
+        const QFont face = token_font(theme::FONT_SMALL);
+        const QFontMetrics metrics(face);
+        const QString label = badge_label(variant);
+        const auto [ink, fill] = BrandVariantModel::badge_colours(variant);
+        const int height = metrics.height() + 2 * CELL_PAD;
+        const QRect badge(cell.left(), cell.top() + (cell.height() - height) / 2,
+                          std::min(cell.width(), badge_width(metrics, label)), height);
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colour(fill));
+        painter->drawRoundedRect(badge, BADGE_RADIUS, BADGE_RADIUS);
+        painter->setFont(face);
+        painter->setPen(colour(ink));
+        painter->drawText(badge, Qt::AlignCenter, label);
+    }
+
+    static void draw_watch(QPainter* painter, const QRect& button, bool lit) {
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        if (lit) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(colour(theme::PRIMARY));
+            painter->drawRoundedRect(button, theme::RADIUS_SM, theme::RADIUS_SM);
+        }
+        painter->setFont(token_font(theme::FONT_SMALL));
+        // On the lit accent fill the accent-coloured text would vanish; it takes the
+        // primary buttons' text colour there.
+        painter->setPen(colour(lit ? theme::TEXT_PRIMARY : theme::PRIMARY));
+        painter->drawText(button, Qt::AlignCenter, text("brand.watch"));
+    }
+
+    const BrandVariantModel* model_;
+    std::function<void(int row)> on_watch_;
+};
+
+}  // namespace
+
+std::vector<BrandVariant> threat_order(std::vector<BrandVariant> variants) {
+    std::stable_sort(variants.begin(), variants.end(), [](const BrandVariant& a, const BrandVariant& b) {
+        const int ga = registration_group(a), gb = registration_group(b);
+        if (ga != gb) return ga < gb;
+        return a.similarity_score > b.similarity_score;
+    });
+    return variants;
+}
+
+std::string_view similarity_colour(double similarity) {
+    if (similarity >= 85.0) return theme::DANGER;
+    if (similarity >= 70.0) return theme::WARNING;
+    return theme::TEXT_SECONDARY;
+}
+
+// ---- The rows ------------------------------------------------------------------
+
+BrandVariantModel::BrandVariantModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void BrandVariantModel::set_variants(std::vector<BrandVariant> variants) {
+    beginResetModel();
+    threat_ = threat_order(std::move(variants));
+    rows_ = threat_;
+    endResetModel();
+}
+
+QString BrandVariantModel::badge_text(const BrandVariant& variant) {
+    if (!variant.is_registered) return text("brand.unchecked");
+    return text(*variant.is_registered ? "brand.registered" : "brand.available");
+}
+
+std::pair<std::string_view, std::string_view> BrandVariantModel::badge_colours(const BrandVariant& variant) {
+    if (!variant.is_registered) return {theme::TEXT_MUTED, theme::BG_ELEVATED};
+    if (*variant.is_registered) return {theme::DANGER, theme::DANGER_BG};
+    return {theme::SUCCESS, theme::SUCCESS_BG};
+}
+
+int BrandVariantModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int BrandVariantModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : COLUMNS; }
+
+QVariant BrandVariantModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
+    const BrandVariant& variant = rows_[static_cast<std::size_t>(index.row())];
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        switch (index.column()) {
+            case COL_DOMAIN: return qs(variant.domain);
+            case COL_TYPE: return qs(variant.variant_type);
+            case COL_SIMILARITY: return similarity_text(variant.similarity_score);
+            case COL_STATUS: return badge_text(variant);
+            case COL_ACTIONS:
+                return role == Qt::DisplayRole ? text("brand.watch")
+                                               : text("brand.watch") + QLatin1Char(' ') + qs(variant.domain);
+            default: return {};
+        }
+    }
+    if (role == Qt::ForegroundRole) {
+        switch (index.column()) {
+            case COL_DOMAIN: return colour(theme::TEXT_PRIMARY);
+            case COL_TYPE: return colour(theme::TEXT_SECONDARY);
+            case COL_SIMILARITY: return colour(similarity_colour(variant.similarity_score));
+            case COL_STATUS: return colour(badge_colours(variant).first);
+            case COL_ACTIONS: return colour(theme::PRIMARY);
+            default: return {};
+        }
+    }
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(WEST);
+    return {};
+}
+
+QVariant BrandVariantModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= COLUMNS) return {};
+    switch (role) {
+        case Qt::DisplayRole: return text(HEADER_KEYS[section]);
+        case Qt::FontRole: return token_font(theme::FONT_BODY_BOLD);
+        case Qt::ForegroundRole: return colour(theme::TEXT_PRIMARY);
+        case Qt::TextAlignmentRole: return QVariant::fromValue(WEST);
+        // The closest first on a first click of Similarity.
+        case Qt::InitialSortOrderRole:
+            return section == COL_SIMILARITY ? Qt::DescendingOrder : Qt::AscendingOrder;
+        default: return {};
+    }
+}
+
+void BrandVariantModel::sort(int column, Qt::SortOrder order) {
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::string> held;
+    held.reserve(static_cast<std::size_t>(before.size()));
+    for (const QModelIndex& index : before) held.push_back(rows_[static_cast<std::size_t>(index.row())].domain);
+
+    rows_ = threat_;
+    if (column >= 0 && column < COL_ACTIONS) {
+        const auto less = [column](const BrandVariant& a, const BrandVariant& b) {
+            switch (column) {
+                case COL_DOMAIN: return a.domain < b.domain;
+                case COL_TYPE: return a.variant_type < b.variant_type;
+                case COL_SIMILARITY: return a.similarity_score < b.similarity_score;
+                default: return registration_group(a) < registration_group(b);
+            }
+        };
+        // Stable both ways, so that rows equal in the column keep the threat order.
+        if (order == Qt::AscendingOrder)
+            std::stable_sort(rows_.begin(), rows_.end(), less);
+        else
+            std::stable_sort(rows_.begin(), rows_.end(), [&less](const auto& a, const auto& b) { return less(b, a); });
+    }
+
+    std::unordered_map<std::string, int> row_of;
+    for (std::size_t i = 0; i < rows_.size(); ++i) row_of.emplace(rows_[i].domain, static_cast<int>(i));
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) after.push_back(index(row_of.at(held[static_cast<std::size_t>(i)]),
+                                                                       before[i].column()));
+    changePersistentIndexList(before, after);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+// ---- The page --------------------------------------------------------------------
+
+BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
+    : BasePage(parent, app, QStringLiteral("brand_monitor"), QStringLiteral("Brand Monitor")) {
+    QVBoxLayout* column = scrolling_column(this);
+    column->addWidget(make_label(text("brand.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY, this));
+    column->addSpacing(theme::PAD_LG);
+
+    // Input card: brand, Monitor, TLD filter, look-up box.
+    QWidget* input = make_card(this);
+    auto* input_column = new QVBoxLayout(input);
+    input_column->setContentsMargins(theme::PAD_LG, theme::PAD_LG, theme::PAD_LG, theme::PAD_LG);
+    input_column->setSpacing(0);
+    input_column->addWidget(make_label(text("brand.brand_name"), theme::FONT_BODY_BOLD, theme::TEXT_PRIMARY, input));
+    input_column->addSpacing(theme::PAD_SM);
+
+    auto* entry_row_widget = new QWidget(input);
+    keep_left_to_right(entry_row_widget);
+    auto* entry_row = new QHBoxLayout(entry_row_widget);
+    entry_row->setContentsMargins(0, 0, 0, 0);
+    entry_row->setSpacing(theme::PAD_SM);
+    entry_ = new QLineEdit(entry_row_widget);
+    entry_->setPlaceholderText(text("brand.placeholder"));
+    entry_->setFont(token_font(theme::FONT_BODY));
+    entry_->setFixedHeight(40);
+    entry_->setAccessibleName(text("brand.brand_name"));
+    entry_->setLayoutDirection(layoutDirection());
+    monitor_ = make_button(text("brand.monitor"), ButtonKind::primary, theme::FONT_BODY_BOLD, entry_row_widget);
+    // The design's width, or wider where a language's text needs it.
+    monitor_->setMinimumWidth(140);
+    monitor_->setFixedHeight(40);
+    entry_row->addWidget(entry_, 1);
+    entry_row->addWidget(monitor_);
+    input_column->addWidget(entry_row_widget);
+    input_column->addSpacing(theme::PAD_MD);
+    connect(monitor_, &QPushButton::clicked, this, &BrandMonitorPage::monitor);
+    connect(entry_, &QLineEdit::returnPressed, this, &BrandMonitorPage::monitor);
+
+    input_column->addWidget(make_label(text("brand.tld_filter"), theme::FONT_SMALL, theme::TEXT_SECONDARY, input));
+    input_column->addSpacing(theme::PAD_SM);
+    tlds_ = new TLDSelector(input);
+    input_column->addWidget(tlds_);
+    input_column->addSpacing(theme::PAD_MD);
+
+    auto* box_row_widget = new QWidget(input);
+    keep_left_to_right(box_row_widget);
+    auto* box_row = new QHBoxLayout(box_row_widget);
+    box_row->setContentsMargins(0, 0, 0, 0);
+    availability_ = new QCheckBox(text("brand.check_availability"), box_row_widget);
+    availability_->setFont(token_font(theme::FONT_SMALL));
+    availability_->setChecked(true);
+    availability_->setLayoutDirection(layoutDirection());
+    // The indicator looks like the TLD boxes above it.
+    style_only(availability_,
+               QStringLiteral("color: %1; background: transparent; spacing: %2px;")
+                   .arg(qs(theme::TEXT_SECONDARY))
+                   .arg(theme::PAD_SM),
+               QStringLiteral("#self::indicator { width: 16px; height: 16px; border: 1px solid %1;"
+                              " border-radius: %2px; background: %3; }\n"
+                              "#self::indicator:checked { background: %4; border-color: %4; }\n"
+                              "#self:focus { color: %5; }")
+                   .arg(qs(theme::BORDER))
+                   .arg(theme::PAD_XS)
+                   .arg(qs(theme::BG_ELEVATED), qs(theme::PRIMARY), qs(theme::TEXT_PRIMARY)));
+    box_row->addWidget(availability_);
+    box_row->addStretch(1);
+    input_column->addWidget(box_row_widget);
+    column->addWidget(input);
+    column->addSpacing(theme::PAD_LG);
+
+    // Results: the header strip and the rows, left to right in both languages.
+    auto* results = new QWidget(this);
+    results->setAttribute(Qt::WA_StyledBackground, true);
+    style_only(results, QStringLiteral("background: %1; border: none;").arg(qs(theme::BG_DARKEST)));
+    keep_left_to_right(results);
+    auto* results_column = new QVBoxLayout(results);
+    results_column->setContentsMargins(0, 0, 0, 0);
+    results_column->setSpacing(0);
+
+    model_ = new BrandVariantModel(this);
+    table_ = new QTableView(results);
+    table_->setModel(model_);
+    table_->setItemDelegate(new RowDelegate(
+        model_,
+        [this](int row) {
+            if (row >= 0 && row < static_cast<int>(model_->rows().size()))
+                watch(qs(model_->rows()[static_cast<std::size_t>(row)].domain));
+        },
+        table_));
+    table_->setShowGrid(false);
+    table_->setWordWrap(false);
+    table_->setFrameShape(QFrame::NoFrame);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setTabKeyNavigation(false);
+    table_->setMouseTracking(true);
+    table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table_->setCornerButtonEnabled(false);
+    table_->setAccessibleName(text("brand.title"));
+    table_->setAccessibleDescription(
+        QStringLiteral("Enter or Space watches the current row's name; Ctrl+C copies the selected names"));
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setMinimumSectionSize(ROW_HEIGHT + 2 * ROW_GAP);
+    table_->verticalHeader()->setDefaultSectionSize(ROW_HEIGHT + 2 * ROW_GAP);
+    style_only(table_, QStringLiteral("background: %1; border: none; outline: none;").arg(qs(theme::BG_DARKEST)));
+
+    QHeaderView* header = table_->horizontalHeader();
+    header->setFixedHeight(HEADER_HEIGHT);
+    header->setFont(token_font(theme::FONT_BODY_BOLD));
+    header->setDefaultAlignment(WEST);
+    header->setHighlightSections(false);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setMinimumSectionSize(DESIGN_WIDTHS[BrandVariantModel::COL_SIMILARITY]);
+    // The actions column takes the rest of the width, so rows fill the strip.
+    header->setStretchLastSection(true);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicatorClearable(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    style_only(header, QStringLiteral("background: %1; border: none;").arg(qs(theme::BG_ELEVATED)),
+               QStringLiteral("#self::section { background: %1; color: %2; border: none; padding: 0 %3px; }")
+                   .arg(qs(theme::BG_ELEVATED), qs(theme::TEXT_PRIMARY))
+                   .arg(CELL_PAD));
+    // A header click sorts by that column; a third click brings back the threat
+    // order. The actions column has nothing to sort by.
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this, header](int section, Qt::SortOrder order) {
+        if (section == BrandVariantModel::COL_ACTIONS) {
+            const QSignalBlocker quiet(header);
+            header->setSortIndicator(sorted_by_, sort_order_);
+            return;
+        }
+        sorted_by_ = section;
+        sort_order_ = order;
+        model_->sort(section, order);
+    });
+    connect(table_, &QAbstractItemView::entered, this, [this](const QModelIndex& index) {
+        table_->viewport()->setCursor(index.column() == BrandVariantModel::COL_ACTIONS ? Qt::PointingHandCursor
+                                                                                   : Qt::ArrowCursor);
+    });
+    table_->installEventFilter(this);
+    fit_columns();
+    results_column->addWidget(table_, 1);
+
+    empty_ = make_label(text("brand.no_variants"), theme::FONT_BODY, theme::TEXT_MUTED, results);
+    empty_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    empty_->setContentsMargins(0, theme::PAD_XL, 0, theme::PAD_XL);
+    empty_->hide();
+    results_column->addWidget(empty_);
+    results_column->addStretch(0);
+
+    // Tall enough for a few rows when the window is short (the page scrolls then).
+    table_->setMinimumHeight(HEADER_HEIGHT + 6 * (ROW_HEIGHT + 2 * ROW_GAP));
+    column->addWidget(results, 1);
+    column->addSpacing(theme::PAD_LG);
+    // Tab goes the way the controls were made: entry, Monitor, TLDs, look-up box, table.
+}
+
+QWidget* BrandMonitorPage::main_entry() { return entry_; }
+
+void BrandMonitorPage::fit_columns() {
+    const QFontMetrics heading(token_font(theme::FONT_BODY_BOLD));
+    const QFontMetrics small(token_font(theme::FONT_SMALL));
+    const QFontMetrics body(token_font(theme::FONT_BODY));
+    int widths[BrandVariantModel::COLUMNS];
+    for (int c = 0; c < BrandVariantModel::COLUMNS; ++c) {
+        const int arrow = c == BrandVariantModel::COL_ACTIONS ? 0 : SORT_ARROW;
+        widths[c] = std::max(DESIGN_WIDTHS[c], heading.horizontalAdvance(text(HEADER_KEYS[c])) + 2 * CELL_PAD + arrow);
+    }
+    int longest = 0;
+    for (const BrandVariant& variant : model_->rows())
+        longest = std::max(longest, body.horizontalAdvance(qs(variant.domain)));
+    widths[BrandVariantModel::COL_DOMAIN] =
+        std::max(widths[BrandVariantModel::COL_DOMAIN], std::min(DOMAIN_MAX_WIDTH, longest + 2 * CELL_PAD));
+    for (std::string_view type : VARIANT_TYPES)
+        widths[BrandVariantModel::COL_TYPE] =
+            std::max(widths[BrandVariantModel::COL_TYPE], small.horizontalAdvance(qs(type)) + 2 * CELL_PAD);
+    for (const char* key : {"brand.registered", "brand.available", "brand.unchecked"}) {
+        const QString label = QLatin1Char(' ') + text(key) + QLatin1Char(' ');
+        widths[BrandVariantModel::COL_STATUS] =
+            std::max(widths[BrandVariantModel::COL_STATUS], badge_width(small, label) + 2 * CELL_PAD + theme::PAD_SM);
+    }
+    widths[BrandVariantModel::COL_ACTIONS] =
+        std::max(widths[BrandVariantModel::COL_ACTIONS], watch_rect_in(QRect(0, 0, 1, ROW_HEIGHT)).width() + 2);
+    for (int c = 0; c < BrandVariantModel::COLUMNS; ++c) table_->horizontalHeader()->resizeSection(c, widths[c]);
+}
+
+QRect BrandMonitorPage::watch_button_rect(int row) const {
+    const QRect cell = table_->visualRect(model_->index(row, BrandVariantModel::COL_ACTIONS));
+    return watch_rect_in(cell.adjusted(0, ROW_GAP, 0, -ROW_GAP));
+}
+
+void BrandMonitorPage::monitor() {
+    if (running_) return;
+    const QString brand = entry_->text().trimmed();
+    if (brand.isEmpty()) {
+        app->status_bar->set_status(text("brand.enter_brand"), QStringLiteral("warning"));
+        return;
+    }
+    std::optional<std::vector<std::string>> tlds;
+    const std::vector<QString> ticked = tlds_->get_selected();
+    if (!ticked.empty()) {
+        tlds.emplace();
+        for (const QString& tld : ticked) tlds->push_back(tld.toStdString());
+    }
+    const bool look_up = availability_->isChecked();
+
+    running_ = true;
+    brand_ = brand;
+    monitor_->setEnabled(false);
+    monitor_->setText(text("brand.monitoring"));
+    app->status_bar->set_status(QStringLiteral("Monitoring brand '") + isolated(brand) + QStringLiteral("'..."),
+                                QStringLiteral("active"));
+    model_->set_variants({});
+    empty_->hide();
+
+    run_in_background(
+        this,
+        [this, brand = brand.toStdString(), tlds = std::move(tlds), look_up,
+         options = checker_options_](const BackgroundTask& task) {
+            if (!look_up) return generation::BrandMonitor().generate_variants(brand, tlds);
+            const std::size_t variants = generation::BrandMonitor().generate_variants(brand, tlds).size();
+            const int total = static_cast<int>(std::min(generation::VARIANT_CHECK_LIMIT, variants));
+            const auto report = [this, &task, total](int checked, bool waiting) {
+                post_to(task, this, [this, checked, total, waiting] { show_lookup_progress(checked, total, waiting); });
+            };
+            report(0, false);
+            return generation::BrandMonitor(paced_lookups(options, task.token(), report)).check_variants(brand, tlds);
+        },
+        [this](std::vector<BrandVariant> variants) { finish_run(std::move(variants)); },
+        [this](const std::string& message) { fail_run(QString::fromStdString(message)); });
+}
+
+void BrandMonitorPage::show_lookup_progress(int checked, int total, bool waiting) {
+    if (!running_ || total <= 0) return;
+    app->status_bar->show_progress(checked, total);
+    QString message;
+    if (waiting) {
+        // Each name still to look up needs one more unit of the WHOIS limit.
+        const double per_lookup = config::WHOIS_RATE_WINDOW / config::WHOIS_RATE_LIMIT;
+        const int left = static_cast<int>((total - checked) * per_lookup + 0.5);
+        // The time first: a narrow status bar cuts the end of the line.
+        message = QStringLiteral("About %1 left: registries allow %2 WHOIS lookups a minute")
+                      .arg(duration(left))
+                      .arg(config::WHOIS_RATE_LIMIT);
+    } else {
+        message = QStringLiteral("Monitoring brand '") + isolated(brand_) +
+                  QStringLiteral("'... %1 of %2 names checked").arg(checked).arg(total);
+    }
+    app->status_bar->set_status(message, QStringLiteral("active"));
+    Q_EMIT lookup_progress(checked, total, waiting);
+}
+
+void BrandMonitorPage::end_run() {
+    running_ = false;
+    monitor_->setEnabled(true);
+    monitor_->setText(text("brand.monitor"));
+    app->status_bar->hide_progress();
+}
+
+void BrandMonitorPage::finish_run(std::vector<BrandVariant> variants) {
+    end_run();
+    app->status_bar->set_status(QStringLiteral("Found %1 variants").arg(variants.size()), QStringLiteral("success"));
+    {
+        // A new run shows the threat order, whatever column the last one was sorted by.
+        const QSignalBlocker quiet(table_->horizontalHeader());
+        table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        sorted_by_ = -1;
+        sort_order_ = Qt::AscendingOrder;
+    }
+    const bool none = variants.empty();
+    model_->set_variants(std::move(variants));
+    fit_columns();
+    table_->scrollToTop();
+    empty_->setVisible(none);
+    // With nothing to list only the header strip stays, the message below it.
+    table_->setMinimumHeight(none ? HEADER_HEIGHT : HEADER_HEIGHT + 6 * (ROW_HEIGHT + 2 * ROW_GAP));
+    table_->setMaximumHeight(none ? HEADER_HEIGHT : QWIDGETSIZE_MAX);
+}
+
+void BrandMonitorPage::fail_run(const QString& message) {
+    end_run();
+    app->status_bar->set_status(QStringLiteral("Error: ") + message, QStringLiteral("error"));
+}
+
+void BrandMonitorPage::watch(const QString& domain) {
+    app->status_bar->set_status(QStringLiteral("Adding ") + isolated(domain) + QStringLiteral("..."),
+                                QStringLiteral("active"));
+    run_in_background(
+        this,
+        [name = domain.toStdString()](const BackgroundTask&) {
+            portfolio::WatchlistManager store;
+            portfolio::AddOptions options;
+            options.tags = "brand-monitor";
+            try {
+                portfolio::add_with_estimate(store, name, options);
+            } catch (const portfolio::DuplicateDomainError&) {
+                store.close();
+                return false;
+            }
+            store.close();
+            return true;
+        },
+        [this, domain](bool added) {
+            if (added)
+                app->toast->show(QStringLiteral("Added to Watchlist"),
+                                 isolated(domain) + QStringLiteral(" has been added."), QStringLiteral("success"),
+                                 4000);
+            else
+                app->toast->show(QStringLiteral("Already exists"),
+                                 isolated(domain) + QStringLiteral(" is already in your watchlist."),
+                                 QStringLiteral("warning"), 4000);
+            app->status_bar->set_status(QStringLiteral("Done"), QStringLiteral("success"));
+        },
+        [this](const std::string& message) {
+            app->status_bar->set_status(QStringLiteral("Error: ") + QString::fromStdString(message),
+                                        QStringLiteral("error"));
+        });
+}
+
+bool BrandMonitorPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy)) {
+            copy_selection();
+            return true;
+        }
+        const int code = key->key();
+        if ((code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Space) &&
+            table_->currentIndex().isValid()) {
+            const int row = table_->currentIndex().row();
+            watch(qs(model_->rows()[static_cast<std::size_t>(row)].domain));
+            return true;
+        }
+    }
+    return BasePage::eventFilter(watched, event);
+}
+
+void BrandMonitorPage::copy_selection() const {
+    QModelIndexList rows = table_->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList names;
+    for (const QModelIndex& index : rows) names << qs(model_->rows()[static_cast<std::size_t>(index.row())].domain);
+    if (!names.isEmpty()) QApplication::clipboard()->setText(names.join(QLatin1Char('\n')));
+}
+
+}  // namespace domain_quorvel::gui

@@ -1,0 +1,341 @@
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
+
+#include "core/portfolio/watchlist.hpp"
+#include "fakes/no_wait_clock.hpp"
+#include "gui/pages/brand_monitor_page.hpp"
+#include "gui/shell/toast.hpp"
+#include "gui/tasks.hpp"
+#include "gui/theme.hpp"
+#include "gui/ui.hpp"
+#include "gui/widgets/tld_selector.hpp"
+#include "page_fixture.hpp"
+
+using namespace domain_quorvel;
+using namespace domain_quorvel::gui;
+
+namespace {
+
+// The page, shown; its lookups wait for the rate limits only when `waits`.
+BrandMonitorPage* brand_page(dq_test::WindowOverFakes& w, bool waits = false) {
+    w.window->navigate_to(QStringLiteral("brand_monitor"));
+    auto* page = static_cast<BrandMonitorPage*>(w.window->page(QStringLiteral("brand_monitor")));
+    if (!waits) {
+        checker::CheckerOptions options;
+        options.clock = std::make_shared<dq_fakes::NoWaitClock>();
+        page->set_checker_options(options);
+    }
+    return page;
+}
+
+// Runs the page on `brand` and waits for the run to end.
+void run(BrandMonitorPage* page, const QString& brand, bool look_up) {
+    page->brand_entry()->setText(brand);
+    page->availability_box()->setChecked(look_up);
+    QTest::keyClick(page->brand_entry(), Qt::Key_Return);
+    ASSERT_TRUE(dq_test::wait_until([&] { return !page->running(); }, 15000));
+}
+
+QString cell(BrandMonitorPage* page, int row, int column) {
+    return page->model()->index(row, column).data().toString();
+}
+
+int group(const generation::BrandVariant& v) { return !v.is_registered ? 1 : (*v.is_registered ? 0 : 2); }
+
+}  // namespace
+
+// "acme" under the five ticked TLDs gives 180 look-alikes; the closest 30 (the
+// ten TLD swaps at 90, the twenty doubled letters at 80) are looked up.
+TEST(BrandMonitorPage, LookedUpRowsComeInThreatOrder) {
+    dq_test::WindowOverFakes w;
+    for (const char* taken : {"acme.com", "acme.app", "accme.net", "acm.com"})
+        w.whois.reply(taken, dq_test::REGISTERED_REPLY);
+    BrandMonitorPage* page = brand_page(w);
+    run(page, QStringLiteral("  acme "), true);
+
+    EXPECT_EQ(w.status(), QStringLiteral("Found 180 variants"));
+    EXPECT_EQ(w.window->status_bar->level(), QStringLiteral("success"));
+    EXPECT_EQ(w.whois.query_count(), 30u);
+    const auto& rows = page->model()->rows();
+    ASSERT_EQ(rows.size(), 180u);
+    ASSERT_EQ(page->table()->model()->rowCount(), 180);
+
+    // Registered first, then not looked up (acm.com is taken, but 75 is past the
+    // 30 closest), then free; the closest first within each group.
+    const std::tuple<int, const char*, const char*, const char*, std::string_view> expected[] = {
+        {0, "acme.com", "tld", "90%", theme::DANGER},
+        {1, "acme.app", "tld", "90%", theme::DANGER},
+        {2, "accme.net", "typo", "80%", theme::WARNING},
+        {3, "4cme.com", "homoglyph", "75%", theme::WARNING},
+        {153, "acme.net", "tld", "90%", theme::DANGER},
+        {179, "acmee.io", "typo", "80%", theme::WARNING},
+    };
+    for (const auto& [row, domain, type, similarity, ink] : expected) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(cell(page, row, BrandVariantModel::COL_DOMAIN), QString::fromLatin1(domain));
+        EXPECT_EQ(cell(page, row, BrandVariantModel::COL_TYPE), QString::fromLatin1(type));
+        EXPECT_EQ(cell(page, row, BrandVariantModel::COL_SIMILARITY), QString::fromLatin1(similarity));
+        EXPECT_EQ(page->model()->index(row, BrandVariantModel::COL_SIMILARITY).data(Qt::ForegroundRole).value<QColor>(),
+                  QColor(domain_quorvel::gui::qs(ink)));
+    }
+    EXPECT_EQ(cell(page, 0, BrandVariantModel::COL_STATUS), QStringLiteral("REGISTERED"));
+    EXPECT_EQ(cell(page, 3, BrandVariantModel::COL_STATUS), QStringLiteral("Unchecked"));
+    EXPECT_EQ(cell(page, 179, BrandVariantModel::COL_STATUS), QStringLiteral("AVAILABLE"));
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].domain);
+        ASSERT_LE(group(rows[i - 1]), group(rows[i]));
+        if (group(rows[i - 1]) == group(rows[i])) {
+            ASSERT_GE(rows[i - 1].similarity_score, rows[i].similarity_score);
+        }
+    }
+    EXPECT_FALSE(page->empty_label()->isVisible());
+    EXPECT_TRUE(page->monitor_button()->isEnabled());
+    EXPECT_EQ(page->monitor_button()->text(), QStringLiteral("Monitor"));
+}
+
+TEST(BrandMonitorPage, SimilarityColoursAtTheirBounds) {
+    const std::pair<double, std::string_view> cases[] = {
+        {100.0, theme::DANGER}, {85.0, theme::DANGER},   {84.9, theme::WARNING},
+        {70.0, theme::WARNING}, {69.9, theme::TEXT_SECONDARY}, {0.0, theme::TEXT_SECONDARY}};
+    for (const auto& [similarity, ink] : cases) EXPECT_EQ(similarity_colour(similarity), ink) << similarity;
+
+    dq_test::GuiHome home;
+    BrandVariantModel model;
+    model.set_variants({{"acme.co", "tld", 69.9, std::nullopt}});
+    EXPECT_EQ(model.index(0, BrandVariantModel::COL_SIMILARITY).data().toString(), QStringLiteral("70%"));
+}
+
+// Without look-up every row is Unchecked and the order is the similarity alone;
+// with no TLD ticked the monitor's own list (.com .net .org .io .co) is used.
+TEST(BrandMonitorPage, WithoutLookUpRowsFollowSimilarity) {
+    struct Case {
+        bool all_ticked;
+        const char* present;
+        const char* absent;
+    };
+    const Case cases[] = {{true, "4cme.ai", "4cme.co"}, {false, "4cme.co", "4cme.ai"}};
+    dq_test::WindowOverFakes w;
+    BrandMonitorPage* page = brand_page(w);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.present);
+        page->tld_selector()->set_all(c.all_ticked);
+        run(page, QStringLiteral("acme"), false);
+        const auto& rows = page->model()->rows();
+        ASSERT_EQ(rows.size(), 180u);
+        std::set<std::string> names;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            names.insert(rows[i].domain);
+            EXPECT_FALSE(rows[i].is_registered.has_value());
+            if (i > 0) {
+                ASSERT_GE(rows[i - 1].similarity_score, rows[i].similarity_score);
+            }
+        }
+        EXPECT_TRUE(names.count(c.present));
+        EXPECT_FALSE(names.count(c.absent));
+        EXPECT_FALSE(w.window->status_bar->progress_shown());
+    }
+    EXPECT_EQ(w.whois.query_count(), 0u);
+}
+
+TEST(BrandMonitorPage, EmptyBrandWarnsAndStartsNothing) {
+    dq_test::WindowOverFakes w;
+    BrandMonitorPage* page = brand_page(w);
+    run(page, QStringLiteral("acme"), false);
+    for (const QString& typed : {QString(), QStringLiteral("   \t ")}) {
+        page->brand_entry()->setText(typed);
+        page->monitor_button()->click();
+        EXPECT_EQ(w.status(), QStringLiteral("Enter a brand name"));
+        EXPECT_EQ(w.window->status_bar->level(), QStringLiteral("warning"));
+        EXPECT_FALSE(page->running());
+        EXPECT_TRUE(page->monitor_button()->isEnabled());
+        // The last rows stay.
+        EXPECT_EQ(page->model()->rows().size(), 180u);
+    }
+    EXPECT_EQ(w.whois.query_count(), 0u);
+}
+
+// The status bar counts the names looked up, and once the WHOIS limit holds
+// lookups back (after the first ten) it says so, with the time still needed.
+TEST(BrandMonitorPage, LookUpProgressCountsNamesAndExplainsTheRateLimit) {
+    dq_test::WindowOverFakes w;
+    BrandMonitorPage* page = brand_page(w);
+    struct Step {
+        int checked, total;
+        bool waiting;
+        QString status;
+        bool button_enabled;
+    };
+    std::vector<Step> steps;
+    QObject::connect(page, &BrandMonitorPage::lookup_progress, page, [&](int checked, int total, bool waiting) {
+        steps.push_back({checked, total, waiting, w.status(), page->monitor_button()->isEnabled()});
+        EXPECT_EQ(w.window->status_bar->counter(), QStringLiteral("%1/%2").arg(checked).arg(total));
+    });
+    run(page, QStringLiteral("acme"), true);
+
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front().checked, 0);
+    EXPECT_EQ(steps.front().status, QStringLiteral("Monitoring brand 'acme'... 0 of 30 names checked"));
+    int last = 0, waits = 0;
+    for (const Step& step : steps) {
+        EXPECT_EQ(step.total, 30);
+        EXPECT_FALSE(step.button_enabled);
+        EXPECT_GE(step.checked, last);
+        last = step.checked;
+        if (step.waiting) {
+            ++waits;
+            EXPECT_GE(step.checked, 10);
+        }
+    }
+    EXPECT_EQ(last, 30);
+    EXPECT_EQ(waits, 20);  // one wait before each lookup after the tenth
+    const auto first_wait =
+        std::find_if(steps.begin(), steps.end(), [](const Step& step) { return step.waiting; });
+    ASSERT_NE(first_wait, steps.end());
+    EXPECT_EQ(first_wait->status, QStringLiteral("About 2 min left: registries allow 10 WHOIS lookups a minute"));
+    EXPECT_EQ(std::next(first_wait, 2)->status,
+              QStringLiteral("About 1 min 54 s left: registries allow 10 WHOIS lookups a minute"));
+    EXPECT_EQ(w.status(), QStringLiteral("Found 180 variants"));
+    EXPECT_FALSE(w.window->status_bar->progress_shown());
+    EXPECT_TRUE(page->monitor_button()->isEnabled());
+}
+
+// The Watch link adds the name once with its tag and estimate; a second Watch
+// (here from the keyboard) finds it there and says so.
+TEST(BrandMonitorPage, WatchAddsOnceThenWarnsOfTheDuplicate) {
+    dq_test::WindowOverFakes w;
+    BrandMonitorPage* page = brand_page(w);
+    w.window->resize(1200, 800);
+    run(page, QStringLiteral("acme"), false);
+    ASSERT_EQ(cell(page, 0, BrandVariantModel::COL_DOMAIN), QStringLiteral("acme.com"));
+    dq_test::pump();
+
+    QTest::mouseClick(page->table()->viewport(), Qt::LeftButton, {}, page->watch_button_rect(0).center());
+    ASSERT_TRUE(dq_test::wait_until([&] { return w.window->toast->live().size() == 1; }));
+    page->table()->setFocus();
+    page->table()->setCurrentIndex(page->model()->index(0, BrandVariantModel::COL_DOMAIN));
+    QTest::keyClick(page->table(), Qt::Key_Return);
+    ASSERT_TRUE(dq_test::wait_until([&] { return w.window->toast->live().size() == 2; }));
+
+    const auto toasts = w.window->toast->live();
+    const std::tuple<QString, QString, QString> expected[] = {
+        {QStringLiteral("Added to Watchlist"), QStringLiteral("acme.com has been added."), QStringLiteral("success")},
+        {QStringLiteral("Already exists"), QStringLiteral("acme.com is already in your watchlist."),
+         QStringLiteral("warning")},
+    };
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(toasts[i]->title(), std::get<0>(expected[i]));
+        EXPECT_EQ(toasts[i]->message(), std::get<1>(expected[i]));
+        EXPECT_EQ(toasts[i]->level(), std::get<2>(expected[i]));
+        EXPECT_EQ(toasts[i]->display_ms(), 4000);
+    }
+    EXPECT_EQ(w.status(), QStringLiteral("Done"));
+    EXPECT_EQ(w.window->status_bar->level(), QStringLiteral("success"));
+
+    portfolio::WatchlistManager store;
+    const auto row = store.get_domain("acme.com");
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->text("tags"), "brand-monitor");
+    EXPECT_EQ(row->text("status"), "watching");
+    EXPECT_EQ(row->integer("priority"), 3);
+    EXPECT_GT(row->real("estimated_value"), 0.0);
+    EXPECT_EQ(store.list_domains().size(), 1u);
+
+    // The names of the selected rows go to the clipboard.
+    page->table()->selectRow(1);
+    page->table()->selectionModel()->select(page->model()->index(2, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QTest::keyClick(page->table(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("acme.net\nacme.org"));
+}
+
+// A header click sorts by its column (Similarity closest first), Actions sorts
+// nothing, and clearing the sort brings back the threat order.
+TEST(BrandMonitorPage, HeaderSortsAndComesBackToTheThreatOrder) {
+    dq_test::WindowOverFakes w;
+    w.whois.reply("acmee.io", dq_test::REGISTERED_REPLY);
+    BrandMonitorPage* page = brand_page(w);
+    run(page, QStringLiteral("acme"), true);
+    const auto threat = page->model()->rows();
+    ASSERT_EQ(threat.front().domain, "acmee.io");
+    QHeaderView* header = page->table()->horizontalHeader();
+
+    header->setSortIndicator(BrandVariantModel::COL_DOMAIN, Qt::AscendingOrder);
+    EXPECT_EQ(cell(page, 0, BrandVariantModel::COL_DOMAIN), QStringLiteral("4cme.ai"));
+    header->setSortIndicator(BrandVariantModel::COL_ACTIONS, Qt::AscendingOrder);
+    EXPECT_EQ(header->sortIndicatorSection(), BrandVariantModel::COL_DOMAIN);
+    EXPECT_EQ(cell(page, 0, BrandVariantModel::COL_DOMAIN), QStringLiteral("4cme.ai"));
+    header->setSortIndicator(BrandVariantModel::COL_SIMILARITY, Qt::DescendingOrder);
+    EXPECT_EQ(cell(page, 0, BrandVariantModel::COL_SIMILARITY), QStringLiteral("90%"));
+    EXPECT_EQ(cell(page, 0, BrandVariantModel::COL_DOMAIN), QStringLiteral("acme.com"));  // ties keep the threat order
+    EXPECT_EQ(page->model()->headerData(BrandVariantModel::COL_SIMILARITY, Qt::Horizontal, Qt::InitialSortOrderRole),
+              QVariant(Qt::DescendingOrder));
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    EXPECT_EQ(page->model()->rows().front().domain, threat.front().domain);
+    EXPECT_EQ(page->model()->rows().back().domain, threat.back().domain);
+}
+
+TEST(BrandMonitorPage, ArabicKeepsTheTableLeftToRight) {
+    // As the running window has it: painters take the application's direction.
+    struct RightToLeft {
+        RightToLeft() { QGuiApplication::setLayoutDirection(Qt::RightToLeft); }
+        ~RightToLeft() { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
+    } application;
+    dq_test::WindowOverFakes w("ar");
+    BrandMonitorPage* page = brand_page(w);
+    run(page, QStringLiteral("acme"), false);
+    EXPECT_EQ(page->table()->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(cell(page, 0, BrandVariantModel::COL_STATUS), QString::fromUtf8("لم يُفحص"));
+    EXPECT_EQ(page->model()->headerData(BrandVariantModel::COL_DOMAIN, Qt::Horizontal).toString(),
+              QString::fromUtf8("النطاق"));
+    // Anchored west whatever the application's direction.
+    EXPECT_EQ(page->model()->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                  Qt::AlignHorizontal_Mask,
+              Qt::AlignAbsolute | Qt::AlignLeft);
+
+    // Drawn as well: the first name's ink starts at the left of its cell.
+    dq_test::pump();
+    const QImage shot = page->table()->viewport()->grab().toImage();
+    const QRect domain = page->table()->visualRect(page->model()->index(0, BrandVariantModel::COL_DOMAIN));
+    const QColor fill(domain_quorvel::gui::qs(theme::BG_CARD));
+    int first_ink = -1;
+    for (int x = domain.left(); x <= domain.right() && first_ink < 0; ++x)
+        for (int y = domain.top() + 2; y < domain.bottom() - 2; ++y)
+            if (shot.pixelColor(x, y) != fill) {
+                first_ink = x;
+                break;
+            }
+    ASSERT_GE(first_ink, domain.left());
+    EXPECT_LT(first_ink, domain.left() + 10);
+}
+
+// Closing the window ends a run that waits for the WHOIS limit (the real clock
+// here: the eleventh lookup would wait 6 seconds).
+TEST(BrandMonitorPage, ClosingTheWindowStopsARunWaitingForTheRateLimit) {
+    dq_test::WindowOverFakes w;
+    BrandMonitorPage* page = brand_page(w, true);
+    bool waiting = false;
+    QObject::connect(page, &BrandMonitorPage::lookup_progress, page,
+                     [&](int, int, bool wait) { waiting = waiting || wait; });
+    page->brand_entry()->setText(QStringLiteral("acme"));
+    page->monitor();
+    ASSERT_TRUE(dq_test::wait_until([&] { return waiting; }));
+    EXPECT_TRUE(page->running());
+    EXPECT_FALSE(page->monitor_button()->isEnabled());
+    w.window.reset();
+    EXPECT_TRUE(tasks().shutdown(std::chrono::milliseconds(3000)));
+    EXPECT_EQ(w.whois.query_count(), 10u);
+    dq_test::pump();
+}
