@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/foundation/clock.hpp"
+#include "fakes/no_wait_clock.hpp"
 #include "core/foundation/config.hpp"
 #include "gui/app.hpp"
 #include "gui/pages/checker_page.hpp"
@@ -30,23 +31,6 @@
 namespace gui = domain_quorvel::gui;
 
 namespace {
-
-// The WHOIS rate limit spaces a long batch over minutes; the benchmark lets its
-// waits pass at once so that it measures the window, not the limit.
-class NoWaitClock : public domain_quorvel::WaitClock {
-public:
-    time_point now() const override { return start_ + std::chrono::nanoseconds(offset_.load()); }
-    void wait_for(std::condition_variable&, std::unique_lock<std::mutex>& lock, duration timeout) const override {
-        offset_ += std::chrono::duration_cast<std::chrono::nanoseconds>(timeout).count();
-        lock.unlock();
-        std::this_thread::yield();
-        lock.lock();
-    }
-
-private:
-    time_point start_ = std::chrono::steady_clock::now();
-    mutable std::atomic<long long> offset_{0};
-};
 
 long resident_kib() {
     std::ifstream status("/proc/self/status");
@@ -117,7 +101,7 @@ int main(int argc, char** argv) {
     window.navigate_to(QStringLiteral("checker"));
     auto* page = static_cast<gui::CheckerPage*>(window.page(QStringLiteral("checker")));
     domain_quorvel::checker::CheckerOptions options;
-    options.clock = std::make_shared<NoWaitClock>();
+    options.clock = std::make_shared<dq_fakes::NoWaitClock>();  // the rate limit is not what is measured
     page->set_checker_options(options);
     page->set_mode(QStringLiteral("batch"));
     QString names;
