@@ -22,6 +22,8 @@ class Whois(socketserver.StreamRequestHandler):
             self.wfile.write(REGISTERED.format(d=q.upper()).encode())
 
 
+EXPIRED = ["cloudnest.com", "brightpixel.io", "datavault.ai", "swiftcart.com", "greenleaf.net", "mintflow.io"]
+
 SUGGESTIONS = [
     {"domain": "cloudpay.io", "reasoning": "Short and clear"},
     {"domain": "paycloud.com", "reasoning": "Flips the words"},
@@ -39,6 +41,11 @@ class Http(http.server.BaseHTTPRequestHandler):
         self.wfile.write(data)
 
     def do_GET(self):
+        if self.path.startswith("/domain-name-search/"):
+            # The expired-names listing site.
+            rows = "".join('<tr><td class="field_domain"><a href="#">%s</a></td></tr>' % d for d in EXPIRED)
+            self.reply(200, "<table>%s</table>" % rows, "text/html")
+            return
         self.reply(404, '{"errorCode":404}')
 
     def do_POST(self):

@@ -2,7 +2,9 @@
 # Renders the window with realistic content in English and in Arabic into
 # docs/screenshots/ (<view>-en.png, <view>-ar.png): the dashboard after a check,
 # the checker after a five-name batch, a portfolio alert, the add-to-watchlist
-# dialog, the bulk appraisal dialog with results and the flip calculator. It
+# dialog, the bulk appraisal dialog with results, the flip calculator, the AI
+# suggestions page (both tabs), the compare page, the expired scanner and the
+# brand monitor. It
 # runs on Qt's offscreen platform against a WHOIS server on loopback, each
 # language in a fresh data folder, so the pictures never show a user's own data.
 set -euo pipefail
