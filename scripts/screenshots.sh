@@ -4,9 +4,9 @@
 # the checker after a five-name batch, a portfolio alert, the add-to-watchlist
 # dialog, the bulk appraisal dialog with results, the flip calculator, the AI
 # suggestions page (both tabs), the compare page, the expired scanner and the
-# brand monitor. It
-# runs on Qt's offscreen platform against a WHOIS server on loopback, each
-# language in a fresh data folder, so the pictures never show a user's own data.
+# brand monitor. It runs on Qt's offscreen platform against loopback fakes (WHOIS,
+# a language-model service, the expired-names site), each language in a fresh
+# data folder, so the pictures never show a user's own data.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/release"
