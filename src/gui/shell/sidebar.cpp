@@ -103,8 +103,9 @@ void SidebarNavigation::set_look(QPushButton* button, bool active) {
     // A label too long for the fixed column (some Arabic ones in bold) steps
     // down a point or two rather than being cut off.
     QFont look = token_font(active ? theme::FONT_NAV_BOLD : theme::FONT_NAV);
-    const int room = theme::SIDEBAR_WIDTH - 4 * theme::PAD_SM;
-    for (int step = 0; step < 3 && QFontMetrics(look).horizontalAdvance(button->text()) > room; ++step)
+    // The column less the list's margins, the button's padding and a little air.
+    const int room = theme::SIDEBAR_WIDTH - 4 * theme::PAD_SM - theme::PAD_XS;
+    for (int step = 0; step < 4 && QFontMetrics(look).horizontalAdvance(button->text()) > room; ++step)
         look.setPointSize(look.pointSize() - 1);
     button->setFont(look);
     const QString align = layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left");
