@@ -84,7 +84,7 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 void expect_best_first(const std::vector<SuggestionCard*>& cards) {
     for (std::size_t i = 0; i < cards.size(); ++i) {
         EXPECT_TRUE(cards[i]->title_text().startsWith(QStringLiteral("%1. ").arg(i + 1))) << cards[i]->title_text().toStdString();
-        if (i > 0) EXPECT_GE(cards[i - 1]->score_bar()->value(), cards[i]->score_bar()->value());
+        if (i > 0) { EXPECT_GE(cards[i - 1]->score_bar()->value(), cards[i]->score_bar()->value()); }
     }
 }
 
@@ -148,9 +148,10 @@ TEST(AISuggestionsPage, AiRunGoesFromKeywordsToRankedCards) {
             EXPECT_NE(card->buy_button(), nullptr);
             EXPECT_TRUE(card->value_text().startsWith(QStringLiteral("Est. $"))) << card->value_text().toStdString();
             EXPECT_TRUE(card->value_text().contains(QStringLiteral("  |  Investment: "))) << card->value_text().toStdString();
-            if (card->domain() == QStringLiteral("hostai.com"))  // shown as written, never as markup
+            if (card->domain() == QStringLiteral("hostai.com")) {  // shown as written, never as markup
                 EXPECT_EQ(card->reasoning_text(), QStringLiteral("Hosting meets <b>AI</b>."));
-            if (card->domain() == QStringLiteral("cloudkeeper.net")) EXPECT_TRUE(card->reasoning_text().isEmpty());
+            }
+            if (card->domain() == QStringLiteral("cloudkeeper.net")) { EXPECT_TRUE(card->reasoning_text().isEmpty()); }
         }
         EXPECT_EQ(names, (std::set<QString>{"hostai.com", "aihost.io", "cloudkeeper.net"}));
         EXPECT_EQ(a.w.whois.query_count(), 0u);
@@ -320,8 +321,8 @@ TEST(AISuggestionsPage, AlgorithmicStylesAndTheirFallBacks) {
             EXPECT_TRUE(card->value_text().contains(QStringLiteral("  |  Inv. "))) << card->value_text().toStdString();
         }
         EXPECT_EQ(names.size(), cards.size());
-        if (!c.names.empty()) EXPECT_EQ(names, c.names);
-        if (c.cards > 0) EXPECT_EQ(methods, c.methods);
+        if (!c.names.empty()) { EXPECT_EQ(names, c.names); }
+        if (c.cards > 0) { EXPECT_EQ(methods, c.methods); }
     }
 }
 

@@ -228,8 +228,9 @@ TEST(ComparePage, RowsRunLeftToRightInBothLanguages) {
         EXPECT_EQ(page->ranking_table()->layoutDirection(), Qt::LeftToRight);
         // The page's captions start where the language starts.
         for (QLabel* label : page->findChildren<QLabel*>()) {
-            if (label->text() == text("compare.title") || label->text() == text("compare.ranking"))
+            if (label->text() == text("compare.title") || label->text() == text("compare.ranking")) {
                 EXPECT_EQ(label->alignment(), anchor());
+            }
         }
     }
 }
