@@ -29,38 +29,27 @@ export ANTHROPIC_BASE_URL="http://127.0.0.1:$http_port" ANTHROPIC_API_KEY="sk-an
 xvfb-run -a -s "-screen 0 1400x900x24" bash -s "$root" "$out" "$language" <<'SESSION'
 set -euo pipefail
 root="$1"; out="$2"; language="$3"
-openbox >/dev/null 2>&1 &
-sleep 0.5
-"$root/run.sh" &
-app=$!
-shot() { sleep "${2:-1}"; import -window root "$out/$1-$language.png"; echo "$out/$1-$language.png"; }
-window=""
-for _ in $(seq 100); do
-    window="$(xdotool search --onlyvisible --name "Domain Quorvel" 2>/dev/null | head -n1 || true)"
-    [ -n "$window" ] && break
-    sleep 0.2
-done
-[ -n "$window" ] || { echo "the window did not open" >&2; exit 1; }
-xdotool windowactivate --sync "$window" 2>/dev/null || true
+source "$root/scripts/window_session.bash"
 # Ctrl+3: AI suggestions; the keywords entry has the keyboard.
 xdotool key ctrl+3; sleep 0.5
 xdotool type --delay 30 "cloud, pay"; xdotool key Return
-shot ai-suggest 3
-# Ctrl+7: compare; three names, Enter adds them, a click on Compare (below the chips).
+shot "ai-suggest-$language" 3
+# Ctrl+7: compare; three names, Enter adds them, a click on Compare (below the
+# chips, at the content's left edge: beside the sidebar in English, at the
+# window's edge in Arabic).
 xdotool key ctrl+7; sleep 0.5
 xdotool type --delay 30 "nimbus.ai, tidy.ai, cartwheel.com"; xdotool key Return
 sleep 0.3
-xdotool mousemove --window "$window" 330 222 click 1
-shot compare 1
+x=330
+[ "$language" = ar ] && x=100
+xdotool mousemove --window "$window" "$x" 222 click 1
+shot "compare-$language" 1
 # Ctrl+8: expired scanner; Enter scans.
 xdotool key ctrl+8; sleep 0.5; xdotool key Return
-shot expired-scanner 3
+shot "expired-scanner-$language" 3
 # Ctrl+9: brand monitor; a brand and Enter.
 xdotool key ctrl+9; sleep 0.5
 xdotool type --delay 30 "acme"; xdotool key Return
-shot brand-monitor 4
-xdotool key ctrl+q
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app" 2>/dev/null; then echo "Ctrl+Q did not close the window" >&2; kill "$app"; exit 1; fi
-wait "$app"; echo "window closed with status $?"
+shot "brand-monitor-$language" 4
+close_window
 SESSION
