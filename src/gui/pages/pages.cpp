@@ -1,6 +1,7 @@
 #include "gui/pages/pages.hpp"
 
 #include "gui/pages/ai_suggestions_page.hpp"
+#include "gui/pages/analytics_page.hpp"
 #include "gui/pages/brand_monitor_page.hpp"
 #include "gui/pages/checker_page.hpp"
 #include "gui/pages/compare_page.hpp"
@@ -16,6 +17,7 @@ BasePage* make_page(const QString& key, QWidget* parent, DomainQuorvelApp* app) 
     if (key == QLatin1String("expired_scanner")) return new ExpiredScannerPage(parent, app);
     if (key == QLatin1String("ai_suggest")) return new AISuggestionsPage(parent, app);
     if (key == QLatin1String("brand_monitor")) return new BrandMonitorPage(parent, app);
+    if (key == QLatin1String("analytics")) return new AnalyticsPage(parent, app);
     return nullptr;
 }
 
