@@ -26,6 +26,9 @@
 #include "fakes/no_wait_clock.hpp"
 #include "gui/app.hpp"
 #include "gui/pages/ai_suggestions_page.hpp"
+#include "gui/pages/analytics_page.hpp"
+#include "core/portfolio/analytics.hpp"
+#include <QDate>
 #include "gui/pages/brand_monitor_page.hpp"
 #include "gui/pages/checker_page.hpp"
 #include "gui/pages/compare_page.hpp"
@@ -276,6 +279,68 @@ int main(int argc, char** argv) {
         wait_until([&] { return !brand->running(); });
         QTest::qWait(150);
         save(window.grab().toImage(), QStringLiteral("brand_monitor"));
+    }
+    // Analytics over a portfolio of about forty names, bought over some weeks
+    // (a value snapshot after each purchase round), with expiry dates ahead.
+    {
+        namespace portfolio = domain_quorvel::portfolio;
+        struct Seed {
+            const char* name;
+            const char* status;
+            double value, paid, sold;
+            int expires_in;  // days from today
+        };
+        const Seed rounds[][7] = {
+            {{"brightledger.com", "owned", 4200, 850, 0, 5}, {"cloudnest.io", "owned", 1800, 320, 0, 12},
+             {"mintpath.ai", "owned", 2600, 410, 0, 140}, {"harborly.com", "watching", 950, 0, 0, 26},
+             {"solarloop.net", "owned", 700, 95, 0, 210}, {"quillstack.dev", "to_buy", 480, 0, 0, 61},
+             {"vantapay.com", "owned", 3900, 1200, 0, 3}},
+            {{"tidyframe.co", "watching", 620, 0, 0, 330}, {"lumenbay.io", "owned", 1500, 260, 0, 19},
+             {"orbitcart.com", "sold", 0, 400, 2900, 400}, {"greenmesa.org", "watching", 380, 0, 0, 95},
+             {"pixelharbor.ai", "owned", 2100, 300, 0, 44}, {"nomadroute.com", "to_buy", 1350, 0, 0, 150},
+             {"datafjord.io", "owned", 980, 140, 0, 8}},
+            {{"swiftmint.com", "owned", 2750, 600, 0, 75}, {"cobaltcraft.net", "expired", 0, 60, 0, -2},
+             {"zenquarry.com", "watching", 540, 0, 0, 260}, {"hivelane.ai", "owned", 1900, 210, 0, 33},
+             {"rivetly.io", "sold", 0, 150, 1200, 500}, {"amberforge.com", "owned", 3300, 900, 0, 180},
+             {"northkite.co", "to_buy", 760, 0, 0, 28}},
+            {{"plumline.com", "owned", 1150, 180, 0, 365}, {"velvetops.io", "watching", 430, 0, 0, 120},
+             {"cedarstack.dev", "owned", 690, 90, 0, 55}, {"brisklabs.ai", "owned", 2400, 350, 0, 14},
+             {"tallyroom.com", "watching", 870, 0, 0, 230}, {"emberline.net", "owned", 520, 70, 0, 300},
+             {"quayside.io", "sold", 0, 220, 1650, 420}},
+            {{"fableforge.com", "owned", 3600, 1100, 0, 90}, {"softmeadow.co", "watching", 310, 0, 0, 200},
+             {"jetharbor.ai", "to_buy", 1700, 0, 0, 47}, {"copperleaf.org", "owned", 450, 60, 0, 275},
+             {"granitepay.com", "owned", 2900, 700, 0, 160}, {"wispcloud.io", "watching", 590, 0, 0, 38},
+             {"kelpwave.net", "owned", 400, 55, 0, 350}},
+        };
+        const auto today = std::chrono::system_clock::now();
+        int round_number = 0;
+        for (const auto& round : rounds) {
+            {
+                portfolio::WatchlistManager store;
+                for (const Seed& seed : round) {
+                    portfolio::AddOptions options;
+                    options.status = seed.status;
+                    options.estimated_value = seed.value;
+                    options.expiry_date =
+                        QDate::currentDate().addDays(seed.expires_in).toString(Qt::ISODate).toStdString();
+                    store.add_domain(seed.name, options);
+                    store.update_domain(seed.name, {{"purchase_price", seed.paid}, {"sale_price", seed.sold}});
+                }
+                store.close();
+            }
+            const auto taken = today - std::chrono::hours(24 * 7 * (5 - round_number++));
+            portfolio::PortfolioAnalytics history(std::nullopt, [taken] { return taken; });
+            history.record_snapshot();
+            history.close();
+        }
+        for (gui::Toast* toast : window.toast->live()) toast->dismiss();
+        window.status_bar->set_status(gui::text("status_bar.ready"));
+        auto* analytics = static_cast<gui::AnalyticsPage*>(window.page(QStringLiteral("analytics")));
+        const int shown = analytics->loads_shown();
+        window.navigate_to(QStringLiteral("analytics"));
+        wait_until([&] { return analytics->loads_shown() > shown; });
+        QTest::qWait(150);
+        save(window.grab().toImage(), QStringLiteral("analytics"));
     }
     return 0;
 }
