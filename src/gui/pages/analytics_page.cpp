@@ -75,7 +75,9 @@ QVBoxLayout* chart_card(QWidget* host, QGridLayout* grid, int row, int column, c
     return layout;
 }
 
+// The chart under the card's title (its accessible name), centred.
 void add_chart(QVBoxLayout* card, QWidget* chart, int below = theme::PAD_LG) {
+    if (auto* title = qobject_cast<QLabel*>(card->itemAt(0)->widget())) chart->setAccessibleName(title->text());
     card->addWidget(chart, 0, Qt::AlignHCenter);
     card->addSpacing(below);
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
+#include "core/foundation/config.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "gui/pages/analytics_page.hpp"
 #include "gui/theme.hpp"
@@ -122,4 +126,17 @@ TEST(AnalyticsPage, SeededWatchlistFeedsTheChartsAndEachVisitAddsASnapshot) {
     EXPECT_EQ(page->line_chart()->data(), (std::vector<double>{300.0, 0.0}));
     EXPECT_EQ(page->line_chart()->size(), QSize(350, 180));
     EXPECT_TRUE(page->empty_texts().isEmpty());
+
+    // A database that cannot be read: an error in the status bar, the figures stay.
+    const QStringList before = page->summary_values();
+    {
+        std::ofstream broken(config::paths().DB_PATH, std::ios::binary | std::ios::trunc);
+        broken << std::string(4096, 'x');
+    }
+    w.window->navigate_to(QStringLiteral("dashboard"));
+    w.window->navigate_to(QStringLiteral("analytics"));
+    ASSERT_TRUE(dq_test::wait_until([&] { return w.status().startsWith(QStringLiteral("Analytics error: ")); }));
+    EXPECT_EQ(w.window->status_bar->level(), QStringLiteral("error"));
+    EXPECT_EQ(page->summary_values(), before);
+    EXPECT_NE(page->line_chart(), nullptr);
 }
