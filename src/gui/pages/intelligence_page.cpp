@@ -1,12 +1,14 @@
 #include "gui/pages/intelligence_page.hpp"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -27,9 +29,12 @@ namespace domain_quorvel::gui {
 
 namespace {
 
+bool layout_rtl() { return QGuiApplication::layoutDirection() == Qt::RightToLeft; }
+
 constexpr int INPUT_HEIGHT = 40;
 constexpr int ANALYZE_WIDTH = 120;
 constexpr int SCORE_BAR_WIDTH = 150;
+constexpr int SCORE_CAPTION_WIDTH = 120;
 constexpr int REGISTRATION_CAPTION_WIDTH = 100;
 constexpr int TIMELINE_CAPTION_WIDTH = 120;
 constexpr int TIMELINE_VALUE_CHARS = 40;
@@ -89,28 +94,56 @@ QHBoxLayout* add_row(QVBoxLayout* column, QWidget* parent, int side, int above_b
     auto* row_widget = new QWidget(parent);
     auto* row = new QHBoxLayout(row_widget);
     row->setContentsMargins(side, above_below, side, above_below);
-    row->setSpacing(0);
+    row->setSpacing(theme::PAD_XS);
     column->addWidget(row_widget);
     return row;
 }
 
 // "Caption:" of a fixed width and its value; the value takes the spare width
 // unless `stretch_value` is false.
+// A caption of at least `width` pixels, wider when its text needs it (a long
+// caption or a translation is never cut).
+QLabel* caption_label(const QString& caption, int width, std::string_view colour_token, QWidget* parent) {
+    QLabel* c = make_label(caption, theme::FONT_SMALL, colour_token, parent);
+    c->setMinimumWidth(width);
+    c->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    c->setProperty("dq_caption", true);
+    return c;
+}
+
+// Gives the captions of a card one width, the widest one's, so that the values
+// (and bars) beside them line up.
+void even_captions(QWidget* card) {
+    int width = 0;
+    const auto labels = card->findChildren<QLabel*>();
+    for (QLabel* label : labels)
+        if (label->property("dq_caption").toBool()) width = std::max({width, label->minimumWidth(), label->sizeHint().width()});
+    for (QLabel* label : labels)
+        if (label->property("dq_caption").toBool()) label->setMinimumWidth(width);
+}
+
+// "Caption:" with the colon at the end of the line's direction, also for a Latin
+// caption ("DNSSEC") in Arabic.
+QString with_colon(const QString& caption) {
+    return (layout_rtl() ? QString(QChar(0x200F)) : QString()) + caption + QLatin1Char(':');
+}
+
 QLabel* add_caption_row(QVBoxLayout* column, QWidget* card, const QString& caption, const QString& value,
                         int caption_width, bool stretch_value = true) {
     QHBoxLayout* row = add_row(column, card, theme::PAD_LG, 2);
-    QLabel* c = make_label(caption + QLatin1Char(':'), theme::FONT_SMALL, theme::TEXT_SECONDARY, card);
-    c->setFixedWidth(caption_width);
-    row->addWidget(c);
-    QLabel* v = result_label(value, theme::FONT_SMALL, theme::TEXT_PRIMARY, card);
+    row->addWidget(caption_label(with_colon(caption), caption_width, theme::TEXT_SECONDARY, card));
+    QLabel* v = result_label(isolated(value), theme::FONT_SMALL, theme::TEXT_PRIMARY, card);
     row->addWidget(v, stretch_value ? 1 : 0);
     if (!stretch_value) row->addStretch(1);
     return v;
 }
 
+// A score bar with a caption of its own, so that a long caption is not cut.
 void add_score_bar(QVBoxLayout* column, QWidget* card, const QString& label, double value) {
     QHBoxLayout* row = add_row(column, card, theme::PAD_LG, 2);
-    row->addWidget(new ScoreBar(card, label, value, 100, SCORE_BAR_WIDTH), 1);
+    row->addWidget(caption_label(label, SCORE_CAPTION_WIDTH, theme::TEXT_PRIMARY, card));
+    row->addWidget(new ScoreBar(card, label, value, 100, SCORE_BAR_WIDTH, 14, false));
+    row->addStretch(1);
 }
 
 QLabel* add_list_line(QVBoxLayout* column, QWidget* card, const QString& value, std::string_view colour_token) {
@@ -136,7 +169,7 @@ BlacklistLook blacklist_look(const intelligence::DomainHistory& h) {
     if (h.is_blacklisted || check.verdict == BlacklistVerdict::LISTED) {
         BlacklistLook look{theme::DANGER, {{pad + text("intelligence.blacklist_flagged"), theme::DANGER}}};
         const auto& zones = h.blacklist_sources.empty() ? check.listed_on : h.blacklist_sources;
-        for (const auto& zone : zones) look.lines.emplace_back(QStringLiteral("    - ") + q(zone), theme::DANGER);
+        for (const auto& zone : zones) look.lines.emplace_back(QStringLiteral("    - ") + isolated(q(zone)), theme::DANGER);
         return look;
     }
     if (check.verdict == BlacklistVerdict::CLEAN) {
@@ -311,8 +344,8 @@ void IntelligencePage::show_results(IntelligenceAnalysis a) {
             lookup_failed ? QStringLiteral("Could not find out whether %1 is registered: %2")
                                 .arg(isolated(q(current_domain_)), q(h.error_message))
                           : text("intelligence.available_msg").replace(QStringLiteral("{domain}"), isolated(q(current_domain_)));
-        QLabel* label = result_label(message, theme::FONT_SUBHEAD, lookup_failed ? theme::WARNING : theme::SUCCESS, card,
-                                     {theme::PAD_LG, theme::PAD_LG, theme::PAD_LG, theme::PAD_LG});
+        inner->setContentsMargins(theme::PAD_LG, theme::PAD_LG, theme::PAD_LG, theme::PAD_LG);
+        QLabel* label = result_label(message, theme::FONT_SUBHEAD, lookup_failed ? theme::WARNING : theme::SUCCESS, card);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         inner->addWidget(label);
@@ -350,8 +383,8 @@ QWidget* IntelligencePage::valuation_panel(const valuation::DomainScore& s) {
     const QString summary = text("domain_card.score") + QStringLiteral(": ") +
                             isolated(q(money::format_number(s.total_score, 0, false)) + QStringLiteral("/100")) +
                             QStringLiteral("  |  ") + text("domain_card.est_value") + QLatin1Char(' ') +
-                            isolated(QLatin1Char('$') + grouped(s.estimated_value_usd)) + QStringLiteral("  |  Inv. ") +
-                            isolated(QString::number(s.investment_rating) + QStringLiteral("/10"));
+                            isolated(QLatin1Char('$') + grouped(s.estimated_value_usd)) + QStringLiteral("  |  ") +
+                            isolated(QStringLiteral("Inv. ") + QString::number(s.investment_rating) + QStringLiteral("/10"));
     inner->addWidget(result_label(summary, theme::FONT_BODY_BOLD, _score_color(s.total_score), card,
                                   {theme::PAD_LG, 0, theme::PAD_LG, theme::PAD_MD}));
     const std::pair<const char*, double> bars[] = {
@@ -362,6 +395,7 @@ QWidget* IntelligencePage::valuation_panel(const valuation::DomainScore& s) {
         {"Brandability", s.brandability_score},
     };
     for (const auto& [label, value] : bars) add_score_bar(inner, card, QString::fromLatin1(label), value);
+    even_captions(card);
     inner->addSpacing(theme::PAD_MD);
     return card;
 }
@@ -382,6 +416,7 @@ void IntelligencePage::add_registration_row(QWidget* top, const intelligence::Do
     add_caption_row(inner, card, text("intelligence.registrar_url"), or_text(h.registrar_url, "N/A"),
                     REGISTRATION_CAPTION_WIDTH);
     add_caption_row(inner, card, text("intelligence.dnssec"), or_text(h.dnssec, "N/A"), REGISTRATION_CAPTION_WIDTH);
+    even_captions(card);
     inner->addSpacing(theme::PAD_MD);
     inner->addStretch(1);
     grid->addWidget(card, 0, 0);
@@ -403,6 +438,7 @@ void IntelligencePage::add_timeline(QVBoxLayout* column, const intelligence::Dom
     };
     for (const auto& [key, value] : rows)
         add_caption_row(inner, card, text(key), value.left(TIMELINE_VALUE_CHARS), TIMELINE_CAPTION_WIDTH, false);
+    even_captions(card);
     inner->addSpacing(theme::PAD_MD);
 }
 
@@ -425,6 +461,7 @@ void IntelligencePage::add_seo(QVBoxLayout* column, const std::optional<intellig
         none->setAlignment(Qt::AlignCenter);
         inner->addWidget(none);
     }
+    even_captions(card);
     inner->addSpacing(theme::PAD_MD);
 }
 
@@ -433,7 +470,7 @@ void IntelligencePage::add_list_card(QVBoxLayout* column, const QString& name, s
     QWidget* card = add_card(column, name);
     QVBoxLayout* inner = card_column(card);
     add_title(inner, card, text(title_key));
-    for (const auto& item : items) add_list_line(inner, card, QStringLiteral("  ") + q(item), theme::TEXT_SECONDARY);
+    for (const auto& item : items) add_list_line(inner, card, QStringLiteral("  ") + isolated(q(item)), theme::TEXT_SECONDARY);
     inner->addSpacing(theme::PAD_MD);
 }
 
@@ -455,11 +492,11 @@ void IntelligencePage::add_marketplace(QVBoxLayout* column,
     for (const auto& listing : listings) {
         QHBoxLayout* row = add_row(inner, card, theme::PAD_LG, 2);
         QLabel* market = result_label(q(listing.marketplace), theme::FONT_BODY_BOLD, theme::TEXT_PRIMARY, card);
-        market->setFixedWidth(MARKET_NAME_WIDTH);
+        market->setMinimumWidth(MARKET_NAME_WIDTH);
         row->addWidget(market);
         QLabel* price =
             result_label(isolated(QLatin1Char('$') + grouped(listing.price)), theme::FONT_BODY_BOLD, theme::SUCCESS, card);
-        price->setFixedWidth(MARKET_PRICE_WIDTH);
+        price->setMinimumWidth(MARKET_PRICE_WIDTH);
         row->addWidget(price);
         row->addWidget(result_label(q(listing.listing_type), theme::FONT_SMALL, theme::TEXT_SECONDARY, card,
                                     {theme::PAD_SM, 0, theme::PAD_SM, 0}));
@@ -467,13 +504,15 @@ void IntelligencePage::add_marketplace(QVBoxLayout* column,
         if (listing.listing_url.empty()) continue;
         auto* view = new QPushButton(text("aftermarket.view"), card);
         view->setFont(token_font(theme::FONT_SMALL));
-        view->setFixedSize(VIEW_WIDTH, VIEW_HEIGHT);
+        view->setFixedHeight(VIEW_HEIGHT);
+        view->setMinimumWidth(VIEW_WIDTH);
         view->setCursor(Qt::PointingHandCursor);
         view->setAccessibleName(text("aftermarket.view") + QLatin1Char(' ') + q(listing.marketplace));
         style_only(view,
-                   QStringLiteral("background: transparent; color: %1; border: none; border-radius: %2px;")
+                   QStringLiteral("background: transparent; color: %1; border: none; border-radius: %2px; padding: 0 %3px;")
                        .arg(qs(theme::PRIMARY))
-                       .arg(theme::RADIUS_SM),
+                       .arg(theme::RADIUS_SM)
+                       .arg(theme::PAD_XS),
                    QStringLiteral("#self:hover { background: %1; color: %2; }\n#self:focus { border: 1px solid %3; }")
                        .arg(qs(theme::PRIMARY), qs(theme::WHITE), qs(theme::BORDER_FOCUS)));
         connect(view, &QPushButton::clicked, this, [url = listing.listing_url] { open_in_browser(url); });
@@ -491,10 +530,7 @@ void IntelligencePage::add_whois_history(QVBoxLayout* column, const Intelligence
                                       {theme::PAD_LG, 0, theme::PAD_LG, theme::PAD_SM}));
         for (const auto& change : a.changes) {
             QHBoxLayout* row = add_row(inner, card, theme::PAD_LG, 1);
-            QLabel* field =
-                make_label(q(change.field) + QLatin1Char(':'), theme::FONT_SMALL, theme::TEXT_SECONDARY, card);
-            field->setFixedWidth(CHANGE_FIELD_WIDTH);
-            row->addWidget(field);
+            row->addWidget(caption_label(with_colon(q(change.field)), CHANGE_FIELD_WIDTH, theme::TEXT_SECONDARY, card));
             row->addWidget(result_label(isolated(q(change.old_value) + QStringLiteral(" → ") + q(change.new_value)),
                                         theme::FONT_SMALL, theme::TEXT_PRIMARY, card),
                            1);
@@ -508,12 +544,13 @@ void IntelligencePage::add_whois_history(QVBoxLayout* column, const Intelligence
         QHBoxLayout* row = add_row(inner, card, theme::PAD_LG, 1);
         QLabel* when = result_label(isolated(q(snapshot.snapshot_at).left(SNAPSHOT_TIME_CHARS)), theme::FONT_SMALL,
                                     theme::TEXT_MUTED, card);
-        when->setFixedWidth(SNAPSHOT_TIME_WIDTH);
+        when->setMinimumWidth(SNAPSHOT_TIME_WIDTH);
         row->addWidget(when);
-        row->addWidget(result_label(QStringLiteral("Registrar: ") + or_text(snapshot.registrar, "-"),
+        row->addWidget(result_label(isolated(QStringLiteral("Registrar: ") + or_text(snapshot.registrar, "-")),
                                     theme::FONT_SMALL, theme::TEXT_SECONDARY, card),
                        1);
     }
+    even_captions(card);
     inner->addSpacing(theme::PAD_MD);
 }
 
@@ -533,7 +570,8 @@ void IntelligencePage::add_tail(QVBoxLayout* column, const IntelligenceAnalysis&
                                 theme::FONT_BODY, theme::TEXT_SECONDARY, purchase),
                    1);
     QPushButton* buy = make_button(text("intelligence.buy_domain"), ButtonKind::primary, theme::FONT_BODY_BOLD, purchase);
-    buy->setFixedSize(BUY_WIDTH, PANEL_BUTTON_HEIGHT);
+    buy->setFixedHeight(PANEL_BUTTON_HEIGHT);
+    buy->setMinimumWidth(BUY_WIDTH);
     buy->setAccessibleName(text("intelligence.buy_domain"));
     connect(buy, &QPushButton::clicked, this, [link = a.purchase_link] { open_in_browser(link); });
     row->addWidget(buy);
@@ -543,7 +581,8 @@ void IntelligencePage::add_tail(QVBoxLayout* column, const IntelligenceAnalysis&
     auto* export_layout = new QHBoxLayout(export_row);
     export_layout->setContentsMargins(0, 0, 0, 0);
     QPushButton* pdf = make_button(text("pdf.export_report"), ButtonKind::plain, theme::FONT_BODY_BOLD, export_row);
-    pdf->setFixedSize(EXPORT_WIDTH, PANEL_BUTTON_HEIGHT);
+    pdf->setFixedHeight(PANEL_BUTTON_HEIGHT);
+    pdf->setMinimumWidth(EXPORT_WIDTH);
     pdf->setAccessibleName(text("pdf.export_report"));
     connect(pdf, &QPushButton::clicked, this, &IntelligencePage::export_pdf);
     export_layout->addWidget(pdf);
