@@ -12,9 +12,9 @@
 #include <chrono>
 #include <memory>
 
-#include "core/domain_text.hpp"
 #include "core/foundation/log.hpp"
 #include "core/foundation/money.hpp"
+#include "core/name_input.hpp"
 #include "core/purchase/providers.hpp"
 #include "core/reports/pdf_report.hpp"
 #include "gui/app.hpp"
@@ -56,15 +56,6 @@ constexpr auto logger = &log::named<"domain_quorvel.gui">;
 
 QString q(const std::string& value) { return QString::fromStdString(value); }
 QString grouped(double value) { return q(money::format_number(value, 0, true)); }
-
-// A name as typed, normalised, with ".com" when it has no dot; empty to skip.
-std::string with_tld(const QString& typed) {
-    const QString trimmed = typed.trimmed();
-    if (trimmed.isEmpty()) return {};
-    std::string name = domain_text::parse_domain(trimmed.toStdString());
-    if (!name.empty() && name.find('.') == std::string::npos) name += ".com";
-    return name;
-}
 
 QVBoxLayout* card_column(QWidget* card) {
     auto* column = new QVBoxLayout(card);
@@ -275,7 +266,7 @@ QWidget* IntelligencePage::panel(const QString& name) const {
 
 void IntelligencePage::analyze() {
     if (running_) return;
-    const std::string name = with_tld(entry_->text());
+    const std::string name = name_input::domain_with_tld(entry_->text().trimmed().toStdString());
     if (name.empty()) return;
     current_domain_ = name;
     clear_layout(results_column_);

@@ -27,14 +27,15 @@ namespace {
 
 const char* const REGISTERED =
     "Domain Name: EXAMPLE.COM\r\n"
+    "Creation Date: 1995-08-14T04:00:00Z\r\n"
+    "Updated Date: 2025-03-02T08:30:00Z\r\n"
+    "Registry Expiry Date: 2030-08-13T04:00:00Z\r\n"
     "Registrar: Example Registrar, Inc.\r\n"
     "Registrar URL: http://www.example-registrar.com\r\n"
-    "Updated Date: 2024-07-01T10:00:00Z\r\n"
-    "Creation Date: 1995-08-14T04:00:00Z\r\n"
-    "Registry Expiry Date: 2030-08-13T04:00:00Z\r\n"
     "Domain Status: clientTransferProhibited https://icann.org/epp#clientTransferProhibited\r\n"
-    "Name Server: A.IANA-SERVERS.NET\r\n"
-    "Name Server: B.IANA-SERVERS.NET\r\n"
+    "Name Server: NS1.EXAMPLE-DNS.NET\r\n"
+    "Name Server: NS2.EXAMPLE-DNS.NET\r\n"
+    "Name Server: NS3.EXAMPLE-DNS.NET\r\n"
     "DNSSEC: signedDelegation\r\n";
 
 // Answers the blacklist questions on the machine: `listed` hosts are listed, the
@@ -149,7 +150,7 @@ TEST_F(IntelligenceFixture, RegisteredNameGetsEveryPanelWithItsData) {
     const QString seo = texts(p->panel("seo"));
     EXPECT_TRUE(seo.contains("openpagerank")) << seo.toStdString();
     EXPECT_FALSE(seo.contains("SEO data unavailable"));
-    EXPECT_TRUE(texts(p->panel("name_servers")).contains("  a.iana-servers.net", Qt::CaseInsensitive));
+    EXPECT_TRUE(texts(p->panel("name_servers")).contains("  ns3.example-dns.net", Qt::CaseInsensitive));
     EXPECT_TRUE(texts(p->panel("epp_status")).contains("  clientTransferProhibited"));
     const QString blacklist = texts(p->panel("blacklist"));
     EXPECT_TRUE(blacklist.contains("  FLAGGED - Found on blacklists:")) << blacklist.toStdString();
