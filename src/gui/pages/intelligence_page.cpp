@@ -259,8 +259,14 @@ IntelligencePage::IntelligencePage(QWidget* parent, DomainQuorvelApp* app)
 QWidget* IntelligencePage::main_entry() { return entry_; }
 
 QWidget* IntelligencePage::panel(const QString& name) const {
+    // Panels of an earlier run are hidden until their deletion comes round.
+    auto cleared = [this](const QWidget* widget) {
+        for (; widget != nullptr && widget != results_; widget = widget->parentWidget())
+            if (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide)) return true;
+        return false;
+    };
     for (QWidget* widget : results_->findChildren<QWidget*>())
-        if (widget->property(PANEL_PROPERTY).toString() == name) return widget;
+        if (widget->property(PANEL_PROPERTY).toString() == name && !cleared(widget)) return widget;
     return nullptr;
 }
 
