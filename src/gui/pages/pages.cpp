@@ -7,6 +7,7 @@
 #include "gui/pages/compare_page.hpp"
 #include "gui/pages/dashboard.hpp"
 #include "gui/pages/expired_scanner_page.hpp"
+#include "gui/pages/intelligence_page.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -18,6 +19,7 @@ BasePage* make_page(const QString& key, QWidget* parent, DomainQuorvelApp* app) 
     if (key == QLatin1String("ai_suggest")) return new AISuggestionsPage(parent, app);
     if (key == QLatin1String("brand_monitor")) return new BrandMonitorPage(parent, app);
     if (key == QLatin1String("analytics")) return new AnalyticsPage(parent, app);
+    if (key == QLatin1String("intelligence")) return new IntelligencePage(parent, app);
     return nullptr;
 }
 

@@ -34,6 +34,9 @@
 #include "gui/pages/compare_page.hpp"
 #include "gui/pages/dashboard.hpp"
 #include "gui/pages/expired_scanner_page.hpp"
+#include "gui/pages/intelligence_page.hpp"
+#include "core/intelligence/dns_resolver.hpp"
+#include "core/portfolio/whois_tracker.hpp"
 #include "gui/shell/status_bar.hpp"
 #include "fakes/fake_web_server.hpp"
 #include "gui/shell/alerts.hpp"
@@ -341,6 +344,64 @@ int main(int argc, char** argv) {
         wait_until([&] { return analytics->loads_shown() > shown; });
         QTest::qWait(150);
         save(window.grab().toImage(), QStringLiteral("analytics"));
+    }
+
+    // The intelligence page for a well-known registered name: SEO and marketplace
+    // sites on loopback, blacklist zones answered by a fake resolver, and a few
+    // recorded WHOIS snapshots.
+    {
+        const char* const google =
+            "Domain Name: GOOGLE.COM\r\n"
+            "Registrar: MarkMonitor Inc.\r\n"
+            "Registrar URL: http://www.markmonitor.com\r\n"
+            "Updated Date: 2019-09-09T15:39:04Z\r\n"
+            "Creation Date: 1997-09-15T04:00:00Z\r\n"
+            "Registry Expiry Date: 2028-09-14T04:00:00Z\r\n"
+            "Domain Status: clientDeleteProhibited https://icann.org/epp#clientDeleteProhibited\r\n"
+            "Domain Status: clientTransferProhibited https://icann.org/epp#clientTransferProhibited\r\n"
+            "Domain Status: clientUpdateProhibited https://icann.org/epp#clientUpdateProhibited\r\n"
+            "Domain Status: serverDeleteProhibited https://icann.org/epp#serverDeleteProhibited\r\n"
+            "Name Server: NS1.GOOGLE.COM\r\n"
+            "Name Server: NS2.GOOGLE.COM\r\n"
+            "Name Server: NS3.GOOGLE.COM\r\n"
+            "Name Server: NS4.GOOGLE.COM\r\n"
+            "DNSSEC: unsigned\r\n";
+        whois.reply("google.com", google);
+        struct UnlistedEverywhere : domain_quorvel::intelligence::Resolver {
+            std::vector<domain_quorvel::intelligence::Ipv4Address> resolve_ipv4(const std::string&) const override {
+                throw domain_quorvel::intelligence::DnsError("Name or service not known");
+            }
+        };
+        domain_quorvel::intelligence::set_default_resolver(std::make_shared<UnlistedEverywhere>());
+        dq_fakes::FakeWebServer sites;
+        sites.set("/api/v1.0/getPageRank",
+                  {200, R"({"status_code":200,"response":[{"status_code":200,"page_rank_decimal":10}]})",
+                   "application/json"});
+        sites.set("/domainsearch/find", {200, R"({"listPrice": 250000000.00})"});
+        sites.set("/search/details/", {200, R"({"price": "$180,000,000"})"});
+        auto& settings = domain_quorvel::config::settings();
+        settings.OPR_URL = settings.COMMONCRAWL_URL = settings.GODADDY_URL = settings.SEDO_URL = settings.AFTERNIC_URL =
+            sites.url();
+        {
+            std::int64_t at = 1'735'689'600;  // 2025-01-01
+            domain_quorvel::portfolio::WhoisTracker tracker(std::nullopt, [&at] {
+                return std::chrono::system_clock::time_point(std::chrono::seconds(at += 86400 * 31));
+            });
+            tracker.record_snapshot("google.com", {{"registrar", "MarkMonitor Inc."}, {"expiry_date", "2028-09-13"}});
+            tracker.record_snapshot("google.com", {{"registrar", "MarkMonitor Inc."}, {"expiry_date", "2028-09-14"}});
+        }
+        for (gui::Toast* toast : window.toast->live()) toast->dismiss();
+        window.navigate_to(QStringLiteral("intelligence"));
+        auto* intelligence = static_cast<gui::IntelligencePage*>(window.page(QStringLiteral("intelligence")));
+        domain_quorvel::checker::CheckerOptions options;
+        options.clock = std::make_shared<dq_fakes::NoWaitClock>();
+        intelligence->set_checker_options(options);
+        intelligence->entry()->setText(QStringLiteral("google.com"));
+        intelligence->analyze();
+        wait_until([&] { return !intelligence->running(); });
+        QTest::qWait(150);
+        save(window.grab().toImage(), QStringLiteral("intelligence"));
+        domain_quorvel::intelligence::set_default_resolver(nullptr);
     }
     return 0;
 }
