@@ -301,7 +301,9 @@ QWidget* SettingsPage::build_update_card() {
     download_->setMinimumWidth(160);
     download_->setFixedHeight(36);
     download_->setAccessibleName(text("updater.download_btn"));
-    install_ = make_button(text("updater.install_btn"), ButtonKind::primary, theme::FONT_BODY_BOLD);
+    // "&" would mark a shortcut letter; doubled it shows as itself.
+    install_ = make_button(text("updater.install_btn").replace(QLatin1Char('&'), QStringLiteral("&&")),
+                           ButtonKind::primary, theme::FONT_BODY_BOLD);
     install_->setMinimumWidth(180);
     install_->setFixedHeight(36);
     install_->setAccessibleName(text("updater.install_btn"));
@@ -332,14 +334,14 @@ QWidget* SettingsPage::build_api_card() {
     QVBoxLayout* column = card_column(card);
     add_title(column, text("settings.api_config"));
     QHBoxLayout* row = add_row(card, column, 0, theme::PAD_MD);
-    row->addWidget(caption(QStringLiteral("AI Provider:")));
+    row->addWidget(caption(isolated(QStringLiteral("AI Provider:"))));
     ai_provider_ = option_menu({CLAUDE, OPENAI}, config::settings().AI_PROVIDER == "openai" ? OPENAI : CLAUDE,
                                QStringLiteral("AI Provider"), 200);
     row->addWidget(ai_provider_);
     row->addStretch(1);
     connect(ai_provider_, &QComboBox::textActivated, this, &SettingsPage::pick_ai_provider);
 
-    anchored_caption(column, QStringLiteral("Claude API Key (Anthropic):"), 0);
+    anchored_caption(column, isolated(QStringLiteral("Claude API Key (Anthropic):")), 0);
     QHBoxLayout* claude = add_row(card, column, theme::PAD_SM, theme::PAD_MD);
     anthropic_ = key_entry("ANTHROPIC_API_KEY", QStringLiteral("sk-ant-..."),
                            QStringLiteral("Claude API Key (Anthropic)"));
@@ -355,7 +357,7 @@ QWidget* SettingsPage::build_api_card() {
     connect(save_claude, &QPushButton::clicked, this, &SettingsPage::save_anthropic_key);
     connect(anthropic_, &QLineEdit::returnPressed, this, &SettingsPage::save_anthropic_key);
 
-    anchored_caption(column, QStringLiteral("OpenAI API Key:"), 0);
+    anchored_caption(column, isolated(QStringLiteral("OpenAI API Key:")), 0);
     QHBoxLayout* openai = add_row(card, column, theme::PAD_SM, theme::PAD_LG);
     openai_ = key_entry("OPENAI_API_KEY", QStringLiteral("sk-..."), QStringLiteral("OpenAI API Key"));
     openai->addWidget(openai_, 1);
@@ -537,7 +539,7 @@ void SettingsPage::show_manifest(const nlohmann::json& manifest) {
     manifest_ = manifest;
     set_label(update_status_, QString(), theme::TEXT_SECONDARY);
     const QString version = manifest_text(manifest, "version", QStringLiteral("?"));
-    new_version_->setText(text("updater.new_version") + QStringLiteral(" v") + isolated(version));
+    new_version_->setText(text("updater.new_version") + QLatin1Char(' ') + isolated(QStringLiteral("v") + version));
     size_->setText(text("updater.download_size") + QLatin1Char(' ') +
                    isolated(manifest_text(manifest, "size_mb", QStringLiteral("?")) + QStringLiteral(" MB")));
     notes_->setPlainText(manifest_text(manifest, "release_notes", QString()));
