@@ -141,10 +141,13 @@ QPushButton* save_button(int height, const QString& name) {
     return button;
 }
 
-QVBoxLayout* card_column(QWidget* card) {
-    auto* column = new QVBoxLayout(card);
+// A card with its title; returns the column to fill.
+QVBoxLayout* titled_card(const QString& title, QWidget** card) {
+    *card = make_card();
+    auto* column = new QVBoxLayout(*card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    add_title(column, title);
     return column;
 }
 
@@ -170,9 +173,8 @@ SettingsPage::SettingsPage(QWidget* parent, DomainQuorvelApp* app)
 // ---- Cards ---------------------------------------------------------------------------------
 
 QWidget* SettingsPage::build_language_card() {
-    QWidget* card = make_card();
-    QVBoxLayout* column = card_column(card);
-    add_title(column, text("settings.language"));
+    QWidget* card = nullptr;
+    QVBoxLayout* column = titled_card(text("settings.language"), &card);
     QHBoxLayout* row = add_row(card, column, 0, theme::PAD_LG);
     row->addWidget(caption(text("settings.language_label")));
     language_ = option_menu({ENGLISH, ARABIC}, language_display(std::string(i18n::get_language())),
@@ -184,9 +186,8 @@ QWidget* SettingsPage::build_language_card() {
 }
 
 QWidget* SettingsPage::build_provider_card() {
-    QWidget* card = make_card();
-    QVBoxLayout* column = card_column(card);
-    add_title(column, text("settings.provider"));
+    QWidget* card = nullptr;
+    QVBoxLayout* column = titled_card(text("settings.provider"), &card);
     QHBoxLayout* row = add_row(card, column, 0, theme::PAD_SM);
     row->addWidget(caption(text("settings.provider_label")));
     QStringList names;
@@ -202,21 +203,16 @@ QWidget* SettingsPage::build_provider_card() {
 
     anchored_caption(column, text("settings.affiliate_tag"), theme::PAD_SM);
     QHBoxLayout* tag_row = add_row(card, column, theme::PAD_SM, theme::PAD_LG);
-    const auto& provider = purchase::get_provider(provider_key(current).c_str());
+    const auto& provider = purchase::get_provider(provider_key(current));
     affiliate_ = entry(environment(provider.affiliate_env_key), text("settings.affiliate_tag"), 38);
     affiliate_->setPlaceholderText(QStringLiteral("your-tag-here"));
-    tag_row->addWidget(affiliate_, 1);
-    QPushButton* save = save_button(38, text("settings.affiliate_tag"));
-    tag_row->addWidget(save);
-    connect(save, &QPushButton::clicked, this, &SettingsPage::save_affiliate_tag);
-    connect(affiliate_, &QLineEdit::returnPressed, this, &SettingsPage::save_affiliate_tag);
+    add_saved_entry(tag_row, affiliate_, nullptr, text("settings.affiliate_tag"), &SettingsPage::save_affiliate_tag);
     return card;
 }
 
 QWidget* SettingsPage::build_notifications_card() {
-    QWidget* card = make_card();
-    QVBoxLayout* column = card_column(card);
-    add_title(column, text("settings.notifications"));
+    QWidget* card = nullptr;
+    QVBoxLayout* column = titled_card(text("settings.notifications"), &card);
     auto number_row = [&](const char* key, int value) {
         QHBoxLayout* row = add_row(card, column, 0, theme::PAD_SM);
         row->addWidget(caption(text(key)));
@@ -244,9 +240,8 @@ QWidget* SettingsPage::build_notifications_card() {
 }
 
 QWidget* SettingsPage::build_update_card() {
-    QWidget* card = make_card();
-    QVBoxLayout* column = card_column(card);
-    add_title(column, text("updater.title"));
+    QWidget* card = nullptr;
+    QVBoxLayout* column = titled_card(text("updater.title"), &card);
     QHBoxLayout* version = add_row(card, column, 0, theme::PAD_SM);
     version->addWidget(caption(text("updater.current_version")));
     version->addWidget(make_label(QStringLiteral("v") + qs(VERSION), theme::FONT_BODY_BOLD, theme::SUCCESS));
@@ -330,9 +325,8 @@ QWidget* SettingsPage::build_update_card() {
 }
 
 QWidget* SettingsPage::build_api_card() {
-    QWidget* card = make_card();
-    QVBoxLayout* column = card_column(card);
-    add_title(column, text("settings.api_config"));
+    QWidget* card = nullptr;
+    QVBoxLayout* column = titled_card(text("settings.api_config"), &card);
     QHBoxLayout* row = add_row(card, column, 0, theme::PAD_MD);
     row->addWidget(caption(isolated(QStringLiteral("AI Provider:"))));
     ai_provider_ = option_menu({CLAUDE, OPENAI}, config::settings().AI_PROVIDER == "openai" ? OPENAI : CLAUDE,
@@ -345,33 +339,25 @@ QWidget* SettingsPage::build_api_card() {
     QHBoxLayout* claude = add_row(card, column, theme::PAD_SM, theme::PAD_MD);
     anthropic_ = key_entry("ANTHROPIC_API_KEY", QStringLiteral("sk-ant-..."),
                            QStringLiteral("Claude API Key (Anthropic)"));
-    claude->addWidget(anthropic_, 1);
     visibility_ = make_button(text("settings.show"), ButtonKind::quiet, theme::FONT_SMALL);
     visibility_->setMinimumWidth(60);
     visibility_->setFixedHeight(38);
     visibility_->setAccessibleName(QStringLiteral("Show or hide the Claude API key"));
-    claude->addWidget(visibility_);
-    QPushButton* save_claude = save_button(38, QStringLiteral("Save the Claude API key"));
-    claude->addWidget(save_claude);
     connect(visibility_, &QPushButton::clicked, this, &SettingsPage::toggle_key_visibility);
-    connect(save_claude, &QPushButton::clicked, this, &SettingsPage::save_anthropic_key);
-    connect(anthropic_, &QLineEdit::returnPressed, this, &SettingsPage::save_anthropic_key);
+    add_saved_entry(claude, anthropic_, visibility_, QStringLiteral("Save the Claude API key"),
+                    &SettingsPage::save_anthropic_key);
 
     anchored_caption(column, isolated(QStringLiteral("OpenAI API Key:")), 0);
     QHBoxLayout* openai = add_row(card, column, theme::PAD_SM, theme::PAD_LG);
     openai_ = key_entry("OPENAI_API_KEY", QStringLiteral("sk-..."), QStringLiteral("OpenAI API Key"));
-    openai->addWidget(openai_, 1);
-    QPushButton* save_openai = save_button(38, QStringLiteral("Save the OpenAI API key"));
-    openai->addWidget(save_openai);
-    connect(save_openai, &QPushButton::clicked, this, &SettingsPage::save_openai_key);
-    connect(openai_, &QLineEdit::returnPressed, this, &SettingsPage::save_openai_key);
+    add_saved_entry(openai, openai_, nullptr, QStringLiteral("Save the OpenAI API key"),
+                    &SettingsPage::save_openai_key);
     return card;
 }
 
 QWidget* SettingsPage::build_about_card() {
-    QWidget* card = make_card();
-    QVBoxLayout* column = card_column(card);
-    add_title(column, text("settings.about"));
+    QWidget* card = nullptr;
+    QVBoxLayout* column = titled_card(text("settings.about"), &card);
     const QString lines[] = {
         QStringLiteral("Domain Quorvel v") + qs(VERSION),
         text("settings.about_tagline"),
@@ -390,6 +376,16 @@ QWidget* SettingsPage::build_about_card() {
     }
     column->addSpacing(theme::PAD_LG);
     return card;
+}
+
+void SettingsPage::add_saved_entry(QHBoxLayout* row, QLineEdit* line, QWidget* between,
+                                   const QString& save_name, void (SettingsPage::*save)()) {
+    row->addWidget(line, 1);
+    if (between) row->addWidget(between);
+    QPushButton* button = save_button(38, save_name);
+    row->addWidget(button);
+    connect(button, &QPushButton::clicked, this, save);
+    connect(line, &QLineEdit::returnPressed, this, save);
 }
 
 // ---- Saving ----------------------------------------------------------------------------------

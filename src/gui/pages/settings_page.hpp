@@ -19,6 +19,7 @@
 #include "gui/base_page.hpp"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -92,6 +93,10 @@ private:
     QWidget* build_update_card();
     QWidget* build_api_card();
     QWidget* build_about_card();
+    // `line` taking the spare width, then `between` (if any), then a Save button
+    // running `save`, which Enter in the entry runs too.
+    void add_saved_entry(QHBoxLayout* row, QLineEdit* line, QWidget* between, const QString& save_name,
+                         void (SettingsPage::*save)());
 
     // Writes `key` to the settings file; false (with the status message) when the
     // file could not be written.

@@ -3,13 +3,12 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <zip.h>
 
 #include <cstdlib>
@@ -23,8 +22,6 @@
 #include "fakes/fake_update_server.hpp"
 #include "gui/pages/settings_page.hpp"
 #include "page_fixture.hpp"
-
-extern char** environ;
 
 using namespace domain_quorvel;
 using namespace domain_quorvel::gui;
@@ -303,13 +300,13 @@ TEST_F(UpdateCardTest, OnlyAMatchingDigestEnablesInstall) {
     }
 }
 
-// The PID of a process that has already ended.
+// The PID of a process that has already ended: the swap script need not wait.
 long finished_pid() {
-    const char* argv[] = {"true", nullptr};
-    pid_t pid = 0;
-    posix_spawnp(&pid, "true", nullptr, nullptr, const_cast<char**>(argv), environ);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    QProcess done;
+    done.start(QStringLiteral("true"), {});
+    done.waitForStarted();
+    const long pid = static_cast<long>(done.processId());
+    done.waitForFinished();
     return pid;
 }
 
