@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/foundation/config.hpp"
+#include "core/foundation/log.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/reports/updater.hpp"
 #include "fakes/fake_update_server.hpp"
@@ -180,6 +181,12 @@ TEST_F(SettingsTest, KeysStayMaskedAndOutOfStatusMessages) {
     EXPECT_EQ(env("OPENAI_API_KEY"), "sk-open-secret");
     EXPECT_EQ(config::settings().OPENAI_API_KEY, "sk-open-secret");
     EXPECT_EQ(status(), "OpenAI API key saved");
+    // A saved key is masked wherever a later log line would carry it.
+    std::string logged;
+    log::set_sink([&](std::string_view line) { logged += line; });
+    log::Logger("settings.test").error("request with {}", "sk-open-secret");
+    log::set_sink({});
+    EXPECT_EQ(logged.find("sk-open-secret"), std::string::npos) << logged;
 
     // An empty key is saved as an empty line value.
     page_->anthropic_entry()->clear();
