@@ -8,6 +8,7 @@
 #include "gui/pages/dashboard.hpp"
 #include "gui/pages/expired_scanner_page.hpp"
 #include "gui/pages/intelligence_page.hpp"
+#include "gui/pages/settings_page.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -20,6 +21,7 @@ BasePage* make_page(const QString& key, QWidget* parent, DomainQuorvelApp* app) 
     if (key == QLatin1String("brand_monitor")) return new BrandMonitorPage(parent, app);
     if (key == QLatin1String("analytics")) return new AnalyticsPage(parent, app);
     if (key == QLatin1String("intelligence")) return new IntelligencePage(parent, app);
+    if (key == QLatin1String("settings")) return new SettingsPage(parent, app);
     return nullptr;
 }
 

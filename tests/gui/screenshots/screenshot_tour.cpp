@@ -37,6 +37,11 @@
 #include "gui/pages/intelligence_page.hpp"
 #include "core/intelligence/dns_resolver.hpp"
 #include "core/portfolio/whois_tracker.hpp"
+#include "gui/pages/settings_page.hpp"
+#include "fakes/fake_update_server.hpp"
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include "gui/shell/status_bar.hpp"
 #include "fakes/fake_web_server.hpp"
 #include "gui/shell/alerts.hpp"
@@ -402,6 +407,29 @@ int main(int argc, char** argv) {
         QTest::qWait(150);
         save(window.grab().toImage(), QStringLiteral("intelligence"));
         domain_quorvel::intelligence::set_default_resolver(nullptr);
+    }
+
+    // Settings after a check that found an update, scrolled to the update card;
+    // the two service keys typed in, masked.
+    {
+        dq_fakes::FakeUpdateServer updates;
+        updates.set_manifest(200, R"({"version": "1.2.0", "size_mb": 48.6, "download_url": ")" +
+                                      updates.archive_url() +
+                                      R"(", "release_notes": "Faster WHOIS look-ups with fewer time-outs.\nWatchlist exports keep tags and notes.\nArabic layout fixes on the analytics page."})");
+        domain_quorvel::config::settings().UPDATE_CHECK_URL = updates.manifest_url();
+        for (gui::Toast* toast : window.toast->live()) toast->dismiss();
+        window.navigate_to(QStringLiteral("settings"));
+        auto* settings = static_cast<gui::SettingsPage*>(window.page(QStringLiteral("settings")));
+        settings->anthropic_entry()->setText(QStringLiteral("sk-ant-api03-tour-example-key"));
+        settings->openai_entry()->setText(QStringLiteral("sk-proj-tour-example-key"));
+        settings->check_for_updates();
+        wait_until([&] { return settings->update_info()->isVisible(); });
+        QTest::qWait(150);
+        if (auto* scroll = settings->findChild<QScrollArea*>()) {
+            scroll->verticalScrollBar()->setValue(settings->update_info()->parentWidget()->y() - 16);
+        }
+        QTest::qWait(100);
+        save(window.grab().toImage(), QStringLiteral("settings"));
     }
     return 0;
 }
