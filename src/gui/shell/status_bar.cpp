@@ -69,6 +69,7 @@ void StatusBar::set_status(const QString& text, const QString& level) {
     level_ = level;
     message_->setText(text);
     style_only(message_, QStringLiteral("color: %1; background: transparent;").arg(qs(level_colour(level))));
+    Q_EMIT status_changed(text, level);
 }
 
 void StatusBar::show_progress(long long current, long long total) {
@@ -79,6 +80,7 @@ void StatusBar::show_progress(long long current, long long total) {
     const double fraction = total > 0 ? static_cast<double>(current) / static_cast<double>(total) : 0.0;
     bar_->setValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 1000.0));
     counter_->setText(QStringLiteral("%1/%2").arg(current).arg(total));
+    Q_EMIT progress_changed(current, total);
 }
 
 void StatusBar::hide_progress() {

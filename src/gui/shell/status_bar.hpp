@@ -29,6 +29,11 @@ public:
     QLabel* message_label() const { return message_; }
     QWidget* progress_group() const { return group_; }
 
+Q_SIGNALS:
+    // Every message and every progress step, as shown (for observers and tests).
+    void status_changed(const QString& text, const QString& level);
+    void progress_changed(long long current, long long total);
+
 private:
     QLabel* message_;
     QWidget* group_;

@@ -173,19 +173,23 @@ TEST(AISuggestionsPage, AvailabilityRunCountsLookupsAndMarksTakenNames) {
     a.page->ai_keywords()->setText(QStringLiteral("fresh"));
     a.page->check_box()->setChecked(true);
 
-    a.page->generate_ai();
     // The run is held up by the rate limit beyond ten names: the status bar says so
-    // and counts the answers.
+    // and counts the answers. Every message and step is recorded as it is shown.
     std::set<QString> messages, counters;
+    StatusBar* bar = a.w.window->status_bar;
+    QObject::connect(bar, &StatusBar::status_changed, bar,
+                     [&](const QString& text, const QString&) { messages.insert(text); });
+    QObject::connect(bar, &StatusBar::progress_changed, bar,
+                     [&](long long current, long long total) { counters.insert(QStringLiteral("%1/%2").arg(current).arg(total)); });
+    a.page->generate_ai();
     ASSERT_TRUE(dq_test::wait_until([&] {
-        messages.insert(a.status());
-        if (a.w.window->status_bar->progress_shown()) counters.insert(a.w.window->status_bar->counter());
         EXPECT_EQ(a.page->ai_generate_button()->isEnabled(), !a.page->ai_running());
         return !a.page->ai_running();
     }, 20000));
     EXPECT_TRUE(messages.count(QStringLiteral("Checking availability... (WHOIS answers 10 lookups a minute: about 12 s)")))
         << messages.size();
-    EXPECT_TRUE(counters.count(QStringLiteral("0/12")) || counters.count(QStringLiteral("1/12")));
+    EXPECT_TRUE(counters.count(QStringLiteral("0/12")));
+    EXPECT_TRUE(counters.count(QStringLiteral("12/12")));
     EXPECT_FALSE(a.w.window->status_bar->progress_shown());
     EXPECT_EQ(a.w.window->status_bar->counter(), QStringLiteral("12/12"));
     EXPECT_EQ(a.w.whois.query_count(), 12u);
