@@ -6,6 +6,7 @@
 #include "gui/pages/compare_page.hpp"
 #include "gui/pages/dashboard.hpp"
 #include "gui/pages/expired_scanner_page.hpp"
+#include "gui/pages/watchlist_page.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -16,6 +17,7 @@ BasePage* make_page(const QString& key, QWidget* parent, DomainQuorvelApp* app) 
     if (key == QLatin1String("expired_scanner")) return new ExpiredScannerPage(parent, app);
     if (key == QLatin1String("ai_suggest")) return new AISuggestionsPage(parent, app);
     if (key == QLatin1String("brand_monitor")) return new BrandMonitorPage(parent, app);
+    if (key == QLatin1String("watchlist")) return new WatchlistPage(parent, app);
     return nullptr;
 }
 
