@@ -130,6 +130,23 @@ std::vector<ActionButton> action_buttons(const Record& row, const QRect& cell) {
     return out;
 }
 
+// The design's width of a column, or wider where its title or a date needs it.
+int column_width(int column) {
+    int width = COLUMNS[static_cast<std::size_t>(column)].width;
+    const QString title = text(COLUMNS[static_cast<std::size_t>(column)].key);
+    width = std::max(width, QFontMetrics(token_font(theme::FONT_BODY_BOLD)).horizontalAdvance(title) + 2 * theme::PAD_XS + 4);
+    if (column == EXPIRY || column == ADDED)
+        width = std::max(width, QFontMetrics(token_font(theme::FONT_SMALL)).horizontalAdvance(QStringLiteral("0000-00-00")) +
+                                    theme::PAD_XS + 4);
+    if (column == ACTIONS) {
+        Record owned;
+        owned.fields.emplace_back("status", std::string("owned"));
+        const auto buttons = action_buttons(owned, QRect(0, 0, 1000, ROW_HEIGHT));
+        width = std::max(width, buttons.back().rect.right() + 1);
+    }
+    return width;
+}
+
 }  // namespace
 
 // The shown records; the delegate draws every cell from them.
@@ -173,7 +190,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(COLUMNS.size())) return {};
         if (role == Qt::DisplayRole) return text(COLUMNS[static_cast<std::size_t>(section)].key);
-        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
         return {};
     }
 
@@ -193,6 +211,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const Record& row = model_->rows()[static_cast<std::size_t>(index.row())];
         painter->save();
+        // The table reads left to right in both languages.
+        painter->setLayoutDirection(Qt::LeftToRight);
         painter->fillRect(option.rect, colour(index.row() % 2 == 0 ? theme::BG_CARD : theme::BG_DARKEST));
         const QRect cell = option.rect.adjusted(0, 0, -CELL_GAP, -1);
         const QString shown = index.data().toString();
@@ -344,20 +364,27 @@ WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
     column->addWidget(title);
     column->addSpacing(theme::PAD_MD);
 
+    // The controls: the filters, then the buttons; on one line where the page is
+    // wide enough, else the buttons go on a line of their own.
     auto* controls_widget = new QWidget(this);
     keep_left_to_right(controls_widget);
-    auto* controls = new QHBoxLayout(controls_widget);
-    controls->setContentsMargins(0, 0, 0, 0);
-    controls->setSpacing(theme::PAD_SM);
-    search_ = new QLineEdit(controls_widget);
+    controls_ = new QBoxLayout(QBoxLayout::LeftToRight, controls_widget);
+    controls_->setContentsMargins(0, 0, 0, 0);
+    controls_->setSpacing(theme::PAD_SM);
+    filters_row_ = new QWidget(controls_widget);
+    keep_left_to_right(filters_row_);
+    auto* filters = new QHBoxLayout(filters_row_);
+    filters->setContentsMargins(0, 0, 0, 0);
+    filters->setSpacing(theme::PAD_SM);
+    search_ = new QLineEdit(filters_row_);
     search_->setPlaceholderText(text("watchlist.search"));
     search_->setAccessibleName(text("watchlist.search"));
     search_->setFont(token_font(theme::FONT_BODY));
     search_->setFixedSize(200, 36);
     connect(search_, &QLineEdit::returnPressed, this, &WatchlistPage::refresh);
-    controls->addWidget(search_);
-    controls->addWidget(make_label(text("watchlist.status"), theme::FONT_SMALL, theme::TEXT_SECONDARY, controls_widget));
-    status_ = new QComboBox(controls_widget);
+    filters->addWidget(search_);
+    filters->addWidget(make_label(text("watchlist.status"), theme::FONT_SMALL, theme::TEXT_SECONDARY, filters_row_));
+    status_ = new QComboBox(filters_row_);
     status_->addItem(QStringLiteral("All"));
     for (std::string_view status : portfolio::VALID_STATUSES) status_->addItem(qs(status));
     status_->setFont(token_font(theme::FONT_SMALL));
@@ -365,32 +392,40 @@ WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
     status_->setMinimumWidth(100);
     status_->setAccessibleName(text("watchlist.status"));
     connect(status_, &QComboBox::activated, this, [this] { refresh(); });
-    controls->addWidget(status_);
-    controls->addSpacing(theme::PAD_MD - theme::PAD_SM);
+    filters->addWidget(status_);
+    filters->addStretch(1);
+    controls_->addWidget(filters_row_);
+    controls_->addSpacing(theme::PAD_MD - theme::PAD_SM);
 
+    buttons_row_ = new QWidget(controls_widget);
+    keep_left_to_right(buttons_row_);
+    auto* buttons = new QHBoxLayout(buttons_row_);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(theme::PAD_SM);
     QPushButton* add = control_button(text("watchlist.add_domain"), ButtonKind::primary, theme::FONT_BODY_BOLD, 120,
-                                      controls_widget);
+                                      buttons_row_);
     connect(add, &QPushButton::clicked, this, [this] { open_add_dialog(); });
-    check_all_ = control_button(text("watchlist.check_all"), ButtonKind::plain, theme::FONT_SMALL, 90, controls_widget);
+    check_all_ = control_button(text("watchlist.check_all"), ButtonKind::plain, theme::FONT_SMALL, 90, buttons_row_);
     connect(check_all_, &QPushButton::clicked, this, [this] { checking_all() ? stop_check_all() : check_all(); });
     QPushButton* csv = control_button(text("watchlist.export_csv"), ButtonKind::quiet, theme::FONT_SMALL, 90,
-                                      controls_widget);
+                                      buttons_row_);
     connect(csv, &QPushButton::clicked, this, [this] { export_list(false); });
     QPushButton* json = control_button(text("watchlist.export_json"), ButtonKind::quiet, theme::FONT_SMALL, 90,
-                                       controls_widget);
+                                       buttons_row_);
     connect(json, &QPushButton::clicked, this, [this] { export_list(true); });
     QPushButton* again = control_button(text("watchlist.refresh"), ButtonKind::quiet, theme::FONT_SMALL, 80,
-                                        controls_widget);
+                                        buttons_row_);
     connect(again, &QPushButton::clicked, this, &WatchlistPage::refresh);
     QPushButton* bulk = control_button(text("bulk.import_appraise"), ButtonKind::plain, theme::FONT_SMALL, 140,
-                                       controls_widget);
+                                       buttons_row_);
     connect(bulk, &QPushButton::clicked, this, &WatchlistPage::open_bulk);
     for (QPushButton* button : {add, check_all_, csv, json, again, bulk}) {
         // The quiet look's text is TEXT_SECONDARY; these buttons read in TEXT_PRIMARY.
         if (button != add) style_only(button, QStringLiteral("color: %1;").arg(qs(theme::TEXT_PRIMARY)));
-        controls->addWidget(button);
+        buttons->addWidget(button);
     }
-    controls->addStretch(1);
+    buttons->addStretch(1);
+    controls_->addWidget(buttons_row_, 1);
     column->addWidget(controls_widget);
     column->addSpacing(theme::PAD_MD);
 
@@ -421,10 +456,10 @@ WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
     header->setFixedHeight(36);
     header->setFont(token_font(theme::FONT_BODY_BOLD));
     header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     header->setHighlightSections(false);
     for (std::size_t i = 0; i < COLUMNS.size(); ++i)
-        header->resizeSection(static_cast<int>(i), COLUMNS[i].width + CELL_GAP);
+        header->resizeSection(static_cast<int>(i), column_width(static_cast<int>(i)) + CELL_GAP);
     header->setStretchLastSection(true);
     table_->setAccessibleName(text("watchlist.title"));
     style_only(table_,
@@ -444,6 +479,13 @@ WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
 }
 
 QWidget* WatchlistPage::main_entry() { return search_; }
+
+void WatchlistPage::resizeEvent(QResizeEvent* event) {
+    BasePage::resizeEvent(event);
+    const int room = width() - 2 * theme::PAD_XL;
+    const int needed = filters_row_->sizeHint().width() + buttons_row_->sizeHint().width() + theme::PAD_MD;
+    controls_->setDirection(needed <= room ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
 
 const std::vector<Record>& WatchlistPage::shown() const { return model_->rows(); }
 

@@ -15,6 +15,7 @@
 #include "core/portfolio/database.hpp"
 #include "gui/base_page.hpp"
 
+class QBoxLayout;
 class QComboBox;
 class QDialog;
 class QLabel;
@@ -73,6 +74,9 @@ public:
     int refreshes_done() const { return refreshes_done_; }
     bool checking_all() const { return check_all_task_ != nullptr; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void finish_check_all(const QString& message, const QString& level);
     void action_clicked(int row, const QString& action);
@@ -87,6 +91,9 @@ private:
     std::map<QString, portfolio::Record> undoable_;
     QString last_removed_;
 
+    QBoxLayout* controls_ = nullptr;
+    QWidget* filters_row_ = nullptr;
+    QWidget* buttons_row_ = nullptr;
     QLineEdit* search_ = nullptr;
     QComboBox* status_ = nullptr;
     QPushButton* check_all_ = nullptr;
