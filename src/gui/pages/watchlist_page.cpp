@@ -634,14 +634,19 @@ void WatchlistPage::remove(const QString& name) {
     }
     app->status_bar->set_status(QStringLiteral("Removed ") + name, QStringLiteral("success"));
     if (before) {
-        undoable_[name] = std::move(*before);
+        const int serial = ++removals_;
+        undoable_[name] = {serial, std::move(*before)};
         last_removed_ = name;
         // The toast offers the row back for a while; clicking its message restores it.
         app->toast->show(QStringLiteral("Removed ") + isolated(name), QStringLiteral("Undo"), QStringLiteral("info"),
                          delay_ms(UNDO_MS), [page = QPointer<WatchlistPage>(this), name] {
                              if (page) page->undo_remove(name);
                          });
-        QTimer::singleShot(delay_ms(UNDO_MS), this, [this, name] { undoable_.erase(name); });
+        // The offer lapses with the toast (a later removal of the same name has its own).
+        QTimer::singleShot(delay_ms(UNDO_MS), this, [this, name, serial] {
+            const auto found = undoable_.find(name);
+            if (found != undoable_.end() && found->second.serial == serial) undoable_.erase(found);
+        });
     }
     refresh();
 }
@@ -649,7 +654,7 @@ void WatchlistPage::remove(const QString& name) {
 bool WatchlistPage::undo_remove(const QString& name) {
     const auto found = undoable_.find(name.isEmpty() ? last_removed_ : name);
     if (found == undoable_.end()) return false;
-    const Record row = std::move(found->second);
+    const Record row = std::move(found->second.row);
     const QString restored = found->first;
     undoable_.erase(found);
     try {

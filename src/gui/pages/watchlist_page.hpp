@@ -88,7 +88,12 @@ private:
     int refresh_generation_ = 0;
     int refreshes_done_ = 0;
     // Removed rows that can still be put back, by name; the last removed name.
-    std::map<QString, portfolio::Record> undoable_;
+    struct Undoable {
+        int serial;
+        portfolio::Record row;
+    };
+    std::map<QString, Undoable> undoable_;
+    int removals_ = 0;
     QString last_removed_;
 
     QBoxLayout* controls_ = nullptr;
