@@ -775,12 +775,13 @@ QDialog* WatchlistPage::open_flip(const QString& name, double value) {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setWindowTitle(QStringLiteral("Flip Calculator - ") + name);
-    dialog->resize(400, 280);
     style_only(dialog, QStringLiteral("background: %1;").arg(qs(theme::BG_CARD)));
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(theme::PAD_SM, theme::PAD_SM, theme::PAD_SM, theme::PAD_SM);
     auto* panel = new FlipCalculatorPanel(dialog, name, value);
     column->addWidget(panel);
+    // The design's size, or wider where the panel's texts need it.
+    dialog->resize(std::max(400, panel->sizeHint().width() + 2 * theme::PAD_SM), 280);
     dialog->show();
     QTimer::singleShot(delay_ms(100), panel, [panel] { panel->price_entry()->setFocus(Qt::OtherFocusReason); });
     return dialog;
