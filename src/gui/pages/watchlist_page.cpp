@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -214,6 +215,13 @@ public:
         // The table reads left to right in both languages.
         painter->setLayoutDirection(Qt::LeftToRight);
         painter->fillRect(option.rect, colour(index.row() % 2 == 0 ? theme::BG_CARD : theme::BG_DARKEST));
+        if (option.state & QStyle::State_HasFocus || (option.state & QStyle::State_Selected)) {
+            // The keyboard's row: a line above and below it.
+            painter->fillRect(QRect(option.rect.left(), option.rect.top(), option.rect.width(), 1),
+                              colour(theme::BORDER_FOCUS));
+            painter->fillRect(QRect(option.rect.left(), option.rect.bottom() - 1, option.rect.width(), 1),
+                              colour(theme::BORDER_FOCUS));
+        }
         const QRect cell = option.rect.adjusted(0, 0, -CELL_GAP, -1);
         const QString shown = index.data().toString();
         switch (index.column()) {
@@ -443,9 +451,12 @@ WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
     table_->setItemDelegate(new WatchlistDelegate(
         model_, [this](int row, const QString& action) { action_clicked(row, action); }, table_));
     table_->setShowGrid(false);
-    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    // The keyboard moves a row highlight; Enter checks that name, Delete removes it.
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setFocusPolicy(Qt::NoFocus);
+    table_->setFocusPolicy(Qt::StrongFocus);
+    table_->installEventFilter(this);
     table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table_->setMouseTracking(true);
@@ -479,6 +490,22 @@ WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
 }
 
 QWidget* WatchlistPage::main_entry() { return search_; }
+
+bool WatchlistPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const int row = table_->currentIndex().row();
+        if (row >= 0 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            action_clicked(row, QStringLiteral("check"));
+            return true;
+        }
+        if (row >= 0 && key == Qt::Key_Delete) {
+            action_clicked(row, QStringLiteral("remove"));
+            return true;
+        }
+    }
+    return BasePage::eventFilter(watched, event);
+}
 
 void WatchlistPage::resizeEvent(QResizeEvent* event) {
     BasePage::resizeEvent(event);

@@ -118,6 +118,14 @@ TEST(WatchlistPage, RemoveIsOneClickAndUndoPutsTheRowBackExactly) {
     EXPECT_EQ(w.status(), QStringLiteral("Restored gone.io"));
     // Only once: a second undo has nothing left to put back.
     EXPECT_FALSE(page->undo_remove());
+
+    // From the keyboard: Delete removes the current row.
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(1, 0));
+    const int keyed = page->refreshes_done();
+    QTest::keyClick(table, Qt::Key_Delete);
+    ASSERT_TRUE(dq_test::wait_until([&] { return page->refreshes_done() > keyed; }));
+    EXPECT_EQ(w.status(), QStringLiteral("Removed keep.com"));
 }
 
 TEST(WatchlistPage, UndoLapsesWithTheToast) {
