@@ -385,6 +385,21 @@ bool WatchlistManager::remove_domain(const std::string& domain) {
     return conn.changes() > 0;
 }
 
+void WatchlistManager::restore_domain(const Record& row) {
+    std::vector<std::string_view> names;
+    std::vector<Value> params;
+    for (std::string_view column : DOMAIN_COLUMNS) {
+        if (const Value* value = row.find(column)) {
+            names.push_back(column);
+            params.push_back(*value);
+        }
+    }
+    if (names.empty()) throw std::invalid_argument("Nothing to restore");
+    connection().run(fmt::format("INSERT INTO domains ({}) VALUES ({})", fmt::join(names, ", "),
+                                 fmt::join(std::vector<std::string_view>(names.size(), "?"), ", ")),
+                     params);
+}
+
 std::vector<Record> WatchlistManager::search_domains(const std::string& query) {
     // "+priority" keeps the planner from walking the priority index row by row:
     // one pass over the table and a bounded sort is several times faster.

@@ -108,6 +108,10 @@ public:
     // True when a row changed. Fields outside the updatable ones are dropped.
     bool update_domain(const std::string& domain, const FieldUpdates& fields);
     bool remove_domain(const std::string& domain);
+    // Puts back a row exactly as it was read (id, dates and every other column
+    // of `row` that is a column of `domains`), e.g. to undo remove_domain.
+    // Throws DuplicateDomainError when the name or id is stored again meanwhile.
+    void restore_domain(const Record& row);
     std::vector<Record> search_domains(const std::string& query);
     std::vector<Record> advanced_search(const AdvancedSearch& search = {});
     std::vector<std::string> get_all_tags();

@@ -9,6 +9,7 @@
 #include "gui/pages/expired_scanner_page.hpp"
 #include "gui/pages/intelligence_page.hpp"
 #include "gui/pages/settings_page.hpp"
+#include "gui/pages/watchlist_page.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -22,6 +23,7 @@ BasePage* make_page(const QString& key, QWidget* parent, DomainQuorvelApp* app) 
     if (key == QLatin1String("analytics")) return new AnalyticsPage(parent, app);
     if (key == QLatin1String("intelligence")) return new IntelligencePage(parent, app);
     if (key == QLatin1String("settings")) return new SettingsPage(parent, app);
+    if (key == QLatin1String("watchlist")) return new WatchlistPage(parent, app);
     return nullptr;
 }
 

@@ -386,6 +386,19 @@ TEST_F(WatchlistTest, RemoveDeletesTheRowButKeepsItsCheckHistory) {
     EXPECT_EQ(history[0].text("checked_at"), "2025-03-01T14:22:33.123456+00:00");
 }
 
+TEST_F(WatchlistTest, RestorePutsARemovedRowBackExactly) {
+    auto wm = open();
+    wm->add_domain("first.com");
+    wm->add_domain("example.com", {.status = "owned", .priority = 1, .tags = "ai, brand",
+                                   .notes = "kept", .estimated_value = 1250.0});
+    wm->update_domain("example.com", {{"purchase_price", 99.5}, {"whois_data", std::string("{}")}});
+    const auto before = *wm->get_domain("example.com");
+    ASSERT_TRUE(wm->remove_domain("example.com"));
+    wm->restore_domain(before);
+    EXPECT_EQ(*wm->get_domain("example.com"), before);
+    EXPECT_THROW(wm->restore_domain(before), pf::DuplicateDomainError);
+}
+
 TEST_F(WatchlistTest, CloseThenUseOpensANewConnection) {
     auto wm = open();
     wm->add_domain("a.com");

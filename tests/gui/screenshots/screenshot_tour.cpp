@@ -42,6 +42,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include "gui/pages/watchlist_page.hpp"
 #include "gui/shell/status_bar.hpp"
 #include "fakes/fake_web_server.hpp"
 #include "gui/shell/alerts.hpp"
@@ -430,6 +431,60 @@ int main(int argc, char** argv) {
         }
         QTest::qWait(100);
         save(window.grab().toImage(), QStringLiteral("settings"));
+    }
+
+    // The watchlist: about twenty names with tags, statuses and the outcome of
+    // earlier checks, highest priority first.
+    {
+        namespace pf = domain_quorvel::portfolio;
+        struct Seed {
+            const char* name; const char* status; int priority; const char* tags; double value;
+            const char* availability; const char* age; const char* expiry;
+        };
+        const Seed seeds[] = {
+            {"voltcart.com", "owned", 1, "ecommerce, premium", 5400, "registered", "6 years", "2027-04-18"},
+            {"medisync.ai", "to_buy", 1, "ai, health", 3800, "available", "", ""},
+            {"lumora.io", "watching", 2, "brand", 1250, "registered", "3 years", "2026-02-09"},
+            {"quickdeed.com", "owned", 2, "finance", 2900, "registered", "11 years", "2028-11-30"},
+            {"greenloop.net", "watching", 3, "eco, brand", 640, "available", "", ""},
+            {"tradepilot.ai", "to_buy", 2, "ai, finance, tools", 4100, "available", "", ""},
+            {"stayhub.co", "watching", 4, "travel", 380, "registered", "2 years", "2026-07-01"},
+            {"codewave.dev", "watching", 3, "tech", 720, "unknown", "", ""},
+            {"fitforge.com", "expired", 5, "health", 0, "error", "", ""},
+            {"homenest.io", "sold", 4, "realestate", 1600, "registered", "5 years", "2027-09-12"},
+            {"ledgerly.com", "owned", 1, "finance, premium", 8800, "registered", "9 years", "2029-01-05"},
+            {"petpal.ai", "watching", 3, "ai, pets", 950, "available", "", ""},
+            {"skyroute.net", "watching", 5, "", 210, "", "", ""},
+            {"brightbox.io", "to_buy", 3, "brand", 1340, "registered", "4 years", "2026-05-23"},
+            {"farmlink.com", "watching", 4, "agri", 560, "registered", "14 years", "2026-12-14"},
+        };
+        pf::WatchlistManager store;
+        for (const Seed& seed : seeds) {
+            pf::AddOptions options;
+            options.status = seed.status;
+            options.priority = seed.priority;
+            options.tags = seed.tags;
+            options.estimated_value = seed.value;
+            options.availability = seed.availability;
+            options.domain_age = seed.age;
+            options.expiry_date = seed.expiry;
+            store.add_domain(seed.name, options);
+        }
+        store.update_domain("nimbus.ai", {{"tags", std::string("ai, premium")}, {"status", std::string("owned")}});
+        store.update_domain("tidy.ai", {{"tags", std::string("ai")}, {"availability", std::string("registered")}});
+        store.close();
+        for (gui::Toast* toast : window.toast->live()) toast->dismiss();
+        auto* watchlist = static_cast<gui::WatchlistPage*>(window.page(QStringLiteral("watchlist")));
+        const int before = watchlist->refreshes_done();
+        window.status_bar->set_status(QString());
+        // Wide enough for every column of the table.
+        const QSize size = window.size();
+        window.resize(1440, 800);
+        window.navigate_to(QStringLiteral("watchlist"));
+        wait_until([&] { return watchlist->refreshes_done() > before; });
+        QTest::qWait(150);
+        save(window.grab().toImage(), QStringLiteral("watchlist"));
+        window.resize(size);
     }
     return 0;
 }
