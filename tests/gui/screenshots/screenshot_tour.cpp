@@ -478,13 +478,10 @@ int main(int argc, char** argv) {
         const int before = watchlist->refreshes_done();
         window.status_bar->set_status(QString());
         // Wide enough for every column of the table.
-        const QSize size = window.size();
-        window.resize(1440, 800);
         window.navigate_to(QStringLiteral("watchlist"));
         wait_until([&] { return watchlist->refreshes_done() > before; });
         QTest::qWait(150);
         save(window.grab().toImage(), QStringLiteral("watchlist"));
-        window.resize(size);
     }
     return 0;
 }
