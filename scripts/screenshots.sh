@@ -3,8 +3,9 @@
 # docs/screenshots/ (<view>-en.png, <view>-ar.png): the dashboard after a check,
 # the checker after a five-name batch, a portfolio alert, the add-to-watchlist
 # dialog, the bulk appraisal dialog with results, the flip calculator, the AI
-# suggestions page (both tabs), the compare page, the expired scanner and the
-# brand monitor. It runs on Qt's offscreen platform against loopback fakes (WHOIS,
+# suggestions page (both tabs), the compare page, the expired scanner, the
+# brand monitor, the analytics of a forty-name portfolio, intelligence for a
+# well-known name, the settings with an update found, and the watchlist. It runs on Qt's offscreen platform against loopback fakes (WHOIS,
 # a language-model service, the expired-names site), each language in a fresh
 # data folder, so the pictures never show a user's own data.
 set -euo pipefail
