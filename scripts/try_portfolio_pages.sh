@@ -11,20 +11,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${1:-/tmp/dq-portfolio}"
 language="${2:-en}"
-"$root/scripts/setup.sh" "$root/scripts/packages.txt" "$root/scripts/screenshot-packages.txt"
-mkdir -p "$out"
-work="$(mktemp -d)"
-python3 "$root/scripts/record_fakes.py" "$work/ports" &
-fakes=$!
-trap 'kill $fakes 2>/dev/null; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -s "$work/ports" ] && break; sleep 0.1; done
-read -r whois_port http_port <"$work/ports"
-export DOMAIN_QUORVEL_HOME="$work/home" DOMAIN_QUORVEL_LANGUAGE="$language"
-export DOMAIN_QUORVEL_WHOIS_SERVER="127.0.0.1:$whois_port"
-export DOMAIN_QUORVEL_RDAP_URL="http://127.0.0.1:$http_port/domain/{domain}"
-export DOMAIN_QUORVEL_EXPIRED_URL="http://127.0.0.1:$http_port"
-export DOMAIN_QUORVEL_UPDATE_URL="http://127.0.0.1:$http_port/manifest.json"
-export ANTHROPIC_BASE_URL="http://127.0.0.1:$http_port" ANTHROPIC_API_KEY="sk-ant-local-fake" AI_PROVIDER=claude
+source "$root/scripts/fakes_session.bash"
 
 for entry in "nimbus.ai owned ai,premium" "cartwheel.com watching brand" "freshpixel.io to_buy tech" \
              "tidy.ai owned ai" "orbitpay.com watching fintech"; do
