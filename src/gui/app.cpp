@@ -24,7 +24,6 @@
 #include "core/i18n/i18n.hpp"
 #include "core/reports/updater.hpp"
 #include "gui/base_page.hpp"
-#include "gui/pages/coming_soon.hpp"
 #include "gui/pages/pages.hpp"
 #include "gui/shell/alerts.hpp"
 #include "gui/shell/sidebar.hpp"
@@ -41,25 +40,11 @@ namespace {
 
 constexpr auto logger = &log::named<"domain_quorvel.gui">;
 
-struct PageEntry {
-    std::string_view key;
-    std::string_view title;      // English page_title
-    std::string_view label_key;  // heading of a page still to come
-};
-
 // The ten pages in the order they are built.
-constexpr std::array<PageEntry, 10> PAGES = {{
-    {"dashboard", "Dashboard", "sidebar.dashboard"},
-    {"checker", "Domain Checker", "sidebar.checker"},
-    {"ai_suggest", "AI Suggestions", "sidebar.ai_suggest"},
-    {"intelligence", "Intelligence", "sidebar.intelligence"},
-    {"watchlist", "Watchlist", "sidebar.watchlist"},
-    {"compare", "Compare", "sidebar.compare"},
-    {"analytics", "Analytics", "sidebar.analytics"},
-    {"expired_scanner", "Expired Scanner", "sidebar.expired_scanner"},
-    {"brand_monitor", "Brand Monitor", "sidebar.brand_monitor"},
-    {"settings", "Settings", "sidebar.settings"},
-}};
+constexpr std::array<std::string_view, 10> PAGES = {
+    "dashboard", "checker",   "ai_suggest",      "intelligence",  "watchlist",
+    "compare",   "analytics", "expired_scanner", "brand_monitor", "settings",
+};
 
 // Quits the application after the first paint of the widget it watches.
 class FirstFrameQuit : public QObject {
@@ -149,11 +134,10 @@ DomainQuorvelApp::DomainQuorvelApp(AppOptions options) {
 DomainQuorvelApp::~DomainQuorvelApp() = default;
 
 void DomainQuorvelApp::build_pages(const AppOptions& options) {
-    for (const PageEntry& entry : PAGES) {
-        const QString key = qs(entry.key);
+    for (std::string_view page_key : PAGES) {
+        const QString key = qs(page_key);
         BasePage* page = options.make_page ? options.make_page(key, content_, this) : nullptr;
         if (!page) page = make_page(key, content_, this);
-        if (!page) page = new ComingSoonPage(content_, this, key, qs(entry.title), text(entry.label_key));
         content_->layout()->addWidget(page);
         page->hide();
         pages_[key] = page;

@@ -26,7 +26,6 @@ constexpr Entry ROWS[] = {
     {"sidebar.watchlist", "Watchlist", "قائمة المراقبة"},
     {"sidebar.compare", "Compare", "المقارنة"},
     {"sidebar.settings", "Settings", "الإعدادات"},
-    {"sidebar.coming_soon", "This page arrives in the next release. Everything else in the window works today.", "تصل هذه الصفحة في الإصدار القادم. كل ما عداها في النافذة يعمل اليوم."},
     {"sidebar.title_1", "Domain", "Quorvel"},
     {"sidebar.title_2", "Quorvel", "النطاقات"},
     {"sidebar.coded_by", "Built by the Quorvel team", "من تطوير فريق Quorvel"},

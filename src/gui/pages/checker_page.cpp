@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/domain_text.hpp"
+#include "core/name_input.hpp"
 #include "core/valuation/estimator.hpp"
 #include "gui/app.hpp"
 #include "gui/pages/card_actions.hpp"
@@ -29,15 +29,6 @@ namespace {
 // Cards are drawn in slices of at most this long, so that a batch whose answers
 // arrive all at once never holds up the event loop.
 constexpr qint64 DRAW_SLICE_MS = 12;
-
-// A name as typed, normalised, with ".com" when it has no dot; empty to skip.
-std::string with_tld(const QString& typed) {
-    const QString trimmed = typed.trimmed();
-    if (trimmed.isEmpty()) return {};
-    std::string name = domain_text::parse_domain(trimmed.toStdString());
-    if (!name.empty() && name.find('.') == std::string::npos) name += ".com";
-    return name;
-}
 
 QPushButton* segment(const QString& label, QWidget* parent) {
     auto* button = new QPushButton(label, parent);
@@ -186,7 +177,7 @@ void CheckerPage::set_mode(const QString& mode) {
 std::vector<std::string> CheckerPage::read_names() const {
     std::vector<std::string> names;
     if (mode_ == QLatin1String("single")) {
-        const std::string name = with_tld(single_->text());
+        const std::string name = name_input::domain_with_tld(single_->text().trimmed().toStdString());
         if (name.empty()) return names;
         if (!variants_->isChecked()) return {name};
         std::vector<std::string> tlds;
@@ -197,7 +188,7 @@ std::vector<std::string> CheckerPage::read_names() const {
     QString block = batch_->toPlainText().trimmed();
     block.replace(QLatin1Char(','), QLatin1Char('\n'));
     for (const QString& line : block.split(QLatin1Char('\n'))) {
-        std::string name = with_tld(line);
+        std::string name = name_input::domain_with_tld(line.trimmed().toStdString());
         if (!name.empty()) names.push_back(std::move(name));
     }
     return names;

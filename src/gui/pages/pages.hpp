@@ -10,7 +10,7 @@ namespace domain_quorvel::gui {
 class BasePage;
 class DomainQuorvelApp;
 
-// The page of `key` built on `parent`; nullptr for a page that is still to come.
+// The page of `key` built on `parent` (every key of the window has one).
 BasePage* make_page(const QString& key, QWidget* parent, DomainQuorvelApp* app);
 
 }  // namespace domain_quorvel::gui

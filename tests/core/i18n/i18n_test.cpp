@@ -22,7 +22,7 @@ using dq_test::TempDir;
 
 namespace {
 
-constexpr std::size_t KEY_COUNT = 296;
+constexpr std::size_t KEY_COUNT = 295;
 
 // Names inside braces, sorted: "{domain} in {days}" -> {"days", "domain"}.
 std::vector<std::string> placeholders(std::string_view text) {
@@ -97,7 +97,7 @@ TEST(Catalogue, KeysAreLowerCaseGroupItemPairsInGroupOrder) {
         std::size_t count;
     };
     const std::vector<Group> expected = {
-        {"sidebar", 14},      {"dashboard", 14}, {"checker", 13},    {"ai_suggest", 17},
+        {"sidebar", 13},      {"dashboard", 14}, {"checker", 13},    {"ai_suggest", 17},
         {"intelligence", 22}, {"watchlist", 33}, {"compare", 9},     {"settings", 19},
         {"domain_card", 9},   {"dialogs", 9},    {"notify", 8},      {"updater", 19},
         {"status_bar", 1},    {"tags", 5},       {"flip", 9},        {"generator", 10},
