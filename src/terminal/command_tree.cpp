@@ -1,5 +1,6 @@
 #include "terminal/app.hpp"
 #include "terminal/command_bodies.hpp"
+#include "terminal/json_output.hpp"
 #include "terminal/window_launch.hpp"
 
 namespace domain_quorvel::cli {
@@ -17,6 +18,9 @@ OptionSpec integer(std::string l, std::string s, int def, std::string help,
                    std::optional<std::pair<int, int>> range = std::nullopt) {
     return {std::move(l), std::move(s), Kind::Integer, std::to_string(def), std::move(help), range};
 }
+
+// --json: the command prints JSON on standard output instead of its tables.
+[[maybe_unused]] OptionSpec json_flag() { return flag("--json", "", std::string(json_output::OPTION_HELP)); }
 
 }  // namespace
 

@@ -50,6 +50,10 @@ struct CheckerOptions {
     std::string whois_server;  // host[:port] for every query; empty: the configured override or per-TLD choice
     std::chrono::milliseconds rdap_timeout{15000};
     std::shared_ptr<const WaitClock> clock;  // for the batch rate limiters; empty: the steady clock
+    // Ask DNS for each name's NS records before WHOIS: a name with NS records is
+    // REGISTERED (source "dns") and costs no WHOIS query; every other name is
+    // looked up exactly as without it. DNS never makes a name AVAILABLE.
+    bool dns_first = false;
 };
 
 class DomainChecker {
