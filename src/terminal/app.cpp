@@ -66,7 +66,7 @@ std::string quoted_names(const OptionSpec& o) {
 void bind(Binding& b, const CommandSpec& cmd, CLI::App& app, std::string& usage_message) {
     b.cmd = &cmd;
     b.app = &app;
-    app.set_help_flag("--help", "Show this message and exit.");
+    app.set_help_flag("-h,--help", "Show this message and exit.");
     for (const auto& a : cmd.arguments) {
         auto& slot = b.arguments[a.name];
         app.add_option(a.name, slot, a.help)->required();
@@ -104,6 +104,8 @@ void bind(Binding& b, const CommandSpec& cmd, CLI::App& app, std::string& usage_
         auto child = std::make_unique<Binding>();
         child->parent = &b;
         CLI::App* sub_app = app.add_subcommand(sub.name, sub.help);
+        // Options of the root (--verbose) are taken after a command's name too.
+        sub_app->fallthrough();
         bind(*child, sub, *sub_app, usage_message);
         b.children.push_back(std::move(child));
     }
@@ -252,6 +254,10 @@ int run(const std::vector<std::string>& args, Consoles io) {
         return 2;
     }
 
+    if (root.flags["--version"]) {
+        io.out.print_plain(fmt::format("{}, version {}", tree.name, VERSION));
+        return 0;
+    }
     try {
         config::ensure_dirs();
         log::setup_logging(root.flags["--verbose"]);

@@ -1,5 +1,6 @@
 #include "terminal/app.hpp"
 #include "terminal/command_bodies.hpp"
+#include "terminal/completion.hpp"
 #include "terminal/json_output.hpp"
 #include "terminal/window_launch.hpp"
 
@@ -57,7 +58,8 @@ CommandSpec command_tree() {
         "domainquorvel",
         "AI-Powered Domain Quorvel & Intelligence Tool",
         {},
-        {flag("--verbose", "-V", "Enable debug logging")},
+        {flag("--verbose", "-V", "Enable debug logging"),
+         flag("--version", "", "Show the version and exit.")},
         {
             {"check", "Check if a domain name is available.",
              {{"DOMAIN", "Domain name to check (e.g., example.com)"}},
@@ -83,6 +85,8 @@ CommandSpec command_tree() {
             {"gui", "Launch the graphical user interface.", {}, {}, {}, [](const Invocation&, Consoles& io) { return open_window(io); }},
             {"menu", "Launch interactive menu mode.", {}, {}, {}, commands::menu},
             std::move(watchlist),
+            {"completion", "Print a shell completion script (bash, zsh or fish).",
+             {{"SHELL", "bash, zsh or fish"}}, {}, {}, completion::command},
         },
         {}};
 }

@@ -11,7 +11,7 @@ using console::Panel;
 using console::Table;
 using console::Text;
 
-const OptionSpec HELP_OPTION{"--help", "", OptionSpec::Kind::Flag, std::nullopt,
+const OptionSpec HELP_OPTION{"--help", "-h", OptionSpec::Kind::Flag, std::nullopt,
                              "Show this message and exit.", std::nullopt};
 
 std::string metavar(const OptionSpec& o) {
@@ -92,7 +92,7 @@ void print_help(console::Console& out, const std::vector<const CommandSpec*>& ch
     for (const auto& o : cmd.options) {
         opts->add_row({o.long_name, o.short_name, metavar(o), option_help(o)});
     }
-    opts->add_row({HELP_OPTION.long_name, "", "", HELP_OPTION.help});
+    opts->add_row({HELP_OPTION.long_name, HELP_OPTION.short_name, "", HELP_OPTION.help});
     print_panel(out, "Options", opts);
 
     if (!cmd.subcommands.empty()) {

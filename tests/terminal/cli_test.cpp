@@ -214,7 +214,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
              {{"suggest", "ai", "--count", "ten"},
               "Invalid value for '--count' / '-n': 'ten' is not a valid integer."},
              {{"suggest", "ai", "-n"}, "Option '-n' requires an argument."},
-             {{"check", "--verbose", "a.com"}, "No such option: --verbose"},
+             {{"--version", "--bogus"}, "No such option: --bogus"},
          }) {
         auto r = run(c.args, 140);
         EXPECT_EQ(r.status, 2) << c.args[0];
@@ -227,6 +227,9 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
 TEST_F(CliTest, ShortFormsAndRootVerboseParse) {
     // -V belongs to the root, -v to check; a domain that looks like a command is an argument.
     EXPECT_NE(run({"-V", "estimate", "example.com"}).status, 2);
+    // The root's --verbose is taken after a command's name too.
+    EXPECT_NE(run({"estimate", "example.com", "--verbose"}).status, 2);
+    EXPECT_NE(run({"watchlist", "stats", "-V"}).status, 2);
     EXPECT_NE(run({"estimate", "menu"}).status, 2);
     EXPECT_NE(run({"watchlist", "add", "x.com", "-p", "5", "-t", "a,b", "-n", "note", "-s", "owned"}).status, 2);
     EXPECT_NE(run({"watchlist", "list", "-s", "owned", "-t", "x", "--sort", "name"}).status, 2);
@@ -268,4 +271,30 @@ TEST_F(CliTest, BareRunAndGuiStartTheWindowProgramOrSayThereIsNoDisplay) {
     EXPECT_EQ(started.size(), 2u);  // nothing is started without a display
     cli::set_window_starter(nullptr);
     EXPECT_TRUE(std::filesystem::is_directory(home_ / "exports"));
+}
+
+TEST_F(CliTest, VersionAndShortHelp) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--version"},
+                                                                  {"--version", "check", "a.com"}}) {
+        auto r = run(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "domainquorvel, version " + std::string(domain_quorvel::VERSION) + "\n");
+        EXPECT_EQ(r.err, "");
+    }
+    struct Case {
+        std::vector<std::string> args;
+        const char* usage;
+    };
+    for (const auto& c : std::vector<Case>{
+             {{"-h"}, "Usage: domainquorvel [OPTIONS] COMMAND [ARGS]..."},
+             {{"check", "-h"}, "Usage: domainquorvel check [OPTIONS]"},
+             {{"watchlist", "add", "-h"}, "Usage: domainquorvel watchlist add [OPTIONS] DOMAIN"},
+         }) {
+        auto r = run(c.args);
+        EXPECT_EQ(r.status, 0) << c.args.back();
+        EXPECT_TRUE(contains(r.out, c.usage)) << r.out;
+        auto help_row = r.out.substr(r.out.find("│ --help"));
+        help_row = help_row.substr(0, help_row.find('\n'));
+        EXPECT_TRUE(contains(help_row, " -h ")) << help_row;
+    }
 }
