@@ -504,7 +504,7 @@ int watchlist_refresh(const Invocation& inv, Consoles& io) {
     {
         interruption::CancelOnInterrupt ctrl_c;
         std::optional<console::Progress> progress;
-        if (!json) {
+        if (!json && out.is_terminal()) {
             progress.emplace(out, "Checking domains...", static_cast<int>(names.size()),
                              [](int done, int total, double elapsed) {
                                  return checker::batch_seconds_left(static_cast<size_t>(done),
