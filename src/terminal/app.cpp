@@ -69,7 +69,8 @@ void bind(Binding& b, const CommandSpec& cmd, CLI::App& app, std::string& usage_
     app.set_help_flag("-h,--help", "Show this message and exit.");
     for (const auto& a : cmd.arguments) {
         auto& slot = b.arguments[a.name];
-        app.add_option(a.name, slot, a.help)->required();
+        CLI::Option* argument = app.add_option(a.name, slot, a.help);
+        if (a.required) argument->required();
     }
     for (const auto& o : cmd.options) {
         CLI::Option* opt = nullptr;
@@ -136,7 +137,11 @@ Invocation invocation_of(const Binding& leaf) {
     for (const Binding* b = &leaf; b && b->parent; b = b->parent) {
         inv.path.insert(inv.path.begin(), b->cmd->name);
     }
-    inv.arguments = leaf.arguments;
+    for (const auto& a : leaf.cmd->arguments) {
+        if (a.required || leaf.app->get_option(a.name)->count() > 0) {
+            inv.arguments[a.name] = leaf.arguments.at(a.name);
+        }
+    }
     inv.flags = leaf.flags;
     for (const auto& o : leaf.cmd->options) {
         if (o.kind == OptionSpec::Kind::Flag) continue;

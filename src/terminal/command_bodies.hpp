@@ -32,6 +32,11 @@ int watchlist_list(const Invocation& inv, Consoles& io);
 int watchlist_remove(const Invocation& inv, Consoles& io);
 int watchlist_export(const Invocation& inv, Consoles& io);
 int watchlist_stats(const Invocation& inv, Consoles& io);
+// `update` edits the given fields of a watched name, `refresh` looks names up again
+// and stores what it finds, `expiring` lists the names whose registration runs out.
+int watchlist_update(const Invocation& inv, Consoles& io);
+int watchlist_refresh(const Invocation& inv, Consoles& io);
+int watchlist_expiring(const Invocation& inv, Consoles& io);
 
 // Name generation and purchase: `suggest` asks a language-model service for
 // names, `buy` shows the Hostinger purchase card.

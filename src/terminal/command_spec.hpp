@@ -16,6 +16,7 @@ namespace domain_quorvel::cli {
 struct ArgumentSpec {
     std::string name;  // shown upper-case in usage lines: DOMAIN
     std::string help;
+    bool required = true;  // an optional one is shown as [NAME] and may be left out
 };
 
 struct OptionSpec {
@@ -37,6 +38,8 @@ public:
     std::map<std::string, bool> flags;
 
     const std::string& argument(const std::string& name) const { return arguments.at(name); }
+    // False for an optional argument left out.
+    bool has_argument(const std::string& name) const { return arguments.contains(name); }
     bool flag(const std::string& name) const;
     std::optional<std::string> text(const std::string& name) const;
     int integer(const std::string& name) const;

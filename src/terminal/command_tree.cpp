@@ -20,6 +20,12 @@ OptionSpec integer(std::string l, std::string s, int def, std::string help,
     return {std::move(l), std::move(s), Kind::Integer, std::to_string(def), std::move(help), range};
 }
 
+// A whole number with no default: absent from the invocation unless given.
+OptionSpec optional_integer(std::string l, std::string s, std::string help,
+                            std::pair<int, int> range) {
+    return {std::move(l), std::move(s), Kind::Integer, std::nullopt, std::move(help), range};
+}
+
 // --json: the command prints JSON on standard output instead of its tables.
 [[maybe_unused]] OptionSpec json_flag() { return flag("--json", "", std::string(json_output::OPTION_HELP)); }
 
@@ -42,7 +48,8 @@ CommandSpec command_tree() {
               text("--sort", "", "priority", "Sort by field"),
               integer("--limit", "", 100, "Most domains to show (0 = all)",
                       std::pair{0, 1000000}),
-              flag("--desc", "", "Reverse the sort order")},
+              flag("--desc", "", "Reverse the sort order"),
+              json_flag()},
              {}, commands::watchlist_list},
             {"remove", "Remove a domain from your watchlist.",
              {{"DOMAIN", "Domain to remove"}}, {}, {}, commands::watchlist_remove},
@@ -50,7 +57,27 @@ CommandSpec command_tree() {
              {text("--format", "-f", "csv", "Export format: csv or json"),
               text("--output", "-o", std::nullopt, "Output file path")},
              {}, commands::watchlist_export},
-            {"stats", "Show watchlist statistics.", {}, {}, {}, commands::watchlist_stats},
+            {"stats", "Show watchlist statistics.", {}, {json_flag()}, {}, commands::watchlist_stats},
+            {"update", "Change fields of a domain in your watchlist (only the given ones).",
+             {{"DOMAIN", "Domain to update (the full stored name)"}},
+             {text("--status", "-s", std::nullopt, "Status: watching, to_buy, owned, expired, sold"),
+              optional_integer("--priority", "-p", "Priority 1-5", {1, 5}),
+              text("--tags", "-t", std::nullopt, "Comma-separated tags, replacing the old ones (\"\" clears them)"),
+              text("--notes", "-n", std::nullopt, "Notes, replacing the old ones (\"\" clears them)"),
+              text("--purchase-price", "", std::nullopt, "Price paid, in dollars"),
+              text("--sale-price", "", std::nullopt, "Price sold for, in dollars"),
+              json_flag()},
+             {}, commands::watchlist_update},
+            {"refresh", "Check domains in your watchlist again and store what is found.",
+             {{"DOMAIN", "Domain to check (the full stored name)", false}},
+             {flag("--all", "-a", "Check every domain in the watchlist"), json_flag()},
+             {}, commands::watchlist_refresh},
+            {"expiring", "List watched domains whose registration runs out soon.", {},
+             {optional_integer("--days", "-d",
+                               "Days ahead to look [default: DOMAIN_QUORVEL_EXPIRY_WARN_DAYS, 30]",
+                               {0, 36500}),
+              json_flag()},
+             {}, commands::watchlist_expiring},
         },
         {}};
 

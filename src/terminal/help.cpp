@@ -1,5 +1,7 @@
 #include "terminal/help.hpp"
 
+#include "terminal/app.hpp"
+
 #include <memory>
 
 namespace domain_quorvel::cli {
@@ -63,7 +65,7 @@ std::string usage_line(const std::vector<const CommandSpec*>& chain) {
     if (!leaf.subcommands.empty()) {
         line += " COMMAND [ARGS]...";
     }
-    for (const auto& a : leaf.arguments) line += " " + a.name;
+    for (const auto& a : leaf.arguments) line += a.required ? " " + a.name : " [" + a.name + "]";
     return line;
 }
 
@@ -80,8 +82,9 @@ void print_help(console::Console& out, const std::vector<const CommandSpec*>& ch
                        Column{.style = "bold cyan", .no_wrap = true},
                        Column{.style = "bold yellow", .no_wrap = true}, Column{.ratio = 1}});
         for (const auto& a : cmd.arguments) {
-            t->add_row({"*", console::escape(a.name), "TEXT",
-                        console::escape(a.help) + " [dim red]\\[required][/dim red]"});
+            t->add_row({a.required ? "*" : "", console::escape(a.name), "TEXT",
+                        console::escape(a.help) +
+                            (a.required ? " [dim red]\\[required][/dim red]" : "")});
         }
         print_panel(out, "Arguments", t);
     }
@@ -115,6 +118,22 @@ void print_usage_error(console::Console& err, const std::vector<const CommandSpe
     panel.title_align = Justify::Left;
     panel.border_style = "red";
     err.print(panel);
+}
+
+int usage_error(console::Console& err, const std::vector<std::string>& path,
+                const std::string& message) {
+    static const CommandSpec tree = command_tree();
+    std::vector<const CommandSpec*> chain{&tree};
+    for (const auto& name : path) {
+        for (const auto& sub : chain.back()->subcommands) {
+            if (sub.name == name) {
+                chain.push_back(&sub);
+                break;
+            }
+        }
+    }
+    print_usage_error(err, chain, message);
+    return 2;
 }
 
 }  // namespace domain_quorvel::cli

@@ -19,4 +19,10 @@ void print_usage_error(console::Console& err, const std::vector<const CommandSpe
 
 std::string usage_line(const std::vector<const CommandSpec*>& chain);
 
+// A usage error that a command's body finds (options that only make sense
+// together, a value the parser cannot judge): print_usage_error for the command at
+// `path` ({"watchlist", "update"}, as Invocation::path). Returns the exit status, 2.
+int usage_error(console::Console& err, const std::vector<std::string>& path,
+                const std::string& message);
+
 }  // namespace domain_quorvel::cli

@@ -8,6 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/checker/checker.hpp"
+#include "core/portfolio/database.hpp"
+#include "core/portfolio/notifications.hpp"
+#include "core/portfolio/watchlist.hpp"
 #include "terminal/console/console.hpp"
 
 namespace domain_quorvel::cli::json_output {
@@ -26,5 +29,21 @@ void print_line(console::Console& out, const nlohmann::json& object);
 // registrar, creation_date, expiry_date, name_servers, source, error_message,
 // check_time_ms, checked. The raw WHOIS text is left out.
 nlohmann::json check_result(const checker::DomainCheckResult& result);
+
+// ---- The watchlist ---------------------------------------------------------------
+
+// A watched name: every column of its row by column name (id, domain, tld, status,
+// priority, tags, notes, estimated_value, purchase_price, sale_price, added_at,
+// updated_at, whois_data, availability, domain_age, expiry_date, seo_da,
+// seo_backlinks, seo_updated_at), a stored NULL as null.
+nlohmann::json watchlist_record(const portfolio::Record& record);
+nlohmann::json watchlist_records(const std::vector<portfolio::Record>& records);
+
+// total, by_status ({"owned": 2, ...}), by_tld ({".com": 5, ...}; the ten largest),
+// avg_estimated_value.
+nlohmann::json watchlist_stats(const portfolio::WatchlistStats& stats);
+
+// domain, expiry_date, days_left, urgency, status.
+nlohmann::json expiring_domain(const portfolio::ExpiringDomain& item);
 
 }  // namespace domain_quorvel::cli::json_output

@@ -1,13 +1,24 @@
-// The `watchlist` group: add, list, remove, export and stats over the store.
+// The `watchlist` group: add, list, remove, export, stats, update, refresh and
+// expiring over the store.
 
 #include "terminal/watchlist_commands.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <map>
+#include <optional>
 
 #include <fmt/format.h>
 
 #include "terminal/command_bodies.hpp"
+#include "terminal/help.hpp"
+#include "terminal/json_output.hpp"
+#include "terminal/menu.hpp"
+#include "core/checker/checker.hpp"
+#include "core/portfolio/notifications.hpp"
+#include "core/portfolio/refresh.hpp"
 #include "core/portfolio/add_with_estimate.hpp"
 #include "core/foundation/config.hpp"
 #include "core/foundation/money.hpp"
@@ -57,7 +68,111 @@ std::vector<std::string> watchlist_cells(int n, const Record& d) {
             whole_dollars(d.real("estimated_value"))};
 }
 
+// "Domain '{domain}' not found in watchlist." between blank lines, as `remove` says it.
+void print_not_found(console::Console& out, const std::string& domain) {
+    out.print();
+    out.print(markup("[error]Domain '{}' not found in watchlist.[/error]", domain));
+    out.print();
+}
+
+// The store of a command, reading the time from the commands' calendar clock.
+portfolio::StoreContext store_context() { return {watchlist_clocks().calendar}; }
+
+// ---- update ----------------------------------------------------------------------
+
+// A price as typed: a finite, non-negative decimal number ("1250", "99.5").
+std::optional<double> parse_price(const std::string& text) {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (text.empty() || ec != std::errc{} || p != end || !std::isfinite(value) || value < 0.0) {
+        return std::nullopt;
+    }
+    return value + 0.0;  // -0 becomes 0
+}
+
+// One field that `update` may change: its option and column.
+struct EditableField {
+    const char* option;
+    const char* column;
+};
+constexpr std::array<EditableField, 6> EDITABLE_FIELDS = {{
+    {"--status", "status"},
+    {"--priority", "priority"},
+    {"--tags", "tags"},
+    {"--notes", "notes"},
+    {"--purchase-price", "purchase_price"},
+    {"--sale-price", "sale_price"},
+}};
+
+// A stored value as `update` shows it.
+std::string shown_value(const Record& row, std::string_view column) {
+    if (column == "purchase_price" || column == "sale_price") {
+        return money::format_dollars(row.real(column), 2, false);
+    }
+    std::string text = row.text(column);
+    return text.empty() ? "(none)" : text;
+}
+
+std::string valid_statuses_text() {
+    std::string text;
+    for (auto status : portfolio::VALID_STATUSES) {
+        if (!text.empty()) text += ", ";
+        text += status;
+    }
+    return text;
+}
+
+// ---- refresh ---------------------------------------------------------------------
+
+// The result table of `refresh`: what each name's row holds after its lookup.
+console::Table refreshed_table(const std::vector<checker::DomainCheckResult>& results,
+                               const std::map<std::string, Record>& rows) {
+    console::Table table;
+    table.title = "[heading]Refreshed[/heading]";
+    table.header_style = "bold";
+    table.expand = true;
+    table.add_column({.header = "#", .style = "muted", .width = 4});
+    table.add_column({.header = "Domain", .style = "bold"});
+    table.add_column({.header = "Availability", .justify = Justify::Center});
+    table.add_column({.header = "Age"});
+    table.add_column({.header = "Expires"});
+    table.add_column({.header = "Source", .style = "muted"});
+    auto cell = [&](const std::string& domain, std::string_view column) {
+        auto row = rows.find(domain);
+        std::string text = row == rows.end() ? std::string() : row->second.text(column);
+        return text.empty() ? std::string("-") : markup("{}", text);
+    };
+    int n = 0;
+    for (const auto& r : results) {
+        if (!r.checked) continue;
+        table.add_row({std::to_string(++n), markup("{}", r.domain), commands::status_cell(r.status),
+                       cell(r.domain, "domain_age"), cell(r.domain, "expiry_date"),
+                       r.source.empty() ? std::string("-") : markup("{}", r.source)});
+    }
+    return table;
+}
+
+// ---- expiring --------------------------------------------------------------------
+
+std::string urgency_cell(const std::string& urgency) {
+    if (urgency == "expired" || urgency == "critical") return markup("[bold red]{}[/bold red]", urgency);
+    if (urgency == "high") return markup("[bold yellow]{}[/bold yellow]", urgency);
+    return markup("[yellow]{}[/yellow]", urgency);
+}
+
+std::string days_left_cell(std::int64_t days) {
+    if (days == 0) return "today";
+    if (days < 0) return console::count_noun(-days, "day") + " ago";
+    return console::count_noun(days, "day");
+}
+
 }  // namespace
+
+WatchlistClocks& watchlist_clocks() {
+    static WatchlistClocks clocks;
+    return clocks;
+}
 
 std::string priority_stars(std::int64_t priority) {
     std::int64_t n = 6 - priority;
@@ -130,6 +245,14 @@ int watchlist_list(const Invocation& inv, Consoles& io) {
     }
     store.close();
 
+    if (inv.flag("--json")) {
+        json_output::print_document(out, json_output::watchlist_records(domains));
+        if (total > shown) {
+            io.err.print(markup("[muted]Showing {} of {} domains. Use --limit 0 to show all.[/muted]",
+                                shown, total));
+        }
+        return 0;
+    }
     if (domains.empty()) {
         out.print();
         out.print("[muted]Watchlist is empty.[/muted]");
@@ -203,11 +326,16 @@ int watchlist_export(const Invocation& inv, Consoles& io) {
     return 0;
 }
 
-int watchlist_stats(const Invocation&, Consoles& io) {
+int watchlist_stats(const Invocation& inv, Consoles& io) {
     auto& out = io.out;
     WatchlistManager store;
     auto stats = store.get_stats();
     store.close();
+
+    if (inv.flag("--json")) {
+        json_output::print_document(out, json_output::watchlist_stats(stats));
+        return 0;
+    }
 
     out.print();
     if (stats.total == 0) {
@@ -235,6 +363,257 @@ int watchlist_stats(const Invocation&, Consoles& io) {
             out.print(markup("    {}: {}", tld, std::int64_t{count}));
         out.print();
     }
+    return 0;
+}
+
+int watchlist_update(const Invocation& inv, Consoles& io) {
+    const bool json = inv.flag("--json");
+    auto& say = json ? io.err : io.out;
+    std::vector<const EditableField*> given;
+    for (const auto& field : EDITABLE_FIELDS) {
+        if (inv.text(field.option)) given.push_back(&field);
+    }
+    if (given.empty()) {
+        return usage_error(io.err, inv.path,
+                           "Nothing to change: give --status, --priority, --tags, --notes, "
+                           "--purchase-price or --sale-price.");
+    }
+    portfolio::FieldUpdates fields;
+    for (const EditableField* field : given) {
+        const std::string typed = *inv.text(field->option);
+        std::string_view column = field->column;
+        if (column == "priority") {
+            fields.emplace_back(field->column, std::int64_t{inv.integer(field->option)});
+        } else if (column == "purchase_price" || column == "sale_price") {
+            std::optional<double> price = parse_price(typed);
+            if (!price) {
+                return usage_error(
+                    io.err, inv.path,
+                    fmt::format("Invalid value for '{}': '{}' is not a price (a number of "
+                                "dollars, 0 or more).",
+                                field->option, typed));
+            }
+            fields.emplace_back(field->column, *price);
+        } else {
+            fields.emplace_back(field->column, typed);
+        }
+    }
+    if (auto status = inv.text("--status"); status && !portfolio::is_valid_status(*status)) {
+        say.print(markup("[error]Failed to update domain: Invalid status '{}'. Use: {}[/error]",
+                         *status, valid_statuses_text()));
+        return 1;
+    }
+
+    const std::string domain = domain_text::parse_domain(inv.argument("DOMAIN"));
+    WatchlistManager store(std::nullopt, store_context());
+    std::optional<Record> before = store.get_domain(domain);
+    if (!before) {
+        store.close();
+        print_not_found(say, domain);
+        return 1;
+    }
+    store.update_domain(domain, fields);
+    std::optional<Record> after = store.get_domain(domain);
+    store.close();
+    if (!after) {  // removed meanwhile by another program
+        print_not_found(say, domain);
+        return 1;
+    }
+
+    if (json) {
+        json_output::print_document(io.out, json_output::watchlist_record(*after));
+        return 0;
+    }
+    auto& out = io.out;
+    out.print();
+    out.print(markup("[success]Updated[/success] [bold]{}[/bold]", domain));
+    for (const EditableField* field : given) {
+        const std::string old_value = shown_value(*before, field->column);
+        const std::string new_value = shown_value(*after, field->column);
+        if (old_value == new_value) {
+            out.print(markup("  [bold]{}:[/bold] {} [muted](unchanged)[/muted]", field->column,
+                             new_value));
+        } else {
+            out.print(markup("  [bold]{}:[/bold] {} → {}", field->column, old_value, new_value));
+        }
+    }
+    out.print();
+    return 0;
+}
+
+int watchlist_refresh(const Invocation& inv, Consoles& io) {
+    const bool json = inv.flag("--json");
+    auto& out = io.out;
+    auto& say = json ? io.err : io.out;
+    const bool one = inv.has_argument("DOMAIN");
+    if (one == inv.flag("--all")) {
+        return usage_error(io.err, inv.path,
+                           one ? "Give a domain or --all, not both."
+                               : "Give a domain to check, or --all for every domain.");
+    }
+
+    std::vector<std::string> names;
+    {
+        WatchlistManager store(std::nullopt, store_context());
+        if (one) {
+            const std::string domain = domain_text::parse_domain(inv.argument("DOMAIN"));
+            if (!store.get_domain(domain)) {
+                store.close();
+                print_not_found(say, domain);
+                return 1;
+            }
+            names.push_back(domain);
+        } else {
+            portfolio::ListOptions options;
+            options.limit = 10000;
+            options.columns = {"domain"};
+            for (const auto& row : store.list_domains(options)) names.push_back(row.text("domain"));
+        }
+        store.close();
+    }
+    if (names.empty()) {
+        if (json) {
+            json_output::print_document(out, nlohmann::json::array());
+        } else {
+            out.print();
+            out.print("[muted]Watchlist is empty.[/muted]");
+            out.print();
+        }
+        return 0;
+    }
+
+    if (!json) {
+        out.print();
+        out.print(markup("[info]Refreshing {}...[/info]",
+                         console::count_noun(std::ssize(names), "domain")));
+        out.print();
+    }
+    commands::warn_batch_duration(names.size(), say);
+
+    // The batch keeps to the WHOIS rate limit; each answer goes into the store as
+    // it arrives, through the same refresh the window's Check uses.
+    checker::CheckerOptions options;
+    options.clock = watchlist_clocks().waits;
+    checker::DomainChecker checker(options);
+    const checker::DomainCheckResult* answer = nullptr;
+    portfolio::WatchlistRefresher refresher(std::nullopt, watchlist_clocks().calendar,
+                                            [&answer](const std::string&) { return *answer; });
+    std::map<std::string, bool> stored;
+    std::vector<checker::DomainCheckResult> results;
+    bool interrupted = false;
+    {
+        interruption::CancelOnInterrupt ctrl_c;
+        std::optional<console::Progress> progress;
+        if (!json && out.is_terminal()) {
+            progress.emplace(out, "Checking domains...", static_cast<int>(names.size()),
+                             [](int done, int total, double elapsed) {
+                                 return checker::batch_seconds_left(static_cast<size_t>(done),
+                                                                    static_cast<size_t>(total),
+                                                                    elapsed);
+                             });
+        }
+        results = checker.check_batch(
+            names,
+            [&](const checker::DomainCheckResult& r) {
+                answer = &r;
+                stored[r.domain] = refresher.refresh_domain(r.domain);
+                if (progress) progress->advance();
+            },
+            ctrl_c.token());
+        if (progress) progress->stop();
+        interrupted = ctrl_c.interrupted();
+    }
+
+    std::vector<std::string> failed;
+    for (const auto& r : results) {
+        if (r.checked && !stored[r.domain]) failed.push_back(r.domain);
+    }
+    const auto skipped = std::count_if(results.begin(), results.end(),
+                                       [](const auto& r) { return !r.checked; });
+    if (json) {
+        nlohmann::json array = nlohmann::json::array();
+        for (const auto& r : results) {
+            nlohmann::json object = json_output::check_result(r);
+            object["refreshed"] = r.checked && stored[r.domain];
+            array.push_back(std::move(object));
+        }
+        json_output::print_document(out, array);
+    } else {
+        std::map<std::string, Record> rows;
+        {
+            WatchlistManager store(std::nullopt, store_context());
+            portfolio::ListOptions list;
+            list.limit = 10000;
+            list.columns = {"domain", "domain_age", "expiry_date"};
+            for (auto& row : store.list_domains(list)) rows[row.text("domain")] = std::move(row);
+            store.close();
+        }
+        out.print(refreshed_table(results, rows));
+        out.print();
+        const auto available =
+            std::count_if(results.begin(), results.end(), [](const auto& r) {
+                return r.checked && r.status == checker::DomainStatus::AVAILABLE;
+            });
+        const auto answered = std::ssize(results) - skipped;
+        out.print(fmt::format("[info]Results:[/info] {} available, {} taken/other", available,
+                              answered - available));
+        out.print();
+    }
+    for (const auto& domain : failed) {
+        say.print(markup("[error]Could not store the result for {} in the watchlist.[/error]",
+                         domain));
+    }
+    if (interrupted) {
+        say.print(fmt::format("[warning]Interrupted: {} not checked.[/warning]",
+                              console::count_noun(static_cast<std::int64_t>(skipped), "domain")));
+    }
+    if (!failed.empty() || interrupted) {
+        if (!json) say.print();
+        return 1;
+    }
+    return 0;
+}
+
+int watchlist_expiring(const Invocation& inv, Consoles& io) {
+    auto& out = io.out;
+    const int days = inv.text("--days") ? inv.integer("--days") : config::settings().EXPIRY_WARN_DAYS;
+    portfolio::ExpiryOptions options;
+    options.clock = watchlist_clocks().calendar;
+    const std::vector<portfolio::ExpiringDomain> items = portfolio::get_expiring_domains(days, options);
+
+    if (inv.flag("--json")) {
+        nlohmann::json array = nlohmann::json::array();
+        for (const auto& item : items) array.push_back(json_output::expiring_domain(item));
+        json_output::print_document(out, array);
+        return 0;
+    }
+    out.print();
+    if (items.empty()) {
+        out.print(markup("[muted]No domains expire within {}.[/muted]",
+                         console::count_noun(days, "day")));
+        out.print();
+        return 0;
+    }
+    console::Table table;
+    table.title = markup("[heading]Expiring within {}[/heading]", console::count_noun(days, "day"));
+    table.header_style = "bold";
+    table.expand = true;
+    table.add_column({.header = "#", .style = "muted", .width = 4});
+    table.add_column({.header = "Domain", .style = "bold"});
+    table.add_column({.header = "Expires"});
+    table.add_column({.header = "Days Left", .justify = Justify::Right});
+    table.add_column({.header = "Urgency", .justify = Justify::Center});
+    table.add_column({.header = "Status", .justify = Justify::Center});
+    int n = 0;
+    for (const auto& item : items) {
+        table.add_row({std::to_string(++n), markup("{}", item.domain), markup("{}", item.expiry_date),
+                       days_left_cell(item.days_left), urgency_cell(item.urgency),
+                       markup("{}", item.status)});
+    }
+    out.print(table);
+    out.print();
+    out.print(markup("[muted]Total: {}[/muted]", console::count_noun(std::ssize(items), "domain")));
+    out.print();
     return 0;
 }
 

@@ -1,14 +1,27 @@
 #pragma once
-// The watchlist table shared by the `watchlist` commands and the interactive menu.
+// The watchlist table shared by the `watchlist` commands and the interactive menu,
+// and the clocks the `watchlist` commands read.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "terminal/console/console.hpp"
+#include "core/foundation/clock.hpp"
 #include "core/portfolio/database.hpp"
 
 namespace domain_quorvel::cli {
+
+// The time as the `watchlist` commands see it: the calendar time (days left in
+// `expiring`, the ages and timestamps that `update` and `refresh` write) and the
+// waits of the WHOIS rate limit in `refresh`. The real clocks unless a test has
+// put its own here for its run.
+struct WatchlistClocks {
+    Clock calendar = system_clock();
+    std::shared_ptr<const WaitClock> waits = steady_clock();
+};
+WatchlistClocks& watchlist_clocks();
 
 // A blank line, the "Watchlist" table (#, Domain, Status, Priority, Tags,
 // Value) and "Total: {n}".
