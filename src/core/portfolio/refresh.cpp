@@ -67,12 +67,21 @@ DomainInfo WatchlistRefresher::check_domain_info(const std::string& domain) {
 bool WatchlistRefresher::refresh_domain(const std::string& domain) {
     DomainInfo info;
     std::filesystem::path db_path;
+    bool answered = false;
     try {
         info = check_domain_info(domain);
+        // A lookup that could not tell (no server answered) knows nothing of the
+        // name's dates: the stored age and expiry stay, and only the failed
+        // check is noted.
+        answered = info.availability == checker::to_string(checker::DomainStatus::AVAILABLE) ||
+                   info.availability == checker::to_string(checker::DomainStatus::REGISTERED);
         WatchlistManager store(db_path_, StoreContext{clock_});
-        store.update_domain(domain, {{"availability", info.availability},
-                                     {"domain_age", info.domain_age},
-                                     {"expiry_date", info.expiry_date}});
+        FieldUpdates fields{{"availability", info.availability}};
+        if (answered) {
+            fields.emplace_back("domain_age", info.domain_age);
+            fields.emplace_back("expiry_date", info.expiry_date);
+        }
+        store.update_domain(domain, fields);
         store.log_check(domain, info.availability, "watchlist_refresh", 0.0);
         db_path = store.db_path();
         store.close();
@@ -80,6 +89,7 @@ bool WatchlistRefresher::refresh_domain(const std::string& domain) {
         watchlist_logger().warning("Failed to refresh {}: {}", domain, e.what());
         return false;
     }
+    if (!answered) return true;
     try {
         WhoisTracker tracker(db_path, clock_);
         tracker.record_snapshot(domain, {{"expiry_date", info.expiry_date}});

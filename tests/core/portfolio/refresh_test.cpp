@@ -96,6 +96,19 @@ TEST_F(RefreshTest, RefreshWritesTheOutcomeLogsItAndRecordsASnapshot) {
     EXPECT_FALSE(wm->get_domain("other.com"));
     EXPECT_EQ(raw().query("SELECT * FROM check_history").size(), 2u);
 
+    // A lookup that could not tell: the failed check is noted, the known age and
+    // expiry stay, and no snapshot records an expiry date that was not seen.
+    for (auto status : {DomainStatus::ERROR, DomainStatus::UNKNOWN}) {
+        lookup_ = [status](const std::string& d) { return dq_test::check_result(d, status); };
+        EXPECT_TRUE(refresher.refresh_domain("example.com"));
+        r = wm->get_domain("example.com");
+        EXPECT_EQ(r->text("availability"), domain_quorvel::checker::to_string(status));
+        EXPECT_EQ(r->text("domain_age"), "1 year, 1 month");
+        EXPECT_EQ(r->text("expiry_date"), "2026-01-15");
+        EXPECT_EQ(tracker.get_history("example.com").size(), 1u);
+    }
+    EXPECT_EQ(raw().query("SELECT * FROM check_history").size(), 4u);
+
     // A failing lookup: false, nothing written.
     lookup_ = [](const std::string&) -> domain_quorvel::checker::DomainCheckResult {
         throw std::runtime_error("resolver down");
@@ -103,7 +116,7 @@ TEST_F(RefreshTest, RefreshWritesTheOutcomeLogsItAndRecordsASnapshot) {
     EXPECT_FALSE(refresher.refresh_domain("example.com"));
     EXPECT_EQ(wm->get_domain("example.com")->text("updated_at"),
               "2025-03-01T14:27:33.123456+00:00");
-    EXPECT_EQ(raw().query("SELECT * FROM check_history").size(), 2u);
+    EXPECT_EQ(raw().query("SELECT * FROM check_history").size(), 4u);
 }
 
 TEST_F(RefreshTest, WithoutALookupTheCheckerAsksWhoisAndADropIsSeenLater) {
