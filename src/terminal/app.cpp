@@ -48,6 +48,7 @@ struct Binding {
     CLI::App* app = nullptr;
     Binding* parent = nullptr;
     std::map<std::string, std::string> arguments;
+    std::map<std::string, std::vector<std::string>> lists;
     std::map<std::string, std::string> values;
     std::map<std::string, bool> flags;
     std::map<std::string, CLI::Option*> options;
@@ -68,6 +69,10 @@ void bind(Binding& b, const CommandSpec& cmd, CLI::App& app, std::string& usage_
     b.app = &app;
     app.set_help_flag("--help", "Show this message and exit.");
     for (const auto& a : cmd.arguments) {
+        if (a.many) {
+            app.add_option(a.name, b.lists[a.name], a.help)->required()->expected(1, -1);
+            continue;
+        }
         auto& slot = b.arguments[a.name];
         app.add_option(a.name, slot, a.help)->required();
     }
@@ -135,6 +140,7 @@ Invocation invocation_of(const Binding& leaf) {
         inv.path.insert(inv.path.begin(), b->cmd->name);
     }
     inv.arguments = leaf.arguments;
+    inv.lists = leaf.lists;
     inv.flags = leaf.flags;
     for (const auto& o : leaf.cmd->options) {
         if (o.kind == OptionSpec::Kind::Flag) continue;
@@ -168,7 +174,7 @@ std::string describe(const CLI::ParseError& e, Binding& leaf, const std::string&
         if (!leaf.cmd->subcommands.empty() && leaf.parent) return "Missing command.";
         for (const auto& a : leaf.cmd->arguments) {
             if (leaf.app->get_option(a.name)->count() == 0) {
-                return fmt::format("Missing argument '{}'.", a.name);
+                return fmt::format("Missing argument '{}'.", argument_metavar(a));
             }
         }
     }

@@ -55,6 +55,10 @@ std::shared_ptr<Table> grid(std::vector<Column> columns) {
 
 }  // namespace
 
+std::string argument_metavar(const ArgumentSpec& argument) {
+    return argument.many ? argument.name + "..." : argument.name;
+}
+
 std::string usage_line(const std::vector<const CommandSpec*>& chain) {
     std::string line;
     for (const auto* c : chain) line += (line.empty() ? "" : " ") + c->name;
@@ -63,7 +67,7 @@ std::string usage_line(const std::vector<const CommandSpec*>& chain) {
     if (!leaf.subcommands.empty()) {
         line += " COMMAND [ARGS]...";
     }
-    for (const auto& a : leaf.arguments) line += " " + a.name;
+    for (const auto& a : leaf.arguments) line += " " + argument_metavar(a);
     return line;
 }
 
@@ -80,7 +84,7 @@ void print_help(console::Console& out, const std::vector<const CommandSpec*>& ch
                        Column{.style = "bold cyan", .no_wrap = true},
                        Column{.style = "bold yellow", .no_wrap = true}, Column{.ratio = 1}});
         for (const auto& a : cmd.arguments) {
-            t->add_row({"*", console::escape(a.name), "TEXT",
+            t->add_row({"*", console::escape(argument_metavar(a)), "TEXT",
                         console::escape(a.help) + " [dim red]\\[required][/dim red]"});
         }
         print_panel(out, "Arguments", t);

@@ -19,4 +19,8 @@ void print_usage_error(console::Console& err, const std::vector<const CommandSpe
 
 std::string usage_line(const std::vector<const CommandSpec*>& chain);
 
+// An argument as usage lines and messages name it: DOMAIN, or DOMAINS... for one
+// that takes many values.
+std::string argument_metavar(const ArgumentSpec& argument);
+
 }  // namespace domain_quorvel::cli

@@ -7,7 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <vector>
+
 #include "core/checker/checker.hpp"
+#include "core/generation/ai_suggest.hpp"
+#include "core/intelligence/history.hpp"
+#include "core/purchase/hostinger.hpp"
+#include "core/valuation/estimator.hpp"
 #include "terminal/console/console.hpp"
 
 namespace domain_quorvel::cli::json_output {
@@ -26,5 +32,36 @@ void print_line(console::Console& out, const nlohmann::json& object);
 // registrar, creation_date, expiry_date, name_servers, source, error_message,
 // check_time_ms, checked. The raw WHOIS text is left out.
 nlohmann::json check_result(const checker::DomainCheckResult& result);
+
+// ---- Records of estimate, compare, history, suggest and buy ---------------------
+
+// A valuation: domain, total_score, estimated_value_usd, investment_rating, the five
+// sub-scores (length_score, tld_score, keyword_score, pronounceability_score,
+// brandability_score) and breakdown, an object from "Length", "TLD Quality",
+// "Keywords", "Pronounceability", "Brandability" to "{score}/100 - {reason}".
+nlohmann::json valuation(const valuation::DomainScore& score);
+
+// Lookup results in the given order.
+nlohmann::json check_results(const std::vector<checker::DomainCheckResult>& results);
+
+// Valuations in the given order (compare: best first).
+nlohmann::json valuations(const std::vector<valuation::DomainScore>& scores);
+
+// A history report: domain, is_registered, age_days (null when unknown), age_human,
+// creation_date, updated_date, expiry_date, registrar, registrar_url, name_servers,
+// status_codes, dnssec, is_blacklisted, blacklist_sources, blacklist (verdict,
+// listed_on, zones_asked, zones_answered, problem) and error_message. The raw
+// WHOIS text is left out.
+nlohmann::json history_report(const intelligence::DomainHistory& history);
+
+// A suggestion: domain, reasoning, score (a valuation, or null) and is_available
+// (true, false, or null when not looked up or not answered).
+nlohmann::json suggestion(const generation::AISuggestion& suggestion);
+
+// The purchase card of `buy`: domain, tld, is_available (only AVAILABLE counts),
+// registrar ("Hostinger"), purchase_link, estimated_price (registration, renew,
+// in US dollars) and check, the lookup result behind is_available.
+nlohmann::json purchase_info(const purchase::HostingerIntegration& hostinger,
+                             const checker::DomainCheckResult& lookup);
 
 }  // namespace domain_quorvel::cli::json_output

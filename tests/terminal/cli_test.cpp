@@ -169,7 +169,7 @@ TEST_F(CliTest, CommandHelpShowsArgumentsOptionsAndDefaults) {
     for (const auto& c : std::vector<Case>{
              {{"check", "--help"},
               {"Check if a domain name is available.", "Domain name to check (e.g., example.com)",
-               "--variants", "-v", "Check all common TLD variants", "[OPTIONS] DOMAIN"}},
+               "--variants", "-v", "Check all common TLD variants", "[OPTIONS] DOMAINS...", "--json"}},
              {{"batch", "--help"}, {"Batch check domains from a text file.",
                                     "Path to text file with one domain per line"}},
              {{"suggest", "--help"},
@@ -201,9 +201,10 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
     for (const auto& c : std::vector<Case>{
              {{"nosuch"}, "No such command 'nosuch'."},
              {{"--nosuch"}, "No such option: --nosuch"},
-             {{"check"}, "Missing argument 'DOMAIN'."},
+             {{"check"}, "Missing argument 'DOMAINS...'."},
+             {{"estimate"}, "Missing argument 'DOMAIN'."},
              {{"check", "a.com", "--bogus"}, "No such option: --bogus"},
-             {{"check", "a.com", "b.com"}, "Got unexpected extra argument (b.com)"},
+             {{"estimate", "a.com", "b.com"}, "Got unexpected extra argument (b.com)"},
              {{"watchlist"}, "Missing command."},
              {{"watchlist", "bogus"}, "No such command 'bogus'."},
              {{"check", "-b"}, "No such option: -b"},
