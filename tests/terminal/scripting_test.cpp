@@ -192,7 +192,7 @@ TEST_F(Scripting, JsonIsOneDocumentWithTheRecordsFieldsAndNothingElse) {
 }
 
 TEST_F(Scripting, JsonFailuresSayWhyOnStandardErrorWithTheUsualStatus) {
-    claude_.set_default(claude_.error(500, "api_error", "overloaded"));
+    claude_.set_default(claude_.error(401, "authentication_error", "invalid x-api-key"));
     struct Case {
         std::vector<std::string> args;
         std::string input;
