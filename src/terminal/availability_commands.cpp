@@ -11,6 +11,7 @@
 #include "terminal/command_bodies.hpp"
 #include "terminal/menu.hpp"
 #include "core/foundation/config.hpp"
+#include "core/foundation/platform/platform.hpp"
 #include "terminal/console/console.hpp"
 #include "core/domain_name.hpp"
 #include "core/foundation/strings.hpp"
@@ -359,6 +360,11 @@ int batch(const Invocation& inv, Consoles& io) {
     const bool from_stdin = file == "-";
     std::vector<std::string> domains;
     if (from_stdin) {
+        // Typed at a terminal, the list ends with the end-of-input key.
+        if (platform::is_terminal(0)) {
+            io.err.print("[muted]Reading names from standard input (end: Ctrl-D, or Ctrl-Z Enter "
+                         "on Windows)[/muted]");
+        }
         domains = standard_input_names(io.out);
     } else {
         std::error_code ec;
