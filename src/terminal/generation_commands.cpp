@@ -78,9 +78,7 @@ int suggest(const Invocation& inv, Consoles& io) {
     try {
         auto suggestions = suggester.suggest(keywords, industry, style, std::nullopt, count, check);
         if (json) {
-            nlohmann::json list = nlohmann::json::array();
-            for (const auto& s : suggestions) list.push_back(json_output::suggestion(s));
-            json_output::print_document(io.out, list);
+            json_output::print_document(io.out, json_output::suggestions(suggestions));
             return 0;
         }
         generation::print_suggestions(suggestions, out);

@@ -107,6 +107,12 @@ nlohmann::json suggestion(const generation::AISuggestion& suggestion) {
     };
 }
 
+nlohmann::json suggestions(const std::vector<generation::AISuggestion>& suggestions) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& s : suggestions) list.push_back(suggestion(s));
+    return list;
+}
+
 nlohmann::json purchase_info(const purchase::HostingerIntegration& hostinger,
                              const checker::DomainCheckResult& lookup) {
     const purchase::PriceEstimate price = hostinger.estimate_price(lookup.domain);

@@ -58,6 +58,9 @@ nlohmann::json history_report(const intelligence::DomainHistory& history);
 // (true, false, or null when not looked up or not answered).
 nlohmann::json suggestion(const generation::AISuggestion& suggestion);
 
+// Suggestions in the given order (best first, as the suggester ranks them).
+nlohmann::json suggestions(const std::vector<generation::AISuggestion>& suggestions);
+
 // The purchase card of `buy`: domain, tld, is_available (only AVAILABLE counts),
 // registrar ("Hostinger"), purchase_link, estimated_price (registration, renew,
 // in US dollars) and check, the lookup result behind is_available.
