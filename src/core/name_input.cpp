@@ -333,6 +333,13 @@ std::string read_whole_file(const fs::path& path, ListFile kind) {
 
 // ---- The two layouts -----------------------------------------------------------------
 
+// The text after a leading byte-order mark.
+std::string_view without_bom(std::string_view text) {
+    constexpr std::string_view BOM = "\xEF\xBB\xBF";
+    if (text.substr(0, BOM.size()) == BOM) text.remove_prefix(BOM.size());
+    return text;
+}
+
 std::vector<std::string> names_from_lines(std::string_view body) {
     std::vector<std::string> domains;
     for (std::string_view line : strings::split_lines(body)) {
@@ -400,16 +407,16 @@ std::vector<std::string> split_domains(std::string_view raw) {
 
 std::vector<std::string> read_name_file(const std::filesystem::path& file, ListFile kind) {
     std::string text = read_whole_file(file, kind);
-    if (kind == ListFile::Csv) {
-        drop_invalid_utf8(text);
-    } else if (!unicode::is_valid_utf8(text)) {
-        throw std::runtime_error(
-            fmt::format("Cannot read '{}': it is not UTF-8 text", platform::path_text(file)));
+    if (kind == ListFile::Lines) return read_name_lines(text, platform::path_text(file));
+    drop_invalid_utf8(text);
+    return names_from_csv(without_bom(text), file);
+}
+
+std::vector<std::string> read_name_lines(std::string_view text, std::string_view origin) {
+    if (!unicode::is_valid_utf8(text)) {
+        throw std::runtime_error(fmt::format("Cannot read '{}': it is not UTF-8 text", origin));
     }
-    constexpr std::string_view BOM = "\xEF\xBB\xBF";
-    std::string_view body(text);
-    if (body.substr(0, BOM.size()) == BOM) body.remove_prefix(BOM.size());
-    return kind == ListFile::Csv ? names_from_csv(body, file) : names_from_lines(body);
+    return names_from_lines(without_bom(text));
 }
 
 std::vector<std::string> names_from_text(std::string_view text) {

@@ -50,6 +50,10 @@ enum class ListFile {
 // The names of the file, in file order; a leading byte-order mark is ignored.
 std::vector<std::string> read_name_file(const std::filesystem::path& file, ListFile kind);
 
+// The names of a list given as text (standard input), read as a ListFile::Lines
+// file is; `origin` names the source in the error for text that is not UTF-8.
+std::vector<std::string> read_name_lines(std::string_view text, std::string_view origin);
+
 // Names from pasted text, split at line breaks, else at commas, else at blanks;
 // pieces without a dot are ignored; bytes that are not UTF-8 are dropped. First
 // occurrences only.

@@ -48,6 +48,7 @@ struct Binding {
     CLI::App* app = nullptr;
     Binding* parent = nullptr;
     std::map<std::string, std::string> arguments;
+    std::map<std::string, std::vector<std::string>> lists;
     std::map<std::string, std::string> values;
     std::map<std::string, bool> flags;
     std::map<std::string, CLI::Option*> options;
@@ -68,6 +69,10 @@ void bind(Binding& b, const CommandSpec& cmd, CLI::App& app, std::string& usage_
     b.app = &app;
     app.set_help_flag("-h,--help", "Show this message and exit.");
     for (const auto& a : cmd.arguments) {
+        if (a.many) {
+            app.add_option(a.name, b.lists[a.name], a.help)->required()->expected(1, -1);
+            continue;
+        }
         auto& slot = b.arguments[a.name];
         CLI::Option* argument = app.add_option(a.name, slot, a.help);
         if (a.required) argument->required();
@@ -138,7 +143,9 @@ Invocation invocation_of(const Binding& leaf) {
         inv.path.insert(inv.path.begin(), b->cmd->name);
     }
     for (const auto& a : leaf.cmd->arguments) {
-        if (a.required || leaf.app->get_option(a.name)->count() > 0) {
+        if (a.many) {
+            inv.lists[a.name] = leaf.lists.at(a.name);
+        } else if (a.required || leaf.app->get_option(a.name)->count() > 0) {
             inv.arguments[a.name] = leaf.arguments.at(a.name);
         }
     }
@@ -175,13 +182,15 @@ std::string describe(const CLI::ParseError& e, Binding& leaf, const std::string&
         if (!leaf.cmd->subcommands.empty() && leaf.parent) return "Missing command.";
         for (const auto& a : leaf.cmd->arguments) {
             if (leaf.app->get_option(a.name)->count() == 0) {
-                return fmt::format("Missing argument '{}'.", a.name);
+                return fmt::format("Missing argument '{}'.", argument_metavar(a));
             }
         }
     }
     if (dynamic_cast<const CLI::ExtrasError*>(&e)) {
         auto extras = leaf.app->remaining();
-        if (extras.empty() && leaf.parent) extras = leaf.parent->app->remaining();
+        for (const Binding* b = leaf.parent; extras.empty() && b; b = b->parent) {
+            extras = b->app->remaining();
+        }
         std::string first = extras.empty() ? std::string() : extras.front();
         if (!first.empty() && first.front() == '-') return fmt::format("No such option: {}", first);
         if (!leaf.cmd->subcommands.empty()) return fmt::format("No such command '{}'.", first);

@@ -1,18 +1,23 @@
 // `check` and `batch`: is a name free?
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <sstream>
 
 #include "core/checker/checker.hpp"
 #include "terminal/command_bodies.hpp"
 #include "terminal/menu.hpp"
 #include "core/foundation/config.hpp"
+#include "core/foundation/platform/platform.hpp"
 #include "terminal/console/console.hpp"
 #include "core/domain_name.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
 #include "core/domain_text.hpp"
+#include "terminal/json_output.hpp"
 #include "terminal/terminal_output.hpp"
 
 namespace domain_quorvel::cli::commands {
@@ -50,6 +55,117 @@ std::vector<std::string> result_cells(const DomainCheckResult& r, bool with_time
                                    markup("{}", r.source)};
     if (with_time) cells.push_back(time_cell(r.check_time_ms));
     return cells;
+}
+
+// The checker options that the flags of `check` and `batch` choose.
+checker::CheckerOptions lookup_options([[maybe_unused]] const Invocation& inv) {
+    checker::CheckerOptions options;
+    return options;
+}
+
+// A name typed to `check`: a bare label (no dot, not a domain name) gets ".com".
+// True when it did.
+bool default_to_com(std::string& domain) {
+    if (domain.empty() || domain_text::is_valid_domain(domain) ||
+        domain.find('.') != std::string::npos) {
+        return false;
+    }
+    domain += ".com";
+    return true;
+}
+
+struct Lookups {
+    std::vector<DomainCheckResult> results;  // one per input name, in input order
+    bool interrupted = false;
+};
+
+// The lookups of a batch: the refused names cost none, each answer goes to
+// `each` as it arrives, Ctrl-C stops the batch and what was answered is kept.
+// A progress line on `progress_on` when it is given.
+Lookups look_up(const BatchNames& names, checker::DomainChecker& checker,
+                console::Console* progress_on, const checker::DomainChecker::Callback& each = {}) {
+    Lookups run;
+    interruption::CancelOnInterrupt ctrl_c;
+    std::optional<console::Progress> progress;
+    if (progress_on) {
+        progress.emplace(*progress_on, "Checking domains...", static_cast<int>(names.valid.size()),
+                         [](int done, int total, double elapsed) {
+                             return checker::batch_seconds_left(static_cast<size_t>(done),
+                                                                static_cast<size_t>(total), elapsed);
+                         });
+    }
+    auto checked = checker.check_batch(
+        names.valid,
+        [&](const DomainCheckResult& r) {
+            if (progress) progress->advance();
+            if (each) each(r);
+        },
+        ctrl_c.token());
+    if (progress) progress->stop();
+    run.interrupted = ctrl_c.interrupted();
+    run.results = names.merge(std::move(checked));
+    return run;
+}
+
+std::vector<DomainCheckResult> answered_only(const std::vector<DomainCheckResult>& results) {
+    std::vector<DomainCheckResult> answered;
+    for (const auto& r : results) {
+        if (r.checked) answered.push_back(r);
+    }
+    return answered;
+}
+
+// "Results: {available} available, {other} taken/other" over the answered names.
+void print_summary(const std::vector<DomainCheckResult>& results, console::Console& out) {
+    const auto answered = answered_only(results);
+    const auto available = std::count_if(answered.begin(), answered.end(), [](const auto& r) {
+        return r.status == DomainStatus::AVAILABLE;
+    });
+    out.print(fmt::format("[info]Results:[/info] {} available, {} taken/other", available,
+                          std::ssize(answered) - available));
+    out.print();
+}
+
+// After Ctrl-C stopped a batch: how many names were not looked up.
+void warn_interrupted(const std::vector<DomainCheckResult>& results, console::Console& out) {
+    const auto skipped = std::ssize(results) - std::ssize(answered_only(results));
+    out.print(fmt::format("[warning]Interrupted: {} not checked.[/warning]",
+                          console::count_noun(static_cast<std::int64_t>(skipped), "domain")));
+    out.print();
+}
+
+// `check` with several names, or the variants of several: one table (with --json
+// one array, in input order). Names that are not domain names are rows with the
+// reason and cost no lookup.
+int check_several(const std::vector<std::string>& names, const std::string& heading,
+                  checker::DomainChecker& checker, bool json, Consoles& io) {
+    auto& out = json ? io.err : io.out;
+    const BatchNames sorted = sort_batch_names(names);
+    if (!json) {
+        out.print();
+        out.print(heading);
+        out.print();
+    }
+    warn_batch_duration(sorted.valid.size(), out);
+    const Lookups run = look_up(sorted, checker, json ? nullptr : &out);
+    if (json) {
+        json_output::print_document(io.out, json_output::check_results(run.results));
+    } else {
+        out.print(results_table(answered_only(run.results), true));
+        out.print();
+        print_summary(run.results, out);
+    }
+    if (!run.interrupted) return 0;
+    warn_interrupted(run.results, out);
+    return 1;
+}
+
+// The names of `batch -`, read as a list file is.
+std::vector<std::string> standard_input_names(console::Console& console) {
+    std::istream* in = console.input();
+    if (!in) return {};
+    const std::string text{std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>()};
+    return name_input::read_name_lines(text, "-");
 }
 
 }  // namespace
@@ -147,12 +263,45 @@ std::vector<DomainCheckResult> BatchNames::merge(std::vector<DomainCheckResult> 
 }
 
 int check(const Invocation& inv, Consoles& io) {
-    auto& out = io.out;
-    std::string domain = domain_text::parse_domain(inv.argument("DOMAIN"));
-    checker::DomainChecker checker;
+    const bool json = inv.flag("--json");
+    auto& out = json ? io.err : io.out;
+    const std::vector<std::string>& typed = inv.list("DOMAINS");
+    checker::DomainChecker checker(lookup_options(inv));
 
+    if (typed.size() > 1) {
+        std::vector<std::string> names;
+        if (inv.flag("--variants")) {
+            std::vector<std::string> bases;
+            for (const auto& t : typed) {
+                bases.push_back(domain_text::parse_domain(t));
+                if (!valid_variant_base(bases.back(), out)) return 1;
+                for (auto& v : checker::DomainChecker::generate_variants(bases.back())) {
+                    names.push_back(std::move(v));
+                }
+            }
+            return check_several(
+                names,
+                markup("[info]Checking variants for:[/info] [bold]{}[/bold]", strings::join(bases, ", ")),
+                checker, json, io);
+        }
+        for (const auto& t : typed) {
+            names.push_back(domain_text::parse_domain(t));
+            default_to_com(names.back());
+        }
+        return check_several(names,
+                             fmt::format("[info]Checking {}...[/info]",
+                                         console::count_noun(std::ssize(names), "domain")),
+                             checker, json, io);
+    }
+
+    std::string domain = domain_text::parse_domain(typed.front());
     if (inv.flag("--variants")) {
         if (!valid_variant_base(domain, out)) return 1;
+        if (json) {
+            json_output::print_document(
+                io.out, json_output::check_results(checker.check_with_variants(domain)));
+            return 0;
+        }
         out.print();
         out.print(markup("[info]Checking variants for:[/info] [bold]{}[/bold]", domain));
         out.print();
@@ -165,15 +314,14 @@ int check(const Invocation& inv, Consoles& io) {
         return 0;
     }
 
-    bool defaulted = false;
-    if (!domain.empty() && !domain_text::is_valid_domain(domain) &&
-        domain.find('.') == std::string::npos) {
-        domain += ".com";
-        defaulted = true;
-    }
+    const bool defaulted = default_to_com(domain);
     if (auto reason = domain_name::invalid_reason(domain)) {
         print_invalid_name(out, domain, *reason);
         return 1;
+    }
+    if (json) {
+        json_output::print_document(io.out, json_output::check_result(checker.check_single(domain)));
+        return 0;
     }
     if (defaulted) out.print(markup("[muted]No TLD specified, defaulting to: {}[/muted]", domain));
     out.print();
@@ -206,74 +354,77 @@ int check(const Invocation& inv, Consoles& io) {
 }
 
 int batch(const Invocation& inv, Consoles& io) {
-    auto& out = io.out;
+    const bool json = inv.flag("--json");
+    auto& out = json ? io.err : io.out;
     const std::string& file = inv.argument("FILE");
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::u8path(file), ec)) {
-        out.print(markup("[error]File not found: {}[/error]", file));
-        return 1;
+    const bool from_stdin = file == "-";
+    std::vector<std::string> domains;
+    if (from_stdin) {
+        // Typed at a terminal, the list ends with the end-of-input key.
+        if (platform::is_terminal(0)) {
+            io.err.print("[muted]Reading names from standard input (end: Ctrl-D, or Ctrl-Z Enter "
+                         "on Windows)[/muted]");
+        }
+        domains = standard_input_names(io.out);
+    } else {
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::u8path(file), ec)) {
+            out.print(markup("[error]File not found: {}[/error]", file));
+            return 1;
+        }
+        domains = name_input::read_name_file(std::filesystem::u8path(file), name_input::ListFile::Lines);
     }
-    std::vector<std::string> domains =
-        name_input::read_name_file(std::filesystem::u8path(file), name_input::ListFile::Lines);
     if (domains.empty()) {
-        out.print("[error]No domains found in file.[/error]");
+        out.print(from_stdin ? "[error]No domains found on standard input.[/error]"
+                             : "[error]No domains found in file.[/error]");
         return 1;
     }
 
-    out.print();
-    out.print(fmt::format("[info]Batch checking {}...[/info]",
-                          console::count_noun(std::ssize(domains), "domain")));
-    out.print();
+    if (!json) {
+        out.print();
+        out.print(fmt::format("[info]Batch checking {}...[/info]",
+                              console::count_noun(std::ssize(domains), "domain")));
+        out.print();
+    }
 
     const BatchNames names = sort_batch_names(domains);
     warn_batch_duration(names.valid.size(), out);
 
-    checker::DomainChecker checker;
-    std::vector<DomainCheckResult> results;
-    bool interrupted = false;
-    {
-        // Ctrl-C stops the batch; what was answered is still shown.
-        interruption::CancelOnInterrupt ctrl_c;
-        console::Progress progress(
-            out, "Checking domains...", static_cast<int>(names.valid.size()),
-            [](int done, int total, double elapsed) {
-                return checker::batch_seconds_left(static_cast<size_t>(done),
-                                                   static_cast<size_t>(total), elapsed);
-            });
-        results = checker.check_batch(
-            names.valid, [&](const DomainCheckResult&) { progress.advance(); }, ctrl_c.token());
-        progress.stop();
-        interrupted = ctrl_c.interrupted();
+    checker::DomainChecker checker(lookup_options(inv));
+    if (json) {
+        // One line per name as its answer arrives: the refused names at once, then
+        // the lookups in the order they finish; after Ctrl-C the names not looked up.
+        for (const auto& row : names.refused) {
+            if (row) json_output::print_line(io.out, json_output::check_result(*row));
+        }
+        const Lookups run = look_up(names, checker, nullptr, [&](const DomainCheckResult& r) {
+            json_output::print_line(io.out, json_output::check_result(r));
+        });
+        if (!run.interrupted) return 0;
+        for (const auto& r : run.results) {
+            if (!r.checked) json_output::print_line(io.out, json_output::check_result(r));
+        }
+        warn_interrupted(run.results, out);
+        return 1;
     }
-    results = names.merge(std::move(results));
 
+    const Lookups run = look_up(names, checker, &out);
     console::Table table;
     table.expand = true;
     table.add_column({.header = "#", .style = "muted", .width = 4});
     add_result_columns(table);
-    int available = 0;
-    int answered = 0;
-    for (size_t i = 0; i < results.size(); ++i) {
-        if (!results[i].checked) continue;
-        ++answered;
-        auto cells = result_cells(results[i]);
+    for (size_t i = 0; i < run.results.size(); ++i) {
+        if (!run.results[i].checked) continue;
+        auto cells = result_cells(run.results[i]);
         cells.insert(cells.begin(), std::to_string(i + 1));
         table.add_row(cells);
-        if (results[i].status == DomainStatus::AVAILABLE) ++available;
     }
     out.print(table);
     out.print();
-    out.print(fmt::format("[info]Results:[/info] {} available, {} taken/other", available,
-                          answered - available));
-    out.print();
-    if (interrupted) {
-        const size_t skipped = results.size() - static_cast<size_t>(answered);
-        out.print(fmt::format("[warning]Interrupted: {} not checked.[/warning]",
-                              console::count_noun(static_cast<std::int64_t>(skipped), "domain")));
-        out.print();
-        return 1;
-    }
-    return 0;
+    print_summary(run.results, out);
+    if (!run.interrupted) return 0;
+    warn_interrupted(run.results, out);
+    return 1;
 }
 
 }  // namespace domain_quorvel::cli::commands

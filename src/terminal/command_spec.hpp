@@ -17,6 +17,7 @@ struct ArgumentSpec {
     std::string name;  // shown upper-case in usage lines: DOMAIN
     std::string help;
     bool required = true;  // an optional one is shown as [NAME] and may be left out
+    bool many = false;  // one or more values (usage: DOMAINS...); read with Invocation::list
 };
 
 struct OptionSpec {
@@ -34,12 +35,15 @@ class Invocation {
 public:
     std::vector<std::string> path;  // {"watchlist", "add"}
     std::map<std::string, std::string> arguments;
+    std::map<std::string, std::vector<std::string>> lists;  // arguments that take many values
     std::map<std::string, std::string> values;  // options with a value (or default)
     std::map<std::string, bool> flags;
 
     const std::string& argument(const std::string& name) const { return arguments.at(name); }
     // False for an optional argument left out.
     bool has_argument(const std::string& name) const { return arguments.contains(name); }
+    // The values of an argument that takes many, in command-line order.
+    const std::vector<std::string>& list(const std::string& name) const { return lists.at(name); }
     bool flag(const std::string& name) const;
     std::optional<std::string> text(const std::string& name) const;
     int integer(const std::string& name) const;

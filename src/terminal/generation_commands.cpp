@@ -18,6 +18,7 @@
 #include "core/foundation/strings.hpp"
 #include "core/domain_text.hpp"
 #include "core/valuation/estimator.hpp"
+#include "terminal/json_output.hpp"
 
 namespace domain_quorvel::cli::commands {
 namespace {
@@ -43,7 +44,9 @@ void warn_unconfirmed_availability(const checker::DomainCheckResult& result,
 }
 
 int suggest(const Invocation& inv, Consoles& io) {
-    auto& out = io.out;
+    // With --json the messages and the service's progress go to standard error.
+    const bool json = inv.flag("--json");
+    auto& out = json ? io.err : io.out;
     const std::vector<std::string> keywords = name_input::split_keywords(inv.argument("KEYWORDS"));
     if (keywords.empty()) {
         out.print("[error]Please provide at least one keyword.[/error]");
@@ -58,11 +61,13 @@ int suggest(const Invocation& inv, Consoles& io) {
     const std::string style = inv.text("--style").value_or("modern");
     const bool check = inv.flag("--check");
 
-    out.print();
-    out.print(markup("[info]Generating {} for:[/info] [bold]{}[/bold]",
-                     console::count_noun(count, "domain suggestion"), join(keywords, ", ")));
-    out.print(markup("[muted]Industry: {} | Style: {}[/muted]", industry, style));
-    out.print();
+    if (!json) {
+        out.print();
+        out.print(markup("[info]Generating {} for:[/info] [bold]{}[/bold]",
+                         console::count_noun(count, "domain suggestion"), join(keywords, ", ")));
+        out.print(markup("[muted]Industry: {} | Style: {}[/muted]", industry, style));
+        out.print();
+    }
 
     std::optional<checker::DomainChecker> checker;
     if (check) checker.emplace();
@@ -72,6 +77,10 @@ int suggest(const Invocation& inv, Consoles& io) {
                                             checker ? &*checker : nullptr, std::move(options));
     try {
         auto suggestions = suggester.suggest(keywords, industry, style, std::nullopt, count, check);
+        if (json) {
+            json_output::print_document(io.out, json_output::suggestions(suggestions));
+            return 0;
+        }
         generation::print_suggestions(suggestions, out);
         return 0;
     } catch (const std::invalid_argument& e) {
@@ -87,12 +96,20 @@ int suggest(const Invocation& inv, Consoles& io) {
 
 int buy(const Invocation& inv, Consoles& io) {
     auto& out = io.out;
-    const std::optional<std::string> valid = valid_domain_with_tld(inv.argument("DOMAIN"), out);
+    const bool json = inv.flag("--json");
+    const std::optional<std::string> valid =
+        valid_domain_with_tld(inv.argument("DOMAIN"), json ? io.err : out);
     if (!valid) return 1;
     const std::string domain = *valid;
 
     checker::DomainChecker checker;
     const purchase::HostingerIntegration hostinger;
+    if (json) {
+        const checker::DomainCheckResult result = checker.check_single(domain);
+        warn_unconfirmed_availability(result, io.err);
+        json_output::print_document(out, json_output::purchase_info(hostinger, result));
+        return 0;
+    }
 
     out.print();
     out.print(markup("[info]Getting purchase info for:[/info] [bold]{}[/bold]", domain));

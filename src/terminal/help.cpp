@@ -57,6 +57,10 @@ std::shared_ptr<Table> grid(std::vector<Column> columns) {
 
 }  // namespace
 
+std::string argument_metavar(const ArgumentSpec& argument) {
+    return argument.many ? argument.name + "..." : argument.name;
+}
+
 std::string usage_line(const std::vector<const CommandSpec*>& chain) {
     std::string line;
     for (const auto* c : chain) line += (line.empty() ? "" : " ") + c->name;
@@ -65,7 +69,9 @@ std::string usage_line(const std::vector<const CommandSpec*>& chain) {
     if (!leaf.subcommands.empty()) {
         line += " COMMAND [ARGS]...";
     }
-    for (const auto& a : leaf.arguments) line += a.required ? " " + a.name : " [" + a.name + "]";
+    for (const auto& a : leaf.arguments) {
+        line += a.required ? " " + argument_metavar(a) : " [" + argument_metavar(a) + "]";
+    }
     return line;
 }
 
@@ -82,7 +88,7 @@ void print_help(console::Console& out, const std::vector<const CommandSpec*>& ch
                        Column{.style = "bold cyan", .no_wrap = true},
                        Column{.style = "bold yellow", .no_wrap = true}, Column{.ratio = 1}});
         for (const auto& a : cmd.arguments) {
-            t->add_row({a.required ? "*" : "", console::escape(a.name), "TEXT",
+            t->add_row({a.required ? "*" : "", console::escape(argument_metavar(a)), "TEXT",
                         console::escape(a.help) +
                             (a.required ? " [dim red]\\[required][/dim red]" : "")});
         }

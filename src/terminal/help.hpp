@@ -24,5 +24,8 @@ std::string usage_line(const std::vector<const CommandSpec*>& chain);
 // `path` ({"watchlist", "update"}, as Invocation::path). Returns the exit status, 2.
 int usage_error(console::Console& err, const std::vector<std::string>& path,
                 const std::string& message);
+// An argument as usage lines and messages name it: DOMAIN, or DOMAINS... for one
+// that takes many values.
+std::string argument_metavar(const ArgumentSpec& argument);
 
 }  // namespace domain_quorvel::cli

@@ -4,6 +4,8 @@
 #include <type_traits>
 #include <variant>
 
+#include "core/domain_text.hpp"
+
 namespace domain_quorvel::cli::json_output {
 
 namespace {
@@ -81,6 +83,96 @@ nlohmann::json expiring_domain(const portfolio::ExpiringDomain& item) {
         {"days_left", item.days_left},
         {"urgency", item.urgency},
         {"status", item.status},
+    };
+}
+
+// ---- Records of estimate, compare, history, suggest and buy ---------------------
+
+nlohmann::json valuation(const valuation::DomainScore& score) {
+    nlohmann::json breakdown = nlohmann::json::object();
+    for (const auto& [key, entry] : score.breakdown()) breakdown[key] = entry;
+    return {
+        {"domain", score.domain},
+        {"total_score", score.total_score},
+        {"estimated_value_usd", score.estimated_value_usd},
+        {"investment_rating", score.investment_rating},
+        {"length_score", score.length_score},
+        {"tld_score", score.tld_score},
+        {"keyword_score", score.keyword_score},
+        {"pronounceability_score", score.pronounceability_score},
+        {"brandability_score", score.brandability_score},
+        {"breakdown", std::move(breakdown)},
+    };
+}
+
+nlohmann::json check_results(const std::vector<checker::DomainCheckResult>& results) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& result : results) list.push_back(check_result(result));
+    return list;
+}
+
+nlohmann::json valuations(const std::vector<valuation::DomainScore>& scores) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& score : scores) list.push_back(valuation(score));
+    return list;
+}
+
+nlohmann::json history_report(const intelligence::DomainHistory& history) {
+    const auto& blacklist = history.blacklist;
+    return {
+        {"domain", history.domain},
+        {"is_registered", history.is_registered},
+        {"age_days", history.age_days < 0 ? nlohmann::json(nullptr) : nlohmann::json(history.age_days)},
+        {"age_human", history.age_human},
+        {"creation_date", history.creation_date},
+        {"updated_date", history.updated_date},
+        {"expiry_date", history.expiry_date},
+        {"registrar", history.registrar},
+        {"registrar_url", history.registrar_url},
+        {"name_servers", history.name_servers},
+        {"status_codes", history.status_codes},
+        {"dnssec", history.dnssec},
+        {"is_blacklisted", history.is_blacklisted},
+        {"blacklist_sources", history.blacklist_sources},
+        {"blacklist",
+         {
+             {"verdict", std::string(intelligence::to_string(blacklist.verdict))},
+             {"listed_on", blacklist.listed_on},
+             {"zones_asked", blacklist.zones_asked},
+             {"zones_answered", blacklist.zones_answered},
+             {"problem", blacklist.problem},
+         }},
+        {"error_message", history.error_message},
+    };
+}
+
+nlohmann::json suggestion(const generation::AISuggestion& suggestion) {
+    return {
+        {"domain", suggestion.domain},
+        {"reasoning", suggestion.reasoning},
+        {"score", suggestion.score ? valuation(*suggestion.score) : nlohmann::json(nullptr)},
+        {"is_available", suggestion.is_available ? nlohmann::json(*suggestion.is_available)
+                                                 : nlohmann::json(nullptr)},
+    };
+}
+
+nlohmann::json suggestions(const std::vector<generation::AISuggestion>& suggestions) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& s : suggestions) list.push_back(suggestion(s));
+    return list;
+}
+
+nlohmann::json purchase_info(const purchase::HostingerIntegration& hostinger,
+                             const checker::DomainCheckResult& lookup) {
+    const purchase::PriceEstimate price = hostinger.estimate_price(lookup.domain);
+    return {
+        {"domain", lookup.domain},
+        {"tld", domain_text::extract_tld(lookup.domain)},
+        {"is_available", lookup.status == checker::DomainStatus::AVAILABLE},
+        {"registrar", "Hostinger"},
+        {"purchase_link", hostinger.get_purchase_link(lookup.domain)},
+        {"estimated_price", {{"registration", price.registration}, {"renew", price.renew}}},
+        {"check", check_result(lookup)},
     };
 }
 

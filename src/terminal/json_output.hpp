@@ -7,10 +7,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include <vector>
+
 #include "core/checker/checker.hpp"
 #include "core/portfolio/database.hpp"
 #include "core/portfolio/notifications.hpp"
 #include "core/portfolio/watchlist.hpp"
+#include "core/generation/ai_suggest.hpp"
+#include "core/intelligence/history.hpp"
+#include "core/purchase/hostinger.hpp"
+#include "core/valuation/estimator.hpp"
 #include "terminal/console/console.hpp"
 
 namespace domain_quorvel::cli::json_output {
@@ -45,5 +51,39 @@ nlohmann::json watchlist_stats(const portfolio::WatchlistStats& stats);
 
 // domain, expiry_date, days_left, urgency, status.
 nlohmann::json expiring_domain(const portfolio::ExpiringDomain& item);
+
+// ---- Records of estimate, compare, history, suggest and buy ---------------------
+
+// A valuation: domain, total_score, estimated_value_usd, investment_rating, the five
+// sub-scores (length_score, tld_score, keyword_score, pronounceability_score,
+// brandability_score) and breakdown, an object from "Length", "TLD Quality",
+// "Keywords", "Pronounceability", "Brandability" to "{score}/100 - {reason}".
+nlohmann::json valuation(const valuation::DomainScore& score);
+
+// Lookup results in the given order.
+nlohmann::json check_results(const std::vector<checker::DomainCheckResult>& results);
+
+// Valuations in the given order (compare: best first).
+nlohmann::json valuations(const std::vector<valuation::DomainScore>& scores);
+
+// A history report: domain, is_registered, age_days (null when unknown), age_human,
+// creation_date, updated_date, expiry_date, registrar, registrar_url, name_servers,
+// status_codes, dnssec, is_blacklisted, blacklist_sources, blacklist (verdict,
+// listed_on, zones_asked, zones_answered, problem) and error_message. The raw
+// WHOIS text is left out.
+nlohmann::json history_report(const intelligence::DomainHistory& history);
+
+// A suggestion: domain, reasoning, score (a valuation, or null) and is_available
+// (true, false, or null when not looked up or not answered).
+nlohmann::json suggestion(const generation::AISuggestion& suggestion);
+
+// Suggestions in the given order (best first, as the suggester ranks them).
+nlohmann::json suggestions(const std::vector<generation::AISuggestion>& suggestions);
+
+// The purchase card of `buy`: domain, tld, is_available (only AVAILABLE counts),
+// registrar ("Hostinger"), purchase_link, estimated_price (registration, renew,
+// in US dollars) and check, the lookup result behind is_available.
+nlohmann::json purchase_info(const purchase::HostingerIntegration& hostinger,
+                             const checker::DomainCheckResult& lookup);
 
 }  // namespace domain_quorvel::cli::json_output

@@ -7,27 +7,40 @@
 #include "core/foundation/strings.hpp"
 #include "core/domain_text.hpp"
 #include "core/valuation/estimator.hpp"
+#include "terminal/json_output.hpp"
 #include "terminal/views/valuation_views.hpp"
 
 namespace domain_quorvel::cli::commands {
 
 int estimate(const Invocation& inv, Consoles& io) {
-    const std::optional<std::string> domain = valid_domain_with_tld(inv.argument("DOMAIN"), io.out);
+    const bool json = inv.flag("--json");
+    const std::optional<std::string> domain =
+        valid_domain_with_tld(inv.argument("DOMAIN"), json ? io.err : io.out);
     if (!domain) return 1;
     const valuation::DomainEstimator estimator;
+    if (json) {
+        json_output::print_document(io.out, json_output::valuation(estimator.score_domain(*domain)));
+        return 0;
+    }
     valuation::print_score_report(estimator.score_domain(*domain), io.out);
     io.out.print();
     return 0;
 }
 
 int compare(const Invocation& inv, Consoles& io) {
+    const bool json = inv.flag("--json");
+    auto& messages = json ? io.err : io.out;
     const std::vector<std::string> domains = name_input::split_domains(inv.argument("DOMAINS"));
     if (domains.size() < 2) {
-        io.out.print("[error]Please provide at least 2 domains to compare.[/error]");
+        messages.print("[error]Please provide at least 2 domains to compare.[/error]");
         return 1;
     }
-    if (!valid_compare_names(domains, io.out)) return 1;
+    if (!valid_compare_names(domains, messages)) return 1;
     const valuation::DomainEstimator estimator;
+    if (json) {
+        json_output::print_document(io.out, json_output::valuations(estimator.compare_domains(domains)));
+        return 0;
+    }
     valuation::print_comparison_table(estimator.compare_domains(domains), io.out);
     io.out.print();
     return 0;

@@ -16,8 +16,10 @@ struct CliRun {
     std::string err;
 };
 
-inline CliRun run_cli(const std::vector<std::string>& args, int width = 100) {
-    CaptureConsole out(width), err(width);
+// `input` is what the command reads from standard input.
+inline CliRun run_cli(const std::vector<std::string>& args, int width = 100,
+                      std::string input = {}) {
+    CaptureConsole out(width, false, std::move(input)), err(width);
     domain_quorvel::cli::Consoles io{out.console(), err.console()};
     int status = domain_quorvel::cli::run(args, io);
     return {status, out.text(), err.text()};

@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "core/foundation/config.hpp"
 #include "fakes/fake_whois_server.hpp"
@@ -41,11 +44,12 @@ protected:
 };
 
 // The real program, started with its standard output and error sent to the
-// given files and standard input from /dev/null.
+// given files and standard input from `in_path` (/dev/null unless given).
 class Program {
 public:
     Program(const std::vector<std::string>& args, const std::string& out_path,
-            const std::string& err_path, const std::vector<std::string>& extra_env) {
+            const std::string& err_path, const std::vector<std::string>& extra_env,
+            const std::string& in_path = "/dev/null") {
         std::vector<std::string> env = extra_env;
         for (char** e = environ; *e; ++e) {
             std::string entry(*e);
@@ -64,7 +68,7 @@ public:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
@@ -142,6 +146,52 @@ TEST_F(CliTest, CtrlCWithOutputInFilesWritesNoTerminalCodes) {
     EXPECT_FALSE(contains(out_text, "\x1b")) << out_text;
 }
 
+TEST_F(CliTest, BatchJsonFromStandardInputStreamsLinesAndCtrlCListsTheRest) {
+    dq_fakes::FakeWhoisServer whois;
+    whois.set_default_reply("No match for domain.\r\n");
+    const auto in = home_.write("names.txt", "# names\nfree-one.com\n\nfree-two.io\n").string();
+    const auto out = (home_ / "out.txt").string();
+    const auto err = (home_ / "err.txt").string();
+    const std::vector<std::string> env{
+        "DOMAIN_QUORVEL_HOME=" + home_.path().string(),
+        "DOMAIN_QUORVEL_WHOIS_SERVER=" + whois.address(),
+        "DOMAIN_QUORVEL_RDAP_URL=http://127.0.0.1:" +
+            std::to_string(dq_fakes::FakeWhoisServer::closed_port()) + "/domain/{domain}"};
+    auto lines = [&] {
+        std::vector<nlohmann::json> objects;
+        std::istringstream text(dq_test::read_file(out));
+        for (std::string line; std::getline(text, line);) {
+            objects.push_back(nlohmann::json::parse(line));  // throws on anything else
+        }
+        return objects;
+    };
+    {
+        Program p({"batch", "-", "--json"}, out, err, env, in);
+        ASSERT_TRUE(p.started());
+        EXPECT_EQ(p.wait(), 0);
+        const auto objects = lines();
+        ASSERT_EQ(objects.size(), 2u);
+        for (const auto& o : objects) EXPECT_EQ(o["status"], "available");
+        EXPECT_EQ(dq_test::read_file(err), "");
+    }
+    // Ctrl-C: the names not answered follow as "checked": false, the status is 1.
+    whois.set_silent(true);
+    Program p({"batch", "-", "--json"}, out, err, env, in);
+    ASSERT_TRUE(p.started());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (whois.query_count() < 4 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(whois.query_count(), 4u);
+    p.interrupt();
+    EXPECT_EQ(p.wait(), 1);
+    const auto objects = lines();
+    ASSERT_EQ(objects.size(), 2u);
+    for (const auto& o : objects) EXPECT_EQ(o["checked"], false);
+    EXPECT_TRUE(contains(dq_test::read_file(err), "Interrupted: 2 domains not checked.\n"))
+        << dq_test::read_file(err);
+}
+
 TEST_F(CliTest, RootHelpListsEveryCommandInOrderAndCreatesNoDirectory) {
     auto r = run({"--help"});
     EXPECT_EQ(r.status, 0);
@@ -169,7 +219,7 @@ TEST_F(CliTest, CommandHelpShowsArgumentsOptionsAndDefaults) {
     for (const auto& c : std::vector<Case>{
              {{"check", "--help"},
               {"Check if a domain name is available.", "Domain name to check (e.g., example.com)",
-               "--variants", "-v", "Check all common TLD variants", "[OPTIONS] DOMAIN"}},
+               "--variants", "-v", "Check all common TLD variants", "[OPTIONS] DOMAINS...", "--json"}},
              {{"batch", "--help"}, {"Batch check domains from a text file.",
                                     "Path to text file with one domain per line"}},
              {{"suggest", "--help"},
@@ -201,9 +251,10 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
     for (const auto& c : std::vector<Case>{
              {{"nosuch"}, "No such command 'nosuch'."},
              {{"--nosuch"}, "No such option: --nosuch"},
-             {{"check"}, "Missing argument 'DOMAIN'."},
+             {{"check"}, "Missing argument 'DOMAINS...'."},
+             {{"estimate"}, "Missing argument 'DOMAIN'."},
              {{"check", "a.com", "--bogus"}, "No such option: --bogus"},
-             {{"check", "a.com", "b.com"}, "Got unexpected extra argument (b.com)"},
+             {{"estimate", "a.com", "b.com"}, "Got unexpected extra argument (b.com)"},
              {{"watchlist"}, "Missing command."},
              {{"watchlist", "bogus"}, "No such command 'bogus'."},
              {{"check", "-b"}, "No such option: -b"},

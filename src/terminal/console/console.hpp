@@ -53,6 +53,8 @@ public:
     int width() const { return options_.width; }
     bool color() const { return options_.color; }
     bool is_terminal() const { return options_.terminal; }
+    // The stream prompts read from (standard input for the program's consoles); may be null.
+    std::istream* input() const { return input_; }
     const ConsoleOptions& options() const { return options_; }
 
     // Prints markup and a line break; long lines wrap at the console width.
