@@ -373,6 +373,12 @@ std::vector<std::string> names_from_csv(std::string_view body, const fs::path& f
     return first_occurrences(std::move(names));
 }
 
+std::string_view without_bom(std::string_view body) {
+    constexpr std::string_view BOM = "\xEF\xBB\xBF";
+    if (body.substr(0, BOM.size()) == BOM) body.remove_prefix(BOM.size());
+    return body;
+}
+
 }  // namespace
 
 std::string domain_with_tld(std::string_view typed) {
@@ -406,10 +412,13 @@ std::vector<std::string> read_name_file(const std::filesystem::path& file, ListF
         throw std::runtime_error(
             fmt::format("Cannot read '{}': it is not UTF-8 text", platform::path_text(file)));
     }
-    constexpr std::string_view BOM = "\xEF\xBB\xBF";
-    std::string_view body(text);
-    if (body.substr(0, BOM.size()) == BOM) body.remove_prefix(BOM.size());
-    return kind == ListFile::Csv ? names_from_csv(body, file) : names_from_lines(body);
+    return kind == ListFile::Csv ? names_from_csv(without_bom(text), file)
+                                 : names_from_lines(without_bom(text));
+}
+
+std::vector<std::string> names_from_csv_text(std::string text) {
+    drop_invalid_utf8(text);
+    return names_from_csv(without_bom(text), "<stdin>");
 }
 
 std::vector<std::string> names_from_text(std::string_view text) {

@@ -50,6 +50,10 @@ enum class ListFile {
 // The names of the file, in file order; a leading byte-order mark is ignored.
 std::vector<std::string> read_name_file(const std::filesystem::path& file, ListFile kind);
 
+// The names of a whole CSV list given as text (standard input), read as
+// read_name_file reads a ListFile::Csv file.
+std::vector<std::string> names_from_csv_text(std::string text);
+
 // Names from pasted text, split at line breaks, else at commas, else at blanks;
 // pieces without a dot are ignored; bytes that are not UTF-8 are dropped. First
 // occurrences only.

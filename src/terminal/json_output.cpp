@@ -35,4 +35,41 @@ nlohmann::json check_result(const checker::DomainCheckResult& result) {
     };
 }
 
+// ---- Valuation: `appraise` and `flip` ---------------------------------------------
+
+nlohmann::json domain_score(const valuation::DomainScore& score) {
+    return {
+        {"domain", score.domain},
+        {"total_score", score.total_score},
+        {"estimated_value_usd", score.estimated_value_usd},
+        {"investment_rating", score.investment_rating},
+        {"length_score", score.length_score},
+        {"tld_score", score.tld_score},
+        {"keyword_score", score.keyword_score},
+        {"pronounceability_score", score.pronounceability_score},
+        {"brandability_score", score.brandability_score},
+    };
+}
+
+nlohmann::json appraisal_result(const valuation::AppraisalResult& result, std::size_t rank) {
+    return {
+        {"rank", rank},
+        {"domain", result.domain},
+        {"score", result.score ? domain_score(*result.score) : nlohmann::json(nullptr)},
+        {"error", result.error},
+    };
+}
+
+nlohmann::json flip_analysis(std::string_view domain, const valuation::FlipAnalysis& flip) {
+    return {
+        {"domain", domain},
+        {"purchase_price", flip.purchase_price},
+        {"estimated_value", flip.estimated_value},
+        {"roi_percent", flip.roi_percent},
+        {"profit", flip.profit},
+        {"suggested_listing", flip.suggested_listing},
+        {"breakeven_months", flip.breakeven_months},
+    };
+}
+
 }  // namespace domain_quorvel::cli::json_output

@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 
+#include "core/domain_name.hpp"
 #include "core/domain_text.hpp"
+#include "core/foundation/money.hpp"
 
 namespace domain_quorvel::valuation {
 namespace {
@@ -88,6 +90,88 @@ void print_comparison_table(const std::vector<DomainScore>& scores, console::Con
     }
     out.print();
     out.print(table);
+}
+
+}  // namespace domain_quorvel::valuation
+
+namespace domain_quorvel::valuation {
+namespace {
+
+// A refused name can be any length: the table shows its start only.
+std::string shown_name(const std::string& domain) {
+    return console::escape(domain_text::truncate(domain_name::printable(domain), 60));
+}
+
+// The colour of a return: green from 200 %, yellow from 50 %, else red.
+std::string_view roi_color(double roi_percent) {
+    if (roi_percent >= 200) return "green";
+    if (roi_percent >= 50) return "yellow";
+    return "red";
+}
+
+}  // namespace
+
+void print_appraisal_table(const std::vector<AppraisalResult>& results, std::size_t shown,
+                           console::Console& out) {
+    using console::Justify;
+    const std::size_t rows = shown == 0 ? results.size() : std::min(shown, results.size());
+    console::Table table;
+    table.title = "[heading]Bulk Appraisal[/heading]";
+    table.expand = true;
+    table.add_column({.header = "#", .style = "muted", .justify = Justify::Right});
+    table.add_column({.header = "Domain", .style = "bold"});
+    table.add_column({.header = "Score", .justify = Justify::Right});
+    table.add_column({.header = "Value", .justify = Justify::Right});
+    table.add_column({.header = "Inv.", .justify = Justify::Right});
+    table.add_column({.header = "Len", .justify = Justify::Right});
+    table.add_column({.header = "TLD", .justify = Justify::Right});
+    for (std::size_t i = 0; i < rows; ++i) {
+        const AppraisalResult& r = results[i];
+        const std::string rank = std::to_string(i + 1);
+        if (!r.score) {
+            table.add_row({rank, shown_name(r.domain) + console::markup("\n[error]{}[/error]", r.error),
+                           "-", "-", "-", "-", "-"});
+            continue;
+        }
+        const DomainScore& s = *r.score;
+        const auto c = score_color(s.total_score);
+        table.add_row({rank, console::escape(r.domain),
+                       fmt::format("[{}]{}[/{}]", c, format_fixed(s.total_score, 0), c),
+                       money::format_whole_dollars(s.estimated_value_usd),
+                       fmt::format("{}/10", s.investment_rating), format_fixed(s.length_score, 0),
+                       format_fixed(s.tld_score, 0)});
+    }
+    out.print();
+    out.print(table);
+    if (rows < results.size()) {
+        out.print(fmt::format("[muted]… {} more (use --top 0 for all)[/muted]",
+                              results.size() - rows));
+    }
+}
+
+void print_flip_analysis(std::string_view domain, const FlipAnalysis& flip, bool estimated,
+                         console::Console& out) {
+    const std::string_view c = roi_color(flip.roi_percent);
+    console::Table grid;
+    grid.box = false;
+    grid.show_header = false;
+    grid.add_column({.style = "muted"});
+    grid.add_column({.style = "bold"});
+    grid.add_row({"Domain:", console::escape(std::string(domain))});
+    grid.add_row({"Purchase Price:", money::format_dollars(flip.purchase_price, 2, true)});
+    grid.add_row({"Estimated Value:",
+                  money::format_whole_dollars(flip.estimated_value) +
+                      (estimated ? " [muted](estimate)[/muted]" : "")});
+    grid.add_row({"Profit:", fmt::format("[{}]{}[/{}]", c,
+                                         money::format_whole_dollars(flip.profit), c)});
+    grid.add_row({"ROI:", fmt::format("[{}]{}%[/{}]", c, format_fixed(flip.roi_percent, 1), c)});
+    grid.add_row({"Suggested Listing:", money::format_whole_dollars(flip.suggested_listing)});
+    grid.add_row({"Breakeven:", fmt::format("{} months", flip.breakeven_months)});
+    console::Panel panel(std::make_shared<console::Table>(std::move(grid)));
+    panel.title = "[heading]Flip Calculator[/heading]";
+    panel.border_style = std::string(c);
+    out.print();
+    out.print(panel);
 }
 
 }  // namespace domain_quorvel::valuation
