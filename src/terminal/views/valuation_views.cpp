@@ -115,34 +115,65 @@ void print_appraisal_table(const std::vector<AppraisalResult>& results, std::siz
                            console::Console& out) {
     using console::Justify;
     const std::size_t rows = shown == 0 ? results.size() : std::min(shown, results.size());
-    console::Table table;
-    table.title = "[heading]Bulk Appraisal[/heading]";
-    table.expand = true;
-    table.add_column({.header = "#", .style = "muted", .justify = Justify::Right});
-    table.add_column({.header = "Domain", .style = "bold"});
-    table.add_column({.header = "Score", .justify = Justify::Right});
-    table.add_column({.header = "Value", .justify = Justify::Right});
-    table.add_column({.header = "Inv.", .justify = Justify::Right});
-    table.add_column({.header = "Len", .justify = Justify::Right});
-    table.add_column({.header = "TLD", .justify = Justify::Right});
+
+    // The value column's width is known before any row is laid out.
+    int value_width = 5;
     for (std::size_t i = 0; i < rows; ++i) {
+        if (const auto& s = results[i].score) {
+            value_width = std::max(
+                value_width, static_cast<int>(money::format_whole_dollars(s->estimated_value_usd).size()));
+        }
+    }
+    auto cells = [&](std::size_t i) -> std::vector<std::string> {
         const AppraisalResult& r = results[i];
-        const std::string rank = std::to_string(i + 1);
         if (!r.score) {
-            table.add_row({rank, shown_name(r.domain) + console::markup("\n[error]{}[/error]", r.error),
-                           "-", "-", "-", "-", "-"});
-            continue;
+            return {std::to_string(i + 1),
+                    shown_name(r.domain) + console::markup("\n[error]{}[/error]", r.error),
+                    "-", "-", "-", "-", "-"};
         }
         const DomainScore& s = *r.score;
         const auto c = score_color(s.total_score);
-        table.add_row({rank, console::escape(r.domain),
-                       fmt::format("[{}]{}[/{}]", c, format_fixed(s.total_score, 0), c),
-                       money::format_whole_dollars(s.estimated_value_usd),
-                       fmt::format("{}/10", s.investment_rating), format_fixed(s.length_score, 0),
-                       format_fixed(s.tld_score, 0)});
-    }
+        return {std::to_string(i + 1), console::escape(r.domain),
+                fmt::format("[{}]{}[/{}]", c, format_fixed(s.total_score, 0), c),
+                money::format_whole_dollars(s.estimated_value_usd),
+                fmt::format("{}/10", s.investment_rating), format_fixed(s.length_score, 0),
+                format_fixed(s.tld_score, 0)};
+    };
+    const int rank_width = std::max(1, static_cast<int>(std::to_string(rows).size()));
+    // 8 borders and a blank either side of each of the 7 cells.
+    const int fixed = 22 + rank_width + 5 + value_width + 5 + 3 + 3;
+    const int domain_width = std::max(12, out.width() - fixed);
+
+    // A long list is laid out a block of rows at a time, every block with the same
+    // widths, and the blocks joined into one table: memory stays small.
+    constexpr std::size_t BLOCK_ROWS = 1000;
     out.print();
-    out.print(table);
+    for (std::size_t start = 0; start == 0 || start < rows; start += BLOCK_ROWS) {
+        const std::size_t end = std::min(rows, start + BLOCK_ROWS);
+        console::Table table;
+        if (start == 0) table.title = "[heading]Bulk Appraisal[/heading]";
+        table.show_header = start == 0;
+        table.add_column({.header = "#", .style = "muted", .justify = Justify::Right, .width = rank_width});
+        table.add_column({.header = "Domain", .style = "bold", .width = domain_width});
+        table.add_column({.header = "Score", .justify = Justify::Right, .width = 5});
+        table.add_column({.header = "Value", .justify = Justify::Right, .width = value_width});
+        table.add_column({.header = "Inv.", .justify = Justify::Right, .width = 5});
+        table.add_column({.header = "Len", .justify = Justify::Right, .width = 3});
+        table.add_column({.header = "TLD", .justify = Justify::Right, .width = 3});
+        for (std::size_t i = start; i < end; ++i) {
+            table.add_row(cells(i));
+        }
+        const auto lines = table.render_lines(out.width());
+        // Later blocks lose their top border, all but the last their bottom border.
+        const std::size_t from = start == 0 ? 0 : 1;
+        const std::size_t to = end == rows ? lines.size() : lines.size() - 1;
+        std::string text;
+        for (std::size_t k = from; k < to; ++k) {
+            text += lines[k].render(out.color());
+            text += '\n';
+        }
+        out.write(text);
+    }
     if (rows < results.size()) {
         out.print(fmt::format("[muted]… {} more (use --top 0 for all)[/muted]",
                               results.size() - rows));
