@@ -215,8 +215,16 @@ int appraise(const Invocation& inv, Consoles& io) {
         std::optional<console::Progress> progress;
         valuation::BulkAppraiser::ProgressCallback advance;
         if (!json && io.out.is_terminal()) {
-            progress.emplace(io.out, "Appraising domains...", static_cast<int>(valid.size()));
-            advance = [&](std::size_t, std::size_t) { progress->advance(); };
+            progress.emplace(io.out, "Appraising domains", static_cast<int>(valid.size()));
+            // Each advance redraws the line: a long list moves it in steps of
+            // a fraction of a percent rather than a million times.
+            const std::size_t step = std::max<std::size_t>(1, valid.size() / 500);
+            advance = [&progress, step, shown = std::size_t{0}](std::size_t done,
+                                                                std::size_t total) mutable {
+                if (done % step != 0 && done != total) return;
+                progress->advance(static_cast<int>(done - shown));
+                shown = done;
+            };
         }
         results = valuation::BulkAppraiser().appraise_batch(valid, advance);
         if (progress) progress->stop();
