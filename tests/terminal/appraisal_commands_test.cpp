@@ -67,6 +67,29 @@ private:
     std::streambuf* old_;
 };
 
+// A command line that fails: `status` and `message` (standard output or error),
+// and the same with --json after the command's name, with nothing then on
+// standard output. Gives the standard error of the plain run.
+std::string expect_failure(const std::vector<std::string>& args, int status,
+                           const std::string& message) {
+    auto r = dq_test::run_cli(args, 200);
+    EXPECT_EQ(r.status, status) << message;
+    EXPECT_TRUE(contains(r.out + r.err, message)) << message << "\n" << r.out << r.err;
+    std::vector<std::string> with_json = args;
+    with_json.insert(with_json.begin() + 1, "--json");
+    auto j = dq_test::run_cli(with_json, 200);
+    EXPECT_EQ(j.status, status) << message;
+    EXPECT_EQ(j.out, "") << message;
+    EXPECT_TRUE(contains(j.err, message)) << message << "\n" << j.err;
+    return r.err;
+}
+
+struct FailureCase {
+    std::vector<std::string> args;
+    int status;
+    std::string message;  // on standard output, or standard error for usage errors
+};
+
 class CommandTest : public ::testing::Test {
 protected:
     CommandTest() { config::initialize_at(home_.path()); }
@@ -259,12 +282,7 @@ TEST_F(AppraiseCommand, BadInputEndsWithAClearMessage) {
     const std::string invalid = file("invalid.txt", "not a name.com\n-bad-.com\n").string();
     const std::string list_file = list();
     const std::string under_file = (fs::path(list_file) / "x.csv").string();
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-        std::string message;  // on standard output, or standard error for usage errors
-    };
-    for (const Case& c : std::vector<Case>{
+    for (const FailureCase& c : std::vector<FailureCase>{
              {{"appraise", "/no/such/list.txt"}, 1, "File not found: /no/such/list.txt"},
              {{"appraise", empty}, 1, "No domains found in file."},
              {{"appraise", words}, 1, "No domains found in file."},
@@ -278,16 +296,7 @@ TEST_F(AppraiseCommand, BadInputEndsWithAClearMessage) {
              {{"appraise", list_file, "--top", "ten"}, 2, "'ten' is not a valid integer."},
              {{"appraise"}, 2, "Missing argument 'FILE'."},
          }) {
-        auto r = dq_test::run_cli(c.args, 200);
-        EXPECT_EQ(r.status, c.status) << c.args.back();
-        EXPECT_TRUE(contains(r.out + r.err, c.message)) << c.message << "\n" << r.out << r.err;
-        // The same under --json: nothing on standard output, the message on standard error.
-        auto args = c.args;
-        args.push_back("--json");
-        auto j = dq_test::run_cli(args, 200);
-        EXPECT_EQ(j.status, c.status) << c.args.back();
-        EXPECT_EQ(j.out, "") << c.args.back();
-        EXPECT_TRUE(contains(j.err, c.message)) << c.message << "\n" << j.err;
+        expect_failure(c.args, c.status, c.message);
     }
 }
 
@@ -338,42 +347,28 @@ TEST_F(FlipCommand, PanelShowsTheFiguresOfANameWithItsTld) {
 }
 
 TEST_F(FlipCommand, BadPricesAreUsageErrors) {
-    struct Case {
-        std::vector<std::string> options;
-        int status;
-        std::string message;
+    const std::vector<std::string> flip{"flip", "example.com"};
+    auto with = [&](std::vector<std::string> options) {
+        options.insert(options.begin(), flip.begin(), flip.end());
+        return options;
     };
-    for (const Case& c : std::vector<Case>{
-             {{"--price", "abc"}, 2, "Invalid value for '--price' / '-p': 'abc' is not a valid amount."},
-             {{"--price", ""}, 2, "'' is not a valid amount."},
-             {{"--price", "inf"}, 2, "'inf' is not a valid amount."},
-             {{"--price", "nan"}, 2, "'nan' is not a valid amount."},
-             {{"--price", "1e400"}, 2, "'1e400' is not a valid amount."},
-             {{"--price", "12abc"}, 2, "'12abc' is not a valid amount."},
-             {{"--price", "-5"}, 2, "Invalid value for '--price' / '-p': -5 is not in the range x>=0."},
-             {{"--price", "10", "--value", "-1"}, 2, "Invalid value for '--value': -1 is not in the range x>=0."},
-             {{}, 2, "Missing option '--price' / '-p'."},
-             {{"--price"}, 2, "requires an argument"},
+    for (const FailureCase& c : std::vector<FailureCase>{
+             {with({"--price", "abc"}), 2, "Invalid value for '--price' / '-p': 'abc' is not a valid amount."},
+             {with({"--price", ""}), 2, "'' is not a valid amount."},
+             {with({"--price", "inf"}), 2, "'inf' is not a valid amount."},
+             {with({"--price", "nan"}), 2, "'nan' is not a valid amount."},
+             {with({"--price", "1e400"}), 2, "'1e400' is not a valid amount."},
+             {with({"--price", "12abc"}), 2, "'12abc' is not a valid amount."},
+             {with({"--price", "-5"}), 2, "Invalid value for '--price' / '-p': -5 is not in the range x>=0."},
+             {with({"--price", "10", "--value", "-1"}), 2, "Invalid value for '--value': -1 is not in the range x>=0."},
+             {with({}), 2, "Missing option '--price' / '-p'."},
+             {with({"--price"}), 2, "requires an argument"},
          }) {
-        for (bool as_json : {false, true}) {
-            std::vector<std::string> args{"flip", "example.com"};
-            if (as_json) args.push_back("--json");
-            args.insert(args.end(), c.options.begin(), c.options.end());
-            auto r = dq_test::run_cli(args);
-            EXPECT_EQ(r.status, c.status) << c.message;
-            EXPECT_EQ(r.out, "") << c.message;
-            EXPECT_TRUE(contains(r.err, c.message)) << c.message << "\n" << r.err;
-            EXPECT_TRUE(contains(r.err, "Usage: domainquorvel flip [OPTIONS] NAME")) << r.err;
-        }
+        const std::string err = expect_failure(c.args, c.status, c.message);
+        EXPECT_TRUE(contains(err, "Usage: domainquorvel flip [OPTIONS] NAME")) << err;
     }
     // A name that is none is the command's own error.
-    auto r = dq_test::run_cli({"flip", "bad name", "-p", "10"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.out, "Not a valid domain name: bad name.com")) << r.out;
-    auto j = dq_test::run_cli({"flip", "bad name", "-p", "10", "--json"});
-    EXPECT_EQ(j.status, 1);
-    EXPECT_EQ(j.out, "");
-    EXPECT_TRUE(contains(j.err, "Not a valid domain name: bad name.com")) << j.err;
+    expect_failure({"flip", "bad name", "-p", "10"}, 1, "Not a valid domain name: bad name.com");
 }
 
 // ---- report --------------------------------------------------------------------------
@@ -462,25 +457,12 @@ TEST_F(ReportCommand, FailingServicesLeaveTheirSectionsOutWithWarnings) {
 TEST_F(ReportCommand, RefusedNameOrUnwritableTargetFails) {
     const std::string blocker = (home_.path() / "file").string();
     std::ofstream(blocker) << "x";
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-        std::string message;
-    };
-    for (const Case& c : std::vector<Case>{
+    for (const FailureCase& c : std::vector<FailureCase>{
              {{"report", "bad name"}, 1, "Not a valid domain name: bad name.com"},
              {{"report", "example.com", "-o", blocker + "/r.pdf"}, 1, "Cannot write '" + blocker + "/r.pdf'"},
              {{"report"}, 2, "Missing argument 'NAME'."},
          }) {
-        auto r = dq_test::run_cli(c.args, 200);
-        EXPECT_EQ(r.status, c.status) << c.message;
-        EXPECT_TRUE(contains(r.out + r.err, c.message)) << c.message << "\n" << r.out << r.err;
-        auto args = c.args;
-        args.push_back("--json");
-        auto j = dq_test::run_cli(args, 200);
-        EXPECT_EQ(j.status, c.status) << c.message;
-        EXPECT_EQ(j.out, "") << c.message;
-        EXPECT_TRUE(contains(j.err, c.message)) << c.message << "\n" << j.err;
+        expect_failure(c.args, c.status, c.message);
     }
 }
 
