@@ -69,10 +69,14 @@ std::optional<ExportFormat> format_named(std::string_view word) {
 
 std::string_view extension_of(ExportFormat f) {
     switch (f) {
-        case ExportFormat::Csv: return "csv";
-        case ExportFormat::Json: return "json";
-        case ExportFormat::Pdf: return "pdf";
-        case ExportFormat::None: break;
+        case ExportFormat::Csv:
+            return "csv";
+        case ExportFormat::Json:
+            return "json";
+        case ExportFormat::Pdf:
+            return "pdf";
+        case ExportFormat::None:
+            break;
     }
     return "";
 }
@@ -124,8 +128,8 @@ void print_appraisal_document(console::Console& out, const std::vector<Appraisal
     nlohmann::json head = {
         {"total", results.size()},
         {"shown", rows},
-        {"export_path", export_path ? nlohmann::json(platform::path_text(*export_path))
-                                    : nlohmann::json(nullptr)},
+        {"export_path",
+         export_path ? nlohmann::json(platform::path_text(*export_path)) : nlohmann::json(nullptr)},
     };
     std::string text = head.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     text.resize(text.size() - 2);  // the line break and closing brace; the rows follow
@@ -161,20 +165,25 @@ int appraise(const Invocation& inv, Consoles& io) {
     if (auto word = inv.text("--export")) {
         auto named = format_named(*word);
         if (!named) {
-            return usage_error(inv, io, fmt::format("Invalid value for '--export': '{}' is not one "
-                                                    "of 'csv', 'json', 'pdf'.", *word));
+            return usage_error(inv, io,
+                               fmt::format("Invalid value for '--export': '{}' is not one "
+                                           "of 'csv', 'json', 'pdf'.",
+                                           *word));
         }
         format = *named;
     }
     if (auto output = inv.text("--output")) {
-        if (output->empty()) return usage_error(inv, io, "Invalid value for '--output' / '-o': the path is empty.");
+        if (output->empty())
+            return usage_error(inv, io, "Invalid value for '--output' / '-o': the path is empty.");
         target = fs::u8path(*output);
         if (format == ExportFormat::None) {
             const std::string ext = target->extension().string();
             auto named = ext.empty() ? std::nullopt : format_named(std::string_view(ext).substr(1));
             if (!named) {
-                return usage_error(inv, io, fmt::format("Cannot tell the export format of '{}': "
-                                                        "add --export csv, json or pdf.", *output));
+                return usage_error(inv, io,
+                                   fmt::format("Cannot tell the export format of '{}': "
+                                               "add --export csv, json or pdf.",
+                                               *output));
             }
             format = *named;
         }
@@ -269,12 +278,13 @@ int appraise(const Invocation& inv, Consoles& io) {
 
     valuation::print_appraisal_table(results, shown, io.out);
     io.out.print();
-    io.out.print(fmt::format("[info]Appraised {}.[/info]",
-                             console::count_noun(static_cast<std::int64_t>(results.size() - refused_count),
-                                                 "domain")));
+    io.out.print(fmt::format(
+        "[info]Appraised {}.[/info]",
+        console::count_noun(static_cast<std::int64_t>(results.size() - refused_count), "domain")));
     if (refused_count > 0) {
-        io.out.print(fmt::format("[warning]Not valid domain names: {} (not scored, listed last).[/warning]",
-                                 refused_count));
+        io.out.print(
+            fmt::format("[warning]Not valid domain names: {} (not scored, listed last).[/warning]",
+                        refused_count));
     }
     if (!export_problem.empty()) {
         io.out.print(export_problem);
@@ -310,18 +320,22 @@ ReportData gather_report_data(const std::string& domain, console::Console& warn)
         if (history.is_registered || history.is_free()) {
             data.history = std::move(history);
         } else {
-            warn.print(markup("[warning]Registration lookup failed: {}. The report has no "
-                              "registration section.[/warning]",
-                              history.error_message.empty() ? "no answer" : history.error_message));
+            warn.print(
+                markup("[warning]Registration lookup failed: {}. The report has no "
+                       "registration section.[/warning]",
+                       history.error_message.empty() ? "no answer" : history.error_message));
         }
     } catch (const std::exception& e) {
-        warn.print(markup("[warning]Registration lookup failed: {}. The report has no "
-                          "registration section.[/warning]", e.what()));
+        warn.print(
+            markup("[warning]Registration lookup failed: {}. The report has no "
+                   "registration section.[/warning]",
+                   e.what()));
     }
     data.seo = intelligence::SEOMetricsProvider().get_metrics(domain);
     if (data.seo->source == "heuristic") {
-        warn.print("[warning]No SEO service had figures for this name: the SEO section is an "
-                   "estimate from the name alone.[/warning]");
+        warn.print(
+            "[warning]No SEO service had figures for this name: the SEO section is an "
+            "estimate from the name alone.[/warning]");
     }
     data.aftermarket = intelligence::get_aftermarket_prices(domain);
     try {
@@ -329,8 +343,10 @@ ReportData gather_report_data(const std::string& domain, console::Console& warn)
         data.snapshots = tracker.get_history(domain);
         tracker.close();
     } catch (const std::exception& e) {
-        warn.print(markup("[warning]WHOIS snapshots could not be read: {}. The report has no "
-                          "WHOIS history section.[/warning]", e.what()));
+        warn.print(
+            markup("[warning]WHOIS snapshots could not be read: {}. The report has no "
+                   "WHOIS history section.[/warning]",
+                   e.what()));
     }
     return data;
 }
@@ -344,7 +360,8 @@ int report(const Invocation& inv, Consoles& io) {
     if (!domain) return 1;
     fs::path path;
     if (auto output = inv.text("--output")) {
-        if (output->empty()) return usage_error(inv, io, "Invalid value for '--output' / '-o': the path is empty.");
+        if (output->empty())
+            return usage_error(inv, io, "Invalid value for '--output' / '-o': the path is empty.");
         path = fs::u8path(*output);
     } else {
         path = reports::report_file_path(config::paths().EXPORT_DIR, *domain,
@@ -370,8 +387,9 @@ int report(const Invocation& inv, Consoles& io) {
         data = gather_report_data(*domain, io.err);
     }
     try {
-        generator->generate_report(path, *domain, valuation::DomainEstimator().score_domain(*domain),
-                                   data.history, data.seo, data.aftermarket, data.snapshots);
+        generator->generate_report(path, *domain,
+                                   valuation::DomainEstimator().score_domain(*domain), data.history,
+                                   data.seo, data.aftermarket, data.snapshots);
     } catch (const fs::filesystem_error& e) {
         msg.print(markup("[error]Cannot write '{}': {}[/error]", platform::path_text(path),
                          e.code().message()));
@@ -401,8 +419,8 @@ std::variant<double, std::string> parse_amount(std::string_view typed) {
     const char* end = digits.data() + digits.size();
     auto [stop, ec] = std::from_chars(digits.data(), end, amount);
     // Only decimal numbers: "inf", "nan" and hexadecimal forms are no prices.
-    const bool decimal = !digits.empty() &&
-                         digits.find_first_not_of("0123456789.eE+-") == std::string::npos;
+    const bool decimal =
+        !digits.empty() && digits.find_first_not_of("0123456789.eE+-") == std::string::npos;
     if (!decimal || ec != std::errc{} || stop != end || !std::isfinite(amount)) {
         return fmt::format("'{}' is not a valid amount.", shown);
     }
@@ -417,7 +435,8 @@ int flip(const Invocation& inv, Consoles& io) {
     if (!price_text) return usage_error(inv, io, "Missing option '--price' / '-p'.");
     const auto price = parse_amount(*price_text);
     if (const auto* problem = std::get_if<std::string>(&price)) {
-        return usage_error(inv, io, fmt::format("Invalid value for '--price' / '-p': {}", *problem));
+        return usage_error(inv, io,
+                           fmt::format("Invalid value for '--price' / '-p': {}", *problem));
     }
     std::optional<double> value;
     if (const auto value_text = inv.text("--value")) {

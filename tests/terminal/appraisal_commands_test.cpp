@@ -56,7 +56,8 @@ bool have_pdftotext() { return std::system("pdftotext -v >/dev/null 2>&1") == 0;
 // Standard input replaced by `text` for the life of the object.
 class ScopedStdin {
 public:
-    explicit ScopedStdin(std::string text) : buffer_(std::move(text)), old_(std::cin.rdbuf(&buffer_)) {}
+    explicit ScopedStdin(std::string text)
+        : buffer_(std::move(text)), old_(std::cin.rdbuf(&buffer_)) {}
     ~ScopedStdin() {
         std::cin.rdbuf(old_);
         std::cin.clear();
@@ -127,7 +128,8 @@ TEST_F(AppraiseCommand, RanksTheNamesBestFirstWithRefusedNamesLast) {
     EXPECT_TRUE(contains(r.out, "$27,000 │  9/10 │  90 │  90 │")) << r.out;
     EXPECT_TRUE(contains(r.out, "Not a valid domain name (contains")) << r.out;
     EXPECT_EQ(r.out.find("example.com", example + 20), std::string::npos) << "listed once";
-    EXPECT_TRUE(contains(r.out, "Appraised 2 domains.\nNot valid domain names: 1 (not scored, listed last).\n"))
+    EXPECT_TRUE(contains(
+        r.out, "Appraised 2 domains.\nNot valid domain names: 1 (not scored, listed last).\n"))
         << r.out;
     // The table fits the terminal's 80 columns.
     std::istringstream lines(r.out);
@@ -289,7 +291,8 @@ TEST_F(AppraiseCommand, BadInputEndsWithAClearMessage) {
              {{"appraise", invalid}, 1, "No valid domain names to appraise (2 refused)."},
              {{"appraise", home_.path().string()}, 1, "Cannot read '"},
              {{"appraise", list_file, "-o", under_file}, 1, "Cannot write '" + under_file + "'"},
-             {{"appraise", list_file, "--export", "xml"}, 2,
+             {{"appraise", list_file, "--export", "xml"},
+              2,
               "Invalid value for '--export': 'xml' is not one of 'csv', 'json', 'pdf'."},
              {{"appraise", list_file, "-o", "ranked.txt"}, 2, "Cannot tell the export format"},
              {{"appraise", list_file, "--top", "-1"}, 2, "Invalid value for '--top'"},
@@ -343,7 +346,8 @@ TEST_F(FlipCommand, PanelShowsTheFiguresOfANameWithItsTld) {
     }
     auto loss = dq_test::run_cli({"flip", "example.com", "-p", "200", "-v", "150"}, 80);
     EXPECT_TRUE(contains(loss.out, "Profit:             $-50")) << loss.out;
-    EXPECT_TRUE(contains(loss.out, "Estimated Value:    $150 ")) << "the user's value is no estimate";
+    EXPECT_TRUE(contains(loss.out, "Estimated Value:    $150 "))
+        << "the user's value is no estimate";
 }
 
 TEST_F(FlipCommand, BadPricesAreUsageErrors) {
@@ -353,14 +357,17 @@ TEST_F(FlipCommand, BadPricesAreUsageErrors) {
         return options;
     };
     for (const FailureCase& c : std::vector<FailureCase>{
-             {with({"--price", "abc"}), 2, "Invalid value for '--price' / '-p': 'abc' is not a valid amount."},
+             {with({"--price", "abc"}), 2,
+              "Invalid value for '--price' / '-p': 'abc' is not a valid amount."},
              {with({"--price", ""}), 2, "'' is not a valid amount."},
              {with({"--price", "inf"}), 2, "'inf' is not a valid amount."},
              {with({"--price", "nan"}), 2, "'nan' is not a valid amount."},
              {with({"--price", "1e400"}), 2, "'1e400' is not a valid amount."},
              {with({"--price", "12abc"}), 2, "'12abc' is not a valid amount."},
-             {with({"--price", "-5"}), 2, "Invalid value for '--price' / '-p': -5 is not in the range x>=0."},
-             {with({"--price", "10", "--value", "-1"}), 2, "Invalid value for '--value': -1 is not in the range x>=0."},
+             {with({"--price", "-5"}), 2,
+              "Invalid value for '--price' / '-p': -5 is not in the range x>=0."},
+             {with({"--price", "10", "--value", "-1"}), 2,
+              "Invalid value for '--value': -1 is not in the range x>=0."},
              {with({}), 2, "Missing option '--price' / '-p'."},
              {with({"--price"}), 2, "requires an argument"},
          }) {
@@ -401,12 +408,12 @@ protected:
     // Every service answers: registered, ranked, listed for sale, with a stored snapshot.
     void all_services_answer() {
         whois_.reply("example.com", REGISTERED);
-        web_.set("/api/v1.0/getPageRank", {200, R"({"response":[{"page_rank_decimal":5}]})",
-                                           "application/json"});
+        web_.set("/api/v1.0/getPageRank",
+                 {200, R"({"response":[{"page_rank_decimal":5}]})", "application/json"});
         web_.set("/domainsearch/find", {200, R"(<script>{"listPrice": 2499}</script>)"});
         domain_quorvel::portfolio::WhoisTracker tracker;
-        tracker.record_snapshot("example.com", {{"registrar", "Old Registrar LLC"},
-                                                {"expiry_date", "2029-08-13"}});
+        tracker.record_snapshot(
+            "example.com", {{"registrar", "Old Registrar LLC"}, {"expiry_date", "2029-08-13"}});
         tracker.close();
     }
 
@@ -459,7 +466,9 @@ TEST_F(ReportCommand, RefusedNameOrUnwritableTargetFails) {
     std::ofstream(blocker) << "x";
     for (const FailureCase& c : std::vector<FailureCase>{
              {{"report", "bad name"}, 1, "Not a valid domain name: bad name.com"},
-             {{"report", "example.com", "-o", blocker + "/r.pdf"}, 1, "Cannot write '" + blocker + "/r.pdf'"},
+             {{"report", "example.com", "-o", blocker + "/r.pdf"},
+              1,
+              "Cannot write '" + blocker + "/r.pdf'"},
              {{"report"}, 2, "Missing argument 'NAME'."},
          }) {
         expect_failure(c.args, c.status, c.message);

@@ -121,7 +121,8 @@ void print_appraisal_table(const std::vector<AppraisalResult>& results, std::siz
     for (std::size_t i = 0; i < rows; ++i) {
         if (const auto& s = results[i].score) {
             value_width = std::max(
-                value_width, static_cast<int>(money::format_whole_dollars(s->estimated_value_usd).size()));
+                value_width,
+                static_cast<int>(money::format_whole_dollars(s->estimated_value_usd).size()));
         }
     }
     auto cells = [&](std::size_t i) -> std::vector<std::string> {
@@ -129,14 +130,20 @@ void print_appraisal_table(const std::vector<AppraisalResult>& results, std::siz
         if (!r.score) {
             return {std::to_string(i + 1),
                     shown_name(r.domain) + console::markup("\n[error]{}[/error]", r.error),
-                    "-", "-", "-", "-", "-"};
+                    "-",
+                    "-",
+                    "-",
+                    "-",
+                    "-"};
         }
         const DomainScore& s = *r.score;
         const auto c = score_color(s.total_score);
-        return {std::to_string(i + 1), console::escape(r.domain),
+        return {std::to_string(i + 1),
+                console::escape(r.domain),
                 fmt::format("[{}]{}[/{}]", c, format_fixed(s.total_score, 0), c),
                 money::format_whole_dollars(s.estimated_value_usd),
-                fmt::format("{}/10", s.investment_rating), format_fixed(s.length_score, 0),
+                fmt::format("{}/10", s.investment_rating),
+                format_fixed(s.length_score, 0),
                 format_fixed(s.tld_score, 0)};
     };
     const int rank_width = std::max(1, static_cast<int>(std::to_string(rows).size()));
@@ -153,7 +160,8 @@ void print_appraisal_table(const std::vector<AppraisalResult>& results, std::siz
         console::Table table;
         if (start == 0) table.title = "[heading]Bulk Appraisal[/heading]";
         table.show_header = start == 0;
-        table.add_column({.header = "#", .style = "muted", .justify = Justify::Right, .width = rank_width});
+        table.add_column(
+            {.header = "#", .style = "muted", .justify = Justify::Right, .width = rank_width});
         table.add_column({.header = "Domain", .style = "bold", .width = domain_width});
         table.add_column({.header = "Score", .justify = Justify::Right, .width = 5});
         table.add_column({.header = "Value", .justify = Justify::Right, .width = value_width});
@@ -175,8 +183,8 @@ void print_appraisal_table(const std::vector<AppraisalResult>& results, std::siz
         out.write(text);
     }
     if (rows < results.size()) {
-        out.print(fmt::format("[muted]… {} more (use --top 0 for all)[/muted]",
-                              results.size() - rows));
+        out.print(
+            fmt::format("[muted]… {} more (use --top 0 for all)[/muted]", results.size() - rows));
     }
 }
 
@@ -190,11 +198,10 @@ void print_flip_analysis(std::string_view domain, const FlipAnalysis& flip, bool
     grid.add_column({.style = "bold"});
     grid.add_row({"Domain:", console::escape(std::string(domain))});
     grid.add_row({"Purchase Price:", money::format_dollars(flip.purchase_price, 2, true)});
-    grid.add_row({"Estimated Value:",
-                  money::format_whole_dollars(flip.estimated_value) +
-                      (estimated ? " [muted](estimate)[/muted]" : "")});
-    grid.add_row({"Profit:", fmt::format("[{}]{}[/{}]", c,
-                                         money::format_whole_dollars(flip.profit), c)});
+    grid.add_row({"Estimated Value:", money::format_whole_dollars(flip.estimated_value) +
+                                          (estimated ? " [muted](estimate)[/muted]" : "")});
+    grid.add_row(
+        {"Profit:", fmt::format("[{}]{}[/{}]", c, money::format_whole_dollars(flip.profit), c)});
     grid.add_row({"ROI:", fmt::format("[{}]{}%[/{}]", c, format_fixed(flip.roi_percent, 1), c)});
     grid.add_row({"Suggested Listing:", money::format_whole_dollars(flip.suggested_listing)});
     grid.add_row({"Breakeven:", fmt::format("{} months", flip.breakeven_months)});
