@@ -419,6 +419,11 @@ std::vector<std::string> read_name_lines(std::string_view text, std::string_view
     return names_from_lines(without_bom(text));
 }
 
+std::vector<std::string> names_from_csv_text(std::string text) {
+    drop_invalid_utf8(text);
+    return names_from_csv(without_bom(text), "<stdin>");
+}
+
 std::vector<std::string> names_from_text(std::string_view text) {
     std::string clean(text);
     drop_invalid_utf8(clean);

@@ -53,6 +53,9 @@ std::vector<std::string> read_name_file(const std::filesystem::path& file, ListF
 // The names of a list given as text (standard input), read as a ListFile::Lines
 // file is; `origin` names the source in the error for text that is not UTF-8.
 std::vector<std::string> read_name_lines(std::string_view text, std::string_view origin);
+// The names of a whole CSV list given as text (standard input), read as
+// read_name_file reads a ListFile::Csv file.
+std::vector<std::string> names_from_csv_text(std::string text);
 
 // Names from pasted text, split at line breaks, else at commas, else at blanks;
 // pieces without a dot are ignored; bytes that are not UTF-8 are dropped. First

@@ -1,4 +1,5 @@
 #include "terminal/app.hpp"
+#include "terminal/appraisal_commands.hpp"
 #include "terminal/command_bodies.hpp"
 #include "terminal/completion.hpp"
 #include "terminal/json_output.hpp"
@@ -117,6 +118,27 @@ CommandSpec command_tree() {
              commands::compare},
             {"buy", "Get Hostinger purchase link and price estimate for a domain.",
              {{"DOMAIN", "Domain to get purchase info for"}}, {json_flag()}, {}, commands::buy},
+            {"appraise", "Appraise a list of domains: ranked by value, exported on request.",
+             {{"FILE", "Text or CSV file with the domains (- reads standard input)"}},
+             {integer("--top", "-n", 50, "Rows to show (0 = all); an export holds every row",
+                      std::pair{0, 1000000000}),
+              text("--export", "-e", std::nullopt, "Export format: csv, json or pdf"),
+              text("--output", "-o", std::nullopt,
+                   "Export file path (default: the export folder)"),
+              json_flag()},
+             {}, commands::appraise},
+            {"report", "Write the PDF intelligence report of a domain.",
+             {{"NAME", "Domain to report on"}},
+             {text("--output", "-o", std::nullopt, "Report file path (default: the export folder)"),
+              json_flag()},
+             {}, commands::report},
+            {"flip", "Calculate profit and ROI of buying a domain to resell it.",
+             {{"NAME", "Domain to buy and resell"}},
+             {text("--price", "-p", std::nullopt, "Purchase price in US dollars (required)"),
+              text("--value", "-v", std::nullopt,
+                   "Resale value in US dollars (default: the estimated value)"),
+              json_flag()},
+             {}, commands::flip},
             {"gui", "Launch the graphical user interface.", {}, {}, {}, [](const Invocation&, Consoles& io) { return open_window(io); }},
             {"menu", "Launch interactive menu mode.", {}, {}, {}, commands::menu},
             std::move(watchlist),

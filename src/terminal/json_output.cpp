@@ -88,9 +88,7 @@ nlohmann::json expiring_domain(const portfolio::ExpiringDomain& item) {
 
 // ---- Records of estimate, compare, history, suggest and buy ---------------------
 
-nlohmann::json valuation(const valuation::DomainScore& score) {
-    nlohmann::json breakdown = nlohmann::json::object();
-    for (const auto& [key, entry] : score.breakdown()) breakdown[key] = entry;
+nlohmann::json domain_score(const valuation::DomainScore& score) {
     return {
         {"domain", score.domain},
         {"total_score", score.total_score},
@@ -101,8 +99,15 @@ nlohmann::json valuation(const valuation::DomainScore& score) {
         {"keyword_score", score.keyword_score},
         {"pronounceability_score", score.pronounceability_score},
         {"brandability_score", score.brandability_score},
-        {"breakdown", std::move(breakdown)},
     };
+}
+
+nlohmann::json valuation(const valuation::DomainScore& score) {
+    nlohmann::json breakdown = nlohmann::json::object();
+    for (const auto& [key, entry] : score.breakdown()) breakdown[key] = entry;
+    nlohmann::json object = domain_score(score);
+    object["breakdown"] = std::move(breakdown);
+    return object;
 }
 
 nlohmann::json check_results(const std::vector<checker::DomainCheckResult>& results) {
@@ -173,6 +178,29 @@ nlohmann::json purchase_info(const purchase::HostingerIntegration& hostinger,
         {"purchase_link", hostinger.get_purchase_link(lookup.domain)},
         {"estimated_price", {{"registration", price.registration}, {"renew", price.renew}}},
         {"check", check_result(lookup)},
+    };
+}
+
+// ---- Valuation: `appraise` and `flip` ---------------------------------------------
+
+nlohmann::json appraisal_result(const valuation::AppraisalResult& result, std::size_t rank) {
+    return {
+        {"rank", rank},
+        {"domain", result.domain},
+        {"score", result.score ? domain_score(*result.score) : nlohmann::json(nullptr)},
+        {"error", result.error},
+    };
+}
+
+nlohmann::json flip_analysis(std::string_view domain, const valuation::FlipAnalysis& flip) {
+    return {
+        {"domain", domain},
+        {"purchase_price", flip.purchase_price},
+        {"estimated_value", flip.estimated_value},
+        {"roi_percent", flip.roi_percent},
+        {"profit", flip.profit},
+        {"suggested_listing", flip.suggested_listing},
+        {"breakeven_months", flip.breakeven_months},
     };
 }
 

@@ -3,11 +3,12 @@
 // on standard output (or one object per line for a stream of results), with the
 // field names of the core's records, never colour, banner or progress.
 
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include <vector>
 
 #include "core/checker/checker.hpp"
 #include "core/portfolio/database.hpp"
@@ -16,7 +17,9 @@
 #include "core/generation/ai_suggest.hpp"
 #include "core/intelligence/history.hpp"
 #include "core/purchase/hostinger.hpp"
+#include "core/valuation/bulk_appraisal.hpp"
 #include "core/valuation/estimator.hpp"
+#include "core/valuation/flipper.hpp"
 #include "terminal/console/console.hpp"
 
 namespace domain_quorvel::cli::json_output {
@@ -85,5 +88,18 @@ nlohmann::json suggestions(const std::vector<generation::AISuggestion>& suggesti
 // in US dollars) and check, the lookup result behind is_available.
 nlohmann::json purchase_info(const purchase::HostingerIntegration& hostinger,
                              const checker::DomainCheckResult& lookup);
+// ---- Valuation: `appraise` and `flip` ---------------------------------------------
+
+// A score: domain, total_score, estimated_value_usd, investment_rating, length_score,
+// tld_score, keyword_score, pronounceability_score, brandability_score.
+nlohmann::json domain_score(const valuation::DomainScore& score);
+
+// An appraised name: rank (1 for the best), domain, score (domain_score, or null
+// when the name was not scored) and error (empty when it was).
+nlohmann::json appraisal_result(const valuation::AppraisalResult& result, std::size_t rank);
+
+// The flip figures of a name: domain, purchase_price, estimated_value, roi_percent,
+// profit, suggested_listing, breakeven_months.
+nlohmann::json flip_analysis(std::string_view domain, const valuation::FlipAnalysis& flip);
 
 }  // namespace domain_quorvel::cli::json_output

@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 
+#include "core/domain_name.hpp"
 #include "core/domain_text.hpp"
+#include "core/foundation/money.hpp"
 
 namespace domain_quorvel::valuation {
 namespace {
@@ -88,6 +90,126 @@ void print_comparison_table(const std::vector<DomainScore>& scores, console::Con
     }
     out.print();
     out.print(table);
+}
+
+}  // namespace domain_quorvel::valuation
+
+namespace domain_quorvel::valuation {
+namespace {
+
+// A refused name can be any length: the table shows its start only.
+std::string shown_name(const std::string& domain) {
+    return console::escape(domain_text::truncate(domain_name::printable(domain), 60));
+}
+
+// The colour of a return: green from 200 %, yellow from 50 %, else red.
+std::string_view roi_color(double roi_percent) {
+    if (roi_percent >= 200) return "green";
+    if (roi_percent >= 50) return "yellow";
+    return "red";
+}
+
+}  // namespace
+
+void print_appraisal_table(const std::vector<AppraisalResult>& results, std::size_t shown,
+                           console::Console& out) {
+    using console::Justify;
+    const std::size_t rows = shown == 0 ? results.size() : std::min(shown, results.size());
+
+    // The value column's width is known before any row is laid out.
+    int value_width = 5;
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (const auto& s = results[i].score) {
+            value_width = std::max(
+                value_width,
+                static_cast<int>(money::format_whole_dollars(s->estimated_value_usd).size()));
+        }
+    }
+    auto cells = [&](std::size_t i) -> std::vector<std::string> {
+        const AppraisalResult& r = results[i];
+        if (!r.score) {
+            return {std::to_string(i + 1),
+                    shown_name(r.domain) + console::markup("\n[error]{}[/error]", r.error),
+                    "-",
+                    "-",
+                    "-",
+                    "-",
+                    "-"};
+        }
+        const DomainScore& s = *r.score;
+        const auto c = score_color(s.total_score);
+        return {std::to_string(i + 1),
+                console::escape(r.domain),
+                fmt::format("[{}]{}[/{}]", c, format_fixed(s.total_score, 0), c),
+                money::format_whole_dollars(s.estimated_value_usd),
+                fmt::format("{}/10", s.investment_rating),
+                format_fixed(s.length_score, 0),
+                format_fixed(s.tld_score, 0)};
+    };
+    const int rank_width = std::max(1, static_cast<int>(std::to_string(rows).size()));
+    // 8 borders and a blank either side of each of the 7 cells.
+    const int fixed = 22 + rank_width + 5 + value_width + 5 + 3 + 3;
+    const int domain_width = std::max(12, out.width() - fixed);
+
+    // A long list is laid out a block of rows at a time, every block with the same
+    // widths, and the blocks joined into one table: memory stays small.
+    constexpr std::size_t BLOCK_ROWS = 1000;
+    out.print();
+    for (std::size_t start = 0; start == 0 || start < rows; start += BLOCK_ROWS) {
+        const std::size_t end = std::min(rows, start + BLOCK_ROWS);
+        console::Table table;
+        if (start == 0) table.title = "[heading]Bulk Appraisal[/heading]";
+        table.show_header = start == 0;
+        table.add_column(
+            {.header = "#", .style = "muted", .justify = Justify::Right, .width = rank_width});
+        table.add_column({.header = "Domain", .style = "bold", .width = domain_width});
+        table.add_column({.header = "Score", .justify = Justify::Right, .width = 5});
+        table.add_column({.header = "Value", .justify = Justify::Right, .width = value_width});
+        table.add_column({.header = "Inv.", .justify = Justify::Right, .width = 5});
+        table.add_column({.header = "Len", .justify = Justify::Right, .width = 3});
+        table.add_column({.header = "TLD", .justify = Justify::Right, .width = 3});
+        for (std::size_t i = start; i < end; ++i) {
+            table.add_row(cells(i));
+        }
+        const auto lines = table.render_lines(out.width());
+        // Later blocks lose their top border, all but the last their bottom border.
+        const std::size_t from = start == 0 ? 0 : 1;
+        const std::size_t to = end == rows ? lines.size() : lines.size() - 1;
+        std::string text;
+        for (std::size_t k = from; k < to; ++k) {
+            text += lines[k].render(out.color());
+            text += '\n';
+        }
+        out.write(text);
+    }
+    if (rows < results.size()) {
+        out.print(
+            fmt::format("[muted]… {} more (use --top 0 for all)[/muted]", results.size() - rows));
+    }
+}
+
+void print_flip_analysis(std::string_view domain, const FlipAnalysis& flip, bool estimated,
+                         console::Console& out) {
+    const std::string_view c = roi_color(flip.roi_percent);
+    console::Table grid;
+    grid.box = false;
+    grid.show_header = false;
+    grid.add_column({.style = "muted"});
+    grid.add_column({.style = "bold"});
+    grid.add_row({"Domain:", console::escape(std::string(domain))});
+    grid.add_row({"Purchase Price:", money::format_dollars(flip.purchase_price, 2, true)});
+    grid.add_row({"Estimated Value:", money::format_whole_dollars(flip.estimated_value) +
+                                          (estimated ? " [muted](estimate)[/muted]" : "")});
+    grid.add_row(
+        {"Profit:", fmt::format("[{}]{}[/{}]", c, money::format_whole_dollars(flip.profit), c)});
+    grid.add_row({"ROI:", fmt::format("[{}]{}%[/{}]", c, format_fixed(flip.roi_percent, 1), c)});
+    grid.add_row({"Suggested Listing:", money::format_whole_dollars(flip.suggested_listing)});
+    grid.add_row({"Breakeven:", fmt::format("{} months", flip.breakeven_months)});
+    console::Panel panel(std::make_shared<console::Table>(std::move(grid)));
+    panel.title = "[heading]Flip Calculator[/heading]";
+    panel.border_style = std::string(c);
+    out.print();
+    out.print(panel);
 }
 
 }  // namespace domain_quorvel::valuation

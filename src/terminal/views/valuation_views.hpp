@@ -1,9 +1,13 @@
 #pragma once
 // The terminal's views of the estimator's scores.
 
+#include <cstddef>
+#include <string_view>
 #include <vector>
 
+#include "core/valuation/bulk_appraisal.hpp"
 #include "core/valuation/estimator.hpp"
+#include "core/valuation/flipper.hpp"
 #include "terminal/console/console.hpp"
 
 namespace domain_quorvel::valuation {
@@ -13,5 +17,16 @@ void print_score_report(const DomainScore& score, console::Console& console);
 
 // The ranked table, one row per score in the given order.
 void print_comparison_table(const std::vector<DomainScore>& scores, console::Console& console);
+
+// The ranked appraisal table: rank, domain, score, value, rating, length and TLD
+// sub-scores of the first `shown` results (every result when `shown` is 0); a
+// failed result shows its error. When rows are left out, a line says how many.
+void print_appraisal_table(const std::vector<AppraisalResult>& results, std::size_t shown,
+                           console::Console& console);
+
+// The flip calculator's figures for `domain` in a panel; `estimated` says the
+// value is the estimator's rather than the user's.
+void print_flip_analysis(std::string_view domain, const FlipAnalysis& flip, bool estimated,
+                         console::Console& console);
 
 }  // namespace domain_quorvel::valuation
