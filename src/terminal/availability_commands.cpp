@@ -1,5 +1,7 @@
 // `check` and `batch`: is a name free?
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -149,7 +151,7 @@ std::vector<DomainCheckResult> BatchNames::merge(std::vector<DomainCheckResult> 
 int check(const Invocation& inv, Consoles& io) {
     auto& out = io.out;
     std::string domain = domain_text::parse_domain(inv.argument("DOMAIN"));
-    checker::DomainChecker checker;
+    checker::DomainChecker checker({.dns_first = inv.flag("--dns-first")});
 
     if (inv.flag("--variants")) {
         if (!valid_variant_base(domain, out)) return 1;
@@ -187,6 +189,10 @@ int check(const Invocation& inv, Consoles& io) {
     out.print(fmt::format("  {}  {}", status_cell(r.status), console::escape(r.domain)));
     switch (r.status) {
         case DomainStatus::REGISTERED:
+            if (r.source == "dns") {  // no registrar or dates: WHOIS was not asked
+                out.print(markup("  [muted]Name servers:[/muted] {}", strings::join(r.name_servers, ", ")));
+                break;
+            }
             out.print(markup("  [muted]Registrar:[/muted] {}", r.registrar.empty() ? "Unknown" : r.registrar));
             out.print(markup("  [muted]Created:[/muted]   {}", r.creation_date.empty() ? "N/A" : r.creation_date));
             out.print(markup("  [muted]Expires:[/muted]   {}", r.expiry_date.empty() ? "N/A" : r.expiry_date));
@@ -226,9 +232,11 @@ int batch(const Invocation& inv, Consoles& io) {
     out.print();
 
     const BatchNames names = sort_batch_names(domains);
-    warn_batch_duration(names.valid.size(), out);
+    const bool dns_first = inv.flag("--dns-first");
+    if (!dns_first) warn_batch_duration(names.valid.size(), out);  // with DNS first most names may need no WHOIS
 
-    checker::DomainChecker checker;
+    checker::DomainChecker checker({.dns_first = dns_first});
+    std::atomic<int> by_dns = 0;  // answers from DNS cost no WHOIS time
     std::vector<DomainCheckResult> results;
     bool interrupted = false;
     {
@@ -236,12 +244,18 @@ int batch(const Invocation& inv, Consoles& io) {
         interruption::CancelOnInterrupt ctrl_c;
         console::Progress progress(
             out, "Checking domains...", static_cast<int>(names.valid.size()),
-            [](int done, int total, double elapsed) {
-                return checker::batch_seconds_left(static_cast<size_t>(done),
-                                                   static_cast<size_t>(total), elapsed);
+            [&by_dns](int done, int total, double elapsed) {
+                const int dns = std::min(by_dns.load(), done);
+                return checker::batch_seconds_left(static_cast<size_t>(done - dns),
+                                                   static_cast<size_t>(total - dns), elapsed);
             });
         results = checker.check_batch(
-            names.valid, [&](const DomainCheckResult&) { progress.advance(); }, ctrl_c.token());
+            names.valid,
+            [&](const DomainCheckResult& r) {
+                if (r.source == "dns") ++by_dns;
+                progress.advance();
+            },
+            ctrl_c.token());
         progress.stop();
         interrupted = ctrl_c.interrupted();
     }

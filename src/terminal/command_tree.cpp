@@ -21,6 +21,9 @@ OptionSpec integer(std::string l, std::string s, int def, std::string help,
 
 // --json: the command prints JSON on standard output instead of its tables.
 [[maybe_unused]] OptionSpec json_flag() { return flag("--json", "", std::string(json_output::OPTION_HELP)); }
+OptionSpec dns_first_flag() {
+    return flag("--dns-first", "", "Ask DNS first: a name with name servers is taken, without a WHOIS lookup");
+}
 
 }  // namespace
 
@@ -61,9 +64,9 @@ CommandSpec command_tree() {
         {
             {"check", "Check if a domain name is available.",
              {{"DOMAIN", "Domain name to check (e.g., example.com)"}},
-             {flag("--variants", "-v", "Check all common TLD variants")}, {}, commands::check},
+             {flag("--variants", "-v", "Check all common TLD variants"), dns_first_flag()}, {}, commands::check},
             {"batch", "Batch check domains from a text file.",
-             {{"FILE", "Path to text file with one domain per line"}}, {}, {}, commands::batch},
+             {{"FILE", "Path to text file with one domain per line"}}, {dns_first_flag()}, {}, commands::batch},
             {"history", "Show domain history and intelligence report.",
              {{"DOMAIN", "Domain to analyze"}}, {}, {}, commands::history},
             {"suggest", "Get AI-powered domain name suggestions.",
