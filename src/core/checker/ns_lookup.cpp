@@ -181,6 +181,7 @@ private:
         std::vector<NsAnswer>* answers;
         std::size_t outstanding = 0;
         std::size_t silent_in_a_row = 0;
+        bool any_reply = false;  // the server has answered something
     };
     struct Query {
         Run* run;
@@ -230,8 +231,9 @@ private:
         }
         // Silence (time-outs, refused connections) in a row means the server is not there.
         const bool silent = status == ARES_ETIMEOUT || status == ARES_ECONNREFUSED;
-        run.silent_in_a_row = silent ? run.silent_in_a_row + 1 : 0;
         if (status == ARES_ECANCELLED || status == ARES_EDESTRUCTION) return;
+        run.silent_in_a_row = silent ? run.silent_in_a_row + 1 : 0;
+        run.any_reply = run.any_reply || !silent;
         answer.elapsed_ms = ms_since(q->start);
         (*run.answers)[q->index] = std::move(answer);
     }
@@ -253,7 +255,10 @@ private:
                 unusable = true;
                 warn_unusable(fmt::format("{} queries in a row got no answer", state.silent_in_a_row));
             }
-            while (!unusable && next < names.size() && state.outstanding < options_.max_outstanding) {
+            // Until the server has answered once, a time-out holds back further queries:
+            // a server that is not there costs one window of time-outs, not many.
+            const bool probing = !state.any_reply && state.silent_in_a_row > 0;
+            while (!unusable && !probing && next < names.size() && state.outstanding < options_.max_outstanding) {
                 const std::size_t i = next++;
                 auto ascii = ascii_name(names[i]);
                 if (!ascii) {

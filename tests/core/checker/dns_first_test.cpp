@@ -198,9 +198,8 @@ TEST(NsLookupOverUdp, ASilentServerIsGivenUpAfterOneWindowOfTimeOuts) {
     for (int i = 0; i < 40; ++i) names.push_back("name" + std::to_string(i) + ".com");
     auto answers = quick_lookup(dns.address(), 4)->lookup(names, {});
     for (const auto& a : answers) EXPECT_EQ(a.verdict, NsVerdict::NoAnswer);
-    // Four time-outs in a row stop the lookup: no more than two windows were sent.
-    EXPECT_LE(dns.queries().size(), 8u);
-    EXPECT_GE(dns.queries().size(), 4u);
+    // The first window of four timed out and nothing more was sent.
+    EXPECT_EQ(dns.queries().size(), 4u);
 }
 
 TEST(NsLookupOverUdp, UnusableServersGiveNoAnswerForEveryName) {
