@@ -10,7 +10,6 @@
 // --real waits for real instead (for a small run that checks the model).
 // Prints one line: key=value pairs.
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,31 +22,9 @@
 
 #include "core/checker/checker.hpp"
 #include "core/foundation/config.hpp"
+#include "fakes/no_wait_clock.hpp"  // records the waits instead of sleeping
 
 using namespace domain_quorvel;
-
-namespace {
-
-// Waits pass at once; their virtual time is added up. Every wait in the rate
-// limiter lets exactly its own length drain, so the total is the time the limiter
-// would have held the batch.
-class RecordingClock : public WaitClock {
-public:
-    time_point now() const override { return start_ + std::chrono::nanoseconds(waited_ns_.load()); }
-    void wait_for(std::condition_variable&, std::unique_lock<std::mutex>& lock, duration timeout) const override {
-        waited_ns_ += std::chrono::duration_cast<std::chrono::nanoseconds>(timeout).count();
-        lock.unlock();
-        std::this_thread::yield();
-        lock.lock();
-    }
-    double waited_seconds() const { return static_cast<double>(waited_ns_.load()) / 1e9; }
-
-private:
-    time_point start_ = std::chrono::steady_clock::now();
-    mutable std::atomic<long long> waited_ns_{0};
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -73,7 +50,7 @@ int main(int argc, char** argv) {
         names.push_back(fmt::format("{}{}.com", taken ? "taken" : "free", i));
     }
 
-    auto clock = std::make_shared<RecordingClock>();
+    auto clock = std::make_shared<dq_fakes::NoWaitClock>();
     checker::CheckerOptions options;
     options.dns_first = dns_first;
     if (!real) options.clock = clock;

@@ -16,6 +16,7 @@
 #include "fakes/fake_dns_server.hpp"
 #include "fakes/fake_rdap_server.hpp"
 #include "fakes/fake_whois_server.hpp"
+#include "fakes/no_wait_clock.hpp"
 
 using namespace domain_quorvel;
 using namespace domain_quorvel::checker;
@@ -40,23 +41,6 @@ std::unique_ptr<NsLookup> quick_lookup(const std::string& server, std::size_t ma
     return make_ns_lookup({.server = server, .max_outstanding = max_outstanding,
                            .try_timeout = std::chrono::milliseconds(150), .tries = 1});
 }
-
-// Waits pass at once; their total is kept.
-class RecordingClock : public WaitClock {
-public:
-    time_point now() const override { return start_ + std::chrono::nanoseconds(waited_ns_.load()); }
-    void wait_for(std::condition_variable&, std::unique_lock<std::mutex>& lock, duration timeout) const override {
-        waited_ns_ += std::chrono::duration_cast<std::chrono::nanoseconds>(timeout).count();
-        lock.unlock();
-        std::this_thread::yield();
-        lock.lock();
-    }
-    double waited_seconds() const { return static_cast<double>(waited_ns_.load()) / 1e9; }
-
-private:
-    time_point start_ = std::chrono::steady_clock::now();
-    mutable std::atomic<long long> waited_ns_{0};
-};
 
 // An NsLookup with scripted verdicts; it records the names it was asked.
 class ScriptedNsLookup : public NsLookup {
@@ -120,7 +104,7 @@ protected:
     dq_fakes::FakeWhoisServer whois_;
     dq_fakes::FakeRdapServer rdap_;
     std::shared_ptr<ScriptedNsLookup> dns_ = std::make_shared<ScriptedNsLookup>();
-    std::shared_ptr<RecordingClock> clock_ = std::make_shared<RecordingClock>();
+    std::shared_ptr<dq_fakes::NoWaitClock> clock_ = std::make_shared<dq_fakes::NoWaitClock>();
 };
 
 }  // namespace
@@ -305,7 +289,7 @@ TEST_F(DnsFirst, OnlyWhoisLookupsCountAgainstTheRateLimit) {
     EXPECT_EQ(clock_->waited_seconds(), 0.0);
     for (const auto& r : results) EXPECT_TRUE(r.checked) << r.domain;
 
-    clock_ = std::make_shared<RecordingClock>();
+    clock_ = std::make_shared<dq_fakes::NoWaitClock>();
     dns_->verdicts.clear();
     make_checker().check_batch(names);
     EXPECT_NEAR(clock_->waited_seconds(), 90.0, 6.0);
