@@ -37,7 +37,7 @@ struct DomainCheckResult {
     std::string expiry_date;
     std::vector<std::string> name_servers;
     std::string raw_whois;  // registered names answered by WHOIS only
-    std::string source;     // "whois" or "rdap"
+    std::string source;     // "whois", "rdap" or "dns" (dns_first: NS records found, nothing else filled)
     std::string error_message;
     double check_time_ms = 0.0;
     // False when the lookup was cancelled before it gave an answer: status UNKNOWN,

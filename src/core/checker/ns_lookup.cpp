@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <mutex>
 #include <optional>
 
 #include <fmt/format.h>
 
 #include "core/foundation/log.hpp"
+#include "core/foundation/platform/platform.hpp"
 #include "core/foundation/platform/sockets.hpp"
 #include "core/foundation/strings.hpp"
 
@@ -28,6 +28,54 @@ constexpr int RCODE_NXDOMAIN = 3;
 constexpr int RCODE_REFUSED = 5;
 // How often the wait for replies looks at the cancel token.
 constexpr std::chrono::milliseconds CANCEL_POLL{100};
+
+// c-ares, loaded on first use like libcurl: only --dns-first needs it, and every
+// other command starts without it.
+struct CaresLibrary {
+    decltype(&ares_library_init) library_init = nullptr;
+    decltype(&ares_init_options) init_options = nullptr;
+    decltype(&ares_destroy) destroy = nullptr;
+    decltype(&ares_cancel) cancel = nullptr;
+    decltype(&ares_get_servers_ports) get_servers_ports = nullptr;
+    decltype(&ares_set_servers_ports_csv) set_servers_ports_csv = nullptr;
+    decltype(&ares_free_data) free_data = nullptr;
+    decltype(&ares_query) query = nullptr;
+    decltype(&ares_getsock) getsock = nullptr;
+    decltype(&ares_timeout) timeout = nullptr;
+    decltype(&ares_process_fd) process_fd = nullptr;
+    decltype(&ares_expand_name) expand_name = nullptr;
+    decltype(&ares_free_string) free_string = nullptr;
+    decltype(&ares_strerror) strerror = nullptr;
+    bool loaded = false;
+    int init_status = ARES_SUCCESS;
+};
+
+template <class Fn>
+bool bind(void* library, Fn& fn, const char* name) {
+    fn = reinterpret_cast<Fn>(platform::library_symbol(library, name));
+    return fn != nullptr;
+}
+
+// Throws std::runtime_error when the library cannot be loaded or started.
+const CaresLibrary& cares() {
+    static const CaresLibrary lib = [] {
+        CaresLibrary l;
+        void* h = platform::load_library({"libcares.so.2", "libcares.so", "cares.dll", "libcares-2.dll"});
+        l.loaded = h && bind(h, l.library_init, "ares_library_init") &&
+                   bind(h, l.init_options, "ares_init_options") && bind(h, l.destroy, "ares_destroy") &&
+                   bind(h, l.cancel, "ares_cancel") && bind(h, l.get_servers_ports, "ares_get_servers_ports") &&
+                   bind(h, l.set_servers_ports_csv, "ares_set_servers_ports_csv") &&
+                   bind(h, l.free_data, "ares_free_data") && bind(h, l.query, "ares_query") &&
+                   bind(h, l.getsock, "ares_getsock") && bind(h, l.timeout, "ares_timeout") &&
+                   bind(h, l.process_fd, "ares_process_fd") && bind(h, l.expand_name, "ares_expand_name") &&
+                   bind(h, l.free_string, "ares_free_string") && bind(h, l.strerror, "ares_strerror");
+        if (l.loaded) l.init_status = l.library_init(ARES_LIB_INIT_ALL);
+        return l;
+    }();
+    if (!lib.loaded) throw std::runtime_error("the c-ares library could not be loaded");
+    if (lib.init_status != ARES_SUCCESS) throw std::runtime_error(lib.strerror(lib.init_status));
+    return lib;
+}
 
 double ms_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -52,9 +100,9 @@ std::optional<std::string> expand_name(const unsigned char* at, const unsigned c
     if (at >= reply + size) return std::nullopt;
     char* text = nullptr;
     long used = 0;
-    if (ares_expand_name(at, reply, static_cast<int>(size), &text, &used) != ARES_SUCCESS) return std::nullopt;
+    if (cares().expand_name(at, reply, static_cast<int>(size), &text, &used) != ARES_SUCCESS) return std::nullopt;
     std::string name(text);
-    ares_free_string(text);
+    cares().free_string(text);
     *next = at + used;
     return without_final_dot(strings::ascii_lower(name));
 }
@@ -74,13 +122,6 @@ std::optional<std::string> ascii_name(const std::string& name) {
     std::string ascii(out);
     idn2_free(out);
     return without_final_dot(strings::ascii_lower(ascii));
-}
-
-void init_library() {
-    static std::once_flag once;
-    static int rc = ARES_SUCCESS;
-    std::call_once(once, [] { rc = ares_library_init(ARES_LIB_INIT_ALL); });
-    if (rc != ARES_SUCCESS) throw std::runtime_error(ares_strerror(rc));
 }
 
 // host[:port] as c-ares reads a server list: "1.2.3.4:53", "[::1]:53", "::1".
@@ -132,10 +173,10 @@ public:
         ares_options o{};
         o.timeout = static_cast<int>(options.try_timeout.count());
         o.tries = tries;
-        const int rc = ares_init_options(&channel_, &o, ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES);
-        if (rc != ARES_SUCCESS) throw std::runtime_error(ares_strerror(rc));
+        const int rc = cares().init_options(&channel_, &o, ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES);
+        if (rc != ARES_SUCCESS) throw std::runtime_error(cares().strerror(rc));
     }
-    ~Channel() { ares_destroy(channel_); }
+    ~Channel() { cares().destroy(channel_); }
     Channel(const Channel&) = delete;
     Channel& operator=(const Channel&) = delete;
 
@@ -143,10 +184,10 @@ public:
 
     int server_count() const {
         ares_addr_port_node* list = nullptr;
-        if (ares_get_servers_ports(channel_, &list) != ARES_SUCCESS) return 0;
+        if (cares().get_servers_ports(channel_, &list) != ARES_SUCCESS) return 0;
         int n = 0;
         for (auto* node = list; node; node = node->next) ++n;
-        ares_free_data(list);
+        cares().free_data(list);
         return n;
     }
 
@@ -191,7 +232,6 @@ private:
     };
 
     std::unique_ptr<Channel> open_channel() {
-        init_library();
         auto channel = std::make_unique<Channel>(options_, options_.tries);
         if (!options_.server.empty()) {
             std::string csv;
@@ -200,10 +240,10 @@ private:
             } catch (const std::exception& e) {
                 throw std::runtime_error(fmt::format("DOMAIN_QUORVEL_DNS_SERVER '{}': {}", options_.server, e.what()));
             }
-            const int rc = ares_set_servers_ports_csv(channel->get(), csv.c_str());
+            const int rc = cares().set_servers_ports_csv(channel->get(), csv.c_str());
             if (rc != ARES_SUCCESS) {
                 throw std::runtime_error(
-                    fmt::format("DOMAIN_QUORVEL_DNS_SERVER '{}': {}", options_.server, ares_strerror(rc)));
+                    fmt::format("DOMAIN_QUORVEL_DNS_SERVER '{}': {}", options_.server, cares().strerror(rc)));
             }
         } else if (const int servers = channel->server_count(); servers > 1 && options_.tries > 1) {
             // Several resolvers: each is asked once, so a silent query still ends soon.
@@ -227,7 +267,7 @@ private:
         if (reply && size > 0) {
             answer = read_ns_reply(q->name, reply, static_cast<std::size_t>(size));
         } else {
-            answer = no_answer(status == ARES_ETIMEOUT ? "timeout" : ares_strerror(status));
+            answer = no_answer(status == ARES_ETIMEOUT ? "timeout" : cares().strerror(status));
         }
         // Silence (time-outs, refused connections) in a row means the server is not there.
         const bool silent = status == ARES_ETIMEOUT || status == ARES_ECONNREFUSED;
@@ -248,7 +288,7 @@ private:
         std::vector<platform::PolledSocket> polled;
         for (;;) {
             if (cancel.stop_requested()) {
-                ares_cancel(channel.get());
+                cares().cancel(channel.get());
                 throw Cancelled();
             }
             if (!unusable && state.silent_in_a_row >= options_.max_outstanding) {
@@ -267,13 +307,13 @@ private:
                 }
                 queries.push_back({&state, i, *ascii, std::chrono::steady_clock::now()});
                 ++state.outstanding;
-                ares_query(channel.get(), queries.back().name.c_str(), CLASS_IN, TYPE_NS, &on_reply,
+                cares().query(channel.get(), queries.back().name.c_str(), CLASS_IN, TYPE_NS, &on_reply,
                            &queries.back());
             }
             if (state.outstanding == 0 && (unusable || next >= names.size())) break;
 
             ares_socket_t sockets[ARES_GETSOCK_MAXNUM];
-            const int bits = ares_getsock(channel.get(), sockets, ARES_GETSOCK_MAXNUM);
+            const int bits = cares().getsock(channel.get(), sockets, ARES_GETSOCK_MAXNUM);
             polled.clear();
             for (int s = 0; s < ARES_GETSOCK_MAXNUM; ++s) {
                 const bool r = ARES_GETSOCK_READABLE(bits, s);
@@ -284,15 +324,15 @@ private:
             timeval limit{};
             limit.tv_usec = static_cast<decltype(limit.tv_usec)>(CANCEL_POLL.count() * 1000);
             timeval wait{};
-            const timeval* t = ares_timeout(channel.get(), &limit, &wait);
+            const timeval* t = cares().timeout(channel.get(), &limit, &wait);
             const auto timeout = std::chrono::milliseconds(t->tv_sec * 1000 + (t->tv_usec + 999) / 1000);
             if (platform::poll_sockets(polled, timeout) == 0) {
-                ares_process_fd(channel.get(), ARES_SOCKET_BAD, ARES_SOCKET_BAD);  // time-outs
+                cares().process_fd(channel.get(), ARES_SOCKET_BAD, ARES_SOCKET_BAD);  // time-outs
                 continue;
             }
             for (const auto& p : polled) {
                 if (!p.readable && !p.writable) continue;
-                ares_process_fd(channel.get(), p.readable ? static_cast<ares_socket_t>(p.handle) : ARES_SOCKET_BAD,
+                cares().process_fd(channel.get(), p.readable ? static_cast<ares_socket_t>(p.handle) : ARES_SOCKET_BAD,
                                 p.writable ? static_cast<ares_socket_t>(p.handle) : ARES_SOCKET_BAD);
             }
         }
