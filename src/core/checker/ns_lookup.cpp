@@ -308,9 +308,9 @@ private:
                 queries.push_back({&state, i, *ascii, std::chrono::steady_clock::now()});
                 ++state.outstanding;
                 cares().query(channel.get(), queries.back().name.c_str(), CLASS_IN, TYPE_NS, &on_reply,
-                           &queries.back());
+                              &queries.back());
             }
-            if (state.outstanding == 0 && (unusable || next >= names.size())) break;
+            if (state.outstanding == 0 && (unusable || probing || next >= names.size())) break;
 
             ares_socket_t sockets[ARES_GETSOCK_MAXNUM];
             const int bits = cares().getsock(channel.get(), sockets, ARES_GETSOCK_MAXNUM);
@@ -332,8 +332,9 @@ private:
             }
             for (const auto& p : polled) {
                 if (!p.readable && !p.writable) continue;
-                cares().process_fd(channel.get(), p.readable ? static_cast<ares_socket_t>(p.handle) : ARES_SOCKET_BAD,
-                                p.writable ? static_cast<ares_socket_t>(p.handle) : ARES_SOCKET_BAD);
+                cares().process_fd(channel.get(),
+                                   p.readable ? static_cast<ares_socket_t>(p.handle) : ARES_SOCKET_BAD,
+                                   p.writable ? static_cast<ares_socket_t>(p.handle) : ARES_SOCKET_BAD);
             }
         }
         for (std::size_t i = next; i < names.size(); ++i) answers[i] = no_answer("DNS gave no answers");
