@@ -14,6 +14,8 @@ pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 # libcurl; only their headers are needed at build time.
 find_path(HPDF_INCLUDE_DIR hpdf.h REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+# c-ares (the NS lookups of --dns-first) is loaded on first use too.
+pkg_check_modules(CARES REQUIRED libcares)
 
 # CLI11 is header-only in Debian.
 find_path(CLI11_INCLUDE_DIR CLI/CLI.hpp REQUIRED)

@@ -1,6 +1,7 @@
 // `check` and `batch`: is a name free?
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -58,8 +59,9 @@ std::vector<std::string> result_cells(const DomainCheckResult& r, bool with_time
 }
 
 // The checker options that the flags of `check` and `batch` choose.
-checker::CheckerOptions lookup_options([[maybe_unused]] const Invocation& inv) {
+checker::CheckerOptions lookup_options(const Invocation& inv) {
     checker::CheckerOptions options;
+    options.dns_first = inv.flag("--dns-first");
     return options;
 }
 
@@ -86,17 +88,21 @@ Lookups look_up(const BatchNames& names, checker::DomainChecker& checker,
                 console::Console* progress_on, const checker::DomainChecker::Callback& each = {}) {
     Lookups run;
     interruption::CancelOnInterrupt ctrl_c;
+    std::atomic<int> by_dns = 0;  // answers from DNS cost no WHOIS time
     std::optional<console::Progress> progress;
     if (progress_on) {
         progress.emplace(*progress_on, "Checking domains...", static_cast<int>(names.valid.size()),
-                         [](int done, int total, double elapsed) {
-                             return checker::batch_seconds_left(static_cast<size_t>(done),
-                                                                static_cast<size_t>(total), elapsed);
+                         [&by_dns](int done, int total, double elapsed) {
+                             const int dns = std::min(by_dns.load(), done);
+                             return checker::batch_seconds_left(static_cast<size_t>(done - dns),
+                                                                static_cast<size_t>(total - dns),
+                                                                elapsed);
                          });
     }
     auto checked = checker.check_batch(
         names.valid,
         [&](const DomainCheckResult& r) {
+            if (r.source == "dns") ++by_dns;
             if (progress) progress->advance();
             if (each) each(r);
         },
@@ -146,7 +152,7 @@ int check_several(const std::vector<std::string>& names, const std::string& head
         out.print(heading);
         out.print();
     }
-    warn_batch_duration(sorted.valid.size(), out);
+    warn_batch_duration(sorted.valid.size(), checker, out);
     const Lookups run = look_up(sorted, checker, json ? nullptr : &out);
     if (json) {
         json_output::print_document(io.out, json_output::check_results(run.results));
@@ -182,6 +188,12 @@ console::Table results_table(const std::vector<DomainCheckResult>& results, bool
     add_result_columns(table, with_time);
     for (const auto& r : results) table.add_row(result_cells(r, with_time));
     return table;
+}
+
+void warn_batch_duration(size_t names, const checker::DomainChecker& checker,
+                         console::Console& out) {
+    // With DNS first most names may need no WHOIS lookup at all.
+    if (!checker.options().dns_first) warn_batch_duration(names, out);
 }
 
 void warn_batch_duration(size_t names, console::Console& out) {
@@ -335,6 +347,10 @@ int check(const Invocation& inv, Consoles& io) {
     out.print(fmt::format("  {}  {}", status_cell(r.status), console::escape(r.domain)));
     switch (r.status) {
         case DomainStatus::REGISTERED:
+            if (r.source == "dns") {  // no registrar or dates: WHOIS was not asked
+                out.print(markup("  [muted]Name servers:[/muted] {}", strings::join(r.name_servers, ", ")));
+                break;
+            }
             out.print(markup("  [muted]Registrar:[/muted] {}", r.registrar.empty() ? "Unknown" : r.registrar));
             out.print(markup("  [muted]Created:[/muted]   {}", r.creation_date.empty() ? "N/A" : r.creation_date));
             out.print(markup("  [muted]Expires:[/muted]   {}", r.expiry_date.empty() ? "N/A" : r.expiry_date));
@@ -388,9 +404,9 @@ int batch(const Invocation& inv, Consoles& io) {
     }
 
     const BatchNames names = sort_batch_names(domains);
-    warn_batch_duration(names.valid.size(), out);
-
     checker::DomainChecker checker(lookup_options(inv));
+    warn_batch_duration(names.valid.size(), checker, out);
+
     if (json) {
         // One line per name as its answer arrives: the refused names at once, then
         // the lookups in the order they finish; after Ctrl-C the names not looked up.

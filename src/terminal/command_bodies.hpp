@@ -89,6 +89,9 @@ BatchNames sort_batch_names(const std::vector<std::string>& names);
 // Before a batch of `names` lookups that the WHOIS rate limit makes take more
 // than a minute: a line saying how long it will take at least.
 void warn_batch_duration(size_t names, console::Console& out);
+// The same, unless `checker` asks DNS first (then most names may need no WHOIS lookup).
+void warn_batch_duration(size_t names, const checker::DomainChecker& checker,
+                         console::Console& out);
 
 // A warning line when the lookup could not tell whether the name is free (the
 // purchase card then shows it as taken).

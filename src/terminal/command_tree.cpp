@@ -29,6 +29,9 @@ OptionSpec optional_integer(std::string l, std::string s, std::string help,
 
 // --json: the command prints JSON on standard output instead of its tables.
 [[maybe_unused]] OptionSpec json_flag() { return flag("--json", "", std::string(json_output::OPTION_HELP)); }
+OptionSpec dns_first_flag() {
+    return flag("--dns-first", "", "Ask DNS first: a name with name servers is taken, without a WHOIS lookup");
+}
 
 }  // namespace
 
@@ -93,12 +96,12 @@ CommandSpec command_tree() {
              {{.name = "DOMAINS",
                .help = "Domain name to check (e.g., example.com); several names give one table",
                .many = true}},
-             {flag("--variants", "-v", "Check all common TLD variants"),
+             {flag("--variants", "-v", "Check all common TLD variants"), dns_first_flag(),
               json_flag()},
              {}, commands::check},
             {"batch", "Batch check domains from a text file.",
              {{"FILE", "Path to text file with one domain per line, or - for standard input"}},
-             {json_flag()},
+             {dns_first_flag(), json_flag()},
              {}, commands::batch},
             {"history", "Show domain history and intelligence report.",
              {{"DOMAIN", "Domain to analyze"}}, {json_flag()}, {}, commands::history},

@@ -24,6 +24,9 @@ public:
         lock.lock();
     }
 
+    // The time that all waits so far would have taken for real.
+    double waited_seconds() const { return static_cast<double>(offset_.load()) / 1e9; }
+
 private:
     time_point start_ = std::chrono::steady_clock::now();
     mutable std::atomic<long long> offset_{0};

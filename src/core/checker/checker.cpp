@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "core/checker/ns_lookup.hpp"
 #include "core/foundation/config.hpp"
 #include "core/foundation/json_input.hpp"
 #include "core/foundation/log.hpp"
@@ -134,6 +135,10 @@ DomainChecker::DomainChecker(CheckerOptions options) : options_(std::move(option
     if (options_.rdap_url.empty()) options_.rdap_url = config::settings().RDAP_BOOTSTRAP_URL;
     if (options_.whois_server.empty()) options_.whois_server = config::settings().WHOIS_SERVER;
     if (!options_.clock) options_.clock = steady_clock();
+    if (options_.dns_server.empty()) options_.dns_server = config::settings().DNS_SERVER;
+    if (options_.dns_first && !options_.ns_lookup) {
+        options_.ns_lookup = make_ns_lookup({.server = options_.dns_server});
+    }
 }
 
 DomainChecker::~DomainChecker() = default;
@@ -235,7 +240,34 @@ DomainCheckResult DomainChecker::_check_rdap(const std::string& domain,
     return result;
 }
 
+std::vector<std::optional<DomainCheckResult>> DomainChecker::delegated_(const std::vector<std::string>& domains,
+                                                                       const CancelToken& cancel) {
+    std::vector<std::optional<DomainCheckResult>> out(domains.size());
+    std::vector<NsAnswer> answers = options_.ns_lookup->lookup(domains, cancel);
+    for (size_t i = 0; i < domains.size() && i < answers.size(); ++i) {
+        if (answers[i].verdict != NsVerdict::Delegated) {
+            logger().debug("DNS gives no delegation for {} ({}); asking WHOIS", domains[i], answers[i].detail);
+            continue;
+        }
+        DomainCheckResult r;
+        r.domain = domains[i];
+        r.status = DomainStatus::REGISTERED;
+        r.source = "dns";
+        r.name_servers = std::move(answers[i].name_servers);
+        r.check_time_ms = answers[i].elapsed_ms;
+        out[i] = std::move(r);
+    }
+    return out;
+}
+
 DomainCheckResult DomainChecker::check_single(const std::string& domain, const CancelToken& cancel) {
+    if (options_.dns_first) {
+        try {
+            if (auto found = delegated_({domain}, cancel); found.front()) return std::move(*found.front());
+        } catch (const Cancelled&) {
+            return not_checked(domain);
+        }
+    }
     DomainCheckResult whois_result = _check_whois(domain, cancel);
     if (whois_result.status != DomainStatus::ERROR) return whois_result;
     if (cancel.stop_requested()) return not_checked(domain);
@@ -276,6 +308,25 @@ std::vector<DomainCheckResult> DomainChecker::check_batch(const std::vector<std:
     std::stop_callback follow(cancel, [&stop_source] { stop_source.request_stop(); });
     const CancelToken stop = stop_source.get_token();
 
+    // Names that DNS finds delegated are answered before any WHOIS lookup starts.
+    std::vector<size_t> pending;
+    std::vector<std::optional<DomainCheckResult>> found(domains.size());
+    if (options_.dns_first) {
+        try {
+            found = delegated_(domains, stop);
+        } catch (const Cancelled&) {
+            return results;
+        }
+    }
+    for (size_t i = 0; i < domains.size(); ++i) {
+        if (!found[i]) {
+            pending.push_back(i);
+            continue;
+        }
+        results[i] = std::move(*found[i]);
+        if (callback) callback(results[i]);  // nothing is in flight yet: a throw simply ends the batch
+    }
+
     auto task = [&, whois_limiter, rdap_limiter](size_t index) {
         DomainCheckResult r = not_checked(domains[index]);
         if (whois_limiter->acquire(stop)) {
@@ -296,11 +347,11 @@ std::vector<DomainCheckResult> DomainChecker::check_batch(const std::vector<std:
     std::vector<std::thread> workers(domains.size());
     size_t next = 0, in_flight = 0, completed = 0;
     std::exception_ptr failure;
-    while (completed < domains.size()) {
+    while (completed < pending.size()) {
         while (!stop.stop_requested() &&
                in_flight < static_cast<size_t>(config::BATCH_CONCURRENCY) &&
-               next < domains.size()) {
-            workers[next] = std::thread(task, next);
+               next < pending.size()) {
+            workers[pending[next]] = std::thread(task, pending[next]);
             ++next;
             ++in_flight;
         }

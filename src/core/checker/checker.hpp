@@ -1,7 +1,8 @@
 #pragma once
 // Availability checking: is a name free, taken, or could that not be told?
 // WHOIS is asked first; RDAP only when WHOIS fails. Batches run a few lookups
-// at once under per-batch leaky-bucket rate limits.
+// at once under per-batch leaky-bucket rate limits. With dns_first, DNS is asked
+// for every name's NS records before any of that (see CheckerOptions).
 
 #include <chrono>
 #include <functional>
@@ -17,6 +18,8 @@
 #include "core/checker/rate_limiter.hpp"
 
 namespace domain_quorvel::checker {
+
+class NsLookup;
 
 enum class DomainStatus { AVAILABLE, REGISTERED, ERROR, UNKNOWN };
 
@@ -34,7 +37,7 @@ struct DomainCheckResult {
     std::string expiry_date;
     std::vector<std::string> name_servers;
     std::string raw_whois;  // registered names answered by WHOIS only
-    std::string source;     // "whois" or "rdap"
+    std::string source;     // "whois", "rdap" or "dns" (dns_first: NS records found, nothing else filled)
     std::string error_message;
     double check_time_ms = 0.0;
     // False when the lookup was cancelled before it gave an answer: status UNKNOWN,
@@ -54,6 +57,8 @@ struct CheckerOptions {
     // REGISTERED (source "dns") and costs no WHOIS query; every other name is
     // looked up exactly as without it. DNS never makes a name AVAILABLE.
     bool dns_first = false;
+    std::string dns_server;  // host[:port] for every NS query; empty: the configured override or the system's resolvers
+    std::shared_ptr<NsLookup> ns_lookup;  // empty: the c-ares lookup, made with dns_server
 };
 
 class DomainChecker {
@@ -70,7 +75,8 @@ public:
 
     // One result per name, in input order. At most BATCH_CONCURRENCY lookups at
     // once; `callback` runs on the calling thread as each name finishes (for
-    // progress). The caller stops a batch through `cancel`: once it is cancelled no
+    // progress). With dns_first the names that DNS finds delegated are answered
+    // (and seen by `callback`) first, before any WHOIS lookup. The caller stops a batch through `cancel`: once it is cancelled no
     // further lookup starts, waits in the rate limiters end, lookups in flight end
     // soon, and the batch returns: answered names keep their results, the others
     // are not_checked (the callback does not see them). A callback that throws
@@ -90,11 +96,18 @@ public:
     DomainCheckResult _check_whois(const std::string& domain, const CancelToken& cancel = {});
     DomainCheckResult _check_rdap(const std::string& domain, const CancelToken& cancel = {});
 
+    const CheckerOptions& options() const { return options_; }
+
     // The limiters of the latest batch (empty before the first batch).
     const std::shared_ptr<RateLimiter>& whois_limiter() const { return whois_limiter_; }
     const std::shared_ptr<RateLimiter>& rdap_limiter() const { return rdap_limiter_; }
 
 private:
+    // With dns_first: for each name the "dns" result when it is delegated, else
+    // nothing. Throws Cancelled.
+    std::vector<std::optional<DomainCheckResult>> delegated_(const std::vector<std::string>& domains,
+                                                            const CancelToken& cancel);
+
     CheckerOptions options_;
     std::shared_ptr<RateLimiter> whois_limiter_;
     std::shared_ptr<RateLimiter> rdap_limiter_;

@@ -111,6 +111,7 @@ struct Settings {
     std::string HOSTINGER_SEARCH_URL{DEFAULT_HOSTINGER_SEARCH_URL};
     std::string UPDATE_CHECK_URL{DEFAULT_UPDATE_CHECK_URL};
     std::string WHOIS_SERVER;  // host[:port]; when set, every WHOIS query goes there
+    std::string DNS_SERVER;    // host[:port]; when set, every NS query of --dns-first goes there (UDP)
     std::string ANTHROPIC_BASE_URL{DEFAULT_ANTHROPIC_BASE_URL};  // the Messages API is below it
     std::string OPENAI_BASE_URL{DEFAULT_OPENAI_BASE_URL};  // the Chat Completions API is below it
     std::string OPR_URL{DEFAULT_OPR_URL};                  // Open PageRank API

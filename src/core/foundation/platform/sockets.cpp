@@ -2,6 +2,7 @@
 #include "core/foundation/platform/sockets.hpp"
 
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "core/foundation/platform/sockets_native.hpp"
@@ -143,6 +144,17 @@ SocketIo Socket::send(const char* data, std::size_t size) {
 
 SocketIo Socket::receive(char* buffer, std::size_t size) {
     return io_result(native::receive_some(SocketAccess::handle(*this), buffer, size));
+}
+
+int poll_sockets(std::vector<PolledSocket>& sockets, std::chrono::milliseconds timeout) {
+    for (auto& s : sockets) s.readable = s.writable = false;
+    if (sockets.empty()) {
+        std::this_thread::sleep_for(timeout);
+        return 0;
+    }
+    // A wait that a signal broke off counts as a wait in which nothing happened.
+    const int rc = native::poll_many(sockets, static_cast<int>(timeout.count()));
+    return rc < 0 ? 0 : rc;
 }
 
 std::optional<Socket> connect_to(const SocketAddress& address, std::chrono::milliseconds timeout,

@@ -101,6 +101,19 @@ private:
     std::intptr_t handle_ = -1;
 };
 
+// One socket of a wait on several (sockets that a library such as c-ares opened).
+struct PolledSocket {
+    std::intptr_t handle = -1;
+    bool want_read = false;
+    bool want_write = false;
+    bool readable = false;  // set by poll_sockets; an error or hang-up counts as readable
+    bool writable = false;
+};
+
+// Waits at most `timeout` until one of `sockets` can be read or written; sets their
+// readable/writable and gives how many are ready (0 when the time ran out).
+int poll_sockets(std::vector<PolledSocket>& sockets, std::chrono::milliseconds timeout);
+
 // Opens a TCP connection to `address` within `timeout`. Nothing, with `failure`
 // set, when the address refuses or does not answer in time (timed_out()); throws
 // Cancelled once `cancel` is cancelled.

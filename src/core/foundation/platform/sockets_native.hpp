@@ -16,6 +16,7 @@
 #endif
 
 #include <cstddef>
+#include <vector>
 
 #include "core/foundation/platform/sockets.hpp"
 
@@ -57,6 +58,10 @@ void close_socket(Handle handle);
 
 // poll() on one socket: > 0 ready (or failed), 0 timed out, < 0 the wait failed.
 int poll_one(Handle handle, bool readable, int timeout_ms);
+
+// poll() on several sockets: sets readable/writable, > 0 the number ready, 0 timed
+// out, < 0 the wait failed.
+int poll_many(std::vector<PolledSocket>& sockets, int timeout_ms);
 
 // send/recv: the byte count, or < 0 (last_error() says why).
 long send_some(Handle handle, const char* data, std::size_t size);

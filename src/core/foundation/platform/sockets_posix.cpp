@@ -42,6 +42,21 @@ int poll_one(Handle handle, bool readable, int timeout_ms) {
     return ::poll(&p, 1, timeout_ms);
 }
 
+int poll_many(std::vector<PolledSocket>& sockets, int timeout_ms) {
+    std::vector<pollfd> fds;
+    fds.reserve(sockets.size());
+    for (const auto& s : sockets) {
+        const short events = static_cast<short>((s.want_read ? POLLIN : 0) | (s.want_write ? POLLOUT : 0));
+        fds.push_back({static_cast<int>(s.handle), events, 0});
+    }
+    const int rc = ::poll(fds.data(), fds.size(), timeout_ms);
+    for (size_t i = 0; rc > 0 && i < sockets.size(); ++i) {
+        sockets[i].readable = (fds[i].revents & (POLLIN | POLLERR | POLLHUP)) != 0;
+        sockets[i].writable = (fds[i].revents & POLLOUT) != 0;
+    }
+    return rc;
+}
+
 long send_some(Handle handle, const char* data, std::size_t size) {
     return ::send(handle, data, size, MSG_NOSIGNAL);
 }

@@ -65,6 +65,21 @@ int poll_one(Handle handle, bool readable, int timeout_ms) {
     return ::WSAPoll(&p, 1, timeout_ms);
 }
 
+int poll_many(std::vector<PolledSocket>& sockets, int timeout_ms) {
+    std::vector<WSAPOLLFD> fds;
+    fds.reserve(sockets.size());
+    for (const auto& s : sockets) {
+        const SHORT events = static_cast<SHORT>((s.want_read ? POLLRDNORM : 0) | (s.want_write ? POLLWRNORM : 0));
+        fds.push_back({static_cast<SOCKET>(s.handle), events, 0});
+    }
+    const int rc = ::WSAPoll(fds.data(), static_cast<ULONG>(fds.size()), timeout_ms);
+    for (size_t i = 0; rc > 0 && i < sockets.size(); ++i) {
+        sockets[i].readable = (fds[i].revents & (POLLRDNORM | POLLERR | POLLHUP)) != 0;
+        sockets[i].writable = (fds[i].revents & POLLWRNORM) != 0;
+    }
+    return rc;
+}
+
 long send_some(Handle handle, const char* data, std::size_t size) {
     return ::send(handle, data, clamp_size(size), 0);
 }
