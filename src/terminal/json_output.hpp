@@ -8,6 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/checker/checker.hpp"
+#include "core/generation/algorithmic.hpp"
+#include "core/generation/brand_monitor.hpp"
+#include "core/intelligence/expired_scanner.hpp"
 #include "terminal/console/console.hpp"
 
 namespace domain_quorvel::cli::json_output {
@@ -26,5 +29,20 @@ void print_line(console::Console& out, const nlohmann::json& object);
 // registrar, creation_date, expiry_date, name_servers, source, error_message,
 // check_time_ms, checked. The raw WHOIS text is left out.
 nlohmann::json check_result(const checker::DomainCheckResult& result);
+
+// ---- The name finders: `brand`, `expired`, `generate` -------------------------
+
+// A look-alike: domain, variant_type, similarity_score, is_registered (true,
+// false, or null when not looked up) and lookup: check_result of its lookup, or
+// null when it was not looked up.
+nlohmann::json brand_variant(const generation::BrandVariant& variant,
+                             const checker::DomainCheckResult* lookup);
+
+// An expired name: domain, tld, drop_date, estimated_value, domain_age,
+// backlinks, length, source, and score (the estimator's total score).
+nlohmann::json expired_domain(const intelligence::ExpiredDomain& domain, double score);
+
+// A generated name: domain, method, score, estimated_value and investment_rating.
+nlohmann::json generated_domain(const generation::ScoredName& name);
 
 }  // namespace domain_quorvel::cli::json_output
