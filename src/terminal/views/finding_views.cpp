@@ -14,11 +14,11 @@ namespace {
 using console::Justify;
 using console::markup;
 
-console::Table numbered_table() {
+console::Table names_table(bool numbered = true) {
     console::Table table;
     table.header_style = "bold";
     table.expand = true;
-    table.add_column({.header = "#", .style = "muted", .width = 4});
+    if (numbered) table.add_column({.header = "#", .style = "muted", .width = 4});
     table.add_column({.header = "Domain", .style = "bold"});
     return table;
 }
@@ -36,10 +36,10 @@ std::string value_cell(double value) { return value == 0.0 ? "-" : money::format
 }  // namespace
 
 console::Table brand_table(const std::vector<generation::BrandVariant>& variants) {
-    console::Table table = numbered_table();
+    console::Table table = names_table();
     table.add_column({.header = "Type", .style = "muted"});
-    table.add_column({.header = "Similarity", .justify = Justify::Right});
-    table.add_column({.header = "Status", .justify = Justify::Center});
+    table.add_column({.header = "Similarity", .justify = Justify::Right, .no_wrap = true});
+    table.add_column({.header = "Status", .justify = Justify::Center, .no_wrap = true});
     int number = 0;
     for (const auto& v : variants) {
         const std::string_view colour = v.similarity_score >= 85.0   ? "red"
@@ -55,15 +55,15 @@ console::Table brand_table(const std::vector<generation::BrandVariant>& variants
 }
 
 console::Table expired_table(const std::vector<ScoredExpired>& found) {
-    console::Table table = numbered_table();
+    // No row numbers: the room goes to the names and their source.
+    console::Table table = names_table(false);
     table.add_column({.header = "TLD", .style = "muted"});
-    table.add_column({.header = "Length", .justify = Justify::Right});
-    table.add_column({.header = "Score", .justify = Justify::Center});
-    table.add_column({.header = "Est. Value", .justify = Justify::Right});
+    table.add_column({.header = "Length", .justify = Justify::Right, .no_wrap = true});
+    table.add_column({.header = "Score", .justify = Justify::Center, .no_wrap = true});
+    table.add_column({.header = "Est. Value", .justify = Justify::Right, .no_wrap = true});
     table.add_column({.header = "Source", .style = "muted"});
-    int number = 0;
     for (const auto& [d, score] : found) {
-        table.add_row({std::to_string(++number), name_cell(d.domain), markup("{}", d.tld),
+        table.add_row({name_cell(d.domain), markup("{}", d.tld),
                        std::to_string(d.length), score_cell(score), value_cell(d.estimated_value),
                        markup("{}", d.source)});
     }
@@ -71,11 +71,11 @@ console::Table expired_table(const std::vector<ScoredExpired>& found) {
 }
 
 console::Table generated_table(const std::vector<generation::ScoredName>& names) {
-    console::Table table = numbered_table();
+    console::Table table = names_table();
     table.add_column({.header = "Method", .style = "muted"});
-    table.add_column({.header = "Score", .justify = Justify::Center});
-    table.add_column({.header = "Est. Value", .justify = Justify::Right});
-    table.add_column({.header = "Inv.", .justify = Justify::Right});
+    table.add_column({.header = "Score", .justify = Justify::Center, .no_wrap = true});
+    table.add_column({.header = "Est. Value", .justify = Justify::Right, .no_wrap = true});
+    table.add_column({.header = "Inv.", .justify = Justify::Right, .no_wrap = true});
     int number = 0;
     for (const auto& n : names) {
         table.add_row({std::to_string(++number), name_cell(n.name.domain), markup("{}", n.name.method),

@@ -22,7 +22,7 @@ struct ScoredExpired {
     double score = 0.0;
 };
 
-// #, Domain, TLD, Length, Score, Est. Value ("-" when 0) and Source.
+// Domain, TLD, Length, Score, Est. Value ("-" when 0) and Source.
 console::Table expired_table(const std::vector<ScoredExpired>& found);
 
 // #, Domain, Method, Score, Est. Value and Inv. (the investment rating out of 10).
