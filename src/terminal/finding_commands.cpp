@@ -14,6 +14,7 @@
 #include "core/foundation/unicode.hpp"
 #include "core/generation/algorithmic.hpp"
 #include "core/generation/brand_monitor.hpp"
+#include "core/generation/code_points.hpp"
 #include "core/intelligence/expired_scanner.hpp"
 #include "core/name_input.hpp"
 #include "core/valuation/estimator.hpp"
@@ -28,6 +29,7 @@ namespace {
 
 using console::markup;
 using strings::join;
+namespace code_points = generation::code_points;
 
 std::mutex g_clock_mutex;
 std::shared_ptr<const WaitClock> g_lookup_clock;
@@ -195,19 +197,29 @@ int brand(const Invocation& inv, Consoles& io) {
     const auto tlds = tld_option(inv, io, "--tlds", status);
     if (status != 0) return status;
 
-    const std::string brand_name(strings::strip(inv.argument("BRAND"), strings::Space::unicode));
-    const auto control = [](unsigned char c) { return (c < 0x20 && !strings::is_space(static_cast<char>(c))) || c == 0x7f; };
-    if (std::any_of(brand_name.begin(), brand_name.end(), control)) {
-        notes.print(markup("[error]Not a brand name: {} (contains a control character)[/error]",
-                           domain_name::printable(brand_name)));
-        return 1;
+    // The brand as the monitor takes it: lower case, blanks removed.
+    std::u32string joined;
+    for (char32_t c : code_points::decode(code_points::lower(inv.argument("BRAND")))) {
+        if (!unicode::is_space(c)) joined.push_back(c);
     }
-    const generation::BrandMonitor monitor;
-    std::vector<generation::BrandVariant> variants = monitor.generate_variants(brand_name, tlds);
-    if (variants.empty()) {
+    const std::string brand_name = code_points::encode(joined);
+    if (brand_name.empty()) {
         notes.print("[error]Enter a brand name.[/error]");
         return 1;
     }
+    // Every look-alike is made from it, so it must do as the first label of a
+    // domain name: a pasted address or a name with its TLD would give nonsense.
+    std::optional<std::string> reason;
+    if (brand_name.find('.') != std::string::npos) {
+        reason = "give the name without a TLD, such as tesla";
+    } else {
+        reason = domain_name::invalid_reason(brand_name, {.require_dot = false});
+    }
+    if (reason) {
+        notes.print(markup("[error]Not a brand name: {} ({})[/error]", domain_name::printable(brand_name), *reason));
+        return 1;
+    }
+    std::vector<generation::BrandVariant> variants = generation::BrandMonitor().generate_variants(brand_name, tlds);
 
     const bool look_up = inv.flag("--check");
     if (!json) {

@@ -92,13 +92,17 @@ void expect_cases(const std::vector<Case>& cases) {
 TEST_F(FindingCommands, BrandListsVariantsAndRefusesBadInput) {
     expect_cases({
         {{"brand", "tesla"}, 0, "Found 220 variants"},
-        {{"brand", "Tes la"}, 0, "Monitoring brand: Tes la"},  // blanks are joined, as the window does
+        {{"brand", " Tes la "}, 0, "Monitoring brand: tesla"},  // as the monitor takes it
+        {{"brand", "tesla.com"}, 1, "Not a brand name: tesla.com (give the name without a TLD, such as tesla)"},
+        {{"brand", "https://www.tesla.com/"}, 1, "Not a brand name: https://www.tesla.com/"},
+        {{"brand", std::string(64, 'a')}, 1, "label longer than 63 characters"},
         {{"brand", "tesla", "--tlds", ".com, io,,"}, 0, "Found 94 variants"},
         {{"brand", "tesla", "--tlds", " , "}, 2, "Invalid value for '--tlds': no TLD given."},
         {{"brand", "tesla", "--tlds", ".com,c_m"}, 2, "'c_m' is not a TLD."},
         {{"brand", "tesla", "--tlds", "https://x.com/"}, 2, "is not a TLD."},
         {{"brand", "  "}, 1, "Enter a brand name."},
         {{"brand", "tes\x1bla"}, 1, "Not a brand name: tes\\x1bla (contains a control character)"},
+        {{"brand", "te$la"}, 1, "Not a brand name: te$la ("},
         {{"brand"}, 2, "Missing argument 'BRAND'."},
     });
     // Without --check nothing is looked up.
