@@ -77,6 +77,17 @@ std::vector<std::string> keywords_or_error(const Invocation& inv, Consoles& io) 
     return keywords;
 }
 
+// A line, or a table and its summary line, each followed by a blank line.
+void print_block(console::Console& out, const std::string& line) {
+    out.print(line);
+    out.print();
+}
+void print_block(console::Console& out, const console::Table& table, const std::string& summary) {
+    out.print(table);
+    out.print();
+    print_block(out, summary);
+}
+
 std::vector<std::string> or_defaults(const std::optional<std::vector<std::string>>& tlds,
                                      std::vector<std::string> defaults) {
     return tlds ? *tlds : std::move(defaults);
@@ -247,16 +258,13 @@ int brand(const Invocation& inv, Consoles& io) {
                                              {"checked", look_up},
                                              {"variants", std::move(rows)}});
     } else {
-        io.out.print(views::brand_table(variants));
-        io.out.print();
         std::string summary = fmt::format("[info]Found {} variants[/info]", variants.size());
         if (look_up) {
             int counts[3] = {0, 0, 0};
             for (const auto& v : variants) ++counts[generation::registration_group(v)];
             summary += fmt::format(": {} registered, {} available, {} unchecked", counts[0], counts[2], counts[1]);
         }
-        io.out.print(summary);
-        io.out.print();
+        print_block(io.out, views::brand_table(variants), summary);
     }
     if (checked.interrupted) {
         notes.print("[warning]Interrupted: the look-alikes not looked up are shown as Unchecked.[/warning]");
@@ -310,14 +318,11 @@ int expired(const Invocation& inv, Consoles& io) {
         return 0;
     }
     if (found.empty()) {
-        io.out.print("[warning]No expired domains found[/warning]");
-        io.out.print();
-        return 0;
+        print_block(io.out, "[warning]No expired domains found[/warning]");
+    } else {
+        print_block(io.out, views::expired_table(found),
+                    fmt::format("[info]{} found[/info]", console::count_noun(std::ssize(found), "domain")));
     }
-    io.out.print(views::expired_table(found));
-    io.out.print();
-    io.out.print(fmt::format("[info]{} found[/info]", console::count_noun(std::ssize(found), "domain")));
-    io.out.print();
     return 0;
 }
 
@@ -370,15 +375,12 @@ int generate(const Invocation& inv, Consoles& io) {
         return 0;
     }
     if (names.empty()) {
-        io.out.print(style == "compound" ? "[warning]No names: compound names need at least two keywords.[/warning]"
-                                         : "[warning]No names generated.[/warning]");
-        io.out.print();
-        return 0;
+        print_block(io.out, style == "compound" ? "[warning]No names: compound names need at least two keywords.[/warning]"
+                                                : "[warning]No names generated.[/warning]");
+    } else {
+        print_block(io.out, views::generated_table(names),
+                    fmt::format("[info]Generated {}[/info]", console::count_noun(std::ssize(names), "domain")));
     }
-    io.out.print(views::generated_table(names));
-    io.out.print();
-    io.out.print(fmt::format("[info]Generated {}[/info]", console::count_noun(std::ssize(names), "domain")));
-    io.out.print();
     return 0;
 }
 
