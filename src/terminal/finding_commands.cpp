@@ -9,7 +9,6 @@
 #include <mutex>
 
 #include "core/domain_name.hpp"
-#include "core/foundation/config.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
 #include "core/generation/algorithmic.hpp"
@@ -53,15 +52,16 @@ int usage_error(const Invocation& inv, Consoles& io, const std::string& message)
     return 2;
 }
 
-// The TLDs of an option, when it was given: nullopt when not; a usage error sets `status`.
-std::optional<std::vector<std::string>> tld_option(const Invocation& inv, Consoles& io,
-                                                   const std::string& option, int& status) {
+// The TLDs of an option, when it was given: nullopt when not; a usage error sets
+// `status`. `shown` names the option in the message, as the parser does: "'--tld' / '-t'".
+std::optional<std::vector<std::string>> tld_option(const Invocation& inv, Consoles& io, const std::string& option,
+                                                   std::string_view shown, int& status) {
     status = 0;
     const auto typed = inv.text(option);
     if (!typed) return std::nullopt;
     std::string problem;
     auto tlds = parse_tld_list(*typed, problem);
-    if (!tlds) status = usage_error(inv, io, fmt::format("Invalid value for '{}': {}", option, problem));
+    if (!tlds) status = usage_error(inv, io, fmt::format("Invalid value for {}: {}", shown, problem));
     return tlds;
 }
 
@@ -205,7 +205,7 @@ int brand(const Invocation& inv, Consoles& io) {
     const bool json = inv.flag("--json");
     auto& notes = messages(inv, io);
     int status = 0;
-    const auto tlds = tld_option(inv, io, "--tlds", status);
+    const auto tlds = tld_option(inv, io, "--tlds", "'--tlds'", status);
     if (status != 0) return status;
 
     // The brand as the monitor takes it: lower case, blanks removed.
@@ -279,7 +279,7 @@ int expired(const Invocation& inv, Consoles& io) {
     const bool json = inv.flag("--json");
     auto& notes = messages(inv, io);
     int status = 0;
-    const auto tlds = tld_option(inv, io, "--tld", status);
+    const auto tlds = tld_option(inv, io, "--tld", "'--tld' / '-t'", status);
     if (status != 0) return status;
     const std::vector<std::string> keywords = keywords_or_error(inv, io);
     if (keywords.empty()) return 1;
@@ -341,7 +341,7 @@ int generate(const Invocation& inv, Consoles& io) {
                                        domain_name::printable(*inv.text("--style")), join(quoted, ", ")));
     }
     int status = 0;
-    const auto tlds = tld_option(inv, io, "--tlds", status);
+    const auto tlds = tld_option(inv, io, "--tlds", "'--tlds'", status);
     if (status != 0) return status;
     std::vector<std::string> keywords = keywords_or_error(inv, io);
     if (keywords.empty()) return 1;
