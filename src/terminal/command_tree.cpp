@@ -2,6 +2,7 @@
 #include "terminal/appraisal_commands.hpp"
 #include "terminal/command_bodies.hpp"
 #include "terminal/completion.hpp"
+#include "terminal/finding_commands.hpp"
 #include "terminal/json_output.hpp"
 #include "terminal/window_launch.hpp"
 
@@ -142,6 +143,21 @@ CommandSpec command_tree() {
                    "Resale value in US dollars (default: the estimated value)"),
               json_flag()},
              {}, commands::flip},
+            {"brand", "List the look-alike domains of a brand, most threatening first.",
+             {{"BRAND", "Brand name (e.g., 'tesla')"}},
+             {text("--tlds", "", std::nullopt, "Comma-separated TLDs for the variants (default: .com,.net,.org,.io,.co)"),
+              flag("--check", "-c", "Also look up which of the 30 closest are registered (slower)"), json_flag()},
+             {}, commands::brand},
+            {"expired", "Scan for recently expired domains to register again.",
+             {{"KEYWORDS", "Comma-separated keywords (e.g., 'ai,cloud')"}},
+             {text("--tld", "-t", std::nullopt, "Only these TLDs, comma-separated (e.g., '.com,.io')"),
+              integer("--min-score", "", 0, "Lowest value score to show (0-100)", std::pair{0, 100}), json_flag()},
+             {}, commands::expired},
+            {"generate", "Generate domain names from keywords, scored and ranked.",
+             {{"KEYWORDS", "Comma-separated keywords (e.g., 'cloud,data')"}},
+             {text("--style", "-s", "phonetic", "Style: phonetic, portmanteau, prefix_suffix, compound"),
+              text("--tlds", "", std::nullopt, "Comma-separated TLDs (default: .com)"), json_flag()},
+             {}, commands::generate},
             {"gui", "Launch the graphical user interface.", {}, {}, {}, [](const Invocation&, Consoles& io) { return open_window(io); }},
             {"menu", "Launch interactive menu mode.", {}, {}, {}, commands::menu},
             std::move(watchlist),

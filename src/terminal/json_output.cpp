@@ -204,4 +204,41 @@ nlohmann::json flip_analysis(std::string_view domain, const valuation::FlipAnaly
     };
 }
 
+// ---- The name finders: `brand`, `expired`, `generate` -------------------------
+
+nlohmann::json brand_variant(const generation::BrandVariant& variant,
+                             const checker::DomainCheckResult* lookup) {
+    return {
+        {"domain", variant.domain},
+        {"variant_type", variant.variant_type},
+        {"similarity_score", variant.similarity_score},
+        {"is_registered", variant.is_registered ? nlohmann::json(*variant.is_registered) : nlohmann::json()},
+        {"lookup", lookup ? check_result(*lookup) : nlohmann::json()},
+    };
+}
+
+nlohmann::json expired_domain(const intelligence::ExpiredDomain& domain, double score) {
+    return {
+        {"domain", domain.domain},
+        {"tld", domain.tld},
+        {"drop_date", domain.drop_date},
+        {"estimated_value", domain.estimated_value},
+        {"domain_age", domain.domain_age},
+        {"backlinks", domain.backlinks},
+        {"length", domain.length},
+        {"source", domain.source},
+        {"score", score},
+    };
+}
+
+nlohmann::json generated_domain(const generation::ScoredName& name) {
+    return {
+        {"domain", name.name.domain},
+        {"method", name.name.method},
+        {"score", name.name.score},
+        {"estimated_value", name.name.estimated_value},
+        {"investment_rating", name.score.investment_rating},
+    };
+}
+
 }  // namespace domain_quorvel::cli::json_output

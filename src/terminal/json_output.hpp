@@ -20,6 +20,9 @@
 #include "core/valuation/bulk_appraisal.hpp"
 #include "core/valuation/estimator.hpp"
 #include "core/valuation/flipper.hpp"
+#include "core/generation/algorithmic.hpp"
+#include "core/generation/brand_monitor.hpp"
+#include "core/intelligence/expired_scanner.hpp"
 #include "terminal/console/console.hpp"
 
 namespace domain_quorvel::cli::json_output {
@@ -88,6 +91,7 @@ nlohmann::json suggestions(const std::vector<generation::AISuggestion>& suggesti
 // in US dollars) and check, the lookup result behind is_available.
 nlohmann::json purchase_info(const purchase::HostingerIntegration& hostinger,
                              const checker::DomainCheckResult& lookup);
+
 // ---- Valuation: `appraise` and `flip` ---------------------------------------------
 
 // A score: domain, total_score, estimated_value_usd, investment_rating, length_score,
@@ -101,5 +105,20 @@ nlohmann::json appraisal_result(const valuation::AppraisalResult& result, std::s
 // The flip figures of a name: domain, purchase_price, estimated_value, roi_percent,
 // profit, suggested_listing, breakeven_months.
 nlohmann::json flip_analysis(std::string_view domain, const valuation::FlipAnalysis& flip);
+
+// ---- The name finders: `brand`, `expired`, `generate` -------------------------
+
+// A look-alike: domain, variant_type, similarity_score, is_registered (true,
+// false, or null when not looked up) and lookup: check_result of its lookup, or
+// null when it was not looked up.
+nlohmann::json brand_variant(const generation::BrandVariant& variant,
+                             const checker::DomainCheckResult* lookup);
+
+// An expired name: domain, tld, drop_date, estimated_value, domain_age,
+// backlinks, length, source, and score (the estimator's total score).
+nlohmann::json expired_domain(const intelligence::ExpiredDomain& domain, double score);
+
+// A generated name: domain, method, score, estimated_value and investment_rating.
+nlohmann::json generated_domain(const generation::ScoredName& name);
 
 }  // namespace domain_quorvel::cli::json_output

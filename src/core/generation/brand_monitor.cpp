@@ -1,9 +1,14 @@
 #include "core/generation/brand_monitor.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <unordered_set>
 
+#include <fmt/format.h>
+
+#include "core/checker/rate_limiter.hpp"
+#include "core/foundation/config.hpp"
 #include "core/generation/code_points.hpp"
 #include "core/foundation/log.hpp"
 #include "core/foundation/unicode.hpp"
@@ -166,6 +171,68 @@ std::vector<BrandVariant> BrandMonitor::check_variants(
         }
     }
     return variants;
+}
+
+int registration_group(const BrandVariant& variant) {
+    if (!variant.is_registered) return 1;
+    return *variant.is_registered ? 0 : 2;
+}
+
+std::vector<BrandVariant> threat_order(std::vector<BrandVariant> variants) {
+    std::stable_sort(variants.begin(), variants.end(), [](const BrandVariant& a, const BrandVariant& b) {
+        const int ga = registration_group(a), gb = registration_group(b);
+        if (ga != gb) return ga < gb;
+        return a.similarity_score > b.similarity_score;
+    });
+    return variants;
+}
+
+BrandMonitor::LookupFactory paced_lookups(checker::CheckerOptions options, CancelToken stop,
+                                          std::function<void(int checked, bool waiting)> report) {
+    return [options = std::move(options), stop, report = std::move(report)]() -> BrandMonitor::Lookup {
+        auto checker = std::make_shared<checker::DomainChecker>(options);
+        auto whois = std::make_shared<checker::RateLimiter>(config::WHOIS_RATE_LIMIT, config::WHOIS_RATE_WINDOW,
+                                                            options.clock);
+        auto rdap = std::make_shared<checker::RateLimiter>(config::RDAP_RATE_LIMIT, config::RDAP_RATE_WINDOW,
+                                                           options.clock);
+        auto checked = std::make_shared<int>(0);
+        return [=](const std::string& domain) {
+            const auto take = [&](checker::RateLimiter& limiter) {
+                if (limiter.try_acquire()) return;
+                if (report) report(*checked, true);
+                if (!limiter.acquire(stop)) throw Cancelled();
+            };
+            take(*whois);
+            checker::DomainCheckResult result = checker->_check_whois(domain, stop);
+            if (result.status == checker::DomainStatus::ERROR && !stop.stop_requested()) {
+                take(*rdap);
+                checker::DomainCheckResult rdap_result = checker->_check_rdap(domain, stop);
+                if (rdap_result.status != checker::DomainStatus::ERROR) result = std::move(rdap_result);
+            }
+            if (stop.stop_requested()) throw Cancelled();
+            if (report) report(++*checked, false);
+            return result;
+        };
+    };
+}
+
+namespace {
+
+// "2 min", "1 min 54 s", "42 s".
+std::string duration_text(int seconds) {
+    if (seconds < 60) return fmt::format("{} s", seconds);
+    if (seconds % 60 == 0) return fmt::format("{} min", seconds / 60);
+    return fmt::format("{} min {} s", seconds / 60, seconds % 60);
+}
+
+}  // namespace
+
+std::string lookup_wait_text(int lookups_left) {
+    // Each name still to look up needs one more unit of the WHOIS limit.
+    const double per_lookup = config::WHOIS_RATE_WINDOW / config::WHOIS_RATE_LIMIT;
+    const int left = static_cast<int>(std::max(lookups_left, 0) * per_lookup + 0.5);
+    return fmt::format("About {} left: registries allow {} WHOIS lookups a minute", duration_text(left),
+                       config::WHOIS_RATE_LIMIT);
 }
 
 }  // namespace domain_quorvel::generation

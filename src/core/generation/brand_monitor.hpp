@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/checker/checker.hpp"
+#include "core/foundation/cancellation.hpp"
 
 namespace domain_quorvel::generation {
 
@@ -89,5 +90,27 @@ public:
 private:
     LookupFactory lookup_factory_;
 };
+
+// The threat group of a variant: 0 registered, 1 not looked up, 2 free.
+int registration_group(const BrandVariant& variant);
+
+// The threat order in which the look-alikes are shown: registered first, then
+// those not looked up, then free ones; the most similar first within each
+// group; ties keep their order.
+std::vector<BrandVariant> threat_order(std::vector<BrandVariant> variants);
+
+// Lookups for check_variants, one after another and paced as a batch is: one
+// unit of the WHOIS rate limit per name, one of the RDAP limit when WHOIS fails
+// (the limiters wait on `options.clock`). `report` hears the number of names
+// answered after each answer, and before each wait of a limiter (waiting =
+// true). Once `stop` is cancelled, waits and lookups end at once and the lookup
+// throws Cancelled, so that the names not yet looked up stay unchecked.
+BrandMonitor::LookupFactory paced_lookups(checker::CheckerOptions options, CancelToken stop,
+                                          std::function<void(int checked, bool waiting)> report);
+
+// Why a run of lookups waits, and how long it still takes at the WHOIS rate
+// limit for `lookups_left` names: "About 2 min left: registries allow 10 WHOIS
+// lookups a minute".
+std::string lookup_wait_text(int lookups_left);
 
 }  // namespace domain_quorvel::generation

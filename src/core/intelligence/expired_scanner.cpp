@@ -1,5 +1,6 @@
 #include "core/intelligence/expired_scanner.hpp"
 
+#include <fmt/format.h>
 #include <re2/re2.h>
 
 #include <algorithm>
@@ -74,38 +75,54 @@ ExpiredDomainScanner::ExpiredDomainScanner(ScannerOptions options) : options_(st
 std::vector<ExpiredDomain> ExpiredDomainScanner::scan_expiring(
     const std::optional<std::vector<std::string>>& keywords,
     const std::optional<std::vector<std::string>>& tlds, std::pair<int, int> length_range,
-    int /*days_back*/) const {
+    int days_back) const {
+    return scan(keywords, tlds, length_range, days_back).domains;
+}
+
+ExpiredScan ExpiredDomainScanner::scan(const std::optional<std::vector<std::string>>& keywords,
+                                       const std::optional<std::vector<std::string>>& tlds,
+                                       std::pair<int, int> length_range, int /*days_back*/) const {
+    ExpiredScan result;
     std::vector<ExpiredDomain> candidates;
     try {
-        candidates = _scrape_expireddomains(keywords, tlds);
+        candidates = read_listing(keywords, result.listing_error);
     } catch (const std::exception& e) {
         logger().debug("External expired domain scan failed: {}", e.what());
+        result.listing_error = e.what();
     }
     if (candidates.empty()) candidates = _scan_watchlist_drops();
 
-    std::vector<ExpiredDomain> kept;
     for (auto& c : candidates) {
-        if (passes(c, keywords, tlds, length_range)) kept.push_back(std::move(c));
+        if (passes(c, keywords, tlds, length_range)) result.domains.push_back(std::move(c));
     }
 
     try {
         const valuation::DomainEstimator estimator;
-        for (auto& d : kept)
+        for (auto& d : result.domains)
             d.estimated_value = estimator.score_domain(d.domain).estimated_value_usd;
     } catch (const std::exception& e) {
         logger().debug("Estimator scoring failed: {}", e.what());
     }
-    return kept;
+    return result;
 }
 
 std::vector<ExpiredDomain> ExpiredDomainScanner::_scrape_expireddomains(
     const std::optional<std::vector<std::string>>& keywords,
     const std::optional<std::vector<std::string>>& /*tlds*/) const {
+    std::string ignored;
+    return read_listing(keywords, ignored);
+}
+
+std::vector<ExpiredDomain> ExpiredDomainScanner::read_listing(
+    const std::optional<std::vector<std::string>>& keywords, std::string& error) const {
     const std::string query = keywords && !keywords->empty() ? keywords->front() : std::string();
     const std::string url =
         join_url(options_.listing_url, "/domain-name-search/") + "?q=" + url_encode(query);
     auto response = fetch(url, options_.timeout, {{"User-Agent", std::string(BROWSER_USER_AGENT)}});
-    if (response.status != 200) return {};
+    if (response.status != 200) {
+        error = fmt::format("HTTP {}", response.status);
+        return {};
+    }
 
     std::vector<ExpiredDomain> found;
     re2::StringPiece page(response.body);

@@ -36,6 +36,14 @@ struct ScannerOptions {
     std::optional<std::filesystem::path> db_path;  // the watchlist; absent: DB_PATH
 };
 
+// A scan with what went wrong at the listing site.
+struct ExpiredScan {
+    std::vector<ExpiredDomain> domains;  // what scan_expiring returns
+    // Why the listing site gave no names ("HTTP 503", a transport error); empty
+    // when it was read (with or without names).
+    std::string listing_error;
+};
+
 class ExpiredDomainScanner {
 public:
     ExpiredDomainScanner();
@@ -49,6 +57,11 @@ public:
         const std::optional<std::vector<std::string>>& tlds = std::nullopt,
         std::pair<int, int> length_range = {1, 63}, int days_back = 7) const;
 
+    // The same scan, with the reason when the listing site could not be read.
+    ExpiredScan scan(const std::optional<std::vector<std::string>>& keywords = std::nullopt,
+                     const std::optional<std::vector<std::string>>& tlds = std::nullopt,
+                     std::pair<int, int> length_range = {1, 63}, int days_back = 7) const;
+
     // The listing site's names for the first keyword; throws on transport failures.
     std::vector<ExpiredDomain> _scrape_expireddomains(
         const std::optional<std::vector<std::string>>& keywords,
@@ -57,6 +70,10 @@ public:
     std::vector<ExpiredDomain> _scan_watchlist_drops() const;
 
 private:
+    // The listing's names; an answer other than 200 gives none and its reason in `error`.
+    std::vector<ExpiredDomain> read_listing(const std::optional<std::vector<std::string>>& keywords,
+                                            std::string& error) const;
+
     ScannerOptions options_;
 };
 

@@ -43,12 +43,6 @@ const QStringList ALGORITHMIC_STYLES = {QStringLiteral("phonetic"), QStringLiter
 
 namespace {
 
-// Raw names of one run that get TLDs, and how many scored names a run shows.
-constexpr std::size_t RAW_NAMES_USED = 20;
-constexpr std::size_t NAMES_SHOWN = 30;
-constexpr int PHONETIC_LENGTH = 6;
-constexpr int PHONETIC_COUNT = 20;
-
 // Texts of a card stand at the left of their rows in both languages.
 constexpr Qt::Alignment AT_LEFT = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
 constexpr Qt::Alignment AT_RIGHT = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
@@ -232,44 +226,6 @@ QString SuggestionCard::value_text() const { return value_ != nullptr ? value_->
 QString SuggestionCard::reasoning_text() const { return reasoning_ != nullptr ? reasoning_->text() : QString(); }
 
 // ---- Algorithmic names -------------------------------------------------------
-
-std::vector<ScoredName> make_algorithmic_names(generation::DomainGenerator& generator, const std::string& style,
-                                             const std::vector<std::string>& keywords,
-                                             const std::vector<std::string>& tlds) {
-    std::vector<generation::GeneratedDomain> raw;
-    if (style == "portmanteau" && keywords.size() >= 2) {
-        raw = generator.generate_portmanteau(keywords[0], keywords[1]);
-    } else if (style == "prefix_suffix" && !keywords.empty()) {
-        raw = generator.generate_prefix_suffix(keywords[0]);
-    } else if (style == "compound") {
-        raw = generator.generate_compound(keywords);
-    } else {
-        // "phonetic", and the styles that cannot work with the keywords given.
-        raw = generator.generate_phonetic(PHONETIC_LENGTH, PHONETIC_COUNT);
-    }
-    const std::vector<std::string> endings = tlds.empty() ? std::vector<std::string>{".com"} : tlds;
-    if (raw.size() > RAW_NAMES_USED) raw.resize(RAW_NAMES_USED);
-
-    valuation::DomainEstimator estimator;
-    std::vector<ScoredName> names;
-    names.reserve(raw.size() * endings.size());
-    for (const generation::GeneratedDomain& bare : raw) {
-        for (const std::string& tld : endings) {
-            ScoredName scored;
-            scored.name.domain = bare.domain + tld;
-            scored.name.method = bare.method;
-            scored.score = estimator.score_domain(scored.name.domain);
-            scored.name.score = scored.score.total_score;
-            scored.name.estimated_value = scored.score.estimated_value_usd;
-            names.push_back(std::move(scored));
-        }
-    }
-    std::stable_sort(names.begin(), names.end(), [](const ScoredName& a, const ScoredName& b) {
-        return a.score.total_score > b.score.total_score;
-    });
-    if (names.size() > NAMES_SHOWN) names.resize(NAMES_SHOWN);
-    return names;
-}
 
 // ---- Page --------------------------------------------------------------------
 

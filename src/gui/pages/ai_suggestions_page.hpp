@@ -17,6 +17,7 @@
 
 #include "core/checker/checker.hpp"
 #include "core/generation/ai_suggest.hpp"
+#include "core/generation/algorithmic.hpp"
 #include "core/generation/generator.hpp"
 #include "core/valuation/estimator.hpp"
 #include "gui/base_page.hpp"
@@ -89,18 +90,9 @@ private:
     QPushButton* buy_ = nullptr;
 };
 
-// One algorithmic proposal with its full score.
-struct ScoredName {
-    generation::GeneratedDomain name;
-    valuation::DomainScore score;
-};
-
-// The algorithmic run: raw names of `style` from `keywords` (falling back to
-// phonetic names where the style cannot work), each of the first 20 with each
-// of `tlds` (".com" when none), scored, best first, at most 30.
-std::vector<ScoredName> make_algorithmic_names(generation::DomainGenerator& generator, const std::string& style,
-                                             const std::vector<std::string>& keywords,
-                                             const std::vector<std::string>& tlds);
+// One algorithmic proposal with its full score, and the algorithmic run (the core's).
+using generation::ScoredName;
+using generation::make_algorithmic_names;
 
 class AISuggestionsPage : public BasePage {
     Q_OBJECT

@@ -22,7 +22,6 @@
 #include <optional>
 #include <unordered_map>
 
-#include "core/checker/rate_limiter.hpp"
 #include "core/foundation/config.hpp"
 #include "core/portfolio/add_with_estimate.hpp"
 #include "core/portfolio/database.hpp"
@@ -38,6 +37,7 @@
 namespace domain_quorvel::gui {
 
 using generation::BrandVariant;
+using generation::registration_group;
 
 namespace {
 
@@ -62,54 +62,7 @@ constexpr const char* HEADER_KEYS[BrandVariantModel::COLUMNS] = {
     "brand.col_domain", "brand.col_type", "brand.col_similarity", "brand.col_status", "brand.col_actions"};
 constexpr std::string_view VARIANT_TYPES[] = {"homoglyph", "typo", "prefix", "suffix", "tld"};
 
-// 0 registered, 1 not looked up, 2 free.
-int registration_group(const BrandVariant& variant) {
-    if (!variant.is_registered) return 1;
-    return *variant.is_registered ? 0 : 2;
-}
-
 QString similarity_text(double similarity) { return QString::number(similarity, 'f', 0) + QLatin1Char('%'); }
-
-// "2 min", "1 min 54 s", "42 s".
-QString duration(int seconds) {
-    if (seconds < 60) return QStringLiteral("%1 s").arg(seconds);
-    if (seconds % 60 == 0) return QStringLiteral("%1 min").arg(seconds / 60);
-    return QStringLiteral("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
-}
-
-// The lookups of one run, one after another and paced as a batch is: one unit
-// of the WHOIS limit per name, one of the RDAP limit when WHOIS fails. `report`
-// hears the number of names answered after each answer, and before each wait
-// of the limiter (waiting = true). A stopped run ends its waits and lookups at
-// once; the names it did not look up stay unchecked.
-generation::BrandMonitor::LookupFactory paced_lookups(checker::CheckerOptions options, CancelToken stop,
-                                                      std::function<void(int checked, bool waiting)> report) {
-    return [options = std::move(options), stop, report = std::move(report)]() -> generation::BrandMonitor::Lookup {
-        auto checker = std::make_shared<checker::DomainChecker>(options);
-        auto whois = std::make_shared<checker::RateLimiter>(config::WHOIS_RATE_LIMIT, config::WHOIS_RATE_WINDOW,
-                                                            options.clock);
-        auto rdap = std::make_shared<checker::RateLimiter>(config::RDAP_RATE_LIMIT, config::RDAP_RATE_WINDOW,
-                                                           options.clock);
-        auto checked = std::make_shared<int>(0);
-        return [=](const std::string& domain) {
-            const auto take = [&](checker::RateLimiter& limiter) {
-                if (limiter.try_acquire()) return;
-                report(*checked, true);
-                if (!limiter.acquire(stop)) throw Cancelled();
-            };
-            take(*whois);
-            checker::DomainCheckResult result = checker->_check_whois(domain, stop);
-            if (result.status == checker::DomainStatus::ERROR && !stop.stop_requested()) {
-                take(*rdap);
-                checker::DomainCheckResult rdap_result = checker->_check_rdap(domain, stop);
-                if (rdap_result.status != checker::DomainStatus::ERROR) result = std::move(rdap_result);
-            }
-            if (stop.stop_requested()) throw Cancelled();
-            report(++*checked, false);
-            return result;
-        };
-    };
-}
 
 QString badge_label(const BrandVariant& variant) {
     return QLatin1Char(' ') + BrandVariantModel::badge_text(variant) + QLatin1Char(' ');
@@ -237,15 +190,6 @@ private:
 };
 
 }  // namespace
-
-std::vector<BrandVariant> threat_order(std::vector<BrandVariant> variants) {
-    std::stable_sort(variants.begin(), variants.end(), [](const BrandVariant& a, const BrandVariant& b) {
-        const int ga = registration_group(a), gb = registration_group(b);
-        if (ga != gb) return ga < gb;
-        return a.similarity_score > b.similarity_score;
-    });
-    return variants;
-}
 
 std::string_view similarity_colour(double similarity) {
     if (similarity >= 85.0) return theme::DANGER;
@@ -587,7 +531,7 @@ void BrandMonitorPage::monitor() {
                 post_to(task, this, [this, checked, total, waiting] { show_lookup_progress(checked, total, waiting); });
             };
             report(0, false);
-            return generation::BrandMonitor(paced_lookups(options, task.token(), report)).check_variants(brand, tlds);
+            return generation::BrandMonitor(generation::paced_lookups(options, task.token(), report)).check_variants(brand, tlds);
         },
         [this](std::vector<BrandVariant> variants) { finish_run(std::move(variants)); },
         [this](const std::string& message) { fail_run(QString::fromStdString(message)); });
@@ -598,13 +542,8 @@ void BrandMonitorPage::show_lookup_progress(int checked, int total, bool waiting
     app->status_bar->show_progress(checked, total);
     QString message;
     if (waiting) {
-        // Each name still to look up needs one more unit of the WHOIS limit.
-        const double per_lookup = config::WHOIS_RATE_WINDOW / config::WHOIS_RATE_LIMIT;
-        const int left = static_cast<int>((total - checked) * per_lookup + 0.5);
         // The time first: a narrow status bar cuts the end of the line.
-        message = QStringLiteral("About %1 left: registries allow %2 WHOIS lookups a minute")
-                      .arg(duration(left))
-                      .arg(config::WHOIS_RATE_LIMIT);
+        message = QString::fromStdString(generation::lookup_wait_text(total - checked));
     } else {
         message = QStringLiteral("Monitoring brand '") + isolated(brand_) +
                   QStringLiteral("'... %1 of %2 names checked").arg(checked).arg(total);

@@ -23,9 +23,8 @@ namespace domain_quorvel::gui {
 
 class TLDSelector;
 
-// Registered look-alikes first, then those not looked up, then free ones; the
-// most similar first within each group; ties keep their order.
-std::vector<generation::BrandVariant> threat_order(std::vector<generation::BrandVariant> variants);
+// Registered look-alikes first, then those not looked up, then free ones (the core's order).
+using generation::threat_order;
 
 // The colour token of a similarity: DANGER from 85, WARNING from 70, else TEXT_SECONDARY.
 std::string_view similarity_colour(double similarity);

@@ -167,3 +167,13 @@ TEST(BrandMonitorTest, CheckVariantsWithoutACheckerReturnsThemUnchecked) {
     ASSERT_EQ(list.size(), 220u);
     for (const auto& v : list) EXPECT_FALSE(v.is_registered.has_value());
 }
+
+TEST(BrandMonitorTest, LookupWaitTextCountsSixSecondsAName) {
+    const std::vector<std::pair<int, std::string>> cases = {
+        {20, "About 2 min left: registries allow 10 WHOIS lookups a minute"},
+        {19, "About 1 min 54 s left: registries allow 10 WHOIS lookups a minute"},
+        {7, "About 42 s left: registries allow 10 WHOIS lookups a minute"},
+        {0, "About 0 s left: registries allow 10 WHOIS lookups a minute"},
+    };
+    for (const auto& [left, text] : cases) EXPECT_EQ(gen::lookup_wait_text(left), text) << left;
+}

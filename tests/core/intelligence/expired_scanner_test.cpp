@@ -170,3 +170,21 @@ TEST_F(ExpiredScanner, UnreachableSiteIsLoggedAndEmptyWatchlistGivesNothing) {
     EXPECT_TRUE(intel::ExpiredDomainScanner(o).scan_expiring().empty());
     EXPECT_TRUE(log.contains("Watchlist scan failed: ")) << log.all();
 }
+
+TEST_F(ExpiredScanner, ScanSaysWhyTheListingGaveNothing) {
+    watch("dropped.com", "watching", "available", 10.0);
+    web_.set(SEARCH_PATH, {503, page({"site.com"})});
+    auto refused = scanner().scan();
+    EXPECT_EQ(refused.listing_error, "HTTP 503");
+    EXPECT_EQ(names_of(refused.domains), std::vector<std::string>{"dropped.com"});  // the fallback still runs
+
+    auto unreachable =
+        scanner("http://127.0.0.1:" + std::to_string(dq_fakes::FakeWhoisServer::closed_port())).scan();
+    EXPECT_FALSE(unreachable.listing_error.empty());
+
+    // A page that was read is no failure, with or without names on it.
+    for (const std::string& body : {page({"site.com"}), std::string("<html>no table</html>")}) {
+        web_.set(SEARCH_PATH, {200, body});
+        EXPECT_EQ(scanner().scan().listing_error, "") << body;
+    }
+}

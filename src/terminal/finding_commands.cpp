@@ -1,0 +1,387 @@
+// `brand`, `expired` and `generate`: names to watch, to catch and to register.
+
+#include "terminal/finding_commands.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "core/domain_name.hpp"
+#include "core/foundation/strings.hpp"
+#include "core/foundation/unicode.hpp"
+#include "core/generation/algorithmic.hpp"
+#include "core/generation/brand_monitor.hpp"
+#include "core/generation/code_points.hpp"
+#include "core/intelligence/expired_scanner.hpp"
+#include "core/name_input.hpp"
+#include "core/valuation/estimator.hpp"
+#include "terminal/app.hpp"
+#include "terminal/help.hpp"
+#include "terminal/json_output.hpp"
+#include "terminal/menu.hpp"
+#include "terminal/views/finding_views.hpp"
+
+namespace domain_quorvel::cli::commands {
+namespace {
+
+using console::markup;
+using strings::join;
+namespace code_points = generation::code_points;
+
+std::mutex g_clock_mutex;
+std::shared_ptr<const WaitClock> g_lookup_clock;
+
+std::shared_ptr<const WaitClock> lookup_clock() {
+    std::lock_guard lock(g_clock_mutex);
+    return g_lookup_clock;
+}
+
+// A usage error found by a command body, shown and answered as the parser's own (status 2).
+int usage_error(const Invocation& inv, Consoles& io, const std::string& message) {
+    static const CommandSpec tree = command_tree();
+    std::vector<const CommandSpec*> chain{&tree};
+    for (const auto& name : inv.path) {
+        const auto& subs = chain.back()->subcommands;
+        auto it = std::find_if(subs.begin(), subs.end(), [&](const CommandSpec& c) { return c.name == name; });
+        if (it == subs.end()) break;
+        chain.push_back(&*it);
+    }
+    print_usage_error(io.err, chain, message);
+    return 2;
+}
+
+// The TLDs of an option, when it was given: nullopt when not; a usage error sets
+// `status`. `shown` names the option in the message, as the parser does: "'--tld' / '-t'".
+std::optional<std::vector<std::string>> tld_option(const Invocation& inv, Consoles& io, const std::string& option,
+                                                   std::string_view shown, int& status) {
+    status = 0;
+    const auto typed = inv.text(option);
+    if (!typed) return std::nullopt;
+    std::string problem;
+    auto tlds = parse_tld_list(*typed, problem);
+    if (!tlds) status = usage_error(inv, io, fmt::format("Invalid value for {}: {}", shown, problem));
+    return tlds;
+}
+
+// Where a command's words go: its tables on standard output, or, with --json,
+// only the document there and every message on standard error.
+console::Console& messages(const Invocation& inv, Consoles& io) {
+    return inv.flag("--json") ? io.err : io.out;
+}
+
+std::vector<std::string> keywords_or_error(const Invocation& inv, Consoles& io) {
+    std::vector<std::string> keywords = name_input::split_keywords(inv.argument("KEYWORDS"));
+    if (keywords.empty()) messages(inv, io).print("[error]Please provide at least one keyword.[/error]");
+    return keywords;
+}
+
+// A line, or a table and its summary line, each followed by a blank line.
+void print_block(console::Console& out, const std::string& line) {
+    out.print(line);
+    out.print();
+}
+void print_block(console::Console& out, const console::Table& table, const std::string& summary) {
+    out.print(table);
+    out.print();
+    print_block(out, summary);
+}
+
+std::vector<std::string> or_defaults(const std::optional<std::vector<std::string>>& tlds,
+                                     std::vector<std::string> defaults) {
+    return tlds ? *tlds : std::move(defaults);
+}
+
+// ---- brand ----------------------------------------------------------------------
+
+// On a terminal, while look-alikes are looked up: "⠋ Checking look-alikes... 12/30",
+// or, while the rate limit holds the next lookup back, why and for how long.
+class LookupLine : public console::LiveLine {
+public:
+    LookupLine(console::Console& console, int total) : LiveLine(console), total_(total) { start(); }
+    ~LookupLine() override { finish(false); }
+
+    void update(int checked, bool waiting) {
+        {
+            std::lock_guard lock(mutex_);
+            checked_ = checked;
+            waiting_ = waiting;
+        }
+        refresh();
+    }
+
+protected:
+    console::Text line(int frame) const override {
+        int checked = 0;
+        bool waiting = false;
+        {
+            std::lock_guard lock(mutex_);
+            checked = checked_;
+            waiting = waiting_;
+        }
+        console::Text t(console::spinner_frame(frame), *console::parse_style("green"));
+        t.append(" ");
+        t.append(waiting ? generation::lookup_wait_text(total_ - checked) : std::string("Checking look-alikes..."));
+        t.append(" ");
+        t.append(fmt::format("{}/{}", checked, total_), *console::parse_style("green"));
+        return t;
+    }
+
+private:
+    int total_;
+    mutable std::mutex mutex_;
+    int checked_ = 0;
+    bool waiting_ = false;
+};
+
+struct CheckedVariants {
+    std::vector<generation::BrandVariant> variants;
+    std::map<std::string, checker::DomainCheckResult> lookups;  // by domain
+    bool interrupted = false;
+};
+
+// check_variants, paced by the rate limits, with the live line on a terminal and,
+// elsewhere, one line when the first wait begins.
+CheckedVariants check_variants(const std::string& brand, const std::optional<std::vector<std::string>>& tlds,
+                               size_t variant_count, bool json, console::Console& out, console::Console& notes) {
+    CheckedVariants checked;
+    const int total = static_cast<int>(std::min(generation::VARIANT_CHECK_LIMIT, variant_count));
+    interruption::CancelOnInterrupt ctrl_c;
+    std::optional<LookupLine> live;
+    if (!json && out.is_terminal()) live.emplace(out, total);
+    bool explained = false;
+    const auto report = [&](int done, bool waiting) {
+        if (live) {
+            live->update(done, waiting);
+        } else if (waiting && !explained) {
+            explained = true;
+            notes.print(markup("[muted]{}...[/muted]", generation::lookup_wait_text(total - done)));
+        }
+    };
+    checker::CheckerOptions options;
+    options.clock = lookup_clock();
+    auto paced = generation::paced_lookups(options, ctrl_c.token(), report);
+    auto factory = [&]() -> generation::BrandMonitor::Lookup {
+        auto lookup = paced();
+        return [&checked, lookup](const std::string& domain) {
+            checker::DomainCheckResult result = lookup(domain);
+            checked.lookups[domain] = result;
+            return result;
+        };
+    };
+    checked.variants = generation::BrandMonitor(factory).check_variants(brand, tlds);
+    live.reset();
+    checked.interrupted = ctrl_c.interrupted();
+    return checked;
+}
+
+}  // namespace
+
+void set_lookup_clock(std::shared_ptr<const WaitClock> clock) {
+    std::lock_guard lock(g_clock_mutex);
+    g_lookup_clock = std::move(clock);
+}
+
+std::optional<std::vector<std::string>> parse_tld_list(std::string_view typed, std::string& problem) {
+    std::vector<std::string> tlds;
+    for (const std::string& item : name_input::split_keywords(typed)) {
+        std::string tld = strings::ascii_lower(item);
+        if (tld.front() != '.') tld.insert(tld.begin(), '.');
+        if (tld.size() < 2 || domain_name::invalid_reason("example" + tld)) {
+            problem = fmt::format("'{}' is not a TLD.", domain_name::printable(item));
+            return std::nullopt;
+        }
+        if (std::find(tlds.begin(), tlds.end(), tld) == tlds.end()) tlds.push_back(std::move(tld));
+    }
+    if (tlds.empty()) {
+        problem = "no TLD given.";
+        return std::nullopt;
+    }
+    return tlds;
+}
+
+int brand(const Invocation& inv, Consoles& io) {
+    const bool json = inv.flag("--json");
+    auto& notes = messages(inv, io);
+    int status = 0;
+    const auto tlds = tld_option(inv, io, "--tlds", "'--tlds'", status);
+    if (status != 0) return status;
+
+    // The brand as the monitor takes it: lower case, blanks removed.
+    std::u32string joined;
+    for (char32_t c : code_points::decode(code_points::lower(inv.argument("BRAND")))) {
+        if (!unicode::is_space(c)) joined.push_back(c);
+    }
+    const std::string brand_name = code_points::encode(joined);
+    if (brand_name.empty()) {
+        notes.print("[error]Enter a brand name.[/error]");
+        return 1;
+    }
+    // Every look-alike is made from it, so it must do as the first label of a
+    // domain name: a pasted address or a name with its TLD would give nonsense.
+    std::optional<std::string> reason;
+    if (brand_name.find('.') != std::string::npos) {
+        reason = "give the name without a TLD, such as tesla";
+    } else {
+        reason = domain_name::invalid_reason(brand_name, {.require_dot = false});
+    }
+    if (reason) {
+        notes.print(markup("[error]Not a brand name: {} ({})[/error]", domain_name::printable(brand_name), *reason));
+        return 1;
+    }
+    std::vector<generation::BrandVariant> variants = generation::BrandMonitor().generate_variants(brand_name, tlds);
+
+    const bool look_up = inv.flag("--check");
+    if (!json) {
+        io.out.print();
+        io.out.print(markup("[info]Monitoring brand:[/info] [bold]{}[/bold]", brand_name));
+        io.out.print();
+    }
+    CheckedVariants checked;
+    if (look_up) {
+        checked = check_variants(brand_name, tlds, variants.size(), json, io.out, notes);
+        variants = std::move(checked.variants);
+    }
+    variants = generation::threat_order(std::move(variants));
+
+    if (json) {
+        nlohmann::json rows = nlohmann::json::array();
+        for (const auto& v : variants) {
+            auto it = checked.lookups.find(v.domain);
+            rows.push_back(json_output::brand_variant(v, it == checked.lookups.end() ? nullptr : &it->second));
+        }
+        std::vector<std::string> used = or_defaults(
+            tlds, {generation::BRAND_DEFAULT_TLDS.begin(), generation::BRAND_DEFAULT_TLDS.end()});
+        json_output::print_document(io.out, {{"brand", brand_name},
+                                             {"tlds", used},
+                                             {"checked", look_up},
+                                             {"variants", std::move(rows)}});
+    } else {
+        std::string summary = fmt::format("[info]Found {} variants[/info]", variants.size());
+        if (look_up) {
+            int counts[3] = {0, 0, 0};
+            for (const auto& v : variants) ++counts[generation::registration_group(v)];
+            summary += fmt::format(": {} registered, {} available, {} unchecked", counts[0], counts[2], counts[1]);
+        }
+        print_block(io.out, views::brand_table(variants), summary);
+    }
+    if (checked.interrupted) {
+        notes.print("[warning]Interrupted: the look-alikes not looked up are shown as Unchecked.[/warning]");
+        return 1;
+    }
+    return 0;
+}
+
+// ---- expired --------------------------------------------------------------------
+
+int expired(const Invocation& inv, Consoles& io) {
+    const bool json = inv.flag("--json");
+    auto& notes = messages(inv, io);
+    int status = 0;
+    const auto tlds = tld_option(inv, io, "--tld", "'--tld' / '-t'", status);
+    if (status != 0) return status;
+    const std::vector<std::string> keywords = keywords_or_error(inv, io);
+    if (keywords.empty()) return 1;
+    const int min_score = inv.integer("--min-score");
+
+    if (!json) {
+        io.out.print();
+        io.out.print(markup("[info]Scanning expired domains for:[/info] [bold]{}[/bold]", join(keywords, ", ")));
+        io.out.print();
+    }
+    intelligence::ExpiredScan scan;
+    {
+        std::optional<console::Status> spinner;
+        if (!json) spinner.emplace(io.out, "[muted]Reading the expired-name listing...[/muted]");
+        scan = intelligence::ExpiredDomainScanner().scan(keywords, tlds);
+    }
+    if (!scan.listing_error.empty()) {
+        notes.print(markup("[error]Could not read the expired-name listing: {}[/error]", scan.listing_error));
+        return 1;
+    }
+
+    const valuation::DomainEstimator estimator;
+    std::vector<views::ScoredExpired> found;
+    for (auto& d : scan.domains) {
+        const double score = estimator.score_domain(d.domain).total_score;
+        if (score >= min_score) found.push_back({std::move(d), score});
+    }
+
+    if (json) {
+        nlohmann::json rows = nlohmann::json::array();
+        for (const auto& [d, score] : found) rows.push_back(json_output::expired_domain(d, score));
+        json_output::print_document(io.out, {{"keywords", keywords},
+                                             {"tlds", tlds ? *tlds : std::vector<std::string>{}},
+                                             {"min_score", min_score},
+                                             {"domains", std::move(rows)}});
+        return 0;
+    }
+    if (found.empty()) {
+        print_block(io.out, "[warning]No expired domains found[/warning]");
+    } else {
+        print_block(io.out, views::expired_table(found),
+                    fmt::format("[info]{} found[/info]", console::count_noun(std::ssize(found), "domain")));
+    }
+    return 0;
+}
+
+// ---- generate -------------------------------------------------------------------
+
+int generate(const Invocation& inv, Consoles& io) {
+    const bool json = inv.flag("--json");
+    auto& notes = messages(inv, io);
+    const std::string style = strings::ascii_lower(inv.text("--style").value_or("phonetic"));
+    const auto& styles = generation::ALGORITHMIC_STYLES;
+    if (std::find(styles.begin(), styles.end(), style) == styles.end()) {
+        std::vector<std::string> quoted;
+        for (auto s : styles) quoted.push_back(fmt::format("'{}'", s));
+        return usage_error(inv, io,
+                           fmt::format("Invalid value for '--style' / '-s': '{}' is not one of {}.",
+                                       domain_name::printable(*inv.text("--style")), join(quoted, ", ")));
+    }
+    int status = 0;
+    const auto tlds = tld_option(inv, io, "--tlds", "'--tlds'", status);
+    if (status != 0) return status;
+    std::vector<std::string> keywords = keywords_or_error(inv, io);
+    if (keywords.empty()) return 1;
+    for (auto& keyword : keywords) {
+        keyword = strings::ascii_lower(keyword);
+        if (auto reason = domain_name::invalid_reason(keyword, {.require_dot = false})) {
+            notes.print(markup("[error]Not a valid keyword: {} ({})[/error]", domain_name::printable(keyword),
+                               *reason));
+            return 1;
+        }
+    }
+    if (!json) {
+        io.out.print();
+        io.out.print(markup("[info]Generating {} names for:[/info] [bold]{}[/bold]", style, join(keywords, ", ")));
+        io.out.print();
+    }
+    if (style == "portmanteau" && keywords.size() < 2) {
+        notes.print("[muted]A portmanteau needs two keywords: showing phonetic names instead.[/muted]");
+    }
+
+    generation::DomainGenerator generator;
+    const std::vector<std::string> used = or_defaults(tlds, {".com"});
+    const std::vector<generation::ScoredName> names =
+        generation::make_algorithmic_names(generator, style, keywords, used);
+
+    if (json) {
+        nlohmann::json rows = nlohmann::json::array();
+        for (const auto& n : names) rows.push_back(json_output::generated_domain(n));
+        json_output::print_document(
+            io.out, {{"keywords", keywords}, {"style", style}, {"tlds", used}, {"domains", std::move(rows)}});
+        return 0;
+    }
+    if (names.empty()) {
+        print_block(io.out, style == "compound" ? "[warning]No names: compound names need at least two keywords.[/warning]"
+                                                : "[warning]No names generated.[/warning]");
+    } else {
+        print_block(io.out, views::generated_table(names),
+                    fmt::format("[info]Generated {}[/info]", console::count_noun(std::ssize(names), "domain")));
+    }
+    return 0;
+}
+
+}  // namespace domain_quorvel::cli::commands
