@@ -254,29 +254,34 @@ void Progress::stop() {
 Text Progress::line(int frame) const {
     const int done = std::min(completed_.load(), total_);
     const bool finished = total_ > 0 && done >= total_;
-    constexpr int BAR = 40;
-    int filled = total_ > 0 ? done * BAR / total_ : 0;
-    Text t(finished ? std::string_view("✔") : spinner_frame(frame), *parse_style("green"));
-    t.append(" ");
-    t.append(description_);
-    t.append(" ");
-    Style bar_done = *parse_style(finished ? "green" : "magenta");
-    t.append(std::string(), bar_done);
-    std::string a, b;
-    for (int i = 0; i < filled; ++i) a += "━";
-    for (int i = filled; i < BAR; ++i) b += "━";
-    t.append(a, bar_done);
-    t.append(b, *parse_style("bright_black"));
-    t.append(" ");
-    t.append(std::to_string(done) + "/" + std::to_string(total_), *parse_style("green"));
+    Text tail(" ");
+    tail.append(std::to_string(done) + "/" + std::to_string(total_), *parse_style("green"));
     // Times only on a terminal: piped output stays as it was.
     if (time_left_ && console_.is_terminal()) {
         std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;
         std::optional<double> left;
         if (!finished) left = time_left_(done, total_, elapsed.count());
-        t.append(" ");
-        t.append(progress_time_text(elapsed.count(), left), *parse_style("dim"));
+        tail.append(" ");
+        tail.append(progress_time_text(elapsed.count(), left), *parse_style("dim"));
     }
+    Text t(finished ? std::string_view("✔") : spinner_frame(frame), *parse_style("green"));
+    t.append(" ");
+    t.append(description_);
+    t.append(" ");
+    // The bar gives up cells so that the counts and times stay on a narrow line
+    // (a live line keeps off the last column).
+    constexpr int BAR = 40;
+    constexpr int SHORTEST_BAR = 10;
+    const int room = console_.width() - 1 - t.cell_width() - tail.cell_width();
+    const int bar = std::clamp(room, SHORTEST_BAR, BAR);
+    int filled = total_ > 0 ? done * bar / total_ : 0;
+    Style bar_done = *parse_style(finished ? "green" : "magenta");
+    std::string a, b;
+    for (int i = 0; i < filled; ++i) a += "━";
+    for (int i = filled; i < bar; ++i) b += "━";
+    t.append(a, bar_done);
+    t.append(b, *parse_style("bright_black"));
+    t.append(tail);
     return t;
 }
 

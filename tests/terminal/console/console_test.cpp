@@ -265,3 +265,30 @@ TEST(LiveLines, TimesShowOnATerminalOnly) {
     ASSERT_NE(at, std::string::npos) << term.text();
     EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(term.text()[at + 33]))) << term.text();
 }
+
+TEST(LiveLines, OnANarrowTerminalTheBarShrinksSoTheTimesFit) {
+    auto time_left = [](int done, int total, double) -> std::optional<double> {
+        return (total - done) * 6.0;
+    };
+    for (int width : {80, 72}) {
+        CaptureConsole term(width, false, "", /*terminal=*/true);
+        {
+            Progress p(term.console(), "Checking domains...", 5000, time_left);
+            p.advance(12);
+        }
+        bool seen = false;
+        // Each drawing starts with "\r\x1b[2K"; the last one is the finished line.
+        for (size_t at = term.text().find("\r\x1b[2K"); at != std::string::npos;
+             at = term.text().find("\r\x1b[2K", at + 1)) {
+            std::string frame = term.text().substr(at + 5);
+            frame = frame.substr(0, frame.find_first_of("\r\n\x1b"));
+            if (frame.find("left") == std::string::npos) continue;
+            seen = true;
+            EXPECT_LT(domain_quorvel::console::Text(frame).cell_width(), width) << frame;
+            EXPECT_TRUE(frame.ends_with("/5000 0s elapsed, about 8h 20m left") ||
+                        frame.ends_with("/5000 0s elapsed, about 8h 18m left"))
+                << frame;
+        }
+        EXPECT_TRUE(seen) << term.text();
+    }
+}
