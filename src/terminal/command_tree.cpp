@@ -122,7 +122,7 @@ CommandSpec command_tree() {
              commands::compare},
             {"buy", "Get Hostinger purchase link and price estimate for a domain.",
              {{"DOMAIN", "Domain to get purchase info for"}}, {json_flag()}, {}, commands::buy},
-            {"appraise", "Appraise a list of domains: ranked by value, exported on request.",
+            {"appraise", "Appraise a list of domains and rank them by value.",
              {{"FILE", "Text or CSV file with the domains (- reads standard input)"}},
              {integer("--top", "-n", 50, "Rows to show (0 = all); an export holds every row",
                       std::pair{0, 1000000000}),
