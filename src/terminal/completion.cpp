@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <functional>
+
 #include "core/portfolio/watchlist.hpp"
 #include "terminal/app.hpp"
 #include "terminal/help.hpp"
@@ -105,45 +107,40 @@ std::string option_key(const Node& n, const OptionSpec& o) {
     return key;
 }
 
-// ---- bash -------------------------------------------------------------------------
+// ---- bash and zsh -----------------------------------------------------------------
 
-std::string bash_script(const CommandSpec& tree, std::string_view program) {
-    const auto all = nodes(tree);
-    std::string fn = fmt::format("_{}_complete", program);
-    std::string s = fmt::format(
-        "# bash completion for {0}; load it with: source <({0} completion bash)\n"
-        "{1}() {{\n"
-        "    local cur=\"${{COMP_WORDS[COMP_CWORD]}}\" prev=\"\" path=\"\" word i\n"
-        "    (( COMP_CWORD > 0 )) && prev=\"${{COMP_WORDS[COMP_CWORD-1]}}\"\n"
-        "    for (( i = 1; i < COMP_CWORD; i++ )); do\n"
-        "        word=\"${{COMP_WORDS[i]}}\"\n"
-        "        case \"$path|$word\" in\n",
-        program, fn);
-    s += path_cases(all);
+// What bash and zsh say differently; the script around it is the same.
+struct Dialect {
+    std::function<std::string()> files;                                  // offer file names
+    std::function<std::string(const std::vector<std::string>&)> words;   // offer these words
+    std::function<std::string(const OptionSpec&)> free_text;             // a value to type
+    std::function<std::string(const CommandSpec&)> commands;             // a group's commands
+};
+
+// The body of the completion function after the words of the command line are
+// known as `cur` (the word typed) and `prev` (the one before it): which command
+// the words name, then what to offer.
+std::string shell_body(const std::vector<Node>& all, const Dialect& say) {
+    std::string s = path_cases(all);
     s += "        esac\n"
          "    done\n"
          "    case \"$path|$prev\" in\n";
     for (const auto& n : all) {
         for (const auto& o : n.spec->options) {
             if (!takes_value(o)) continue;
-            std::string key = option_key(n, o);
             auto values = option_values(n.path, o);
-            if (takes_path(o)) {
-                s += fmt::format("        {}) COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n", key);
-            } else if (!values.empty()) {
-                s += fmt::format("        {}) COMPREPLY=($(compgen -W {} -- \"$cur\")); return ;;\n",
-                                 key, single_quoted(joined(values)));
-            } else {
-                s += fmt::format("        {}) COMPREPLY=(); return ;;\n", key);
-            }
+            std::string action = takes_path(o)       ? say.files()
+                                 : !values.empty() ? say.words(values)
+                                                   : say.free_text(o);
+            s += fmt::format("        {}) {}; return ;;\n", option_key(n, o), action);
         }
     }
     s += "    esac\n"
          "    if [[ \"$cur\" == -* ]]; then\n"
          "        case \"$path\" in\n";
     for (const auto& n : all) {
-        s += fmt::format("            {}) COMPREPLY=($(compgen -W {} -- \"$cur\")) ;;\n",
-                         single_quoted(joined(n.path)), single_quoted(joined(option_words(*n.spec))));
+        s += fmt::format("            {}) {} ;;\n", single_quoted(joined(n.path)),
+                         say.words(option_words(*n.spec)));
     }
     s += "        esac\n"
          "        return\n"
@@ -152,94 +149,72 @@ std::string bash_script(const CommandSpec& tree, std::string_view program) {
     for (const auto& n : all) {
         std::string action;
         if (!n.spec->subcommands.empty()) {
-            action = fmt::format("COMPREPLY=($(compgen -W {} -- \"$cur\"))",
-                                 single_quoted(joined(subcommand_names(*n.spec))));
+            action = say.commands(*n.spec);
         } else if (argument_is_file(*n.spec)) {
-            action = "COMPREPLY=($(compgen -f -- \"$cur\"))";
+            action = say.files();
         } else if (n.path == std::vector<std::string>{"completion"}) {
-            action = fmt::format("COMPREPLY=($(compgen -W {} -- \"$cur\"))",
-                                 single_quoted(joined(strings(SHELLS))));
+            action = say.words(strings(SHELLS));
         } else {
             continue;
         }
         s += fmt::format("        {}) {} ;;\n", single_quoted(joined(n.path)), action);
     }
-    s += fmt::format(
-        "    esac\n"
-        "}}\n"
-        "complete -o filenames -o bashdefault -F {} {}\n",
-        fn, program);
-    return s;
+    return s + "    esac\n";
 }
 
-// ---- zsh --------------------------------------------------------------------------
+std::string bash_script(const CommandSpec& tree, std::string_view program) {
+    const auto words = [](const std::vector<std::string>& w) {
+        return fmt::format("COMPREPLY=($(compgen -W {} -- \"$cur\"))", single_quoted(joined(w)));
+    };
+    const Dialect bash{
+        .files = [] { return std::string("COMPREPLY=($(compgen -f -- \"$cur\"))"); },
+        .words = words,
+        .free_text = [](const OptionSpec&) { return std::string("COMPREPLY=()"); },
+        .commands = [&](const CommandSpec& spec) { return words(subcommand_names(spec)); },
+    };
+    std::string fn = fmt::format("_{}_complete", program);
+    return fmt::format(
+               "# bash completion for {0}; load it with: source <({0} completion bash)\n"
+               "{1}() {{\n"
+               "    local cur=\"${{COMP_WORDS[COMP_CWORD]}}\" prev=\"\" path=\"\" word i\n"
+               "    (( COMP_CWORD > 0 )) && prev=\"${{COMP_WORDS[COMP_CWORD-1]}}\"\n"
+               "    for (( i = 1; i < COMP_CWORD; i++ )); do\n"
+               "        word=\"${{COMP_WORDS[i]}}\"\n"
+               "        case \"$path|$word\" in\n",
+               program, fn) +
+           shell_body(nodes(tree), bash) +
+           fmt::format("}}\ncomplete -o filenames -o bashdefault -F {} {}\n", fn, program);
+}
 
 std::string zsh_script(const CommandSpec& tree, std::string_view program) {
-    const auto all = nodes(tree);
-    std::string s = fmt::format(
-        "#compdef {0}\n"
-        "# zsh completion for {0}; save it as _{0} in a folder of $fpath, or load it\n"
-        "# with: source <({0} completion zsh)\n"
-        "_{0}() {{\n"
-        "    local cur=\"${{words[CURRENT]}}\" prev=\"${{words[CURRENT-1]}}\" path=\"\" word i\n"
-        "    for (( i = 2; i < CURRENT; i++ )); do\n"
-        "        word=\"${{words[i]}}\"\n"
-        "        case \"$path|$word\" in\n",
-        program);
-    s += path_cases(all);
-    s += "        esac\n"
-         "    done\n"
-         "    case \"$path|$prev\" in\n";
-    for (const auto& n : all) {
-        for (const auto& o : n.spec->options) {
-            if (!takes_value(o)) continue;
-            std::string key = option_key(n, o);
-            auto values = option_values(n.path, o);
-            if (takes_path(o)) {
-                s += fmt::format("        {}) _files; return ;;\n", key);
-            } else if (!values.empty()) {
-                s += fmt::format("        {}) compadd -- {}; return ;;\n", key, joined(values));
-            } else {
-                s += fmt::format("        {}) _message {}; return ;;\n", key,
-                                 single_quoted(o.help.empty() ? "value" : o.help));
-            }
-        }
-    }
-    s += "    esac\n"
-         "    if [[ \"$cur\" == -* ]]; then\n"
-         "        case \"$path\" in\n";
-    for (const auto& n : all) {
-        s += fmt::format("            {}) compadd -- {} ;;\n", single_quoted(joined(n.path)),
-                         joined(option_words(*n.spec)));
-    }
-    s += "        esac\n"
-         "        return\n"
-         "    fi\n"
-         "    case \"$path\" in\n";
-    for (const auto& n : all) {
-        std::string action;
-        if (!n.spec->subcommands.empty()) {
-            action = "local -a commands; commands=(";
-            for (const auto& sub : n.spec->subcommands) {
-                action += ' ';
-                action += single_quoted(sub.name + ":" + sub.help);
-            }
-            action += " ); _describe command commands";
-        } else if (argument_is_file(*n.spec)) {
-            action = "_files";
-        } else if (n.path == std::vector<std::string>{"completion"}) {
-            action = "compadd -- " + joined(strings(SHELLS));
-        } else {
-            continue;
-        }
-        s += fmt::format("        {}) {} ;;\n", single_quoted(joined(n.path)), action);
-    }
-    s += fmt::format(
-        "    esac\n"
-        "}}\n"
-        "compdef _{0} {0}\n",
-        program);
-    return s;
+    const Dialect zsh{
+        .files = [] { return std::string("_files"); },
+        .words = [](const std::vector<std::string>& w) { return "compadd -- " + joined(w); },
+        .free_text =
+            [](const OptionSpec& o) {
+                return "_message " + single_quoted(o.help.empty() ? "value" : o.help);
+            },
+        .commands =
+            [](const CommandSpec& spec) {
+                std::string action = "local -a commands; commands=(";
+                for (const auto& sub : spec.subcommands) {
+                    action += ' ';
+                    action += single_quoted(sub.name + ":" + sub.help);
+                }
+                return action + " ); _describe command commands";
+            },
+    };
+    return fmt::format(
+               "#compdef {0}\n"
+               "# zsh completion for {0}; save it as _{0} in a folder of $fpath, or load it\n"
+               "# with: source <({0} completion zsh)\n"
+               "_{0}() {{\n"
+               "    local cur=\"${{words[CURRENT]}}\" prev=\"${{words[CURRENT-1]}}\" path=\"\" word i\n"
+               "    for (( i = 2; i < CURRENT; i++ )); do\n"
+               "        word=\"${{words[i]}}\"\n"
+               "        case \"$path|$word\" in\n",
+               program) +
+           shell_body(nodes(tree), zsh) + fmt::format("}}\ncompdef _{0} {0}\n", program);
 }
 
 // ---- fish -------------------------------------------------------------------------

@@ -83,6 +83,21 @@ std::string shell_quoted(const std::string& word) {
     return s + "'";
 }
 
+// The words a shell offered (one per line of `r.out`) against what the case wants.
+void expect_offers(const Case& c, const Shell& r, const std::string& line) {
+    ASSERT_EQ(r.status, 0) << line << "\n" << r.out;
+    auto offered = lines(r.out);
+    for (const auto& w : c.offered) EXPECT_TRUE(has(offered, w)) << line << " -> " << w << "\n" << r.out;
+    for (const auto& w : c.not_offered) EXPECT_FALSE(has(offered, w)) << line << " -> " << w;
+}
+
+// The command line in double quotes, word by word, for a single-quoted shell script.
+std::string double_quoted_words(const Case& c) {
+    std::string line = "domainquorvel";
+    for (const auto& w : c.words) line += " \"" + w + "\"";
+    return line;
+}
+
 }  // namespace
 
 TEST(CompletionScript, MadeForTheThreeShellsOnly) {
@@ -106,22 +121,12 @@ TEST(CompletionScript, MadeForTheThreeShellsOnly) {
 TEST_F(Completion, BashOffersCommandsOptionsAndValues) {
     auto file = script_file("bash");
     for (const auto& c : CASES) {
-        std::string words = "domainquorvel";
-        for (const auto& w : c.words) words += " " + shell_quoted(w);
+        const std::string line = double_quoted_words(c);
         auto r = run_shell(fmt::format(
             "bash --norc --noprofile -c 'source \"$0\"; COMP_WORDS=({}); COMP_CWORD={}; "
             "_domainquorvel_complete; printf \"%s\\n\" \"${{COMPREPLY[@]}}\"' {}",
-            // the words go inside a single-quoted bash -c script
-            [&] {
-                std::string inner = "domainquorvel";
-                for (const auto& w : c.words) inner += " \"" + w + "\"";
-                return inner;
-            }(),
-            c.words.size(), shell_quoted(file.string())));
-        ASSERT_EQ(r.status, 0) << r.out;
-        auto offered = lines(r.out);
-        for (const auto& w : c.offered) EXPECT_TRUE(has(offered, w)) << words << " -> " << w << "\n" << r.out;
-        for (const auto& w : c.not_offered) EXPECT_FALSE(has(offered, w)) << words << " -> " << w;
+            line, c.words.size(), shell_quoted(file.string())));
+        expect_offers(c, r, line);
     }
 }
 
@@ -132,10 +137,7 @@ TEST_F(Completion, FishOffersCommandsOptionsAndValues) {
         for (const auto& w : c.words) line += " " + w;
         auto r = run_shell(fmt::format("fish --no-config -c 'source $argv[1]; complete -C $argv[2]' {} {}",
                                        shell_quoted(file.string()), shell_quoted(line)));
-        ASSERT_EQ(r.status, 0) << r.out;
-        auto offered = lines(r.out);
-        for (const auto& w : c.offered) EXPECT_TRUE(has(offered, w)) << line << " -> " << w << "\n" << r.out;
-        for (const auto& w : c.not_offered) EXPECT_FALSE(has(offered, w)) << line << " -> " << w;
+        expect_offers(c, r, line);
     }
 }
 
@@ -152,13 +154,9 @@ TEST_F(Completion, ZshOffersCommandsOptionsAndValues) {
         "compadd() { [[ $1 == -- ]] && shift; offer \"$@\"; }; "
         "_describe() { offer ${${(P)2}%%:*}; }; _files() { print FILES; }; _message() { :; }; ";
     for (const auto& c : CASES) {
-        std::string words = "domainquorvel";
-        for (const auto& w : c.words) words += " \"" + w + "\"";
+        const std::string line = double_quoted_words(c);
         r = run_shell(fmt::format("zsh -f -c '{} source $1; words=({}); CURRENT={}; _domainquorvel' zsh {}",
-                                  stubs, words, c.words.size() + 1, shell_quoted(file.string())));
-        ASSERT_EQ(r.status, 0) << r.out;
-        auto offered = lines(r.out);
-        for (const auto& w : c.offered) EXPECT_TRUE(has(offered, w)) << words << " -> " << w << "\n" << r.out;
-        for (const auto& w : c.not_offered) EXPECT_FALSE(has(offered, w)) << words << " -> " << w;
+                                  stubs, line, c.words.size() + 1, shell_quoted(file.string())));
+        expect_offers(c, r, line);
     }
 }
