@@ -218,15 +218,7 @@ int brand(const Invocation& inv, Consoles& io) {
         notes.print("[error]Enter a brand name.[/error]");
         return 1;
     }
-    // Every look-alike is made from it, so it must do as the first label of a
-    // domain name: a pasted address or a name with its TLD would give nonsense.
-    std::optional<std::string> reason;
-    if (brand_name.find('.') != std::string::npos) {
-        reason = "give the name without a TLD, such as tesla";
-    } else {
-        reason = domain_name::invalid_reason(brand_name, {.require_dot = false});
-    }
-    if (reason) {
+    if (auto reason = generation::brand_problem(brand_name)) {
         notes.print(markup("[error]Not a brand name: {} ({})[/error]", domain_name::printable(brand_name), *reason));
         return 1;
     }

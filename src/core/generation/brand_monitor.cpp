@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "core/checker/rate_limiter.hpp"
+#include "core/domain_name.hpp"
 #include "core/foundation/config.hpp"
 #include "core/generation/code_points.hpp"
 #include "core/foundation/log.hpp"
@@ -233,6 +234,13 @@ std::string lookup_wait_text(int lookups_left) {
     const int left = static_cast<int>(std::max(lookups_left, 0) * per_lookup + 0.5);
     return fmt::format("About {} left: registries allow {} WHOIS lookups a minute", duration_text(left),
                        config::WHOIS_RATE_LIMIT);
+}
+
+std::optional<std::string> brand_problem(std::string_view brand) {
+    const std::string label = code_points::encode(normalise_brand(brand));
+    if (label.empty()) return "it is empty";
+    if (label.find('.') != std::string::npos) return "give the name without a TLD, such as tesla";
+    return domain_name::invalid_reason(label, {.require_dot = false});
 }
 
 }  // namespace domain_quorvel::generation

@@ -57,6 +57,13 @@ inline constexpr double PREFIX_SIMILARITY = 60.0;
 inline constexpr double SUFFIX_SIMILARITY = 55.0;
 inline constexpr double TLD_SIMILARITY = 90.0;
 
+// Why the typed `brand` cannot be monitored, or nullopt when it can. The monitor
+// takes it in lower case without blanks, and every look-alike is made from that,
+// so it must do as the first label of a domain name: a pasted address, a name
+// with its TLD or text longer than a label would give nonsense, and a very long
+// text would keep the closeness ratings busy for hours.
+std::optional<std::string> brand_problem(std::string_view brand);
+
 // How many of the closest variants check_variants looks up.
 inline constexpr size_t VARIANT_CHECK_LIMIT = 30;
 

@@ -503,6 +503,13 @@ void BrandMonitorPage::monitor() {
         app->status_bar->set_status(text("brand.enter_brand"), QStringLiteral("warning"));
         return;
     }
+    if (auto problem = generation::brand_problem(brand.toStdString())) {
+        app->status_bar->set_status(QStringLiteral("Not a brand name: ") + isolated(brand.left(80)) +
+                                        QStringLiteral(" (") + QString::fromStdString(*problem) +
+                                        QStringLiteral(")"),
+                                    QStringLiteral("warning"));
+        return;
+    }
     std::optional<std::vector<std::string>> tlds;
     const std::vector<QString> ticked = tlds_->get_selected();
     if (!ticked.empty()) {

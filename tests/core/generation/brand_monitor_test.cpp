@@ -177,3 +177,27 @@ TEST(BrandMonitorTest, LookupWaitTextCountsSixSecondsAName) {
     };
     for (const auto& [left, text] : cases) EXPECT_EQ(gen::lookup_wait_text(left), text) << left;
 }
+
+TEST(BrandProblem, OnlyTextThatCanBeALabelIsMonitored) {
+    struct Case {
+        std::string typed;
+        bool refused;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"tesla", false},
+             {"Ac Me", false},  // lower case, blanks dropped
+             {"café", false},
+             {"my-brand2", false},
+             {"", true},
+             {"tesla.com", true},
+             {"https://www.tesla.com/", true},
+             {"te$la", true},
+             {"-tesla", true},
+             {std::string(63, 'a'), false},
+             {std::string(64, 'a'), true},
+             {std::string(5000, 'a'), true},
+         }) {
+        EXPECT_EQ(domain_quorvel::generation::brand_problem(c.typed).has_value(), c.refused)
+            << c.typed.substr(0, 70);
+    }
+}

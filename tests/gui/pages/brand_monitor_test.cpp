@@ -166,6 +166,26 @@ TEST(BrandMonitorPage, EmptyBrandWarnsAndStartsNothing) {
     EXPECT_EQ(w.whois.query_count(), 0u);
 }
 
+// Every look-alike is made from the brand: text that cannot be the first label of
+// a domain name (a pasted address, a TLD, a label's length exceeded, which would
+// also keep the closeness ratings busy for hours) is refused before any run.
+TEST(BrandMonitorPage, TextThatIsNoBrandNameWarnsAndStartsNothing) {
+    dq_test::WindowOverFakes w;
+    BrandMonitorPage* page = brand_page(w);
+    for (const QString& typed : {QStringLiteral("https://www.tesla.com/"), QStringLiteral("tesla.com"),
+                                 QString(5000, QLatin1Char('a')), QStringLiteral("te$la")}) {
+        page->brand_entry()->setText(typed);
+        page->monitor_button()->click();
+        EXPECT_TRUE(w.status().startsWith(QStringLiteral("Not a brand name: "))) << w.status().toStdString();
+        EXPECT_EQ(w.window->status_bar->level(), QStringLiteral("warning"));
+        EXPECT_FALSE(page->running());
+        EXPECT_TRUE(page->model()->rows().empty());
+    }
+    // Blanks inside are dropped, as the monitor drops them.
+    run(page, QStringLiteral("Ac Me"), false);
+    EXPECT_EQ(page->model()->rows().size(), 180u);
+}
+
 // The status bar counts the names looked up, and once the WHOIS limit holds
 // lookups back (after the first ten) it says so, with the time still needed.
 TEST(BrandMonitorPage, LookUpProgressCountsNamesAndExplainsTheRateLimit) {
