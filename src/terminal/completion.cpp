@@ -14,12 +14,12 @@ namespace {
 // One command of the tree with the words that lead to it.
 struct Node {
     std::vector<std::string> path;
-    const CommandSpec* spec;
+    const CommandSpec* cmd;
 };
 
-void collect(const CommandSpec& spec, std::vector<std::string> path, std::vector<Node>& out) {
-    out.push_back({path, &spec});
-    for (const auto& sub : spec.subcommands) {
+void collect(const CommandSpec& cmd, std::vector<std::string> path, std::vector<Node>& out) {
+    out.push_back({path, &cmd});
+    for (const auto& sub : cmd.subcommands) {
         auto child = path;
         child.push_back(sub.name);
         collect(sub, std::move(child), out);
@@ -49,16 +49,16 @@ bool takes_value(const OptionSpec& o) { return o.kind != OptionSpec::Kind::Flag;
 bool takes_path(const OptionSpec& o) { return o.long_name == "--output"; }
 
 // Arguments that name a file to read.
-bool argument_is_file(const CommandSpec& spec) {
-    for (const auto& a : spec.arguments) {
+bool argument_is_file(const CommandSpec& cmd) {
+    for (const auto& a : cmd.arguments) {
         if (a.name == "FILE") return true;
     }
     return false;
 }
 
-std::vector<std::string> option_words(const CommandSpec& spec) {
+std::vector<std::string> option_words(const CommandSpec& cmd) {
     std::vector<std::string> words;
-    for (const auto& o : spec.options) {
+    for (const auto& o : cmd.options) {
         words.push_back(o.long_name);
         if (!o.short_name.empty()) words.push_back(o.short_name);
     }
@@ -67,9 +67,9 @@ std::vector<std::string> option_words(const CommandSpec& spec) {
     return words;
 }
 
-std::vector<std::string> subcommand_names(const CommandSpec& spec) {
+std::vector<std::string> subcommand_names(const CommandSpec& cmd) {
     std::vector<std::string> names;
-    for (const auto& s : spec.subcommands) names.push_back(s.name);
+    for (const auto& s : cmd.subcommands) names.push_back(s.name);
     return names;
 }
 
@@ -126,7 +126,7 @@ std::string shell_body(const std::vector<Node>& all, const Dialect& say) {
          "    done\n"
          "    case \"$path|$prev\" in\n";
     for (const auto& n : all) {
-        for (const auto& o : n.spec->options) {
+        for (const auto& o : n.cmd->options) {
             if (!takes_value(o)) continue;
             auto values = option_values(n.path, o);
             std::string action = takes_path(o)       ? say.files()
@@ -140,7 +140,7 @@ std::string shell_body(const std::vector<Node>& all, const Dialect& say) {
          "        case \"$path\" in\n";
     for (const auto& n : all) {
         s += fmt::format("            {}) {} ;;\n", single_quoted(joined(n.path)),
-                         say.words(option_words(*n.spec)));
+                         say.words(option_words(*n.cmd)));
     }
     s += "        esac\n"
          "        return\n"
@@ -148,9 +148,9 @@ std::string shell_body(const std::vector<Node>& all, const Dialect& say) {
          "    case \"$path\" in\n";
     for (const auto& n : all) {
         std::string action;
-        if (!n.spec->subcommands.empty()) {
-            action = say.commands(*n.spec);
-        } else if (argument_is_file(*n.spec)) {
+        if (!n.cmd->subcommands.empty()) {
+            action = say.commands(*n.cmd);
+        } else if (argument_is_file(*n.cmd)) {
             action = say.files();
         } else if (n.path == std::vector<std::string>{"completion"}) {
             action = say.words(strings(SHELLS));
@@ -170,7 +170,7 @@ std::string bash_script(const CommandSpec& tree, std::string_view program) {
         .files = [] { return std::string("COMPREPLY=($(compgen -f -- \"$cur\"))"); },
         .words = words,
         .free_text = [](const OptionSpec&) { return std::string("COMPREPLY=()"); },
-        .commands = [&](const CommandSpec& spec) { return words(subcommand_names(spec)); },
+        .commands = [&](const CommandSpec& cmd) { return words(subcommand_names(cmd)); },
     };
     std::string fn = fmt::format("_{}_complete", program);
     return fmt::format(
@@ -195,9 +195,9 @@ std::string zsh_script(const CommandSpec& tree, std::string_view program) {
                 return "_message " + single_quoted(o.help.empty() ? "value" : o.help);
             },
         .commands =
-            [](const CommandSpec& spec) {
+            [](const CommandSpec& cmd) {
                 std::string action = "local -a commands; commands=(";
-                for (const auto& sub : spec.subcommands) {
+                for (const auto& sub : cmd.subcommands) {
                     action += ' ';
                     action += single_quoted(sub.name + ":" + sub.help);
                 }
@@ -252,11 +252,11 @@ std::string fish_script(const CommandSpec& tree, std::string_view program) {
         std::string cond = fmt::format("-n {}", single_quoted(fmt::format(
                                                      "__{}_at {}", program,
                                                      single_quoted(joined(n.path)))));
-        for (const auto& sub : n.spec->subcommands) {
+        for (const auto& sub : n.cmd->subcommands) {
             s += fmt::format("complete -c {} {} -a {} -d {}\n", program, cond,
                              single_quoted(sub.name), single_quoted(sub.help));
         }
-        for (const auto& o : n.spec->options) {
+        for (const auto& o : n.cmd->options) {
             std::string line = fmt::format("complete -c {} {} -l {}", program, cond,
                                            o.long_name.substr(2));
             if (!o.short_name.empty()) line += " -s " + o.short_name.substr(1);
@@ -270,7 +270,7 @@ std::string fish_script(const CommandSpec& tree, std::string_view program) {
         }
         s += fmt::format("complete -c {} {} -l help -s h -d 'Show this message and exit.'\n", program,
                          cond);
-        if (argument_is_file(*n.spec)) s += fmt::format("complete -c {} {} -F\n", program, cond);
+        if (argument_is_file(*n.cmd)) s += fmt::format("complete -c {} {} -F\n", program, cond);
         if (n.path == std::vector<std::string>{"completion"}) {
             s += fmt::format("complete -c {} {} -a {}\n", program, cond,
                              single_quoted(joined(strings(SHELLS))));
