@@ -40,19 +40,9 @@ using valuation::AppraisalResult;
 constexpr std::string_view PDF_MISSING =
     "[error]The PDF component (libharu) is missing; install it to export reports.[/error]";
 
-// A usage error of the running command: usage line, hint and message, status 2.
+// A usage error of the running command (help.hpp): usage line, hint and message, status 2.
 int usage_error(const Invocation& inv, Consoles& io, const std::string& message) {
-    static const CommandSpec tree = command_tree();
-    std::vector<const CommandSpec*> chain{&tree};
-    for (const auto& name : inv.path) {
-        const auto& subs = chain.back()->subcommands;
-        auto it = std::find_if(subs.begin(), subs.end(),
-                               [&](const CommandSpec& c) { return c.name == name; });
-        if (it == subs.end()) break;
-        chain.push_back(&*it);
-    }
-    print_usage_error(io.err, chain, message);
-    return 2;
+    return cli::usage_error(io.err, inv.path, message);
 }
 
 // ---- appraise -------------------------------------------------------------------------

@@ -311,15 +311,10 @@ int command(const Invocation& inv, Consoles& io) {
     static const CommandSpec tree = command_tree();
     auto text = script(tree, shell);
     if (!text) {
-        std::vector<const CommandSpec*> chain{&tree};
-        for (const auto& sub : tree.subcommands) {
-            if (sub.name == inv.path.front()) chain.push_back(&sub);
-        }
-        print_usage_error(io.err, chain,
-                          fmt::format("Invalid value for 'SHELL': '{}' is not one of 'bash', "
-                                      "'zsh', 'fish'.",
-                                      shell));
-        return 2;
+        return usage_error(io.err, inv.path,
+                           fmt::format("Invalid value for 'SHELL': '{}' is not one of 'bash', "
+                                       "'zsh', 'fish'.",
+                                       shell));
     }
     io.out.write(*text);
     return 0;

@@ -10,10 +10,8 @@
 
 #include "core/domain_name.hpp"
 #include "core/foundation/strings.hpp"
-#include "core/foundation/unicode.hpp"
 #include "core/generation/algorithmic.hpp"
 #include "core/generation/brand_monitor.hpp"
-#include "core/generation/code_points.hpp"
 #include "core/intelligence/expired_scanner.hpp"
 #include "core/name_input.hpp"
 #include "core/valuation/estimator.hpp"
@@ -28,7 +26,6 @@ namespace {
 
 using console::markup;
 using strings::join;
-namespace code_points = generation::code_points;
 
 std::mutex g_clock_mutex;
 std::shared_ptr<const WaitClock> g_lookup_clock;
@@ -38,18 +35,9 @@ std::shared_ptr<const WaitClock> lookup_clock() {
     return g_lookup_clock;
 }
 
-// A usage error found by a command body, shown and answered as the parser's own (status 2).
+// A usage error of the running command (help.hpp): usage line, hint and message, status 2.
 int usage_error(const Invocation& inv, Consoles& io, const std::string& message) {
-    static const CommandSpec tree = command_tree();
-    std::vector<const CommandSpec*> chain{&tree};
-    for (const auto& name : inv.path) {
-        const auto& subs = chain.back()->subcommands;
-        auto it = std::find_if(subs.begin(), subs.end(), [&](const CommandSpec& c) { return c.name == name; });
-        if (it == subs.end()) break;
-        chain.push_back(&*it);
-    }
-    print_usage_error(io.err, chain, message);
-    return 2;
+    return cli::usage_error(io.err, inv.path, message);
 }
 
 // The TLDs of an option, when it was given: nullopt when not; a usage error sets
@@ -208,12 +196,7 @@ int brand(const Invocation& inv, Consoles& io) {
     const auto tlds = tld_option(inv, io, "--tlds", "'--tlds'", status);
     if (status != 0) return status;
 
-    // The brand as the monitor takes it: lower case, blanks removed.
-    std::u32string joined;
-    for (char32_t c : code_points::decode(code_points::lower(inv.argument("BRAND")))) {
-        if (!unicode::is_space(c)) joined.push_back(c);
-    }
-    const std::string brand_name = code_points::encode(joined);
+    const std::string brand_name = generation::brand_label(inv.argument("BRAND"));
     if (brand_name.empty()) {
         notes.print("[error]Enter a brand name.[/error]");
         return 1;

@@ -236,8 +236,10 @@ std::string lookup_wait_text(int lookups_left) {
                        config::WHOIS_RATE_LIMIT);
 }
 
+std::string brand_label(std::string_view brand) { return code_points::encode(normalise_brand(brand)); }
+
 std::optional<std::string> brand_problem(std::string_view brand) {
-    const std::string label = code_points::encode(normalise_brand(brand));
+    const std::string label = brand_label(brand);
     if (label.empty()) return "it is empty";
     if (label.find('.') != std::string::npos) return "give the name without a TLD, such as tesla";
     return domain_name::invalid_reason(label, {.require_dot = false});

@@ -57,6 +57,9 @@ inline constexpr double PREFIX_SIMILARITY = 60.0;
 inline constexpr double SUFFIX_SIMILARITY = 55.0;
 inline constexpr double TLD_SIMILARITY = 90.0;
 
+// The brand as the monitor takes it: lower case, blanks removed.
+std::string brand_label(std::string_view brand);
+
 // Why the typed `brand` cannot be monitored, or nullopt when it can. The monitor
 // takes it in lower case without blanks, and every look-alike is made from that,
 // so it must do as the first label of a domain name: a pasted address, a name
