@@ -13,6 +13,8 @@ pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 # libharu (PDF reports) and libzip (update archives) are loaded on first use like
 # libcurl; only their headers are needed at build time.
 find_path(HPDF_INCLUDE_DIR hpdf.h REQUIRED)
+# fribidi shapes Arabic and orders right-to-left text in PDF reports; loaded on first use too.
+find_path(FRIBIDI_INCLUDE_DIR fribidi.h PATH_SUFFIXES fribidi REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 # c-ares (the NS lookups of --dns-first) is loaded on first use too.
 pkg_check_modules(CARES REQUIRED libcares)

@@ -50,7 +50,12 @@ public:
             {
                 std::lock_guard lock(mutex_);
                 requests_.push_back(std::move(r));
-                auto it = answers_.find(req.path);
+                auto it = answers_.end();
+                for (const auto& [key, value] : req.params) {
+                    it = answers_.find(req.path + "?" + key + "=" + value);
+                    if (it != answers_.end()) break;
+                }
+                if (it == answers_.end()) it = answers_.find(req.path);
                 a = it == answers_.end() ? default_ : it->second;
             }
             if (a.delay.count() > 0) {
@@ -94,6 +99,12 @@ public:
     void set(const std::string& path, Answer a) {
         std::lock_guard lock(mutex_);
         answers_[path] = std::move(a);
+    }
+    // The answer for a path asked with one query parameter set to `value`; it comes
+    // before the path's own answer.
+    void set(const std::string& path, const std::string& key, const std::string& value, Answer a) {
+        std::lock_guard lock(mutex_);
+        answers_[path + "?" + key + "=" + value] = std::move(a);
     }
     // The answer for every other path (404 with an empty body at first).
     void set_default(Answer a) {

@@ -197,7 +197,10 @@ TEST_F(FindingCommands, ExpiredListsTheListingFilteredAndScored) {
     EXPECT_TRUE(contains(r.out, "clouddata.io")) << r.out;
     EXPECT_TRUE(contains(r.out, "expireddomains.net"));
     EXPECT_FALSE(contains(r.out, "cloudy.com"));
-    EXPECT_EQ(web_.requests().back().param("q"), "cloud");
+    const auto asked = web_.requests();
+    ASSERT_GE(asked.size(), 2u);  // one page per keyword
+    EXPECT_EQ(asked[asked.size() - 2].param("q"), "cloud");
+    EXPECT_EQ(asked.back().param("q"), "data");
 
     auto doc = document({"expired", "cloud", "--tld", ".com,.io", "--json"});
     EXPECT_EQ(doc["keywords"], json({"cloud"}));

@@ -1,6 +1,7 @@
 #include "core/generation/ai_suggest.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -13,12 +14,12 @@
 #include <nlohmann/json.hpp>
 
 #include "core/foundation/config.hpp"
-#include "core/generation/code_points.hpp"
 #include "core/foundation/json_input.hpp"
 #include "core/foundation/log.hpp"
-#include "core/net/http_client.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
+#include "core/generation/code_points.hpp"
+#include "core/net/http_client.hpp"
 
 namespace domain_quorvel::generation {
 
@@ -414,20 +415,56 @@ std::string AIDomainSuggester::_call_openai(const std::string& system_prompt,
     return text->get<std::string>();
 }
 
-std::vector<AISuggestion> AIDomainSuggester::_parse_response(std::string_view text) {
-    auto open = text.find('[');
-    auto close = text.rfind(']');
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
-        logger().warning("No JSON array found in Claude response");
-        return {};
+namespace {
+
+// The end (one past the closing "]") of the JSON-looking array that opens at
+// `text[open]`, matching brackets outside strings; npos when the text there is not
+// JSON-shaped (a character no JSON value has outside a string, a "]" closing a "{",
+// nesting deeper than JSON input allows, or no close before the end). `budget`
+// counts the characters looked at and stops the scan when used up.
+size_t json_array_end(std::string_view text, size_t open, size_t& budget) {
+    std::array<char, json_input::MAX_DEPTH> closers;
+    size_t depth = 0;
+    bool in_string = false;
+    for (size_t i = open; i < text.size(); ++i) {
+        if (budget == 0) return std::string_view::npos;
+        --budget;
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                in_string = false;
+            }
+            continue;
+        }
+        switch (c) {
+            case '"':
+                in_string = true;
+                break;
+            case '[':
+            case '{':
+                if (depth == closers.size()) return std::string_view::npos;
+                closers[depth++] = c == '[' ? ']' : '}';
+                break;
+            case ']':
+            case '}':
+                if (closers[--depth] != c) return std::string_view::npos;
+                if (depth == 0) return i + 1;
+                break;
+            default:
+                // Outside strings JSON has only numbers, true, false, null, commas,
+                // colons and blanks: prose such as "[as requested]" stops here.
+                if (std::string_view(" \t\r\n,:-+.0123456789eEtrufalsn").find(c) ==
+                    std::string_view::npos) {
+                    return std::string_view::npos;
+                }
+        }
     }
-    json items;
-    try {
-        items = json_input::parse(text.substr(open, close - open + 1), "the list in the reply");
-    } catch (const json_input::JsonInputError& e) {
-        logger().warning("JSON parse error: {}", e.what());
-        return {};
-    }
+    return std::string_view::npos;
+}
+
+std::vector<AISuggestion> suggestions_in(const json& items) {
     std::vector<AISuggestion> out;
     if (!items.is_array()) return out;
     for (const auto& item : items) {
@@ -438,6 +475,46 @@ std::vector<AISuggestion> AIDomainSuggester::_parse_response(std::string_view te
         out.push_back({std::move(domain), std::move(reasoning), std::nullopt, std::nullopt});
     }
     return out;
+}
+
+}  // namespace
+
+// The list is the first JSON array in the reply that holds suggestions: prose around
+// it, brackets in that prose ("[as requested]", "[USD]") and other JSON before it
+// are passed over. Each "[" is tried in turn; the scans together look at no more
+// than a few times the reply's length, so a reply of megabytes of brackets costs
+// linear time and ends with no suggestions.
+std::vector<AISuggestion> AIDomainSuggester::_parse_response(std::string_view text) {
+    if (text.find('[') == std::string_view::npos) {
+        logger().warning("No JSON array found in Claude response");
+        return {};
+    }
+    size_t budget = 4 * text.size() + 65536;
+    std::string parse_problem;
+    bool found_json = false;
+    for (size_t open = text.find('['); open != std::string_view::npos && budget > 0;) {
+        const size_t end = json_array_end(text, open, budget);
+        if (end == std::string_view::npos) {
+            open = text.find('[', open + 1);
+            continue;
+        }
+        try {
+            const json items =
+                json_input::parse(text.substr(open, end - open), "the list in the reply");
+            found_json = true;
+            if (auto out = suggestions_in(items); !out.empty()) return out;
+            // Valid JSON that is not the list: what it holds is not the list either.
+            open = text.find('[', end);
+        } catch (const json_input::JsonInputError& e) {
+            parse_problem = e.what();
+            open = text.find('[', open + 1);
+        }
+    }
+    if (!found_json) {
+        if (parse_problem.empty()) parse_problem = "no complete JSON array in the reply";
+        logger().warning("JSON parse error: {}", parse_problem);
+    }
+    return {};
 }
 
 std::vector<AISuggestion> AIDomainSuggester::suggest(

@@ -4,14 +4,17 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <stdexcept>
+#include <unordered_set>
 
+#include "core/domain_name.hpp"
+#include "core/domain_text.hpp"
 #include "core/foundation/config.hpp"
-#include "core/intelligence/web_page.hpp"
 #include "core/foundation/log.hpp"
-#include "core/portfolio/watchlist.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
-#include "core/domain_text.hpp"
+#include "core/intelligence/web_page.hpp"
+#include "core/portfolio/watchlist.hpp"
 #include "core/valuation/estimator.hpp"
 
 namespace domain_quorvel::intelligence {
@@ -64,6 +67,21 @@ bool passes(const ExpiredDomain& d, const std::optional<std::vector<std::string>
     return true;
 }
 
+// One listing query per keyword, each once (letter case aside); one empty query
+// when there are none.
+std::vector<std::string> listing_queries(const std::optional<std::vector<std::string>>& keywords) {
+    std::vector<std::string> queries;
+    std::unordered_set<std::string> seen;
+    if (keywords) {
+        for (const std::string& k : *keywords) {
+            std::string_view kw = strings::strip(k);
+            if (!kw.empty() && seen.insert(ascii_lower(kw)).second) queries.emplace_back(kw);
+        }
+    }
+    if (queries.empty()) queries.emplace_back();
+    return queries;
+}
+
 }  // namespace
 
 ExpiredDomainScanner::ExpiredDomainScanner() : ExpiredDomainScanner(ScannerOptions{}) {}
@@ -109,29 +127,66 @@ ExpiredScan ExpiredDomainScanner::scan(const std::optional<std::vector<std::stri
 std::vector<ExpiredDomain> ExpiredDomainScanner::_scrape_expireddomains(
     const std::optional<std::vector<std::string>>& keywords,
     const std::optional<std::vector<std::string>>& /*tlds*/) const {
-    std::string ignored;
-    return read_listing(keywords, ignored);
+    std::vector<ExpiredDomain> found;
+    std::unordered_set<std::string> seen;
+    for (const std::string& query : listing_queries(keywords)) {
+        std::string error;
+        read_page(query, found, seen, error);
+        if (!error.empty()) throw std::runtime_error(error);
+    }
+    return found;
 }
 
 std::vector<ExpiredDomain> ExpiredDomainScanner::read_listing(
     const std::optional<std::vector<std::string>>& keywords, std::string& error) const {
-    const std::string query = keywords && !keywords->empty() ? keywords->front() : std::string();
+    const std::vector<std::string> queries = listing_queries(keywords);
+    std::vector<ExpiredDomain> found;
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> problems;
+    for (const std::string& query : queries) {
+        std::string problem;
+        try {
+            read_page(query, found, seen, problem);
+        } catch (const std::exception& e) {
+            logger().debug("External expired domain scan failed: {}", e.what());
+            problem = e.what();
+        }
+        if (problem.empty()) continue;
+        problems.push_back(queries.size() > 1 ? fmt::format("{} (keyword '{}')", problem, query)
+                                              : problem);
+    }
+    error = strings::join(problems, "; ");
+    return found;
+}
+
+// One listing page, for one query: its names, cleaned, added to `found` unless
+// already there. An answer other than 200 adds nothing and says why in `error`.
+void ExpiredDomainScanner::read_page(const std::string& query, std::vector<ExpiredDomain>& found,
+                                     std::unordered_set<std::string>& seen,
+                                     std::string& error) const {
     const std::string url =
         join_url(options_.listing_url, "/domain-name-search/") + "?q=" + url_encode(query);
     auto response = fetch(url, options_.timeout, {{"User-Agent", std::string(BROWSER_USER_AGENT)}});
     if (response.status != 200) {
         error = fmt::format("HTTP {}", response.status);
-        return {};
+        return;
     }
-
-    std::vector<ExpiredDomain> found;
     re2::StringPiece page(response.body);
     std::string name;
-    while (found.size() < EXPIRED_LISTING_LIMIT &&
-           RE2::FindAndConsume(&page, listing_pattern(), &name)) {
-        found.push_back(candidate(name, std::string(EXPIRED_LISTING_SOURCE)));
+    for (size_t taken = 0;
+         taken < EXPIRED_LISTING_LIMIT && RE2::FindAndConsume(&page, listing_pattern(), &name);
+         ++taken) {
+        // The site's own spelling is not a name yet: "CLOUDY.COM" is cloudy.com,
+        // and a row such as "xn--cloud-.com" is no name at all.
+        std::string domain = ascii_lower(name);
+        if (auto reason = domain_name::invalid_reason(domain)) {
+            logger().debug("Listing row {} skipped: {}", domain, *reason);
+            continue;
+        }
+        if (seen.insert(domain).second) {
+            found.push_back(candidate(domain, std::string(EXPIRED_LISTING_SOURCE)));
+        }
     }
-    return found;
 }
 
 std::vector<ExpiredDomain> ExpiredDomainScanner::_scan_watchlist_drops() const {

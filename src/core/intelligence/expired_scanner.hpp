@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -39,8 +40,9 @@ struct ScannerOptions {
 // A scan with what went wrong at the listing site.
 struct ExpiredScan {
     std::vector<ExpiredDomain> domains;  // what scan_expiring returns
-    // Why the listing site gave no names ("HTTP 503", a transport error); empty
-    // when it was read (with or without names).
+    // Why pages of the listing site could not be read ("HTTP 503", a transport
+    // error; with several keywords each names its keyword); empty when every page
+    // was read (with or without names).
     std::string listing_error;
 };
 
@@ -62,7 +64,8 @@ public:
                      const std::optional<std::vector<std::string>>& tlds = std::nullopt,
                      std::pair<int, int> length_range = {1, 63}, int days_back = 7) const;
 
-    // The listing site's names for the first keyword; throws on transport failures.
+    // The listing site's names, one page per keyword (or one unfiltered page),
+    // merged: lower case, valid names only, each once. Throws on the first failure.
     std::vector<ExpiredDomain> _scrape_expireddomains(
         const std::optional<std::vector<std::string>>& keywords,
         const std::optional<std::vector<std::string>>& tlds) const;
@@ -70,9 +73,12 @@ public:
     std::vector<ExpiredDomain> _scan_watchlist_drops() const;
 
 private:
-    // The listing's names; an answer other than 200 gives none and its reason in `error`.
+    // The listing's names as above; never throws: pages that could not be read
+    // give none, and `error` says why (naming the keyword when there are several).
     std::vector<ExpiredDomain> read_listing(const std::optional<std::vector<std::string>>& keywords,
                                             std::string& error) const;
+    void read_page(const std::string& query, std::vector<ExpiredDomain>& found,
+                   std::unordered_set<std::string>& seen, std::string& error) const;
 
     ScannerOptions options_;
 };

@@ -1,9 +1,12 @@
 #include "core/reports/pdf_report.hpp"
 
+#include <fribidi.h>
 #include <hpdf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <system_error>
@@ -16,6 +19,7 @@
 #include "core/foundation/log.hpp"
 #include "core/foundation/money.hpp"
 #include "core/foundation/platform/platform.hpp"
+#include "core/foundation/unicode.hpp"
 
 namespace domain_quorvel::reports {
 namespace {
@@ -54,6 +58,9 @@ struct HaruLibrary {
     decltype(&HPDF_SaveToStream) SaveToStream = nullptr;
     decltype(&HPDF_GetStreamSize) GetStreamSize = nullptr;
     decltype(&HPDF_ReadFromStream) ReadFromStream = nullptr;
+    decltype(&HPDF_UseUTFEncodings) UseUTFEncodings = nullptr;
+    decltype(&HPDF_LoadTTFontFromFile) LoadTTFontFromFile = nullptr;
+    decltype(&HPDF_ResetError) ResetError = nullptr;
     bool loaded = false;
 };
 
@@ -89,7 +96,10 @@ const HaruLibrary* load_haru() {
             bind(h, l.Page_LineTo, "HPDF_Page_LineTo") &&
             bind(h, l.SaveToStream, "HPDF_SaveToStream") &&
             bind(h, l.GetStreamSize, "HPDF_GetStreamSize") &&
-            bind(h, l.ReadFromStream, "HPDF_ReadFromStream");
+            bind(h, l.ReadFromStream, "HPDF_ReadFromStream") &&
+            bind(h, l.UseUTFEncodings, "HPDF_UseUTFEncodings") &&
+            bind(h, l.LoadTTFontFromFile, "HPDF_LoadTTFontFromFile") &&
+            bind(h, l.ResetError, "HPDF_ResetError");
         return l;
     }();
     return lib.loaded ? &lib : nullptr;
@@ -104,61 +114,134 @@ const HaruLibrary& haru() {
     return *lib;
 }
 
-// ---- Text --------------------------------------------------------------------------------
+// ---- fribidi, loaded on first use ----------------------------------------------------
+// Without it, right-to-left text is set unshaped in logical order.
 
-// The text in the fonts' single-byte encoding. The standard fonts show Latin-1
-// only (WinAnsi agrees with it from 0x20 to 0x7E and from 0xA0 to 0xFF); any
-// other character, or text that is not UTF-8, refuses the whole report.
-std::string to_latin1(std::string_view utf8) {
-    std::string out;
+struct FribidiLibrary {
+    decltype(&fribidi_get_bidi_types) get_bidi_types = nullptr;
+    decltype(&fribidi_get_bracket_types) get_bracket_types = nullptr;
+    decltype(&fribidi_get_par_embedding_levels_ex) get_par_embedding_levels_ex = nullptr;
+    decltype(&fribidi_get_joining_types) get_joining_types = nullptr;
+    decltype(&fribidi_join_arabic) join_arabic = nullptr;
+    decltype(&fribidi_shape) shape = nullptr;
+    decltype(&fribidi_reorder_line) reorder_line = nullptr;
+    bool loaded = false;
+};
+
+const FribidiLibrary* load_fribidi() {
+    static const FribidiLibrary lib = [] {
+        FribidiLibrary l;
+        void* h = platform::load_library({"libfribidi.so.0", "libfribidi.so", "libfribidi-0.dll",
+                                          "fribidi-0.dll", "fribidi.dll"});
+        l.loaded = h && bind(h, l.get_bidi_types, "fribidi_get_bidi_types") &&
+                   bind(h, l.get_bracket_types, "fribidi_get_bracket_types") &&
+                   bind(h, l.get_par_embedding_levels_ex, "fribidi_get_par_embedding_levels_ex") &&
+                   bind(h, l.get_joining_types, "fribidi_get_joining_types") &&
+                   bind(h, l.join_arabic, "fribidi_join_arabic") &&
+                   bind(h, l.shape, "fribidi_shape") &&
+                   bind(h, l.reorder_line, "fribidi_reorder_line");
+        if (!l.loaded) logger().debug("fribidi not found: right-to-left text is set unshaped");
+        return l;
+    }();
+    return lib.loaded ? &lib : nullptr;
+}
+
+// ---- Text ----------------------------------------------------------------------------------
+// Latin text is set in the standard Helvetica fonts (WinAnsi); every other
+// character in an embedded TrueType font: DejaVu Sans, or for Chinese, Japanese
+// and Korean a fallback font. A character no available font can show becomes a
+// visible substitute, so no text ever refuses a report.
+
+constexpr char32_t REPLACEMENT = 0xFFFD;
+constexpr char32_t ELLIPSIS = 0x2026;
+
+// The code points of UTF-8 text; invalid bytes and control characters become U+FFFD.
+std::u32string code_points_of(std::string_view utf8) {
+    std::u32string out;
     out.reserve(utf8.size());
-    size_t i = 0;
-    while (i < utf8.size()) {
-        auto b0 = static_cast<unsigned char>(utf8[i]);
-        char32_t cp = 0;
-        size_t len = 0;
-        if (b0 < 0x80) {
-            cp = b0;
-            len = 1;
-        } else if ((b0 & 0xE0) == 0xC0) {
-            cp = b0 & 0x1F;
-            len = 2;
-        } else if ((b0 & 0xF0) == 0xE0) {
-            cp = b0 & 0x0F;
-            len = 3;
-        } else if ((b0 & 0xF8) == 0xF0) {
-            cp = b0 & 0x07;
-            len = 4;
-        }
-        bool valid = len > 0 && i + len <= utf8.size();
-        for (size_t k = 1; valid && k < len; ++k) {
-            auto b = static_cast<unsigned char>(utf8[i + k]);
-            if ((b & 0xC0) != 0x80) valid = false;
-            cp = (cp << 6) | (b & 0x3F);
-        }
-        // Overlong forms decode to a smaller length than they use.
-        if (valid &&
-            ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000))) {
-            valid = false;
-        }
-        if (!valid) {
-            throw PdfError(fmt::format(
-                "Cannot write the PDF report: a text is not valid UTF-8 (byte {} of \"{}\")", i + 1,
-                std::string(utf8.substr(0, std::min<size_t>(utf8.size(), 60)))));
-        }
-        if (cp > 0xFF) {
-            throw PdfError(fmt::format(
-                "Cannot write the PDF report: the standard PDF font cannot show the character "
-                "U+{:04X} ({}) in \"{}\"",
-                static_cast<unsigned>(cp), utf8.substr(i, len), utf8));
-        }
-        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
-            throw PdfError(fmt::format(
-                "Cannot write the PDF report: a text holds the control character U+{:04X}",
-                static_cast<unsigned>(cp)));
-        }
-        out += static_cast<char>(static_cast<unsigned char>(cp));
-        i += len;
+    for (size_t pos = 0; pos < utf8.size();) {
+        char32_t cp = unicode::next_code_point(utf8, pos);
+        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) cp = REPLACEMENT;
+        out += cp;
+    }
+    return out;
+}
+
+// The WinAnsi byte of a character, or 0 when Helvetica's encoding has none.
+char winansi(char32_t cp) {
+    if ((cp >= 0x20 && cp < 0x7F) || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+    static constexpr std::pair<char32_t, unsigned char> extra[] = {
+        {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85},
+        {0x2020, 0x86}, {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A},
+        {0x2039, 0x8B}, {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92},
+        {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97},
+        {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C},
+        {0x017E, 0x9E}, {0x0178, 0x9F}};
+    for (const auto& [u, b] : extra) {
+        if (u == cp) return static_cast<char>(b);
+    }
+    return 0;
+}
+
+// Han, kana, Hangul, CJK symbols and full-width forms: DejaVu Sans has none of them.
+bool is_cjk(char32_t cp) {
+    return (cp >= 0x1100 && cp <= 0x11FF) || (cp >= 0x2E80 && cp <= 0x9FFF) ||
+           (cp >= 0xA960 && cp <= 0xA97F) || (cp >= 0xAC00 && cp <= 0xD7FF) ||
+           (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) ||
+           (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x3FFFF);
+}
+
+// Hebrew, Arabic, Syriac, Thaana, N'Ko and their presentation forms.
+bool is_right_to_left(char32_t cp) {
+    return (cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFDFF) ||
+           (cp >= 0xFE70 && cp <= 0xFEFE) || (cp >= 0x10800 && cp <= 0x10FFF) ||
+           (cp >= 0x1E800 && cp <= 0x1EFFF);
+}
+
+bool is_bidi_mark(char32_t cp) {
+    return cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+           (cp >= 0x2066 && cp <= 0x2069) || cp == 0x061C;
+}
+
+// The text in the order it is drawn, left to right: right-to-left runs reversed and
+// Arabic letters in their joined (contextual) forms. The line's base direction is
+// left to right, as the report's own text is English: "مثال.com" shows the Arabic
+// label, read from the right, then ".com".
+std::u32string visual_order(std::u32string text) {
+    if (std::none_of(text.begin(), text.end(), is_right_to_left)) return text;
+    const FribidiLibrary* fb = load_fribidi();
+    if (!fb || text.size() > 100000) return text;
+    const auto n = static_cast<FriBidiStrIndex>(text.size());
+    auto* str = reinterpret_cast<FriBidiChar*>(text.data());
+    std::vector<FriBidiCharType> types(text.size());
+    std::vector<FriBidiBracketType> brackets(text.size());
+    std::vector<FriBidiLevel> levels(text.size());
+    std::vector<FriBidiArabicProp> joining(text.size());
+    fb->get_bidi_types(str, n, types.data());
+    fb->get_bracket_types(str, n, types.data(), brackets.data());
+    FriBidiParType base = FRIBIDI_PAR_LTR;
+    if (fb->get_par_embedding_levels_ex(types.data(), brackets.data(), n, &base, levels.data()) ==
+        0) {
+        return text;
+    }
+    fb->get_joining_types(str, n, joining.data());
+    fb->join_arabic(types.data(), n, levels.data(), joining.data());
+    const FriBidiFlags flags = FRIBIDI_FLAGS_DEFAULT | FRIBIDI_FLAGS_ARABIC;
+    fb->shape(flags, levels.data(), n, joining.data(), str);
+    if (fb->reorder_line(flags, types.data(), n, 0, base, levels.data(), str, nullptr) == 0) {
+        return text;
+    }
+    // A ligature (lam-alef) leaves a filler where its second letter was.
+    std::erase_if(text, [](char32_t cp) { return cp == FRIBIDI_CHAR_FILL || is_bidi_mark(cp); });
+    return text;
+}
+
+// Text for the document's information entries, which take Latin-1: other
+// characters become "?".
+std::string info_text(std::string_view utf8) {
+    std::string out;
+    for (char32_t cp : code_points_of(utf8)) {
+        out += cp >= 0x20 && cp <= 0xFF && (cp < 0x7F || cp >= 0xA0) ? static_cast<char>(cp) : '?';
     }
     return out;
 }
@@ -171,6 +254,12 @@ std::string first_chars(std::string_view text, size_t n) {
         while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
     }
     return std::string(text.substr(0, i));
+}
+
+// The text cut to `n` characters, its last one "…" when it was longer.
+std::string shortened(std::string_view text, size_t n) {
+    if (n == 0 || unicode::length(text) <= n) return std::string(text);
+    return std::string(unicode::prefix(text, n - 1)) + "\u2026";
 }
 
 std::string rounded(double value) {
@@ -202,9 +291,17 @@ constexpr double MIN_FIT_SIZE = 5.0;  // smallest font size a too-long text shri
 enum class Style { Regular, Bold, Italic };
 enum class Align { Left, Center };
 
+// One stretch of drawn text in one font: WinAnsi bytes for Helvetica, UTF-8 for
+// an embedded font.
+enum class Face { Latin, Sans, Cjk };
+struct Run {
+    Face face;
+    std::string bytes;
+};
+
 class Document {
 public:
-    explicit Document(const HaruLibrary& lib) : lib_(lib) {
+    Document(const HaruLibrary& lib, PdfFonts fonts) : lib_(lib), fonts_(std::move(fonts)) {
         pdf_ = lib_.New(&Document::on_error, this);
         if (!pdf_) throw PdfError("The PDF writer could not start a document");
         lib_.SetCompressionMode(pdf_, HPDF_COMP_ALL);
@@ -220,7 +317,7 @@ public:
     Document& operator=(const Document&) = delete;
 
     void set_info(HPDF_InfoType type, std::string_view text) {
-        std::string latin = to_latin1(text);
+        std::string latin = info_text(text);
         lib_.SetInfoAttr(pdf_, type, latin.c_str());
         check();
     }
@@ -258,7 +355,6 @@ public:
     // the left margin below the row; otherwise the next row starts beside it.
     void cell(double w, double h, std::string_view text, bool border = false,
               bool line_break = false, Align align = Align::Left) {
-        std::string latin = to_latin1(text);  // refuses unprintable text before drawing
         if (y_ + h > PAGE_H - BREAK_MARGIN && y_ > MARGIN) {
             double x = x_;
             add_page();
@@ -270,7 +366,7 @@ public:
             lib_.Page_Rectangle(page_, pt(x_), page_y(y_ + h), pt(w), pt(h));
             lib_.Page_Stroke(page_);
         }
-        if (!latin.empty()) draw_text(latin, w, h, align);
+        if (!text.empty()) draw_text(code_points_of(text), w, h, align);
         check();
         last_h_ = h;
         if (line_break) {
@@ -337,7 +433,7 @@ private:
         }
     }
 
-    HPDF_Font font() const {
+    HPDF_Font latin_font() const {
         switch (style_) {
             case Style::Bold:
                 return bold_;
@@ -348,36 +444,129 @@ private:
         }
     }
 
+    // An embedded TrueType font, loaded into the document on first use; null when
+    // its file is missing or cannot be read (the error is logged, not raised).
+    HPDF_Font load_embedded(const fs::path& file, HPDF_Font& slot, bool& tried) {
+        if (tried) return slot;
+        tried = true;
+        std::error_code ec;
+        if (file.empty() || !fs::is_regular_file(file, ec)) return nullptr;
+        if (!utf_ready_) {
+            lib_.UseUTFEncodings(pdf_);
+            utf_ready_ = true;
+        }
+        const std::string path = platform::path_text(file);
+        const char* name = lib_.LoadTTFontFromFile(pdf_, path.c_str(), HPDF_TRUE);
+        if (name && error_ == 0) slot = lib_.GetFont(pdf_, name, "UTF-8");
+        if (error_ != 0 || !slot) {
+            logger().warning("Cannot use the font {} in PDF reports (error 0x{:04X})", path,
+                             static_cast<unsigned>(error_));
+            lib_.ResetError(pdf_);
+            error_ = detail_ = 0;
+            slot = nullptr;
+        }
+        return slot;
+    }
+
+    HPDF_Font sans_font() {
+        const size_t k = style_ == Style::Bold ? 1 : style_ == Style::Italic ? 2 : 0;
+        const fs::path& styled = k == 1   ? fonts_.sans_bold
+                                 : k == 2 ? fonts_.sans_oblique
+                                          : fonts_.sans;
+        if (HPDF_Font f = load_embedded(styled, sans_[k], sans_tried_[k])) return f;
+        return k == 0 ? nullptr : load_embedded(fonts_.sans, sans_[0], sans_tried_[0]);
+    }
+
+    HPDF_Font cjk_font() { return load_embedded(fonts_.cjk, cjk_, cjk_tried_); }
+
+    HPDF_Font font_of(Face face) {
+        switch (face) {
+            case Face::Sans:
+                return sans_font();
+            case Face::Cjk:
+                return cjk_font();
+            default:
+                return latin_font();
+        }
+    }
+
     void apply_font(double size) {
-        lib_.Page_SetFontAndSize(page_, font(), static_cast<HPDF_REAL>(size));
+        lib_.Page_SetFontAndSize(page_, latin_font(), static_cast<HPDF_REAL>(size));
     }
 
-    double text_width_mm(const std::string& latin) {
-        return lib_.Page_TextWidth(page_, latin.c_str()) / PT_PER_MM;
-    }
-
-    void draw_text(std::string latin, double w, double h, Align align) {
-        const double room = w - 2 * CELL_PADDING;
-        double size = size_;
-        double width = text_width_mm(latin);
-        // A text too long for its row is set smaller rather than run over the edge;
-        // at the smallest size it is cut with "...".
-        if (width > room && room > 0) {
-            size = std::max(MIN_FIT_SIZE, size_ * room / width);
-            apply_font(size);
-            width = text_width_mm(latin);
-            if (width > room) {
-                while (!latin.empty() && text_width_mm(latin + "...") > room) latin.pop_back();
-                latin += "...";
-                width = text_width_mm(latin);
+    // The runs that draw `text` (logical order), each character in the first font
+    // that has it: Helvetica, DejaVu Sans, the CJK font; else U+FFFD in DejaVu Sans,
+    // else "?" in Helvetica.
+    std::vector<Run> runs_of(const std::u32string& text) {
+        std::vector<Run> runs;
+        auto add = [&](Face face, char32_t cp) {
+            if (runs.empty() || runs.back().face != face) runs.push_back({face, {}});
+            if (face == Face::Latin) {
+                runs.back().bytes += winansi(cp);
+            } else {
+                unicode::append_utf8(runs.back().bytes, cp);
+            }
+        };
+        for (char32_t cp : visual_order(text)) {
+            if (cp != REPLACEMENT && winansi(cp) != 0) {
+                add(Face::Latin, cp);
+            } else if (cp != REPLACEMENT && is_cjk(cp) && cjk_font()) {
+                add(Face::Cjk, cp);
+            } else if (cp != REPLACEMENT && !is_cjk(cp) && sans_font()) {
+                add(Face::Sans, cp);
+            } else if (sans_font()) {
+                add(Face::Sans, REPLACEMENT);
+            } else {
+                add(Face::Latin, U'?');
             }
         }
-        double dx = align == Align::Center ? (w - width) / 2 : CELL_PADDING;
-        double baseline = y_ + h / 2 + 0.3 * (size / PT_PER_MM);
-        lib_.Page_BeginText(page_);
-        lib_.Page_TextOut(page_, pt(x_ + dx), page_y(baseline), latin.c_str());
-        lib_.Page_EndText(page_);
-        if (size != size_) apply_font(size_);
+        return runs;
+    }
+
+    double runs_width_mm(const std::vector<Run>& runs, double size) {
+        double width = 0;
+        for (const Run& run : runs) {
+            lib_.Page_SetFontAndSize(page_, font_of(run.face), static_cast<HPDF_REAL>(size));
+            width += lib_.Page_TextWidth(page_, run.bytes.c_str()) / PT_PER_MM;
+        }
+        return width;
+    }
+
+    void draw_text(const std::u32string& text, double w, double h, Align align) {
+        const double room = w - 2 * CELL_PADDING;
+        double size = size_;
+        std::vector<Run> runs = runs_of(text);
+        double width = runs_width_mm(runs, size);
+        // A text too long for its row is set smaller rather than run over the edge;
+        // at the smallest size it is shortened with "…".
+        if (width > room && room > 0) {
+            size = std::max(MIN_FIT_SIZE, size_ * room / width);
+            width = runs_width_mm(runs, size);
+            if (width > room) {
+                // The longest start of the text (in reading order) that fits with "…".
+                size_t lo = 0, hi = text.size();
+                while (lo < hi) {
+                    const size_t mid = (lo + hi + 1) / 2;
+                    if (runs_width_mm(runs_of(text.substr(0, mid) + ELLIPSIS), size) <= room) {
+                        lo = mid;
+                    } else {
+                        hi = mid - 1;
+                    }
+                }
+                runs = runs_of(text.substr(0, lo) + ELLIPSIS);
+                width = runs_width_mm(runs, size);
+            }
+        }
+        double x = x_ + (align == Align::Center ? (w - width) / 2 : CELL_PADDING);
+        const double baseline = y_ + h / 2 + 0.3 * (size / PT_PER_MM);
+        for (const Run& run : runs) {
+            lib_.Page_SetFontAndSize(page_, font_of(run.face), static_cast<HPDF_REAL>(size));
+            lib_.Page_BeginText(page_);
+            lib_.Page_TextOut(page_, pt(x), page_y(baseline), run.bytes.c_str());
+            lib_.Page_EndText(page_);
+            x += lib_.Page_TextWidth(page_, run.bytes.c_str()) / PT_PER_MM;
+        }
+        apply_font(size_);
     }
 
     static HPDF_REAL pt(double mm) { return static_cast<HPDF_REAL>(mm * PT_PER_MM); }
@@ -385,11 +574,17 @@ private:
     static HPDF_REAL channel(int v) { return static_cast<HPDF_REAL>(v / 255.0); }
 
     const HaruLibrary& lib_;
+    PdfFonts fonts_;
     HPDF_Doc pdf_ = nullptr;
     HPDF_Page page_ = nullptr;
     HPDF_Font regular_ = nullptr;
     HPDF_Font bold_ = nullptr;
     HPDF_Font italic_ = nullptr;
+    bool utf_ready_ = false;
+    std::array<HPDF_Font, 3> sans_{};  // regular, bold, oblique
+    std::array<bool, 3> sans_tried_{};
+    HPDF_Font cjk_ = nullptr;
+    bool cjk_tried_ = false;
     HPDF_STATUS error_ = 0;
     HPDF_STATUS detail_ = 0;
     Style style_ = Style::Regular;
@@ -507,11 +702,50 @@ fs::path bulk_report_file_path(const fs::path& dir, std::chrono::system_clock::t
     return dir / fmt::format("bulk_appraisal_{}.pdf", export_text::file_timestamp(now));
 }
 
+// Fonts beside the program come first (the Windows build ships them in its
+// resource folder), then the system's.
+PdfFonts find_pdf_fonts() {
+    std::vector<fs::path> dirs;
+    const fs::path program = platform::executable_path().parent_path();
+    if (!program.empty()) {
+        dirs.push_back(program / "fonts");
+        dirs.push_back(program / "assets" / "fonts");
+        dirs.push_back(program.parent_path() / "share" / "domainquorvel" / "fonts");
+    }
+    dirs.push_back(config::paths().PROJECT_DIR / "assets" / "fonts");
+    for (const char* dir :
+         {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF",
+          "/usr/share/fonts/truetype/droid", "/usr/share/fonts/google-droid-sans-fonts",
+          "/usr/local/share/fonts", "/Library/Fonts"}) {
+        dirs.emplace_back(dir);
+    }
+    if (const char* windows = std::getenv("WINDIR"); windows && *windows) {
+        dirs.push_back(fs::path(windows) / "Fonts");
+    }
+    auto find = [&](std::initializer_list<const char*> names) {
+        std::error_code ec;
+        for (const auto& dir : dirs) {
+            for (const char* name : names) {
+                if (fs::is_regular_file(dir / name, ec)) return dir / name;
+            }
+        }
+        return fs::path();
+    };
+    PdfFonts fonts;
+    fonts.sans = find({"DejaVuSans.ttf"});
+    fonts.sans_bold = find({"DejaVuSans-Bold.ttf"});
+    fonts.sans_oblique = find({"DejaVuSans-Oblique.ttf"});
+    fonts.cjk = find({"DroidSansFallbackFull.ttf", "DroidSansFallback.ttf"});
+    return fonts;
+}
+
 // ---- The generator ------------------------------------------------------------------------
 
-PDFReportGenerator::PDFReportGenerator(Clock clock) : clock_(std::move(clock)) {
+PDFReportGenerator::PDFReportGenerator(Clock clock, std::optional<PdfFonts> fonts)
+    : clock_(std::move(clock)) {
     haru();  // throws PdfWriterUnavailable
     if (!clock_) clock_ = system_clock();
+    fonts_ = fonts ? std::move(*fonts) : find_pdf_fonts();
 }
 
 fs::path PDFReportGenerator::generate_report(
@@ -521,7 +755,7 @@ fs::path PDFReportGenerator::generate_report(
     const std::optional<intelligence::SEOMetrics>& seo_metrics,
     const std::vector<intelligence::AftermarketListing>& aftermarket,
     const std::vector<portfolio::WhoisSnapshot>& whois_history) const {
-    Document doc(haru());
+    Document doc(haru(), fonts_);
     start_cover(doc, "Domain Intelligence Report - " + domain, "Domain Quorvel", 28, 14);
     doc.cell(0, 10, "Domain Intelligence Report", false, true, Align::Center);
     doc.space(20);
@@ -551,7 +785,11 @@ fs::path PDFReportGenerator::generate_report(
         score_row(doc, "Brandability", score->brandability_score);
     }
 
-    if (history) {
+    if (history && history->is_free()) {
+        section_header(doc, "Registration Info");
+        doc.set_font(Style::Regular, 11);
+        text_row(doc, 8, PDF_AVAILABLE_LINE);
+    } else if (history) {
         section_header(doc, "Registration Info");
         doc.set_font(Style::Regular, 11);
         text_row(doc, 8, "Registrar: " + or_na(history->registrar));
@@ -570,15 +808,24 @@ fs::path PDFReportGenerator::generate_report(
 
     if (seo_metrics) {
         section_header(doc, "SEO Metrics");
+        // Figures no SEO service gave are guesses from the name: each says so.
+        const bool estimated = seo_metrics->source == "heuristic";
+        const std::string mark = estimated ? " (estimate)" : "";
+        if (estimated) {
+            doc.set_font(Style::Italic, 10);
+            text_row(doc, 7, PDF_SEO_ESTIMATE_NOTE);
+        }
         doc.set_font(Style::Regular, 11);
-        text_row(doc, 8, "Domain Authority: " + rounded(seo_metrics->domain_authority) + "/100");
-        text_row(doc, 8, "Backlinks: " + thousands(static_cast<long long>(seo_metrics->backlinks)));
+        text_row(doc, 8,
+                 "Domain Authority: " + rounded(seo_metrics->domain_authority) + "/100" + mark);
+        text_row(doc, 8,
+                 "Backlinks: " + thousands(static_cast<long long>(seo_metrics->backlinks)) + mark);
         text_row(doc, 8,
                  "Referring Domains: " +
-                     thousands(static_cast<long long>(seo_metrics->referring_domains)));
-        text_row(
-            doc, 8,
-            "Est. Traffic: " + thousands(static_cast<long long>(seo_metrics->traffic_est)) + "/mo");
+                     thousands(static_cast<long long>(seo_metrics->referring_domains)) + mark);
+        text_row(doc, 8,
+                 "Est. Traffic: " + thousands(static_cast<long long>(seo_metrics->traffic_est)) +
+                     "/mo" + mark);
     }
 
     if (!aftermarket.empty()) {
@@ -586,8 +833,8 @@ fs::path PDFReportGenerator::generate_report(
         doc.set_font(Style::Regular, 11);
         for (const auto& listing : aftermarket) {
             text_row(doc, 8,
-                     fmt::format("{}: {} ({})", listing.marketplace, money::format_whole_dollars(listing.price),
-                                 listing.listing_type));
+                     fmt::format("{}: {} ({})", listing.marketplace,
+                                 money::format_whole_dollars(listing.price), listing.listing_type));
         }
     }
 
@@ -613,7 +860,7 @@ fs::path PDFReportGenerator::generate_report(
 
 fs::path PDFReportGenerator::generate_bulk_report(
     const fs::path& filepath, const std::vector<valuation::AppraisalResult>& results) const {
-    Document doc(haru());
+    Document doc(haru(), fonts_);
     start_cover(doc, "Bulk Domain Appraisal Report", "Bulk Domain Appraisal Report", 24, 12);
     doc.cell(0, 10, fmt::format("{} Domains Analyzed", results.size()), false, true, Align::Center);
     doc.cell(0, 8, "Generated: " + local_time_text(clock_()), false, true, Align::Center);
@@ -639,7 +886,7 @@ fs::path PDFReportGenerator::generate_bulk_report(
         if (!result.score) continue;
         const auto& s = *result.score;
         const std::string cells[] = {
-            first_chars(result.domain, 30),
+            shortened(result.domain, 30),
             rounded(s.total_score),
             money::format_whole_dollars(s.estimated_value_usd),
             fmt::format("{}/10", s.investment_rating),

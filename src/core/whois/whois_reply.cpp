@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -123,10 +124,10 @@ constexpr size_t MAX_REFUSAL_LINE = 200;
 // Every refusal pattern contains one of these words. Lines without any of them skip
 // the expression, so an ordinary reply never pays for compiling it.
 constexpr std::array<std::string_view, 21> REFUSAL_KEYWORDS = {
-    "exceeded",    "too many",  "access control", "go away",  "busy",     "try again later",
-    "per second",  "per minute", "grace period",  "refused",  "slow down", "unavailable",
-    "not available", "down",    "maintenance",    "blacklisted", "blocked", "banned",
-    "denied",      "rejected",  "wait ",
+    "exceeded",      "too many",   "access control", "go away",     "busy",      "try again later",
+    "per second",    "per minute", "grace period",   "refused",     "slow down", "unavailable",
+    "not available", "down",       "maintenance",    "blacklisted", "blocked",   "banned",
+    "denied",        "rejected",   "wait ",
 };
 
 bool may_be_refusal(std::string_view lower_line) {
@@ -162,7 +163,8 @@ std::string refusal_excerpt(const std::vector<Line>& lines) {
     for (const Line& line : lines) {
         if (line.blank || line.content.size() > MAX_REFUSAL_LINE) continue;
         const std::string lower_line = phrase_text(line.content);
-        if (!may_be_refusal(lower_line) || !RE2::PartialMatch(lower_line, refusal_regex())) continue;
+        if (!may_be_refusal(lower_line) || !RE2::PartialMatch(lower_line, refusal_regex()))
+            continue;
         std::string_view text = line.content;
         // Strip comment markers ("%% Too many requests...").
         while (!text.empty() && (text[0] == '%' || text[0] == '#')) text.remove_prefix(1);
@@ -783,8 +785,7 @@ void fill_record(const std::vector<Entry>& entries, WhoisRecord& record) {
                 }
                 break;
             case Field::REGISTRAR:
-                if (!value.empty() && value != "-")
-                    adder.add(record.registrar, std::string(value));
+                if (!value.empty() && value != "-") adder.add(record.registrar, std::string(value));
                 break;
             case Field::CREATED:
                 if (!value.empty()) adder.add(record.creation_date, date_from(value));
@@ -940,20 +941,24 @@ bool says_not_found(const std::vector<Line>& lines, const std::vector<Entry>& en
     return false;
 }
 
-bool mentions(std::string_view text, const std::string& domain) {
-    if (domain.empty()) return false;
-    std::string lower = strings::ascii_lower(text);
-    if (lower.find(strings::ascii_lower(domain)) != std::string::npos) return true;
+// Zone-style lines, "label ns1.example.net", as the only content of a reply (".to":
+// "go ns-1.example.com" for go.to). They are a delegation when their label is the
+// queried name (or its first label), or when one label carries two or more servers;
+// a lone two-word line with another label ("See www.registry.example") is prose.
+void add_listed_name_servers(const std::vector<Line>& lines, const std::string& domain,
+                             WhoisRecord& record) {
+    std::vector<std::string> names = {strings::ascii_lower(domain)};
     try {
-        return lower.find(to_ascii(domain)) != std::string::npos;
+        names.push_back(to_ascii(domain));
     } catch (const WhoisError&) {
-        return false;
     }
-}
+    for (size_t k = 0, n = names.size(); k < n; ++k) {
+        names.push_back(names[k].substr(0, names[k].find('.')));
+    }
+    std::erase(names, std::string());
 
-// Zone-style lines, "label ns1.example.net", as the only content of a reply (".to").
-void add_listed_name_servers(const std::vector<Line>& lines, WhoisRecord& record) {
-    UniqueAdder adder;
+    std::vector<std::pair<std::string, std::string>> listed;  // (label, server)
+    std::map<std::string, int> per_label;
     for (const Line& line : lines) {
         if (line.blank || line.comment) continue;
         std::string_view first = first_word(line.content);
@@ -962,7 +967,16 @@ void add_listed_name_servers(const std::vector<Line>& lines, WhoisRecord& record
             second.find_first_of(" \t") != std::string_view::npos) {
             continue;
         }
-        if (std::string ns = clean_host(second); !ns.empty()) adder.add(record.name_servers, ns);
+        if (std::string ns = clean_host(second); !ns.empty()) {
+            std::string label = strings::ascii_lower(first);
+            ++per_label[label];
+            listed.emplace_back(std::move(label), std::move(ns));
+        }
+    }
+    UniqueAdder adder;
+    for (auto& [label, ns] : listed) {
+        const bool named = std::find(names.begin(), names.end(), label) != names.end();
+        if (named || per_label[label] >= 2) adder.add(record.name_servers, std::move(ns));
     }
 }
 
@@ -1062,8 +1076,10 @@ WhoisRecord parse_reply(const std::string& domain, std::string_view reply,
         return free;
     }
 
-    if (!has_fields(record)) add_listed_name_servers(lines, record);
-    if (!has_fields(record) && !mentions(text, domain)) {
+    if (!has_fields(record)) add_listed_name_servers(lines, domain, record);
+    // A reply with no registration facts (no name, registrar, date, name server or
+    // status) is not a registration, even when it names the domain.
+    if (!has_fields(record)) {
         throw WhoisError(neutralise_verdict_phrases(
             fmt::format("unrecognised reply from {}: {}", from, excerpt(lines))));
     }

@@ -109,6 +109,12 @@ TEST(AIPromptTest, PromptsAreFilledWordForWord) {
               "Focus on names that are easy to remember, spell, and say out loud.");
 }
 
+std::string repeated(std::string_view part, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += part;
+    return out;
+}
+
 TEST(AIParseTest, ParseRules) {
     struct Case {
         std::string name;
@@ -123,7 +129,21 @@ TEST(AIParseTest, ParseRules) {
               "Here are some ideas:\n[{\"domain\": \"b.io\"}]\nHope that helps!",
               {{"b.io", ""}}},
              {"no array", "I cannot help with that.", {}},
-             {"stray bracket after the array", "[{\"domain\": \"a.com\"}] see [1]", {}},
+             {"stray bracket after the array",
+              "[{\"domain\": \"a.com\"}] see [1]",
+              {{"a.com", ""}}},
+             {"brackets in the prose",
+              "Here are the names [as requested]: [{\"domain\": \"a.com\", \"reasoning\": "
+              "\"r [x\"}, {\"domain\": \"b.io\"}] All prices in [USD].",
+              {{"a.com", "r [x"}, {"b.io", ""}}},
+             {"other JSON before the list",
+              "Scores [1, 2] and tags [\"x\"]: [[{\"domain\": \"a.com\"}], "
+              "{\"domain\": \"b.com\"}]",
+              {{"b.com", ""}}},
+             {"the list inside a prose bracket",
+              "[Note: [{\"domain\": \"a.com\"}] ]",
+              {{"a.com", ""}}},
+             {"prose brackets only", "Here [as requested] are none [sorry].", {}},
              {"not JSON", "[domain: a.com]", {}},
              {"truncated", "[{\"domain\": \"a.com\"}, {\"domain\": \"b.c", {}},
              {"skips",
@@ -137,6 +157,12 @@ TEST(AIParseTest, ParseRules) {
              {"nested 100000 deep",
               "[{\"domain\":" + std::string(100000, '[') + std::string(100000, ']') + "}]",
               {}},
+             // Long runs of brackets that never close, and of arrays that are not the
+             // list: each "[" is tried, in linear time overall.
+             {"unclosed brackets", std::string(500'000, '['), {}},
+             {"many arrays that are not the list",
+              repeated("[1,[2]] ", 20'000) + "[{\"domain\": \"a.com\"}]",
+              {{"a.com", ""}}},
          }) {
         auto out = AIDomainSuggester::_parse_response(c.reply);
         std::vector<std::pair<std::string, std::string>> got;
@@ -238,7 +264,9 @@ TEST_F(AISuggesterTest, ProgressIsReportedAsStepsNotPrinted) {
              {"claude",
               claude_.error(400, "invalid_request_error", "bad"),
               true,
-              {{Step::ASKING, "Claude AI"}, {Step::WAITING, "Anthropic"}, {Step::WAITING_OVER, ""}}},
+              {{Step::ASKING, "Claude AI"},
+               {Step::WAITING, "Anthropic"},
+               {Step::WAITING_OVER, ""}}},
          }) {
         config::settings().AI_PROVIDER = c.provider;
         (std::string(c.provider) == "openai" ? openai_ : claude_).push(c.answer);
@@ -410,9 +438,10 @@ TEST_F(AISuggesterTest, MoreSuggestionsThanAskedAreAllKept) {
 
 TEST_F(AISuggesterTest, OpenAIReplyWithoutContentIsEmptyTextAndWithoutChoicesAnError) {
     config::settings().AI_PROVIDER = "openai";
-    openai_.push(
-        {200, R"({"choices":[{"index":0,"message":{"role":"assistant","content":null}}]})", {},
-         false});
+    openai_.push({200,
+                  R"({"choices":[{"index":0,"message":{"role":"assistant","content":null}}]})",
+                  {},
+                  false});
     openai_.push({200, R"({"choices":[]})", {}, false});
     AIDomainSuggester suggester(std::nullopt, nullptr, options());
     EXPECT_TRUE(suggester.suggest({"x"}).empty());

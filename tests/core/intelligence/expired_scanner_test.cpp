@@ -68,27 +68,43 @@ double value_of(const std::string& name) {
 
 }  // namespace
 
-TEST_F(ExpiredScanner, ListingNamesFilteredByKeywordsAndValued) {
-    web_.set(SEARCH_PATH, {200, page({"clouddata.io", "datahub.com", "example.net", "Shop.COM"})});
-    auto found = scanner().scan_expiring(std::vector<std::string>{"Cloud", "DATA"});
-    EXPECT_EQ(names_of(found), (std::vector<std::string>{"clouddata.io", "datahub.com"}));
-    ASSERT_EQ(web_.request_count(), 1u);
-    EXPECT_EQ(web_.requests()[0].param("q"), "Cloud");  // only the first keyword is sent
+TEST_F(ExpiredScanner, EveryKeywordIsAskedAndTheNamesMerged) {
+    web_.set(SEARCH_PATH, "q", "Cloud",
+             {200, page({"clouddata.io", "CLOUDY.COM", "xn--cloud-.com", "example.net"})});
+    web_.set(SEARCH_PATH, "q", "DATA", {200, page({"datahub.com", "ClOuDdAtA.io", "-data.com"})});
+    auto found = scanner().scan_expiring(std::vector<std::string>{"Cloud", "DATA", "cloud", " "});
+    // Lower case, invalid names dropped, each name once, in the order first listed.
+    EXPECT_EQ(names_of(found),
+              (std::vector<std::string>{"clouddata.io", "cloudy.com", "datahub.com"}));
+    ASSERT_EQ(web_.request_count(), 2u);  // one request per keyword, repeats asked once
+    EXPECT_EQ(web_.requests()[0].param("q"), "Cloud");
+    EXPECT_EQ(web_.requests()[1].param("q"), "DATA");
     EXPECT_EQ(web_.requests()[0].headers.at("user-agent"), intel::BROWSER_USER_AGENT);
-    ASSERT_EQ(found.size(), 2u);
+    ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found[0].tld, ".io");
     EXPECT_EQ(found[0].length, 9);
     EXPECT_EQ(found[0].source, intel::EXPIRED_LISTING_SOURCE);
-    EXPECT_DOUBLE_EQ(found[0].estimated_value, value_of("clouddata.io"));
-    EXPECT_GT(found[0].estimated_value, 0.0);
+    EXPECT_EQ(found[1].tld, ".com");
+    for (const auto& d : found) {
+        EXPECT_DOUBLE_EQ(d.estimated_value, value_of(d.domain)) << d.domain;
+        EXPECT_GT(d.estimated_value, 0.0);
+    }
 }
 
-TEST_F(ExpiredScanner, LetterCaseIsKeptAndTldFilterIgnoresIt) {
+TEST_F(ExpiredScanner, AKeywordWhosePageFailsIsNamedBesideTheOthersNames) {
+    web_.set(SEARCH_PATH, "q", "cloud", {200, page({"cloudhub.com"})});
+    web_.set(SEARCH_PATH, "q", "data", {503, ""});
+    auto scan = scanner().scan(std::vector<std::string>{"cloud", "data"});
+    EXPECT_EQ(names_of(scan.domains), std::vector<std::string>{"cloudhub.com"});
+    EXPECT_EQ(scan.listing_error, "HTTP 503 (keyword 'data')");
+}
+
+TEST_F(ExpiredScanner, ListedNamesAreLowerCasedBeforeTheTldFilter) {
     web_.set(SEARCH_PATH, {200, page({"Shop.COM", "other.net"})});
     auto found = scanner().scan_expiring(std::nullopt, std::vector<std::string>{".com"});
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].domain, "Shop.COM");
-    EXPECT_EQ(found[0].tld, ".COM");
+    EXPECT_EQ(found[0].domain, "shop.com");
+    EXPECT_EQ(found[0].tld, ".com");
     EXPECT_EQ(web_.requests()[0].param("q"), "");
 }
 
@@ -176,10 +192,12 @@ TEST_F(ExpiredScanner, ScanSaysWhyTheListingGaveNothing) {
     web_.set(SEARCH_PATH, {503, page({"site.com"})});
     auto refused = scanner().scan();
     EXPECT_EQ(refused.listing_error, "HTTP 503");
-    EXPECT_EQ(names_of(refused.domains), std::vector<std::string>{"dropped.com"});  // the fallback still runs
+    EXPECT_EQ(names_of(refused.domains),
+              std::vector<std::string>{"dropped.com"});  // the fallback still runs
 
     auto unreachable =
-        scanner("http://127.0.0.1:" + std::to_string(dq_fakes::FakeWhoisServer::closed_port())).scan();
+        scanner("http://127.0.0.1:" + std::to_string(dq_fakes::FakeWhoisServer::closed_port()))
+            .scan();
     EXPECT_FALSE(unreachable.listing_error.empty());
 
     // A page that was read is no failure, with or without names on it.

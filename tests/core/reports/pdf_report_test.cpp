@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <sstream>
@@ -323,53 +324,118 @@ TEST(PdfReport, ScoreBarsAreDrawnInTheColourOfTheirValue) {
     EXPECT_TRUE(near(page.at_mm(100, 51), rgb(reports::PDF_SECTION_RULE)));
 }
 
-TEST(PdfReport, LatinOneTextIsShownAndOtherTextRefusedBeforeWriting) {
+// The fonts a PDF names, from pdffonts: "Helvetica", "HPDFAA+DejaVuSans,Book", ...
+std::string fonts_of(const fs::path& pdf) {
+    return run_tool({"pdffonts", pdf.string()}).value_or("<pdffonts failed>");
+}
+
+TEST(PdfReport, LatinTextStaysInHelveticaAndOtherScriptsGetEmbeddedFonts) {
     REQUIRE_POPPLER();
+    const reports::PdfFonts fonts = reports::find_pdf_fonts();
+    if (fonts.sans.empty() || fonts.cjk.empty())
+        GTEST_SKIP() << "DejaVu Sans or the CJK fallback font is not installed";
     dq_test::TempDir dir;
-    auto ok = dir / "cafe.pdf";
+
+    auto latin = dir / "cafe.pdf";
     auto history = sample_history();
     history.registrar = "Société Générale d'Enregistrement";
-    generator().generate_report(ok, "café.com", std::nullopt, history);
-    std::string text = page_text(ok);
+    generator().generate_report(latin, "café.com", std::nullopt, history);
+    std::string text = page_text(latin);
     EXPECT_THAT(text, HasSubstr("Domain: café.com"));
     EXPECT_THAT(text, HasSubstr("Registrar: Société Générale d'Enregistrement"));
+    EXPECT_THAT(fonts_of(latin), Not(HasSubstr("DejaVu"))) << "plain Latin needs no embedded font";
 
-    auto existing = dir.write("existing.pdf", "an earlier report");
     struct Case {
         std::string domain;
         std::string registrar;
-        std::string marketplace;
+        std::string expected;  // in pdftotext's reading
+        std::string font;
     };
-    const std::vector<Case> bad = {
-        {"жук.com", "", "Sedo"},                 // an internationalised name in Unicode form
-        {"example.com", "Регистратор", "Sedo"},  // a registrar in another script
-        {"example.com", "", "Sedo €"},           // outside Latin-1, though WinAnsi has it
-        {"example.com", "Bad\xff", "Sedo"},      // not UTF-8
-        {"example.com", "Tab\there", "Sedo"},    // a control character
+    const std::vector<Case> cases = {
+        {"жук.com", "Регистратор", "Registrar: Регистратор", "DejaVuSans"},
+        {"中文域名.com", "", "Domain: 中文域名.com", "DroidSansFallback"},
+        {"example.com", "Sedo €", "Registrar: Sedo €", "Helvetica"},  // WinAnsi has €
     };
-    for (const auto& c : bad) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.domain);
         auto h = sample_history();
-        h.registrar = c.registrar;
-        std::vector<intelligence::AftermarketListing> market = {
-            {c.domain, c.marketplace, 10, "USD", "offer", ""}};
-        EXPECT_THROW(generator().generate_report(existing, c.domain, sample_score(), h,
-                                                 std::nullopt, market),
-                     reports::PdfError)
-            << c.domain << " / " << c.registrar << " / " << c.marketplace;
-        EXPECT_THROW(generator().generate_report(dir / "new" / "x.pdf", c.domain, std::nullopt, h,
-                                                 std::nullopt, market),
-                     reports::PdfError);
+        h.registrar = c.registrar.empty() ? h.registrar : c.registrar;
+        auto path = dir / "script.pdf";
+        generator().generate_report(path, c.domain, sample_score(), h);
+        EXPECT_THAT(page_text(path), HasSubstr(c.expected));
+        EXPECT_THAT(fonts_of(path), HasSubstr(c.font));
     }
-    EXPECT_EQ(dq_test::read_file(existing), "an earlier report");
-    EXPECT_FALSE(fs::exists(dir / "new")) << "nothing is created for a refused report";
+}
 
-    try {
-        generator().generate_report(dir / "y.pdf", "жук.com");
-        FAIL();
-    } catch (const reports::PdfError& e) {
-        EXPECT_THAT(e.what(), HasSubstr("U+0436"));
-        EXPECT_THAT(e.what(), HasSubstr("жук.com"));
+TEST(PdfReport, ArabicIsJoinedAndSetRightToLeft) {
+    REQUIRE_POPPLER();
+    if (reports::find_pdf_fonts().sans.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    dq_test::TempDir dir;
+    auto path = dir / "arabic.pdf";
+    generator().generate_report(path, "مثال.com");
+    // Joined forms: meem (initial), theh (medial), alef (final), lam (alone, as alef
+    // does not join to its left). They are drawn from the right: lam is leftmost,
+    // next to ".com"; pdftotext gives them back in reading order.
+    const std::string reading = "\uFEE3\uFE9C\uFE8E\uFEDD";
+    std::string raw = run_tool({"pdftotext", "-raw", "-enc", "UTF-8", path.string(), "-"})
+                          .value_or("<pdftotext failed>");
+    for (const char* mark : {"\u202B", "\u202C", "\u202A", "\u200F", "\u200E"}) {
+        for (size_t at; (at = raw.find(mark)) != std::string::npos;) raw.erase(at, strlen(mark));
     }
+    EXPECT_THAT(raw, HasSubstr(reading + ".com")) << raw;
+    EXPECT_THAT(fonts_of(path), HasSubstr("DejaVuSans"));
+}
+
+TEST(PdfReport, NoTextRefusesAReport) {
+    REQUIRE_POPPLER();
+    dq_test::TempDir dir;
+    // Without any embedded font, what Helvetica cannot show becomes "?".
+    PDFReportGenerator bare([] { return fixed_time(); }, reports::PdfFonts{});
+    auto path = dir / "bare.pdf";
+    bare.generate_report(path, "жук.com");
+    EXPECT_THAT(page_text(path), HasSubstr("Domain: ???.com"));
+
+    // Bytes that are not UTF-8 and control characters become visible substitutes.
+    for (const char* registrar : {"Bad\xff", "Tab\there", "\xe4\xb8"}) {
+        SCOPED_TRACE(registrar);
+        auto h = sample_history();
+        h.registrar = registrar;
+        auto out = dir / "odd.pdf";
+        generator().generate_report(out, "example.com", std::nullopt, h);
+        EXPECT_THAT(page_text(out), HasSubstr("Registrar: "));
+        bare.generate_report(out, "example.com", std::nullopt, h);
+        EXPECT_THAT(page_text(out), HasSubstr("Registrar: "));
+    }
+}
+
+TEST(PdfReport, AFreeNameSaysSoAndEstimatedSeoFiguresAreMarked) {
+    REQUIRE_POPPLER();
+    dq_test::TempDir dir;
+    intelligence::DomainHistory free;
+    free.domain = "freeabc.com";
+    free.error_message = std::string(intelligence::NOT_REGISTERED_MESSAGE);
+    ASSERT_TRUE(free.is_free());
+    intelligence::SEOMetrics guessed;
+    guessed.domain = "freeabc.com";
+    guessed.domain_authority = 20;
+    guessed.traffic_est = 1000;
+    guessed.source = "heuristic";
+    auto path = dir / "free.pdf";
+    generator().generate_report(path, "freeabc.com", sample_score(), free, guessed);
+    std::string text = page_text(path);
+    EXPECT_THAT(text, HasSubstr("Registration Info"));
+    EXPECT_THAT(text, HasSubstr("Available: not registered"));
+    EXPECT_THAT(text, Not(HasSubstr("N/A")));
+    EXPECT_THAT(text, HasSubstr(reports::PDF_SEO_ESTIMATE_NOTE.data()));
+    EXPECT_THAT(text, HasSubstr("Domain Authority: 20/100 (estimate)"));
+    EXPECT_THAT(text, HasSubstr("Est. Traffic: 1,000/mo (estimate)"));
+
+    // Figures from a service carry no such mark.
+    guessed.source = "openpagerank";
+    generator().generate_report(path, "freeabc.com", std::nullopt, std::nullopt, guessed);
+    text = page_text(path);
+    EXPECT_THAT(text, HasSubstr("Domain Authority: 20/100"));
+    EXPECT_THAT(text, Not(HasSubstr("estimate")));
 }
 
 TEST(PdfReport, AnExistingFileIsReplaced) {
@@ -388,10 +454,13 @@ TEST(PdfReport, AnExistingFileIsReplaced) {
 TEST(PdfReport, AVeryLongNameStaysOnThePage) {
     REQUIRE_POPPLER();
     dq_test::TempDir dir;
-    std::string name = std::string(60, 'w') + "." + std::string(60, 'm') + ".com";
+    std::string name = std::string(100, 'w') + "." + std::string(96, 'm') + ".com";
     auto path = dir / "long.pdf";
     generator().generate_report(path, name);
+    // Shortened with an ellipsis at the smallest size.
     EXPECT_THAT(page_text(path, 1), HasSubstr(name.substr(0, 40)));
+    EXPECT_THAT(page_text(path, 1), HasSubstr("\u2026"));
+    EXPECT_THAT(page_text(path, 1), Not(HasSubstr(name)));
     // Nothing is drawn beyond the right margin of the cover.
     Raster cover = render_page(path, 1, dir.path());
     for (double y = 40; y < 140; y += 0.2) {
@@ -442,10 +511,11 @@ TEST(PdfBulkReport, CountsEveryResultAndTablesTheScoredOnes) {
     EXPECT_THAT(table, HasSubstr("Appraisal Results"));
     EXPECT_THAT(table, testing::ContainsRegex("Domain +Score +Value +Inv. +Length +TLD"));
     EXPECT_THAT(table, testing::ContainsRegex("cloud\\.ai +90 +\\$27,000 +9/10 +90 +90"));
-    EXPECT_THAT(table,
-                testing::ContainsRegex(long_name.substr(0, 30) + " +42 +\\$1,234 +4/10 +10 +100"));
+    // Names over 30 characters are shortened with an ellipsis.
+    EXPECT_THAT(table, testing::ContainsRegex(long_name.substr(0, 29) +
+                                              "\u2026 +42 +\\$1,234 +4/10 +10 +100"));
     EXPECT_THAT(table, testing::ContainsRegex("shop\\.xyz +56 +\\$800 +6/10 +100 +30"));
-    EXPECT_THAT(table, Not(HasSubstr(long_name.substr(0, 31))));
+    EXPECT_THAT(table, Not(HasSubstr(long_name.substr(0, 30))));
     EXPECT_THAT(table, Not(HasSubstr("bad")));
 }
 

@@ -200,6 +200,43 @@ TEST(WhoisVerdicts, EmptyAndUnreadableRepliesFail) {
     EXPECT_NE(outcome.error.find("unrecognised reply"), std::string::npos);
 }
 
+TEST(WhoisVerdicts, RepliesWithoutRegistrationFactsAreNoRegistration) {
+    // Prose that names a host, or the domain itself, carries no registration fact.
+    for (const char* reply : {
+             "Invalid query syntax\nSee www.registry.example\n",
+             "Invalid query syntax for example.com\nSee www.registry.example\n",
+             "example.com\n",
+             "Please visit whois.registry.example\n",
+         }) {
+        SCOPED_TRACE(reply);
+        auto outcome = outcome_of([&] { return parse_reply("example.com", reply); });
+        EXPECT_EQ(outcome.verdict, "error");
+        EXPECT_NE(outcome.error.find("unrecognised reply"), std::string::npos) << outcome.error;
+    }
+    // Zone-style delegation lines (".to") still are: labelled with the queried name,
+    // or one label with several servers.
+    struct Case {
+        const char* domain;
+        const char* reply;
+        std::vector<std::string> servers;
+    };
+    const std::vector<Case> zones = {
+        {"go.to",
+         "Tonic whoisd V1.1\ngo ns-1.example.com\ngo ns-2.example.com\n",
+         {"ns-1.example.com", "ns-2.example.com"}},
+        {"go.to", "GO ns1.example.net.\n", {"ns1.example.net"}},
+        {"other.to",
+         "go ns-1.example.com\ngo ns-2.example.com\n",
+         {"ns-1.example.com", "ns-2.example.com"}},
+    };
+    for (const auto& c : zones) {
+        SCOPED_TRACE(c.reply);
+        auto outcome = outcome_of([&] { return parse_reply(c.domain, c.reply); });
+        ASSERT_EQ(outcome.verdict, "registered") << outcome.error;
+        EXPECT_EQ(outcome.record->name_servers, c.servers);
+    }
+}
+
 TEST(WhoisVerdicts, NoticesInRegisteredRepliesDoNotDecide) {
     // Terms of use mention "available", "throttled", "too many queries" and "blacklisted"
     // without being answers.
@@ -411,19 +448,18 @@ TEST(WhoisLayouts, LabelsOfManyPartsAreReadPartByPart) {
     for (int k = 0; k < 29; ++k) slashed += "\t/";
     slashed += ": x\n";
     for (int lines : {1, 3}) {
-        std::string reply = "example.com\n";
+        std::string reply = "Domain Name: example.com\n";
         for (int k = 0; k < lines; ++k) reply += slashed;
         WhoisRecord r = parse_reply("example.com", reply);
         EXPECT_EQ(r.domain_name, std::vector<std::string>{"example.com"});
         EXPECT_TRUE(r.creation_date.empty());
     }
     // The parts still name fields, with and without remarks in parentheses.
-    WhoisRecord r = parse_reply(
-        "example.pt",
-        "Nome de dominio / Domain Name: example.pt\n"
-        "x / Creation Date (dd/mm/yyyy) / y: 09/01/2003\n"
-        "Servidores de nombre (Domain servers) (a) / z: ns1.example.net\n"
-        "Estado / / / / Status: ACTIVE\n");
+    WhoisRecord r = parse_reply("example.pt",
+                                "Nome de dominio / Domain Name: example.pt\n"
+                                "x / Creation Date (dd/mm/yyyy) / y: 09/01/2003\n"
+                                "Servidores de nombre (Domain servers) (a) / z: ns1.example.net\n"
+                                "Estado / / / / Status: ACTIVE\n");
     EXPECT_EQ(r.domain_name, std::vector<std::string>{"example.pt"});
     EXPECT_EQ(first_date(r.creation_date), "2003-01-09 00:00:00");
     EXPECT_EQ(r.name_servers, std::vector<std::string>{"ns1.example.net"});
