@@ -79,8 +79,8 @@ public:
     // clock gives the "Generated:" time (the system clock when empty).
     explicit PDFReportGenerator(Clock clock = {});
 
-    // Writes the single-domain report; returns `filepath`. Parent directories
-    // are created and an existing file is replaced. Throws PdfError (nothing
+    // Writes the single-domain report through file_output (its folder must exist;
+    // an existing file is replaced whole); returns `filepath`. Throws PdfError (nothing
     // written) for a text outside Latin-1, or a file-system error.
     std::filesystem::path generate_report(
         const std::filesystem::path& filepath, const std::string& domain,
