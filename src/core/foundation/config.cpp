@@ -382,7 +382,7 @@ int load_env_file(const fs::path& file) {
                 file.string(), file.string());
         }
     }
-    for (const auto& [k, v] : entries) platform::set_environment(k, v, /*overwrite=*/false);
+    platform::add_to_environment(entries);
     return static_cast<int>(entries.size());
 }
 

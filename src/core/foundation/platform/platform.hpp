@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace domain_quorvel::platform {
@@ -89,6 +90,9 @@ bool start_script(const std::filesystem::path& script, const std::filesystem::pa
 // Sets or removes a process environment variable.
 void set_environment(const std::string& key, const std::string& value, bool overwrite = true);
 void unset_environment(const std::string& key);
+// Sets each variable that is not set yet, in one step however many there are
+// (setenv one at a time takes time in the square of the count).
+void add_to_environment(const std::vector<std::pair<std::string, std::string>>& entries);
 
 // ---- Files the program writes ----------------------------------------------
 // The few calls under file_output that differ between systems. Descriptors are

@@ -12,12 +12,15 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 
 extern char** environ;
 
@@ -154,6 +157,29 @@ void set_environment(const std::string& key, const std::string& value, bool over
 }
 
 void unset_environment(const std::string& key) { ::unsetenv(key.c_str()); }
+
+void add_to_environment(const std::vector<std::pair<std::string, std::string>>& entries) {
+    // The texts and arrays live as long as the process, as the strings setenv makes
+    // do: other code may hold pointers into them, and later changes to the
+    // environment may leave them unused but never free them.
+    static auto& texts = *new std::deque<std::string>;
+    static auto& arrays = *new std::deque<std::vector<char*>>;
+    std::unordered_set<std::string_view> present;
+    std::size_t count = 0;
+    for (char** e = environ; *e != nullptr; ++e, ++count) {
+        std::string_view entry(*e);
+        present.insert(entry.substr(0, entry.find('=')));
+    }
+    std::vector<char*> grown(environ, environ + count);
+    for (const auto& [key, value] : entries) {
+        if (key.empty() || key.find('=') != std::string::npos) continue;  // no such name
+        if (!present.insert(key).second) continue;
+        grown.push_back(texts.emplace_back(key + "=" + value).data());
+    }
+    if (grown.size() == count) return;
+    grown.push_back(nullptr);
+    environ = arrays.emplace_back(std::move(grown)).data();
+}
 
 // ---- Files the program writes ----------------------------------------------
 

@@ -131,6 +131,10 @@ void set_environment(const std::string& key, const std::string& value, bool over
 
 void unset_environment(const std::string& key) { _putenv_s(key.c_str(), ""); }
 
+void add_to_environment(const std::vector<std::pair<std::string, std::string>>& entries) {
+    for (const auto& [key, value] : entries) set_environment(key, value, /*overwrite=*/false);
+}
+
 // The compiler's type names are readable already ("class std::runtime_error").
 // ---- Files the program writes ----------------------------------------------
 
