@@ -184,8 +184,7 @@ std::string encode_value(std::string_view key, std::string_view value) {
     if (plain_word(value)) return std::string(value);
     const bool has_quote = value.find('\'') != std::string_view::npos;
     const bool ends_in_backslash = !value.empty() && value.back() == '\\';
-    const bool dotenv_escape =
-        value.find("\\\\") != std::string_view::npos || ends_in_backslash;
+    const bool dotenv_escape = value.find("\\\\") != std::string_view::npos || ends_in_backslash;
     std::string quoted;
     if (!has_quote && !dotenv_escape) {
         quoted = "'" + std::string(value) + "'";

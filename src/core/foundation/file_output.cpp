@@ -17,8 +17,7 @@ constexpr int MAX_LINKS = 40;
 
 std::atomic<unsigned> temp_counter{0};
 
-[[noreturn]] void throw_error(const fs::path& target, std::string_view reason,
-                              std::error_code ec) {
+[[noreturn]] void throw_error(const fs::path& target, std::string_view reason, std::error_code ec) {
     throw FileWriteError(fmt::format("Cannot write {}: {}", platform::path_text(target), reason),
                          target, ec);
 }

@@ -34,12 +34,10 @@ private:
 struct WriteOptions {
     // Permission bits of a file that does not exist yet (the umask applies);
     // a replaced file keeps its own.
-    std::filesystem::perms new_file_mode = std::filesystem::perms::owner_read |
-                                           std::filesystem::perms::owner_write |
-                                           std::filesystem::perms::group_read |
-                                           std::filesystem::perms::group_write |
-                                           std::filesystem::perms::others_read |
-                                           std::filesystem::perms::others_write;
+    std::filesystem::perms new_file_mode =
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+        std::filesystem::perms::group_read | std::filesystem::perms::group_write |
+        std::filesystem::perms::others_read | std::filesystem::perms::others_write;
 };
 
 // A file being written: the bytes go to a temporary file beside the target (or

@@ -263,7 +263,6 @@ TEST(UpdateEnv, RefusesWhatWouldCorruptTheFile) {
         }
     }
     EXPECT_EQ(dq_test::read_file(file), "A=1\n");
-
 }
 
 // Standard output of a command run by the shell.
@@ -339,17 +338,19 @@ TEST(UpdateEnv, AwkwardValuesReadTheSameInTheShellAndInPythonDotenv) {
 
     std::string script = "set -a\n. '" + file.string() + "'\nprintf '%s\\0'";
     for (size_t i = 0; i < rows.size(); ++i) script += " \"$DQ_Q" + std::to_string(i) + "\"";
-    const auto shell = split_at_nul(command_output("bash " + dir.write("read.sh", script).string()));
+    const auto shell =
+        split_at_nul(command_output("bash " + dir.write("read.sh", script).string()));
     EXPECT_FALSE(fs::exists(ran)) << "the shell ran a command from the settings file";
 
     const bool have_dotenv = std::system("python3 -c 'import dotenv' 2>/dev/null") == 0;
     std::vector<std::string> dotenv;
     if (have_dotenv) {
-        const fs::path reader = dir.write("read.py",
-                                          "import sys, dotenv\n"
-                                          "v = dotenv.dotenv_values(sys.argv[1])\n"
-                                          "for k in sys.argv[2:]:\n"
-                                          "    sys.stdout.buffer.write(str(v.get(k)).encode() + b'\\0')\n");
+        const fs::path reader =
+            dir.write("read.py",
+                      "import sys, dotenv\n"
+                      "v = dotenv.dotenv_values(sys.argv[1])\n"
+                      "for k in sys.argv[2:]:\n"
+                      "    sys.stdout.buffer.write(str(v.get(k)).encode() + b'\\0')\n");
         std::string command = "python3 " + reader.string() + " " + file.string();
         for (size_t i = 0; i < rows.size(); ++i) command += " DQ_Q" + std::to_string(i);
         dotenv = split_at_nul(command_output(command + " 2>/dev/null"));
@@ -362,7 +363,8 @@ TEST(UpdateEnv, AwkwardValuesReadTheSameInTheShellAndInPythonDotenv) {
         EXPECT_EQ(shell[i], rows[i].value);
         if (have_dotenv) EXPECT_EQ(dotenv.at(i), rows[i].dotenv.value_or(rows[i].value));
     }
-    if (!have_dotenv) GTEST_SKIP() << "python-dotenv is not installed (Debian package python3-dotenv)";
+    if (!have_dotenv)
+        GTEST_SKIP() << "python-dotenv is not installed (Debian package python3-dotenv)";
 }
 
 TEST(EnvFileParser, ValuesTheEarlierWriterWroteReadTheSame) {
@@ -423,7 +425,9 @@ TEST(UpdateEnv, TheFileStaysPrivateAndALinkIsFollowed) {
     TempDir dir;
     const fs::path file = dir / ".env";
     config::_update_env(file, "OPENAI_API_KEY", "sk-1");
-    const auto mode = [&](const fs::path& p) { return fs::status(p).permissions() & fs::perms::mask; };
+    const auto mode = [&](const fs::path& p) {
+        return fs::status(p).permissions() & fs::perms::mask;
+    };
     EXPECT_EQ(mode(file), fs::perms::owner_read | fs::perms::owner_write);
 
     // A mode the user chose stays; the loader warns that others may read the key.

@@ -118,8 +118,8 @@ TEST(FileOutput, AMissingFolderIsAnErrorNamingIt) {
              {dir / "no" / "such" / "x.pdf",
               "Cannot write " + (dir / "no" / "such" / "x.pdf").string() + ": the folder " +
                   (dir / "no" / "such").string() + " does not exist"},
-             {file / "x.pdf", "Cannot write " + (file / "x.pdf").string() + ": " +
-                                  file.string() + " is not a folder"},
+             {file / "x.pdf", "Cannot write " + (file / "x.pdf").string() + ": " + file.string() +
+                                  " is not a folder"},
              {dir.path(), "Cannot write " + dir.path().string() + ": Is a directory"},
          }) {
         EXPECT_EQ(write_error([&] { write_file(c.target, "x"); }), c.message);

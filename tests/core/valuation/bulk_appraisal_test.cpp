@@ -197,9 +197,9 @@ TEST(BulkExport, EmptyListsAndUnwritableTargets) {
         BulkAppraiser{}.export_report(fixture(), dir / "csv" / "x.csv");
         ADD_FAILURE() << "wrote into a missing folder";
     } catch (const fs::filesystem_error& e) {
-        EXPECT_NE(std::string(e.what()).find("the folder " + (dir / "csv").string() +
-                                             " does not exist"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(e.what()).find("the folder " + (dir / "csv").string() + " does not exist"),
+            std::string::npos)
             << e.what();
     }
     EXPECT_FALSE(fs::exists(dir / "csv"));

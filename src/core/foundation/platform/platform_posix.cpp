@@ -246,7 +246,8 @@ void copy_owner(int fd, const std::filesystem::path& like) noexcept {
 }
 
 bool is_standard_output(const std::filesystem::path& path) {
-    struct stat named {}, out {};
+    struct stat named {};
+    struct stat out {};
     if (::stat(path.c_str(), &named) != 0 || ::fstat(STDOUT_FILENO, &out) != 0) return false;
     return named.st_dev == out.st_dev && named.st_ino == out.st_ino;
 }

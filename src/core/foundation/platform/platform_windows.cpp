@@ -1,12 +1,12 @@
 // Windows flavour of the platform layer. Built only on Windows.
 #include "core/foundation/platform/platform.hpp"
 
-#include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #include <process.h>
 #include <windows.h>
 #include <shellapi.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -154,8 +154,8 @@ int open_for_writing(const std::filesystem::path& path, std::error_code& ec) {
 
 int create_new_file(const std::filesystem::path& path, unsigned mode, std::error_code& ec) {
     const int pmode = (mode & 0200) != 0 ? (_S_IREAD | _S_IWRITE) : _S_IREAD;
-    const int fd = ::_wopen(path.c_str(),
-                            _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, pmode);
+    const int fd =
+        ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, pmode);
     if (fd < 0) ec = last_error();
     return fd;
 }
