@@ -10,7 +10,6 @@
 #include <string>
 
 #include "core/foundation/config.hpp"
-#include "core/foundation/unicode.hpp"
 #include "fuzz_common.hpp"
 
 using namespace domain_quorvel;
@@ -30,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string key = in.ConsumeBool() ? "DQ_KEY" : in.ConsumeRandomLengthString(16);
     const std::string value = in.ConsumeRemainingBytesAsString();
 
+    // Lines that are not UTF-8 are skipped by the loader and kept by the writer.
     const auto before = read(file);
-    if (!unicode::is_valid_utf8(file)) return 0;  // the writer refuses such a file
     std::string after_text;
     try {
         after_text = config::update_env_text(file, key, value);

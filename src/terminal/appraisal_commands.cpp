@@ -13,6 +13,7 @@
 #include "core/domain_name.hpp"
 #include "core/foundation/config.hpp"
 #include "core/foundation/export_text.hpp"
+#include "core/foundation/file_output.hpp"
 #include "core/foundation/platform/platform.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/intelligence/aftermarket.hpp"
@@ -143,7 +144,8 @@ void print_appraisal_document(console::Console& out, const std::vector<Appraisal
 
 }  // namespace
 
-int appraise(const Invocation& inv, Consoles& io) {
+int appraise(const Invocation& inv, Consoles& given) {
+    Consoles io = beside_file_output(given, inv.text("--output"));
     const bool json = inv.flag("--json");
     console::Console& msg = json ? io.err : io.out;
     const std::string& file = inv.argument("FILE");
@@ -249,6 +251,8 @@ int appraise(const Invocation& inv, Consoles& io) {
             written = path;
         } catch (const reports::PdfWriterUnavailable&) {
             export_problem = std::string(PDF_MISSING);
+        } catch (const file_output::FileWriteError& e) {
+            export_problem = markup("[error]{}[/error]", std::string(e.what()));
         } catch (const fs::filesystem_error& e) {
             export_problem = markup("[error]Cannot write '{}': {}[/error]",
                                     platform::path_text(path), e.code().message());
@@ -343,7 +347,8 @@ ReportData gather_report_data(const std::string& domain, console::Console& warn)
 
 }  // namespace
 
-int report(const Invocation& inv, Consoles& io) {
+int report(const Invocation& inv, Consoles& given) {
+    Consoles io = beside_file_output(given, inv.text("--output"));
     const bool json = inv.flag("--json");
     console::Console& msg = json ? io.err : io.out;
     const std::optional<std::string> domain = valid_domain_with_tld(inv.argument("NAME"), msg);
@@ -380,6 +385,9 @@ int report(const Invocation& inv, Consoles& io) {
         generator->generate_report(path, *domain,
                                    valuation::DomainEstimator().score_domain(*domain), data.history,
                                    data.seo, data.aftermarket, data.snapshots);
+    } catch (const file_output::FileWriteError& e) {
+        msg.print(markup("[error]{}[/error]", std::string(e.what())));
+        return 1;
     } catch (const fs::filesystem_error& e) {
         msg.print(markup("[error]Cannot write '{}': {}[/error]", platform::path_text(path),
                          e.code().message()));

@@ -14,6 +14,15 @@
 #include "terminal/console/console.hpp"
 #include "core/domain_text.hpp"
 
+namespace domain_quorvel::cli {
+
+// The consoles of a command that writes a file the user named with --output:
+// when that file is standard output itself (`-o /dev/stdout`), everything else
+// the command prints goes to standard error, so that the file comes out whole.
+Consoles beside_file_output(Consoles& io, const std::optional<std::string>& output);
+
+}  // namespace domain_quorvel::cli
+
 namespace domain_quorvel::cli::commands {
 
 int check(const Invocation& inv, Consoles& io);

@@ -1,5 +1,8 @@
 #include "terminal/terminal_output.hpp"
 
+#include "core/foundation/platform/platform.hpp"
+#include "terminal/command_bodies.hpp"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -82,3 +85,14 @@ std::string status_style(std::string_view status) {
 }
 
 }  // namespace domain_quorvel::terminal_output
+
+namespace domain_quorvel::cli {
+
+Consoles beside_file_output(Consoles& io, const std::optional<std::string>& output) {
+    if (output && !output->empty() && platform::is_standard_output(platform::utf8_path(*output))) {
+        return {io.err, io.err};
+    }
+    return {io.out, io.err};
+}
+
+}  // namespace domain_quorvel::cli

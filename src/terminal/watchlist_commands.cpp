@@ -21,6 +21,7 @@
 #include "core/portfolio/refresh.hpp"
 #include "core/portfolio/add_with_estimate.hpp"
 #include "core/foundation/config.hpp"
+#include "core/foundation/file_output.hpp"
 #include "core/foundation/money.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "core/foundation/strings.hpp"
@@ -193,6 +194,7 @@ void _display_watchlist_table(const std::vector<Record>& domains, console::Conso
 
 std::string export_failure_text(const std::filesystem::path& target,
                                  const std::filesystem::filesystem_error& e) {
+    if (dynamic_cast<const file_output::FileWriteError*>(&e)) return e.what();
     std::string text = fmt::format("Cannot write the export file {}: {}", target.string(),
                                    e.code().message());
     if (!e.path1().empty() && e.path1() != target) text += fmt::format(" ({})", e.path1().string());
@@ -297,7 +299,8 @@ int watchlist_remove(const Invocation& inv, Consoles& io) {
     return removed ? 0 : 1;
 }
 
-int watchlist_export(const Invocation& inv, Consoles& io) {
+int watchlist_export(const Invocation& inv, Consoles& given) {
+    Consoles io = beside_file_output(given, inv.text("--output"));
     auto& out = io.out;
     WatchlistManager store;
     auto output = inv.text("--output");

@@ -198,7 +198,7 @@ TEST_F(AppraiseCommand, JsonIsOneDocumentOfTheRankedRecords) {
 
 TEST_F(AppraiseCommand, ExportsEveryRowWhateverTopShows) {
     const std::string names = list();
-    const fs::path own = home_.path() / "out" / "ranked.json";
+    const fs::path own = home_.path() / "ranked.json";
     struct Case {
         std::vector<std::string> args;
         std::string extension;
@@ -290,7 +290,12 @@ TEST_F(AppraiseCommand, BadInputEndsWithAClearMessage) {
              {{"appraise", words}, 1, "No domains found in file."},
              {{"appraise", invalid}, 1, "No valid domain names to appraise (2 refused)."},
              {{"appraise", home_.path().string()}, 1, "Cannot read '"},
-             {{"appraise", list_file, "-o", under_file}, 1, "Cannot write '" + under_file + "'"},
+             {{"appraise", list_file, "-o", under_file},
+              1,
+              "Cannot write " + under_file + ": " + list_file + " is not a folder"},
+             {{"appraise", list_file, "--export", "pdf", "-o", "/dev/full"},
+              1,
+              "Cannot write /dev/full: No space left on device"},
              {{"appraise", list_file, "--export", "xml"},
               2,
               "Invalid value for '--export': 'xml' is not one of 'csv', 'json', 'pdf'."},
@@ -428,7 +433,7 @@ protected:
 TEST_F(ReportCommand, ReportHoldsWhatEveryServiceSaid) {
     if (!have_pdftotext()) GTEST_SKIP() << "poppler-utils not installed";
     all_services_answer();
-    const fs::path pdf = home_.path() / "reports" / "example.pdf";
+    const fs::path pdf = home_.path() / "example.pdf";
     auto r = dq_test::run_cli({"report", "https://Example.com/", "-o", pdf.string()}, 200);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.err, "");
@@ -464,11 +469,18 @@ TEST_F(ReportCommand, FailingServicesLeaveTheirSectionsOutWithWarnings) {
 TEST_F(ReportCommand, RefusedNameOrUnwritableTargetFails) {
     const std::string blocker = (home_.path() / "file").string();
     std::ofstream(blocker) << "x";
+    const std::string missing = (home_.path() / "no" / "such").string();
     for (const FailureCase& c : std::vector<FailureCase>{
              {{"report", "bad name"}, 1, "Not a valid domain name: bad name.com"},
              {{"report", "example.com", "-o", blocker + "/r.pdf"},
               1,
-              "Cannot write '" + blocker + "/r.pdf'"},
+              "Cannot write " + blocker + "/r.pdf: " + blocker + " is not a folder"},
+             {{"report", "example.com", "-o", missing + "/r.pdf"},
+              1,
+              "Cannot write " + missing + "/r.pdf: the folder " + missing + " does not exist"},
+             {{"report", "example.com", "-o", "/dev/full"},
+              1,
+              "Cannot write /dev/full: No space left on device"},
              {{"report"}, 2, "Missing argument 'NAME'."},
          }) {
         expect_failure(c.args, c.status, c.message);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,6 +120,62 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsAWriteErrorWithStatusOne) {
     EXPECT_EQ(ok.wait(), 0);
     EXPECT_EQ(dq_test::read_file(home_ / "out.txt"), "\nWatchlist is empty.\n\n");
     EXPECT_EQ(dq_test::read_file(err), "");
+}
+
+TEST_F(CliTest, AReportToADeviceIsWrittenThroughAndTheDeviceStays) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "this system has no /dev/full";
+    dq_fakes::FakeWhoisServer whois;
+    whois.set_default_reply("No match for domain.\r\n");
+    const std::string closed =
+        "http://127.0.0.1:" + std::to_string(dq_fakes::FakeWhoisServer::closed_port());
+    const std::vector<std::string> env = {
+        "DOMAIN_QUORVEL_HOME=" + home_.path().string(),
+        "DOMAIN_QUORVEL_WHOIS_SERVER=" + whois.address(),
+        "DOMAIN_QUORVEL_RDAP_URL=" + closed + "/domain/{domain}",
+        "DOMAIN_QUORVEL_DNSBL_ZONES=",
+        "DOMAIN_QUORVEL_OPR_URL=" + closed,
+        "DOMAIN_QUORVEL_COMMONCRAWL_URL=" + closed,
+        "DOMAIN_QUORVEL_GODADDY_URL=" + closed,
+        "DOMAIN_QUORVEL_SEDO_URL=" + closed,
+        "DOMAIN_QUORVEL_AFTERNIC_URL=" + closed,
+    };
+    const auto err = (home_ / "err.txt").string();
+
+    // Standard output is a pipe: the PDF alone goes down it, the messages to standard error.
+    const auto pipe = (home_ / "out.pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);  // so the child's open returns
+    ASSERT_GE(reader, 0);
+    Program p({"report", "example.com", "-o", "/dev/stdout"}, pipe, err, env);
+    ASSERT_TRUE(p.started());
+    ::fcntl(reader, F_SETFL, 0);
+    std::string pdf;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) pdf.append(buffer, n);
+    ::close(reader);
+    EXPECT_EQ(p.wait(), 0) << dq_test::read_file(err);
+    EXPECT_TRUE(pdf.starts_with("%PDF-")) << pdf.substr(0, 100);
+    EXPECT_TRUE(contains(pdf, "%%EOF")) << pdf.size();
+    EXPECT_TRUE(contains(dq_test::read_file(err), "Report saved: /dev/stdout"))
+        << dq_test::read_file(err);
+
+    // A full device is an error with the system's reason; no device is replaced by a file.
+    Program full({"report", "example.com", "-o", "/dev/full"}, (home_ / "out.txt").string(), err,
+                 env);
+    ASSERT_TRUE(full.started());
+    EXPECT_EQ(full.wait(), 1);
+    EXPECT_TRUE(contains(dq_test::read_file(home_ / "out.txt"),
+                         "Cannot write /dev/full: No space left on device"))
+        << dq_test::read_file(home_ / "out.txt");
+    EXPECT_FALSE(contains(dq_test::read_file(home_ / "out.txt"), "Report saved"));
+    Program null({"report", "example.com", "-o", "/dev/null"}, (home_ / "out.txt").string(), err,
+                 env);
+    ASSERT_TRUE(null.started());
+    EXPECT_EQ(null.wait(), 0) << dq_test::read_file(home_ / "out.txt");
+    for (const char* device : {"/dev/full", "/dev/null"}) {
+        EXPECT_TRUE(std::filesystem::is_character_file(std::filesystem::symlink_status(device)))
+            << device;
+    }
 }
 
 TEST_F(CliTest, CtrlCWithOutputInFilesWritesNoTerminalCodes) {

@@ -216,7 +216,7 @@ TEST_F(WatchlistCommandsTest, ExportPicksTheFormatAndNamesTheFileByTime) {
     EXPECT_TRUE(is_export_name(files[0].filename().string(), "csv")) << files[0];
     EXPECT_TRUE(dq_test::read_file(files[0]).starts_with("id,domain,tld,"));
 
-    auto target = home_ / "mine" / "out.json";
+    auto target = home_ / "out.json";
     r = run({"watchlist", "export", "-f", "json", "-o", target.string()}, 300);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(contains(r.out, target.string()));
@@ -229,13 +229,20 @@ TEST_F(WatchlistCommandsTest, ExportToAPathThatCannotBeWrittenSaysWhyAndNamesIt)
     auto inside = (blocker / "out.csv").string();
     auto r = run({"watchlist", "export", "-o", inside}, 300);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "\nCannot write the export file " + inside + ": Not a directory (" +
-                         blocker.string() + ")\n\n");
+    EXPECT_EQ(r.out, "\nCannot write " + inside + ": " + blocker.string() + " is not a folder\n\n");
+
+    // No folder is made on the way: the missing one is named.
+    auto missing = home_ / "no" / "such";
+    r = run({"watchlist", "export", "-o", (missing / "out.csv").string()}, 300);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "\nCannot write " + (missing / "out.csv").string() + ": the folder " +
+                         missing.string() + " does not exist\n\n");
+    EXPECT_FALSE(std::filesystem::exists(home_ / "no"));
 
     auto folder = home_ / "exports";  // a directory where a file was expected
     r = run({"watchlist", "export", "-f", "json", "-o", folder.string()}, 300);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "\nCannot write the export file " + folder.string() + ": Is a directory\n\n");
+    EXPECT_EQ(r.out, "\nCannot write " + folder.string() + ": Is a directory\n\n");
     EXPECT_EQ(r.err, "");
 }
 

@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "core/i18n/i18n.hpp"
+#include "core/foundation/file_output.hpp"
 #include "core/foundation/log.hpp"
 #include "core/foundation/platform/platform.hpp"
 #include "core/foundation/strings.hpp"
@@ -73,18 +76,41 @@ int int_env_or(const char* name, int fallback, std::vector<std::string>* warning
     return value;
 }
 
+// A single-quoted value as the shell reads it: quoted pieces side by side, with
+// backslash escapes between them ('it'\''s' is it's, 'C:'\\ is C:\). Nothing
+// inside the quotes is an escape. nullopt when a quote is left open.
+std::optional<std::string> single_quoted(std::string_view raw) {
+    std::string out;
+    size_t i = 0;
+    while (i < raw.size() && raw[i] == '\'') {
+        const size_t close = raw.find('\'', i + 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        out.append(raw.substr(i + 1, close - i - 1));
+        i = close + 1;
+        while (i + 1 < raw.size() && raw[i] == '\\') {
+            out += raw[i + 1];
+            i += 2;
+        }
+    }
+    return out;
+}
+
 // Value part of a settings line: quotes removed, escapes inside double quotes
 // resolved, an unquoted value cut at a " #" comment.
 std::string parse_value(std::string_view raw) {
     raw = strip(raw);
     if (raw.empty()) return {};
     char q = raw.front();
-    if (q == '\'' || q == '"') {
+    if (q == '\'') {
+        // No closing quote: take the text as it stands.
+        return single_quoted(raw).value_or(std::string(raw));
+    }
+    if (q == '"') {
         std::string out;
         for (size_t i = 1; i < raw.size(); ++i) {
             char c = raw[i];
             if (c == q) return out;
-            if (q == '"' && c == '\\' && i + 1 < raw.size()) {
+            if (c == '\\' && i + 1 < raw.size()) {
                 char n = raw[++i];
                 switch (n) {
                     case 'n': out += '\n'; break;
@@ -124,10 +150,25 @@ std::string_view line_key(std::string_view line, std::string_view* value_text = 
     return key;
 }
 
-// The value as the writer puts it after "KEY=": bare when the loader reads it back
-// unchanged, else in double quotes with '\\' and '"' escaped (blanks at either end,
-// a " #" that would start a comment, a leading quote). Throws std::invalid_argument
-// for what no line can hold.
+// A value that every reader of the file (this program, a shell that sources it,
+// python-dotenv) takes as it stands: letters, digits and _ - . / : @ +.
+bool plain_word(std::string_view value) {
+    return !value.empty() && std::all_of(value.begin(), value.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               std::string_view("_-./:@+").find(c) != std::string_view::npos;
+    });
+}
+
+// The value as the writer puts it after "KEY=", so that the shell neither splits
+// it nor runs anything in it: a plain word bare, anything else in single quotes.
+// python-dotenv reads \\ and \' inside single quotes as escapes, and a backslash
+// just before any closing quote as escaping it; it cannot read the shell's '\''.
+// So a value with a quote or a double backslash goes in double quotes when
+// nothing in it would expand there ($ or `) and it does not end in a backslash.
+// Only what is left takes the shell's own form: single-quoted pieces with \' for
+// a quote and the closing backslashes outside ('it'\''s $HOME', 'C:'\\), which
+// python-dotenv skips as one unreadable line. Throws std::invalid_argument for
+// what no line can hold.
 std::string encode_value(std::string_view key, std::string_view value) {
     if (value.find_first_of("\r\n") != std::string_view::npos) {
         throw std::invalid_argument(
@@ -140,13 +181,25 @@ std::string encode_value(std::string_view key, std::string_view value) {
     if (!unicode::is_valid_utf8(value)) {
         throw std::invalid_argument(fmt::format("The value for {} is not UTF-8 text", key));
     }
-    if (parse_value(value) == value) return std::string(value);
-    std::string quoted = "\"";
-    for (char c : value) {
-        if (c == '\\' || c == '"') quoted += '\\';
-        quoted += c;
+    if (plain_word(value)) return std::string(value);
+    const bool has_quote = value.find('\'') != std::string_view::npos;
+    const bool ends_in_backslash = !value.empty() && value.back() == '\\';
+    const bool dotenv_escape = value.find("\\\\") != std::string_view::npos || ends_in_backslash;
+    std::string quoted;
+    if (!has_quote && !dotenv_escape) {
+        quoted = "'" + std::string(value) + "'";
+    } else if (value.find_first_of("$`") == std::string_view::npos && !ends_in_backslash) {
+        quoted = "\"";
+        for (char c : value) {
+            if (c == '\\' || c == '"') quoted += '\\';
+            quoted += c;
+        }
+        quoted += '"';
+    } else {
+        const size_t body = value.find_last_not_of('\\') + 1;  // npos + 1 == 0
+        quoted = "'" + strings::replace_all(std::string(value.substr(0, body)), "'", "'\\''") + "'";
+        for (size_t i = body; i < value.size(); ++i) quoted += "\\\\";
     }
-    quoted += '"';
     if (parse_value(quoted) != value) {
         throw std::invalid_argument(
             fmt::format("The value for {} cannot be stored in the settings file", key));
@@ -273,29 +326,36 @@ void ensure_dirs() {
 
 void init_language() { i18n::set_language(settings().LANGUAGE); }
 
-std::vector<std::pair<std::string, std::string>> parse_env_text(std::string_view text) {
+std::vector<std::pair<std::string, std::string>> parse_env_text(
+    std::string_view text, std::vector<std::size_t>* unreadable_lines) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // byte-order mark
     std::vector<std::pair<std::string, std::string>> entries;
+    std::unordered_map<std::string_view, std::size_t> index;  // key -> position in entries
+    std::size_t number = 0;
     for (auto line : split_lines(text)) {
+        ++number;
+        if (!unicode::is_valid_utf8(line)) {
+            if (unreadable_lines) unreadable_lines->push_back(number);
+            continue;
+        }
         std::string_view value_text;
         auto key = line_key(line, &value_text);
         if (key.empty()) continue;
         std::string value = parse_value(value_text);
-        bool replaced = false;
-        for (auto& [k, v] : entries) {
-            if (k == key) {
-                v = value;
-                replaced = true;
-            }
+        // The keys are views into `text`, which outlives the map.
+        if (auto [it, fresh] = index.try_emplace(key, entries.size()); !fresh) {
+            entries[it->second].second = std::move(value);
+        } else {
+            entries.emplace_back(std::string(key), std::move(value));
         }
-        if (!replaced) entries.emplace_back(std::string(key), std::move(value));
     }
     return entries;
 }
 
 int load_env_file(const fs::path& file) {
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return 0;
+    const fs::file_status st = fs::status(file, ec);
+    if (!fs::is_regular_file(st)) return 0;
     std::string text;
     try {
         text = read_file(file);
@@ -303,12 +363,25 @@ int load_env_file(const fs::path& file) {
         logger().warning("{}", e.what());
         return 0;
     }
-    if (!unicode::is_valid_utf8(text)) {
-        logger().warning("Settings file {} is not UTF-8 text; ignored", file.string());
-        return 0;
+    std::vector<std::size_t> unreadable;
+    auto entries = parse_env_text(text, &unreadable);
+    for (std::size_t line : unreadable) {
+        logger().warning("Settings file {}: line {} is not UTF-8 text; skipped", file.string(),
+                         line);
     }
-    auto entries = parse_env_text(text);
-    for (const auto& [k, v] : entries) platform::set_environment(k, v, /*overwrite=*/false);
+    if constexpr (!platform::IS_WINDOWS) {
+        constexpr auto shared = fs::perms::group_read | fs::perms::others_read;
+        const bool holds_key = std::any_of(entries.begin(), entries.end(), [](const auto& e) {
+            return e.first.ends_with("_API_KEY") && !e.second.empty();
+        });
+        if (holds_key && (st.permissions() & shared) != fs::perms::none) {
+            logger().warning(
+                "Settings file {} holds an API key and other users can read it; "
+                "make it private with: chmod 600 {}",
+                file.string(), file.string());
+        }
+    }
+    platform::add_to_environment(entries);
     return static_cast<int>(entries.size());
 }
 
@@ -329,7 +402,8 @@ std::string update_env_text(std::string_view text, const std::string& key,
     for (auto line : split_lines(text)) {
         std::string_view for_loader = line;
         if (out.empty() && bom) for_loader.remove_prefix(3);
-        if (line_key(for_loader) == key) {
+        // A line the loader cannot read (not UTF-8) is kept byte for byte.
+        if (unicode::is_valid_utf8(for_loader) && line_key(for_loader) == key) {
             out.push_back(out.empty() && bom ? "\xEF\xBB\xBF" + line_for_key : line_for_key);
             found = true;
         } else {
@@ -350,19 +424,12 @@ std::string update_env_text(std::string_view text, const std::string& key,
 void _update_env(const fs::path& env_file, const std::string& key, const std::string& value) {
     std::string text;
     std::error_code ec;
-    if (fs::exists(env_file, ec)) {
-        text = read_file(env_file);
-        if (!unicode::is_valid_utf8(text)) {
-            throw std::runtime_error(
-                fmt::format("The settings file {} is not UTF-8 text", env_file.string()));
-        }
-    }
+    if (fs::exists(env_file, ec)) text = read_file(env_file);
     text = update_env_text(text, key, value);
-    std::ofstream file(env_file, std::ios::binary | std::ios::trunc);
-    if (!file) throw std::runtime_error(fmt::format("Cannot write {}", env_file.string()));
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    if (!file) throw std::runtime_error(fmt::format("Cannot write {}", env_file.string()));
+    // It holds service keys: a new file is for its owner only.
+    file_output::WriteOptions options;
+    options.new_file_mode = fs::perms::owner_read | fs::perms::owner_write;
+    file_output::write_file(env_file, text, options);
 }
 
 void _update_env(const std::string& key, const std::string& value) {

@@ -3,6 +3,7 @@
 // environment, and every constant and table shared across the program.
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -156,13 +157,19 @@ void init_language();
 // ---- The settings file -------------------------------------------------------
 
 // Parses settings-file text: KEY=VALUE lines, optional blanks around '=',
-// optional `export ` prefix, single or double quotes removed, '#' comments and
-// blank lines ignored. When a key repeats, the last occurrence counts; the
-// result keeps the order of first appearance.
-std::vector<std::pair<std::string, std::string>> parse_env_text(std::string_view text);
+// optional `export ` prefix, '#' comments and blank lines ignored. A value in
+// double quotes has \\, \", \n and \t resolved; one in single quotes is taken as
+// the shell takes it, pieces side by side with \' for a quote ('it'\''s'). When a
+// key repeats, the last occurrence counts; the result keeps the order of first
+// appearance. A line that is not UTF-8 text is skipped, and its number (from 1)
+// added to `unreadable_lines`.
+std::vector<std::pair<std::string, std::string>> parse_env_text(
+    std::string_view text, std::vector<std::size_t>* unreadable_lines = nullptr);
 
 // Loads a settings file into the environment without overwriting variables
-// already set. A missing file is no error. Returns the number of keys read.
+// already set. A missing file is no error. Logs a warning for each line that is
+// not UTF-8 text, and one when the file holds an API key and others may read it.
+// Returns the number of keys read.
 int load_env_file(const std::filesystem::path& file);
 
 // The settings-file text `text` with `key` set to `value`, as _update_env writes it
@@ -172,12 +179,16 @@ std::string update_env_text(std::string_view text, const std::string& key,
 
 // Rewrites every line of the settings file that the loader would read as setting
 // `key` ("KEY=", "KEY =", "export KEY=", after trimming) to "KEY=value", or appends
-// that line when none does. Other lines stay as they are. The value is written bare
-// when the loader reads it back unchanged, else in double quotes with '\\' and '"'
-// escaped, so that every accepted value reads back byte for byte. Throws
-// std::invalid_argument for a value that no line can hold (a line break, a NUL, text
-// that is not UTF-8) and for a key other than letters, digits, '_', '.' and '-', and
-// std::runtime_error when the file cannot be read as UTF-8 or written.
+// that line when none does. Other lines stay as they are, byte for byte, even
+// those the loader cannot read. The value is written bare when it is a plain word
+// (letters, digits, _ - . / : @ +), else quoted so that the loader, a shell that
+// sources the file and python-dotenv read it back unchanged and the shell runs
+// nothing in it. The file is replaced whole through file_output (a new one is
+// made readable by its owner only). Throws std::invalid_argument for a value that
+// no line can hold (a line break, a NUL, text that is not UTF-8) and for a key
+// other than letters, digits, '_', '.' and '-', and std::runtime_error (a
+// file_output::FileWriteError when writing failed) when the file cannot be read
+// or written.
 void _update_env(const std::string& key, const std::string& value);
 void _update_env(const std::filesystem::path& env_file, const std::string& key,
                  const std::string& value);

@@ -10,6 +10,7 @@
 
 #include "core/foundation/config.hpp"
 #include "core/foundation/export_text.hpp"
+#include "core/foundation/file_output.hpp"
 #include "core/foundation/log.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
@@ -130,30 +131,6 @@ void append_json_value(std::string& out, const Value& v) {
             out += repr_real(*d);
     } else {
         out += "null";
-    }
-}
-
-// The system's reason for the last failed file operation, else a generic one.
-std::error_code last_file_error() {
-    int error = errno;
-    return error != 0 ? std::error_code(error, std::generic_category())
-                      : std::make_error_code(std::errc::io_error);
-}
-
-void write_file(const std::filesystem::path& path, const std::string& content) {
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-    errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        throw std::filesystem::filesystem_error("Cannot write the export file", path,
-                                                last_file_error());
-    }
-    errno = 0;
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.flush();
-    if (!out) {
-        throw std::filesystem::filesystem_error("Cannot write the export file", path,
-                                                last_file_error());
     }
 }
 
@@ -516,7 +493,7 @@ int WatchlistManager::export_csv(const std::filesystem::path& filepath,
                                  const std::optional<std::string>& status) {
     auto rows = export_rows(status);
     if (rows.empty()) return 0;
-    write_file(filepath, to_csv(rows));
+    file_output::write_file(filepath, to_csv(rows));
     return static_cast<int>(rows.size());
 }
 
@@ -524,7 +501,7 @@ int WatchlistManager::export_json(const std::filesystem::path& filepath,
                                   const std::optional<std::string>& status) {
     auto rows = export_rows(status);
     if (rows.empty()) return 0;
-    write_file(filepath, to_json(rows));
+    file_output::write_file(filepath, to_json(rows));
     return static_cast<int>(rows.size());
 }
 

@@ -16,6 +16,7 @@
 
 #include "core/foundation/config.hpp"
 #include "core/foundation/export_text.hpp"
+#include "core/foundation/file_output.hpp"
 #include "core/foundation/log.hpp"
 #include "core/foundation/money.hpp"
 #include "core/foundation/platform/platform.hpp"
@@ -625,31 +626,9 @@ void text_row(Document& doc, double h, std::string_view text) { doc.cell(0, h, t
 
 std::string or_na(const std::string& value) { return value.empty() ? "N/A" : value; }
 
+// Through file_output: a device or pipe is written through, a file replaced whole.
 void write_atomically(const fs::path& filepath, const std::string& bytes) {
-    fs::path parent = filepath.parent_path();
-    if (!parent.empty()) fs::create_directories(parent);
-    // Written beside the target and renamed over it, so a failed write never
-    // leaves a half-written report in place of an earlier one.
-    fs::path temp = filepath;
-    temp += fmt::format(".{}.tmp", platform::current_process_id());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) throw PdfError(fmt::format("Cannot write {}", path_text(filepath)));
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-            throw PdfError(fmt::format("Cannot write {}", path_text(filepath)));
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, filepath, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        throw PdfError(fmt::format("Cannot write {}: {}", path_text(filepath), ec.message()));
-    }
+    file_output::write_file(filepath, bytes);
 }
 
 std::string creator() { return fmt::format("Domain Quorvel {}", VERSION); }

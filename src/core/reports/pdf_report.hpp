@@ -99,9 +99,9 @@ public:
     // absent: find_pdf_fonts().
     explicit PDFReportGenerator(Clock clock = {}, std::optional<PdfFonts> fonts = std::nullopt);
 
-    // Writes the single-domain report; returns `filepath`. Parent directories
-    // are created and an existing file is replaced. A history of a name found
-    // free gives "Available: not registered"; SEO figures of the "heuristic"
+    // Writes the single-domain report through file_output (its folder must exist;
+    // an existing file is replaced whole); returns `filepath`. A history of a name
+    // found free gives "Available: not registered"; SEO figures of the "heuristic"
     // source are marked as estimates. Throws PdfError (nothing written) for an
     // error of the PDF writer or the file system.
     std::filesystem::path generate_report(

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/foundation/export_text.hpp"
+#include "core/foundation/file_output.hpp"
 #include "core/name_input.hpp"
 #include "core/foundation/log.hpp"
 #include "core/foundation/strings.hpp"
@@ -107,33 +108,22 @@ void append_value(std::string& out, const AppraisalResult& r, Field f, bool json
     }
 }
 
-// Buffered writer that reports failures as file-system errors.
+// Buffered writer through file_output: the file appears whole at close, or not at all.
 class FileWriter {
 public:
-    explicit FileWriter(const fs::path& path) : path_(path) {
-        errno = 0;
-        out_.open(path, std::ios::binary);
-        if (!out_) fail("cannot open file for writing");
-    }
+    explicit FileWriter(const fs::path& path) : file_(path) {}
     void write(std::string& buffer, bool force = false) {
         if (!force && buffer.size() < (1u << 20)) return;
-        out_.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        if (!out_) fail("cannot write file");
+        file_.write(buffer);
         buffer.clear();
     }
     void close(std::string& buffer) {
         write(buffer, true);
-        out_.close();
-        if (!out_) fail("cannot write file");
+        file_.commit();
     }
 
 private:
-    [[noreturn]] void fail(const char* what) {
-        const int err = errno != 0 ? errno : static_cast<int>(std::errc::io_error);
-        throw fs::filesystem_error(what, path_, std::error_code(err, std::generic_category()));
-    }
-    fs::path path_;
-    std::ofstream out_;
+    file_output::OutputFile file_;
 };
 
 // Positions ordered by total, best first, input order kept among equals.
@@ -239,8 +229,6 @@ std::vector<AppraisalResult> BulkAppraiser::appraise_batch(
 std::size_t BulkAppraiser::export_report(const std::vector<AppraisalResult>& results,
                                          const std::filesystem::path& filepath,
                                          std::string_view fmt) const {
-    if (filepath.has_parent_path()) fs::create_directories(filepath.parent_path());
-
     std::string buffer;
     if (fmt == "json") {
         FileWriter file(filepath);

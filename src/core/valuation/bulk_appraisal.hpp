@@ -57,9 +57,10 @@ public:
         const ProgressCallback& progress_callback = {}) const;
 
     // Writes the results as JSON (`fmt` "json") or CSV (anything else) and
-    // returns the number of rows. The parent directory is created. An empty
-    // list gives "[]" as JSON and no file at all as CSV. Throws
-    // std::filesystem::filesystem_error when the target cannot be written.
+    // returns the number of rows, through file_output (the folder must exist).
+    // An empty list gives "[]" as JSON and no file at all as CSV. Throws
+    // file_output::FileWriteError (a std::filesystem::filesystem_error) when the
+    // target cannot be written.
     std::size_t export_report(const std::vector<AppraisalResult>& results,
                               const std::filesystem::path& filepath,
                               std::string_view fmt = "csv") const;

@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/foundation/log.hpp"
 #include "support/test_support.hpp"
 
 namespace config = domain_quorvel::config;
+namespace logging = domain_quorvel::log;
+namespace fs = std::filesystem;
 using dq_test::ScopedEnv;
 using dq_test::TempDir;
 
@@ -209,10 +214,10 @@ TEST(UpdateEnv, EveryAcceptedValueReadsBackByteForByte) {
     EXPECT_STREQ(std::getenv("DQ_V3"), "key # not a comment");
     EXPECT_STREQ(std::getenv("DQ_V6"), "  blanks at the start");
 
-    // Values written bare where the loader keeps them as they are, quoted elsewhere.
+    // Plain words written bare, everything else quoted.
     EXPECT_NE(text.find("\nDQ_V1=plain\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nDQ_V3=\"key # not a comment\"\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nDQ_V17=back\\slash\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nDQ_V3='key # not a comment'\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nDQ_V17='back\\slash'\n"), std::string::npos) << text;
 }
 
 TEST(UpdateEnv, AppendsOrCreates) {
@@ -258,10 +263,202 @@ TEST(UpdateEnv, RefusesWhatWouldCorruptTheFile) {
         }
     }
     EXPECT_EQ(dq_test::read_file(file), "A=1\n");
+}
 
-    auto bad = dir.write("bad.env", "A=\xff\xfe\n");
-    EXPECT_THROW(config::_update_env(bad, "A", "2"), std::runtime_error);
-    EXPECT_EQ(dq_test::read_file(bad), "A=\xff\xfe\n");  // left untouched
+// Standard output of a command run by the shell.
+std::string command_output(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
+std::vector<std::string> split_at_nul(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
+        parts.push_back(text.substr(start, end - start));
+    }
+    return parts;
+}
+
+TEST(UpdateEnv, AwkwardValuesReadTheSameInTheShellAndInPythonDotenv) {
+    TempDir dir;
+    const std::string ran = (dir / "ran").string();
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    struct Row {
+        std::string value;
+        std::optional<std::string> dotenv;  // what python-dotenv reads, when not the value
+    };
+    const std::vector<Row> rows = {
+        {"a b c"},
+        // The shell's own form ('\'' for a quote beside $ or `, a closing backslash
+        // outside the quotes), which python-dotenv skips as one unreadable line.
+        {"it's $HOME", "None"},
+        {"\\", "None"},
+        {"ends with\\", "None"},
+        {"C:\\\\", "None"},
+        {"it's \"both\" \\", "None"},
+        {"it's"},
+        {"a&b"},
+        {"$(id)"},
+        {"`id`"},
+        {"$(touch " + ran + ")"},
+        {"`touch " + ran + "`"},
+        {"#hash"},
+        {"x # y"},
+        {"\""},
+        {"say \"hi\""},
+        {"trailing  "},
+        {"  leading"},
+        {"back\\slash"},
+        {"two\\\\backslashes"},
+        {"ünïcödé ✓ عربي"},
+        {""},
+        {"tab\there"},
+        {"$HOME"},
+        // python-dotenv expands ${NAME} in every form of value and has no escape for it.
+        {"${HOME}", home},
+        {"a;b|c<d>e"},
+        {"*"},
+        {"~"},
+        {"it's \"both\" \\ here"},
+    };
+    const fs::path file = dir / ".env";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        config::_update_env(file, "DQ_Q" + std::to_string(i), rows[i].value);
+    }
+    const std::string text = dq_test::read_file(file);
+
+    auto entries = config::parse_env_text(text);
+    std::map<std::string, std::string> ours(entries.begin(), entries.end());
+
+    std::string script = "set -a\n. '" + file.string() + "'\nprintf '%s\\0'";
+    for (size_t i = 0; i < rows.size(); ++i) script += " \"$DQ_Q" + std::to_string(i) + "\"";
+    const auto shell =
+        split_at_nul(command_output("bash " + dir.write("read.sh", script).string()));
+    EXPECT_FALSE(fs::exists(ran)) << "the shell ran a command from the settings file";
+
+    const bool have_dotenv = std::system("python3 -c 'import dotenv' 2>/dev/null") == 0;
+    std::vector<std::string> dotenv;
+    if (have_dotenv) {
+        const fs::path reader =
+            dir.write("read.py",
+                      "import sys, dotenv\n"
+                      "v = dotenv.dotenv_values(sys.argv[1])\n"
+                      "for k in sys.argv[2:]:\n"
+                      "    sys.stdout.buffer.write(str(v.get(k)).encode() + b'\\0')\n");
+        std::string command = "python3 " + reader.string() + " " + file.string();
+        for (size_t i = 0; i < rows.size(); ++i) command += " DQ_Q" + std::to_string(i);
+        dotenv = split_at_nul(command_output(command + " 2>/dev/null"));
+    }
+
+    ASSERT_EQ(shell.size(), rows.size()) << text;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE("value [" + rows[i].value + "]\n" + text);
+        EXPECT_EQ(ours["DQ_Q" + std::to_string(i)], rows[i].value);
+        EXPECT_EQ(shell[i], rows[i].value);
+        if (have_dotenv) EXPECT_EQ(dotenv.at(i), rows[i].dotenv.value_or(rows[i].value));
+    }
+    if (!have_dotenv)
+        GTEST_SKIP() << "python-dotenv is not installed (Debian package python3-dotenv)";
+}
+
+TEST(EnvFileParser, ValuesTheEarlierWriterWroteReadTheSame) {
+    // It wrote a value bare when the loader kept it as it stood, else in double
+    // quotes with \ and " escaped.
+    for (const auto& [line, value] : std::vector<std::pair<std::string, std::string>>{
+             {"A=plain", "plain"},
+             {"A=sk-ant-api03-AbC_123==", "sk-ant-api03-AbC_123=="},
+             {"A=a b c", "a b c"},
+             {"A=it's", "it's"},
+             {"A=back\\slash", "back\\slash"},
+             {"A=\"key # not a comment\"", "key # not a comment"},
+             {"A=\"  blanks  \"", "  blanks  "},
+             {"A=\"'single quoted'\"", "'single quoted'"},
+             {"A=\"\\\"double\\\" \\\\\"", "\"double\" \\"},
+         }) {
+        auto entries = config::parse_env_text(line);
+        ASSERT_EQ(entries.size(), 1u) << line;
+        EXPECT_EQ(entries[0].second, value) << line;
+    }
+}
+
+TEST(EnvFile, ALineThatIsNotUtf8IsSkippedAloneAndKeptByTheWriter) {
+    TempDir dir;
+    auto file = dir.write(".env",
+                          "DQ_U1=first\n"
+                          "# caf\xe9 in a comment\n"
+                          "DQ_U2=caf\xe9\n"
+                          "DQ_U3=third\n");
+    ScopedEnv u1("DQ_U1", std::nullopt), u2("DQ_U2", std::nullopt), u3("DQ_U3", std::nullopt);
+    std::vector<std::string> lines;
+    const auto threshold = logging::threshold();
+    logging::set_threshold(logging::Level::WARNING);
+    logging::set_sink([&](std::string_view l) { lines.emplace_back(l); });
+    const int loaded = config::load_env_file(file);
+    logging::set_sink({});
+    logging::set_threshold(threshold);
+
+    EXPECT_EQ(loaded, 2);
+    EXPECT_STREQ(std::getenv("DQ_U1"), "first");
+    EXPECT_EQ(std::getenv("DQ_U2"), nullptr);
+    EXPECT_STREQ(std::getenv("DQ_U3"), "third");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(dq_test::contains(lines[0], "line 2 is not UTF-8 text; skipped")) << lines[0];
+    EXPECT_TRUE(dq_test::contains(lines[1], "line 3 is not UTF-8 text; skipped")) << lines[1];
+
+    config::_update_env(file, "DQ_U3", "new");
+    config::_update_env(file, "DQ_U2", "café");
+    EXPECT_EQ(dq_test::read_file(file),
+              "DQ_U1=first\n"
+              "# caf\xe9 in a comment\n"
+              "DQ_U2=caf\xe9\n"
+              "DQ_U3=new\n"
+              "DQ_U2='café'\n");
+}
+
+TEST(UpdateEnv, TheFileStaysPrivateAndALinkIsFollowed) {
+    TempDir dir;
+    const fs::path file = dir / ".env";
+    config::_update_env(file, "OPENAI_API_KEY", "sk-1");
+    const auto mode = [&](const fs::path& p) {
+        return fs::status(p).permissions() & fs::perms::mask;
+    };
+    EXPECT_EQ(mode(file), fs::perms::owner_read | fs::perms::owner_write);
+
+    // A mode the user chose stays; the loader warns that others may read the key.
+    const auto shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::others_read;
+    fs::permissions(file, shared);
+    config::_update_env(file, "AI_PROVIDER", "openai");
+    EXPECT_EQ(mode(file), shared);
+
+    ScopedEnv key("OPENAI_API_KEY", std::nullopt), provider("AI_PROVIDER", std::nullopt);
+    std::vector<std::string> lines;
+    const auto threshold = logging::threshold();
+    logging::set_threshold(logging::Level::WARNING);
+    logging::set_sink([&](std::string_view l) { lines.emplace_back(l); });
+    config::load_env_file(file);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    config::load_env_file(file);
+    config::load_env_file(dir.write("no-key.env", "AI_PROVIDER=openai\n"));
+    logging::set_sink({});
+    logging::set_threshold(threshold);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(dq_test::contains(lines[0], "holds an API key and other users can read it"))
+        << lines[0];
+    EXPECT_FALSE(dq_test::contains(lines[0], "sk-1"));
+
+    // A settings file that is a link: the link stays, its target gets the text.
+    const fs::path real = dir.write("real.env", "A=1\n");
+    fs::create_symlink(real, dir / "link.env");
+    config::_update_env(dir / "link.env", "B", "two words");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "link.env")));
+    EXPECT_EQ(dq_test::read_file(real), "A=1\nB='two words'\n");
 }
 
 TEST(Constants, TablesAsSpecified) {

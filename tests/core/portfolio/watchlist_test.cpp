@@ -424,7 +424,7 @@ TEST_F(WatchlistTest, CsvExportQuotesOnlyWhenNeededWithCrlfAndShortestReals) {
                    {.tags = "seo, brand", .notes = "say \"hi\"\nnext", .estimated_value = 1250});
     clock_.advance(std::chrono::seconds(1));
     wm->add_domain("b.io", {.status = "owned", .estimated_value = 0.1});
-    auto path = dir_ / "out" / "nested" / "w.csv";
+    auto path = dir_ / "out.csv";
     EXPECT_EQ(wm->export_csv(path), 2);
     std::string expected =
         "id,domain,tld,status,priority,tags,notes,estimated_value,purchase_price,sale_price,"

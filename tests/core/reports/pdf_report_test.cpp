@@ -213,7 +213,7 @@ TEST(PdfFormatting, ReportFileNamesStayInTheirDirectory) {
 TEST(PdfReport, ANameAloneGivesCoverAndSummaryPage) {
     REQUIRE_POPPLER();
     dq_test::TempDir dir;
-    auto path = dir / "nested" / "deeper" / "report.pdf";  // parents are created
+    auto path = dir / "report.pdf";
     EXPECT_EQ(generator().generate_report(path, "example.com"), path);
 
     EXPECT_EQ(page_count(path), 2);

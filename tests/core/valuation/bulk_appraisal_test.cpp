@@ -133,7 +133,7 @@ std::vector<AppraisalResult> fixture() {
 
 TEST(BulkExport, CsvIsExactToTheByte) {
     TempDir dir;
-    const auto target = dir / "out" / "nested" / "report.csv";
+    const auto target = dir / "report.csv";
     EXPECT_EQ(BulkAppraiser{}.export_report(fixture(), target), 4u);
     EXPECT_EQ(read_file(target),
               "domain,total_score,estimated_value,investment_rating,length_score,tld_score,"
@@ -182,9 +182,8 @@ TEST(BulkExport, JsonIsExactToTheByte) {
 
 TEST(BulkExport, EmptyListsAndUnwritableTargets) {
     TempDir dir;
-    EXPECT_EQ(BulkAppraiser{}.export_report({}, dir / "csv" / "empty.csv"), 0u);
-    EXPECT_TRUE(fs::is_directory(dir / "csv"));
-    EXPECT_FALSE(fs::exists(dir / "csv" / "empty.csv"));
+    EXPECT_EQ(BulkAppraiser{}.export_report({}, dir / "empty.csv"), 0u);
+    EXPECT_FALSE(fs::exists(dir / "empty.csv"));
 
     EXPECT_EQ(BulkAppraiser{}.export_report({}, dir / "empty.json", "json"), 0u);
     EXPECT_EQ(read_file(dir / "empty.json"), "[]");
@@ -193,6 +192,17 @@ TEST(BulkExport, EmptyListsAndUnwritableTargets) {
     EXPECT_THROW(BulkAppraiser{}.export_report(fixture(), dir / "taken"), fs::filesystem_error);
     EXPECT_THROW(BulkAppraiser{}.export_report(fixture(), dir / "taken", "json"),
                  fs::filesystem_error);
+    // No folder is made on the way: the one missing is named.
+    try {
+        BulkAppraiser{}.export_report(fixture(), dir / "csv" / "x.csv");
+        ADD_FAILURE() << "wrote into a missing folder";
+    } catch (const fs::filesystem_error& e) {
+        EXPECT_NE(
+            std::string(e.what()).find("the folder " + (dir / "csv").string() + " does not exist"),
+            std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(fs::exists(dir / "csv"));
 }
 
 TEST(BulkExport, NumberFormsAndFailedRows) {

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace domain_quorvel::platform {
@@ -88,6 +90,30 @@ bool start_script(const std::filesystem::path& script, const std::filesystem::pa
 // Sets or removes a process environment variable.
 void set_environment(const std::string& key, const std::string& value, bool overwrite = true);
 void unset_environment(const std::string& key);
+// Sets each variable that is not set yet, in one step however many there are
+// (setenv one at a time takes time in the square of the count).
+void add_to_environment(const std::vector<std::pair<std::string, std::string>>& entries);
+
+// ---- Files the program writes ----------------------------------------------
+// The few calls under file_output that differ between systems. Descriptors are
+// -1 after a failure, with the reason in `ec`.
+
+// Opens an existing file for writing without truncating it (a named pipe waits
+// for its reader, as the shell's `>` does).
+int open_for_writing(const std::filesystem::path& path, std::error_code& ec);
+// Creates a file that must not exist yet, with the permission bits `mode` less
+// the umask (Windows keeps only whether the owner may write).
+int create_new_file(const std::filesystem::path& path, unsigned mode, std::error_code& ec);
+// Writes every byte, however many calls that takes.
+bool write_all(int fd, const char* data, std::size_t size, std::error_code& ec);
+// Forces the bytes of a regular file to the disk.
+bool sync_file(int fd, std::error_code& ec);
+bool close_file(int fd, std::error_code& ec);
+// Gives the open file the owner and group of `like` where the process may
+// (as root); nothing happens otherwise, nor on Windows.
+void copy_owner(int fd, const std::filesystem::path& like) noexcept;
+// True when `path` names the very file, device or pipe behind standard output.
+bool is_standard_output(const std::filesystem::path& path);
 
 // The readable form of a C++ type name as typeid gives it ("std::runtime_error");
 // the name as it is when it cannot be read.

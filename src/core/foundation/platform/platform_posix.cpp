@@ -5,18 +5,22 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <spawn.h>
 #include <unistd.h>
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 
 extern char** environ;
 
@@ -153,6 +157,100 @@ void set_environment(const std::string& key, const std::string& value, bool over
 }
 
 void unset_environment(const std::string& key) { ::unsetenv(key.c_str()); }
+
+void add_to_environment(const std::vector<std::pair<std::string, std::string>>& entries) {
+    // The texts and arrays live as long as the process, as the strings setenv makes
+    // do: other code may hold pointers into them, and later changes to the
+    // environment may leave them unused but never free them.
+    static auto& texts = *new std::deque<std::string>;
+    static auto& arrays = *new std::deque<std::vector<char*>>;
+    std::unordered_set<std::string_view> present;
+    std::size_t count = 0;
+    for (char** e = environ; *e != nullptr; ++e, ++count) {
+        std::string_view entry(*e);
+        present.insert(entry.substr(0, entry.find('=')));
+    }
+    std::vector<char*> grown(environ, environ + count);
+    for (const auto& [key, value] : entries) {
+        if (key.empty() || key.find('=') != std::string::npos) continue;  // no such name
+        if (!present.insert(key).second) continue;
+        grown.push_back(texts.emplace_back(key + "=" + value).data());
+    }
+    if (grown.size() == count) return;
+    grown.push_back(nullptr);
+    environ = arrays.emplace_back(std::move(grown)).data();
+}
+
+// ---- Files the program writes ----------------------------------------------
+
+namespace {
+
+std::error_code last_error() {
+    return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+}
+
+}  // namespace
+
+int open_for_writing(const std::filesystem::path& path, std::error_code& ec) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) ec = last_error();
+    return fd;
+}
+
+int create_new_file(const std::filesystem::path& path, unsigned mode, std::error_code& ec) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                          static_cast<mode_t>(mode & 07777));
+    if (fd < 0) ec = last_error();
+    return fd;
+}
+
+bool write_all(int fd, const char* data, std::size_t size, std::error_code& ec) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ec = last_error();
+            return false;
+        }
+        if (n == 0) {
+            ec = std::make_error_code(std::errc::io_error);
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool sync_file(int fd, std::error_code& ec) {
+    if (::fsync(fd) == 0) return true;
+    ec = last_error();
+    return false;
+}
+
+bool close_file(int fd, std::error_code& ec) {
+    // After close fails the descriptor is gone all the same: never retried.
+    if (::close(fd) == 0 || errno == EINTR) return true;
+    ec = last_error();
+    return false;
+}
+
+void copy_owner(int fd, const std::filesystem::path& like) noexcept {
+    struct stat st {};
+    if (::stat(like.c_str(), &st) != 0) return;
+    if (st.st_uid == ::geteuid() && st.st_gid == ::getegid()) return;
+    [[maybe_unused]] int ignored = ::fchown(fd, st.st_uid, st.st_gid);
+}
+
+bool is_standard_output(const std::filesystem::path& path) {
+    struct stat named {};
+    struct stat out {};
+    if (::stat(path.c_str(), &named) != 0 || ::fstat(STDOUT_FILENO, &out) != 0) return false;
+    return named.st_dev == out.st_dev && named.st_ino == out.st_ino;
+}
 
 std::string demangle(const char* type_name) {
     int status = 0;

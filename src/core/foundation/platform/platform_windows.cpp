@@ -5,7 +5,10 @@
 #include <process.h>
 #include <windows.h>
 #include <shellapi.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -128,7 +131,65 @@ void set_environment(const std::string& key, const std::string& value, bool over
 
 void unset_environment(const std::string& key) { _putenv_s(key.c_str(), ""); }
 
+void add_to_environment(const std::vector<std::pair<std::string, std::string>>& entries) {
+    for (const auto& [key, value] : entries) set_environment(key, value, /*overwrite=*/false);
+}
+
 // The compiler's type names are readable already ("class std::runtime_error").
+// ---- Files the program writes ----------------------------------------------
+
+namespace {
+
+std::error_code last_error() {
+    return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+}
+
+}  // namespace
+
+int open_for_writing(const std::filesystem::path& path, std::error_code& ec) {
+    const int fd = ::_wopen(path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) ec = last_error();
+    return fd;
+}
+
+int create_new_file(const std::filesystem::path& path, unsigned mode, std::error_code& ec) {
+    const int pmode = (mode & 0200) != 0 ? (_S_IREAD | _S_IWRITE) : _S_IREAD;
+    const int fd =
+        ::_wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, pmode);
+    if (fd < 0) ec = last_error();
+    return fd;
+}
+
+bool write_all(int fd, const char* data, std::size_t size, std::error_code& ec) {
+    while (size > 0) {
+        const unsigned chunk = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
+        const int n = ::_write(fd, data, chunk);
+        if (n <= 0) {
+            ec = n < 0 ? last_error() : std::make_error_code(std::errc::io_error);
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool sync_file(int fd, std::error_code& ec) {
+    if (::_commit(fd) == 0) return true;
+    ec = last_error();
+    return false;
+}
+
+bool close_file(int fd, std::error_code& ec) {
+    if (::_close(fd) == 0) return true;
+    ec = last_error();
+    return false;
+}
+
+void copy_owner(int, const std::filesystem::path&) noexcept {}
+
+bool is_standard_output(const std::filesystem::path&) { return false; }
+
 std::string demangle(const char* type_name) { return type_name; }
 
 // ---- Ctrl-C ------------------------------------------------------------------
