@@ -1,15 +1,18 @@
 // A WHOIS server's reply, as the client reads it: decoding, refusals, "not found"
 // wordings, the record's fields, and the IANA referral.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "core/foundation/strings.hpp"
 #include "core/whois/whois_client.hpp"
 #include "fuzz_common.hpp"
 
 using namespace domain_quorvel::whois;
+namespace strings = domain_quorvel::strings;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view reply(reinterpret_cast<const char*>(data), size);
@@ -18,18 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         dq_fuzz::require(!r.text.empty(), "a record keeps the reply's text");
         for (const auto& d : r.creation_date) (void)format_date(d);
     } catch (const WhoisError& e) {
-        // A refusal never reads as "not found" to the checker.
+        // The checker reads a failure whose text holds a verdict phrase as "not found".
+        // Only the registry's own "not found" reply may read so: that failure's text is
+        // the reply itself. A refusal or an unrecognised reply quotes the registry with
+        // the phrases defused, even when the reply itself starts like a refusal.
         const std::string what = e.what();
-        if (what.starts_with("WHOIS server whois.example refused the query: ")) {
-            const std::string lower = [&] {
-                std::string s = what;
-                for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-                return s;
-            }();
-            for (std::string_view p : VERDICT_PHRASES) {
-                dq_fuzz::require(lower.find(p) == std::string::npos,
-                                 "a refusal contains no verdict phrase");
-            }
+        const std::string lower = strings::ascii_lower(what);
+        const bool reads_as_not_found =
+            std::any_of(VERDICT_PHRASES.begin(), VERDICT_PHRASES.end(),
+                        [&](std::string_view p) { return lower.find(p) != std::string::npos; });
+        if (reads_as_not_found) {
+            dq_fuzz::require(what == strings::strip(decode_reply(reply)),
+                             "only the registry's own reply reads as not found");
         }
     }
     (void)parse_iana_referral(decode_reply(reply));

@@ -204,6 +204,8 @@ DomainCheckResult DomainChecker::_check_rdap(const std::string& domain,
         request.timeout = options_.rdap_timeout;
         request.headers = {{"Accept", "application/rdap+json, application/json"}};
         request.cancel = cancel;
+        request.max_body_bytes = MAX_RDAP_REPLY_BYTES;
+        request.what = "the RDAP reply";
         auto response = net::send(request);
         result.check_time_ms = elapsed_ms(start);
         if (response.status == 200) {

@@ -5,6 +5,7 @@
 // for every name's NS records before any of that (see CheckerOptions).
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,10 @@
 namespace domain_quorvel::checker {
 
 class NsLookup;
+
+// An RDAP reply larger than this fails the lookup as it arrives; real records are a
+// few kilobytes.
+inline constexpr std::size_t MAX_RDAP_REPLY_BYTES = 4u << 20;
 
 enum class DomainStatus { AVAILABLE, REGISTERED, ERROR, UNKNOWN };
 

@@ -2,6 +2,8 @@
 // Reading JSON that comes from outside (service replies, model answers, manifests).
 // Nesting is limited while parsing: code that walks or writes a parsed value recurses
 // once per level, and a reply of a few hundred kilobytes of "[" would exhaust its stack.
+// Parsing takes time linear in the text; how much text is read at all is up to each
+// caller (a cap on the body it receives).
 
 #include <nlohmann/json.hpp>
 

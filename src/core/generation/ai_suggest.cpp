@@ -199,6 +199,8 @@ public:
                               : milliseconds(std::chrono::seconds(config::settings().AI_TIMEOUT));
         request.cancel = options_.cancel;
         request.follow_redirects = false;
+        request.max_body_bytes = MAX_MODEL_REPLY_BYTES;
+        request.what = fmt::format("the {} reply", vendor_name());
         request.headers = {{"content-type", "application/json"}, {"accept", "application/json"}};
         if (vendor_ == Vendor::Anthropic) {
             request.headers.emplace_back("x-api-key", key_);

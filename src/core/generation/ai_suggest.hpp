@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,9 @@ inline constexpr int AI_MAX_TOKENS = 2048;
 inline constexpr std::string_view ANTHROPIC_VERSION = "2023-06-01";
 inline constexpr int ANTHROPIC_MAX_RETRIES = 3;
 inline constexpr int OPENAI_MAX_RETRIES = 2;
+// A model reply larger than this is refused as it arrives; AI_MAX_TOKENS tokens of
+// answer fill a few tens of kilobytes.
+inline constexpr std::size_t MAX_MODEL_REPLY_BYTES = 4u << 20;
 
 // The prompts with their placeholders filled.
 std::string build_system_prompt(int count);

@@ -17,6 +17,7 @@ net::HttpResponse fetch(const std::string& url, std::chrono::milliseconds timeou
     request.headers = std::move(headers);
     request.follow_redirects = true;
     request.max_body_bytes = MAX_PAGE_BYTES;
+    request.what = "the reply";
     return net::send(request);
 }
 

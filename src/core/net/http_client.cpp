@@ -111,6 +111,13 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<const CancelToken*>(user)->stop_requested() ? 1 : 0;
 }
 
+// "4 MiB", "300 KiB", "1000 bytes".
+std::string size_text(size_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return fmt::format("{} MiB", bytes >> 20);
+    if (bytes >= (1u << 10) && bytes % (1u << 10) == 0) return fmt::format("{} KiB", bytes >> 10);
+    return fmt::format("{} bytes", bytes);
+}
+
 }  // namespace
 
 std::string user_agent() { return fmt::format("DomainQuorvel/{}", VERSION); }
@@ -156,6 +163,11 @@ HttpResponse send(const HttpRequest& request) {
     lib.easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
     lib.easy_setopt(h, CURLOPT_ERRORBUFFER, error_text);
     if (headers) lib.easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    if (!request.on_chunk) {
+        // Refuses an announced length over the cap before any of the body comes.
+        lib.easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                        static_cast<curl_off_t>(request.max_body_bytes));
+    }
     if (request.method == "POST") {
         lib.easy_setopt(h, CURLOPT_POST, 1L);
         lib.easy_setopt(h, CURLOPT_POSTFIELDS, request.body.c_str());
@@ -176,9 +188,9 @@ HttpResponse send(const HttpRequest& request) {
     if (sink.stopped) {
         throw HttpError(fmt::format("transfer from {} stopped by the receiver", request.url));
     }
-    if (sink.overflow) {
-        throw HttpError(fmt::format("response from {} is larger than {} bytes", request.url,
-                                    request.max_body_bytes));
+    if (sink.overflow || (rc == CURLE_FILESIZE_EXCEEDED && !request.on_chunk)) {
+        throw HttpError(fmt::format("{} from {} is larger than {}", request.what, request.url,
+                                    size_text(request.max_body_bytes)));
     }
     if (rc != CURLE_OK) {
         std::string detail = error_text[0] ? error_text : lib.easy_strerror(rc);

@@ -27,7 +27,11 @@ struct HttpRequest {
     std::chrono::milliseconds timeout{15000};
     bool follow_redirects = true;
     long max_redirects = 10;
+    // A body larger than this fails the transfer as it arrives (at once when the
+    // server announces the length). `what` names the body in that error ("the RDAP
+    // reply from https://... is larger than 4 MiB").
     size_t max_body_bytes = 32u << 20;
+    std::string what = "the response";
     // When above zero, the transfer also fails once no byte has arrived for this
     // long. A `timeout` of zero then means no limit on the whole transfer, which
     // suits large downloads on slow lines.

@@ -3,12 +3,19 @@
 #include <openssl/evp.h>
 #include <zip.h>
 
+#ifndef _WIN32
+#include <stdlib.h>  // mkdtemp
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <system_error>
 #include <utility>
 
@@ -83,6 +90,7 @@ struct ZipLibrary {
     const char* (*get_name)(zip_t*, zip_uint64_t, zip_flags_t) = nullptr;
     int (*get_external_attributes)(zip_t*, zip_uint64_t, zip_flags_t, zip_uint8_t*,
                                    zip_uint32_t*) = nullptr;
+    int (*stat_index)(zip_t*, zip_uint64_t, zip_flags_t, zip_stat_t*) = nullptr;
     zip_file_t* (*fopen_index)(zip_t*, zip_uint64_t, zip_flags_t) = nullptr;
     zip_int64_t (*fread)(zip_file_t*, void*, zip_uint64_t) = nullptr;
     int (*fclose)(zip_file_t*) = nullptr;
@@ -108,6 +116,7 @@ const ZipLibrary& libzip() {
                    bind(h, l.get_num_entries, "zip_get_num_entries") &&
                    bind(h, l.get_name, "zip_get_name") &&
                    bind(h, l.get_external_attributes, "zip_file_get_external_attributes") &&
+                   bind(h, l.stat_index, "zip_stat_index") &&
                    bind(h, l.fopen_index, "zip_fopen_index") && bind(h, l.fread, "zip_fread") &&
                    bind(h, l.fclose, "zip_fclose") && bind(h, l.strerror, "zip_strerror") &&
                    bind(h, l.file_strerror, "zip_file_strerror") &&
@@ -193,7 +202,22 @@ std::vector<std::string> safe_components(std::string_view name) {
 }
 
 constexpr zip_uint32_t UNIX_TYPE_MASK = 0170000;
+constexpr zip_uint32_t UNIX_REGULAR = 0100000;
+constexpr zip_uint32_t UNIX_DIRECTORY = 0040000;
 constexpr zip_uint32_t UNIX_SYMLINK = 0120000;
+
+// "1 GiB", "300 MiB", "12345 bytes".
+std::string size_text(std::uint64_t bytes) {
+    if (bytes >= (1u << 30) && bytes % (1u << 30) == 0) return fmt::format("{} GiB", bytes >> 30);
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return fmt::format("{} MiB", bytes >> 20);
+    return fmt::format("{} bytes", bytes);
+}
+
+UpdateError unpacks_too_much(const ExtractLimits& limits) {
+    return UpdateError(
+        fmt::format("The update archive unpacks to more than {}; it was not installed",
+                    size_text(limits.max_unpacked_bytes)));
+}
 
 }  // namespace
 
@@ -246,7 +270,8 @@ std::optional<nlohmann::json> check_for_update(std::string_view running,
         request.url = address;
         request.timeout = UPDATE_CHECK_TIMEOUT;
         request.headers = {{"User-Agent", std::string(UPDATER_USER_AGENT)}};
-        request.max_body_bytes = 1u << 20;
+        request.max_body_bytes = MAX_MANIFEST_BYTES;
+        request.what = "the update manifest";
         net::HttpResponse response = net::send(request);
         if (response.status >= 400) {
             throw UpdateError(fmt::format("HTTP {} from {}", response.status, address));
@@ -377,9 +402,43 @@ bool verify_sha256(const fs::path& path, std::string_view expected) {
     return file_sha256(path) == ascii_lower(expected);
 }
 
+// ---- The download folder --------------------------------------------------------------
+
+UpdateDownloadFolder::UpdateDownloadFolder() {
+    std::error_code ec;
+    const fs::path temp = fs::temp_directory_path(ec);
+    if (ec)
+        throw UpdateError(fmt::format("No temporary directory for the update: {}", ec.message()));
+#ifdef _WIN32
+    // The user's own temporary directory is private to them already; the name only
+    // has to be new.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        fs::path candidate =
+            temp / fmt::format("domainquorvel-update-{:08x}{:08x}", random(), random());
+        if (fs::create_directory(candidate, ec)) path_ = candidate;
+    }
+    if (path_.empty()) throw UpdateError("Cannot create a folder for the update download");
+#else
+    std::string pattern = path_text(temp / "domainquorvel-update-XXXXXX");
+    if (::mkdtemp(pattern.data()) == nullptr) {  // mode 0700
+        throw UpdateError(fmt::format("Cannot create a folder for the update download in {}: {}",
+                                      path_text(temp), std::strerror(errno)));
+    }
+    path_ = pattern;
+#endif
+}
+
+UpdateDownloadFolder::~UpdateDownloadFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+fs::path UpdateDownloadFolder::archive() const { return path_ / std::string(UPDATE_ARCHIVE_NAME); }
+
 // ---- Unpacking ---------------------------------------------------------------------------
 
-void extract_update(const fs::path& archive, const fs::path& staging) {
+void extract_update(const fs::path& archive, const fs::path& staging, const ExtractLimits& limits) {
     const ZipLibrary& lib = libzip();
 
     zip_error_t error;
@@ -396,66 +455,114 @@ void extract_update(const fs::path& archive, const fs::path& staging) {
     lib.error_fini(&error);
     std::unique_ptr<zip_t, void (*)(zip_t*)> owner(za, lib.discard);
 
+    // What the archive's directory announces is checked before anything is written;
+    // what actually comes out is counted again below, as a directory can lie.
+    const zip_int64_t count = lib.get_num_entries(za, 0);
+    if (count < 0) throw UpdateError(fmt::format("Damaged update archive: {}", lib.strerror(za)));
+    if (static_cast<std::uint64_t>(count) > limits.max_entries) {
+        throw UpdateError(
+            fmt::format("The update archive has {} entries, more than {}; it was not installed",
+                        count, limits.max_entries));
+    }
+    std::uint64_t announced = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        if (lib.stat_index(za, static_cast<zip_uint64_t>(i), 0, &st) == 0 &&
+            (st.valid & ZIP_STAT_SIZE) != 0) {
+            announced += std::min<std::uint64_t>(st.size, limits.max_unpacked_bytes + 1);
+            if (announced > limits.max_unpacked_bytes) throw unpacks_too_much(limits);
+        }
+    }
+
     std::error_code ec;
     if (fs::exists(fs::symlink_status(staging, ec))) fs::remove_all(staging);
     fs::create_directories(staging);
+    try {
+        std::uint64_t unpacked = 0;
+        std::vector<char> buffer(DOWNLOAD_CHUNK_SIZE);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            auto index = static_cast<zip_uint64_t>(i);
+            const char* raw_name = lib.get_name(za, index, 0);  // UTF-8 (guessed for old archives)
+            if (!raw_name)
+                throw UpdateError(fmt::format("Damaged update archive: {}", lib.strerror(za)));
+            std::string_view name(raw_name);
 
-    zip_int64_t count = lib.get_num_entries(za, 0);
-    std::vector<char> buffer(DOWNLOAD_CHUNK_SIZE);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        auto index = static_cast<zip_uint64_t>(i);
-        const char* raw_name = lib.get_name(za, index, 0);  // UTF-8 (guessed for old archives)
-        if (!raw_name)
-            throw UpdateError(fmt::format("Damaged update archive: {}", lib.strerror(za)));
-        std::string_view name(raw_name);
-
-        zip_uint8_t opsys = 0;
-        zip_uint32_t attributes = 0;
-        lib.get_external_attributes(za, index, 0, &opsys, &attributes);
-        const zip_uint32_t unix_mode = opsys == ZIP_OPSYS_UNIX ? attributes >> 16 : 0;
-        if ((unix_mode & UNIX_TYPE_MASK) == UNIX_SYMLINK) {
-            logger().warning("Skipped symbolic link in the update archive: {}", name);
-            continue;
-        }
-
-        std::vector<std::string> parts = safe_components(name);
-        if (parts.empty()) continue;
-        fs::path target = staging;
-        for (const auto& part : parts) target /= utf8_path(part);
-
-        const bool is_directory = name.back() == '/' || name.back() == '\\';
-        if (is_directory) {
-            fs::create_directories(target);
-            continue;
-        }
-        fs::create_directories(target.parent_path());
-
-        zip_file_t* entry = lib.fopen_index(za, index, 0);
-        if (!entry) {
-            throw UpdateError(
-                fmt::format("Cannot read {} from the update archive: {}", name, lib.strerror(za)));
-        }
-        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry_owner(entry, lib.fclose);
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        if (!out) throw UpdateError(fmt::format("Cannot write {}", path_text(target)));
-        while (true) {
-            zip_int64_t n = lib.fread(entry, buffer.data(), buffer.size());
-            if (n < 0) {
-                throw UpdateError(fmt::format("Cannot read {} from the update archive: {}", name,
-                                              lib.file_strerror(entry)));
+            zip_uint8_t opsys = 0;
+            zip_uint32_t attributes = 0;
+            lib.get_external_attributes(za, index, 0, &opsys, &attributes);
+            const zip_uint32_t unix_mode = opsys == ZIP_OPSYS_UNIX ? attributes >> 16 : 0;
+            const zip_uint32_t type = unix_mode & UNIX_TYPE_MASK;
+            // Archives from other systems carry no type: a name ending in a separator
+            // is a directory, anything else a file.
+            if (type != 0 && type != UNIX_REGULAR && type != UNIX_DIRECTORY) {
+                logger().warning("Skipped {} in the update archive: {}",
+                                 type == UNIX_SYMLINK ? "a symbolic link" : "a special file", name);
+                continue;
             }
-            if (n == 0) break;
-            out.write(buffer.data(), static_cast<std::streamsize>(n));
+
+            std::vector<std::string> parts = safe_components(name);
+            if (parts.empty()) continue;
+            fs::path target = staging;
+            for (const auto& part : parts) target /= utf8_path(part);
+
+            const bool is_directory =
+                type == UNIX_DIRECTORY || name.back() == '/' || name.back() == '\\';
+            if (is_directory) {
+                fs::create_directories(target);
+                continue;
+            }
+            fs::create_directories(target.parent_path());
+
+            zip_file_t* entry = lib.fopen_index(za, index, 0);
+            if (!entry) {
+                throw UpdateError(fmt::format("Cannot read {} from the update archive: {}", name,
+                                              lib.strerror(za)));
+            }
+            std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry_owner(entry, lib.fclose);
+            std::ofstream out(target, std::ios::binary | std::ios::trunc);
             if (!out) throw UpdateError(fmt::format("Cannot write {}", path_text(target)));
+            while (true) {
+                zip_int64_t n = lib.fread(entry, buffer.data(), buffer.size());
+                if (n < 0) {
+                    throw UpdateError(fmt::format("Cannot read {} from the update archive: {}",
+                                                  name, lib.file_strerror(entry)));
+                }
+                if (n == 0) break;
+                unpacked += static_cast<std::uint64_t>(n);
+                if (unpacked > limits.max_unpacked_bytes) throw unpacks_too_much(limits);
+                out.write(buffer.data(), static_cast<std::streamsize>(n));
+                if (!out) throw UpdateError(fmt::format("Cannot write {}", path_text(target)));
+            }
+            out.close();
+            if (!out) throw UpdateError(fmt::format("Cannot write {}", path_text(target)));
+            // Whatever the archive says, a file is the owner's to change and nobody
+            // else's: executable where the archive marks it so, never set-user-ID.
+            if (!platform::IS_WINDOWS) {
+                const auto mode = (unix_mode & 0111) != 0 ? fs::perms(0755) : fs::perms(0644);
+                fs::permissions(target, mode, fs::perm_options::replace);
+            }
         }
-        out.close();
-        if (!out) throw UpdateError(fmt::format("Cannot write {}", path_text(target)));
-        // Keeps the executable bits of the new program; never set-user-ID and the like.
-        if (!platform::IS_WINDOWS && (unix_mode & 0777) != 0) {
-            fs::permissions(target, static_cast<fs::perms>((unix_mode & 0777) | 0600),
-                            fs::perm_options::replace);
-        }
+    } catch (...) {
+        fs::remove_all(staging, ec);
+        throw;
     }
+}
+
+void extract_verified_update(const fs::path& archive, std::string_view expected_sha256,
+                             const fs::path& staging) {
+    if (expected_sha256.empty()) {
+        throw UpdateError("The update has no SHA-256 digest; it cannot be installed");
+    }
+    bool matches = false;
+    try {
+        matches = verify_sha256(archive, expected_sha256);
+    } catch (const std::exception& e) {
+        throw UpdateError(fmt::format("The downloaded update cannot be read: {}", e.what()));
+    }
+    if (!matches) {
+        throw UpdateError("SHA-256 verification failed; the update was not installed");
+    }
+    extract_update(archive, staging);
 }
 
 // ---- Updater scripts -----------------------------------------------------------------------
@@ -533,13 +640,7 @@ fs::path write_updater_script(const fs::path& app_dir, const fs::path& staging,
 
 fs::path stage_update(const fs::path& archive, std::string_view expected_sha256,
                       const fs::path& app_dir, const fs::path& staging, std::string_view exe_name) {
-    if (expected_sha256.empty()) {
-        throw UpdateError("The update has no SHA-256 digest; it cannot be installed");
-    }
-    if (!verify_sha256(archive, expected_sha256)) {
-        throw UpdateError("SHA-256 verification failed; the update was not installed");
-    }
-    extract_update(archive, staging);
+    extract_verified_update(archive, expected_sha256, staging);
     return write_updater_script(app_dir, staging, exe_name);
 }
 

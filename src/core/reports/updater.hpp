@@ -30,8 +30,14 @@ inline constexpr std::chrono::seconds UPDATE_CHECK_TIMEOUT{15};
 inline constexpr std::chrono::seconds UPDATE_DOWNLOAD_TIMEOUT{600};
 inline constexpr std::size_t DOWNLOAD_CHUNK_SIZE = 65536;
 inline constexpr std::size_t HASH_CHUNK_SIZE = 131072;
-// File name of the downloaded archive in the system's temporary directory.
+// A manifest is a few hundred bytes; a larger reply than this is refused as it arrives.
+inline constexpr std::size_t MAX_MANIFEST_BYTES = 1u << 20;
+// File name of the downloaded archive, inside an UpdateDownloadFolder.
 inline constexpr std::string_view UPDATE_ARCHIVE_NAME = "domainquorvel_update.zip";
+// What an update archive may unpack to: a complete build is a few hundred
+// megabytes in a few thousand files.
+inline constexpr std::uint64_t MAX_UPDATE_UNPACKED_BYTES = std::uint64_t{1} << 30;
+inline constexpr std::uint64_t MAX_UPDATE_ENTRIES = 20000;
 inline constexpr std::string_view UPDATER_BAT_NAME = "_updater.bat";
 inline constexpr std::string_view UPDATER_SH_NAME = "_updater.sh";
 
@@ -82,12 +88,46 @@ std::string file_sha256(const std::filesystem::path& path);
 // and with nothing trimmed. Throws std::runtime_error when the file cannot be read.
 bool verify_sha256(const std::filesystem::path& path, std::string_view expected);
 
+// A private folder for the downloaded archive: created in the system's temporary
+// directory under a name no one can guess, readable by its owner only, and removed
+// with its content when the object goes. Throws UpdateError when it cannot be made.
+class UpdateDownloadFolder {
+public:
+    UpdateDownloadFolder();
+    ~UpdateDownloadFolder();
+    UpdateDownloadFolder(const UpdateDownloadFolder&) = delete;
+    UpdateDownloadFolder& operator=(const UpdateDownloadFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // The archive's place in it (UPDATE_ARCHIVE_NAME).
+    std::filesystem::path archive() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+struct ExtractLimits {
+    std::uint64_t max_unpacked_bytes = MAX_UPDATE_UNPACKED_BYTES;
+    std::uint64_t max_entries = MAX_UPDATE_ENTRIES;
+};
+
 // Empties (deletes and re-creates) the staging directory and unpacks every entry
 // of the archive into it. Leading separators, drive letters, "." and ".."
 // components of entry names are dropped, so nothing lands outside the staging
-// directory; symbolic links in the archive are skipped. Throws UpdateError or
-// std::filesystem::filesystem_error.
-void extract_update(const std::filesystem::path& archive, const std::filesystem::path& staging);
+// directory. Files are written 0644, or 0755 when their mode in the archive has an
+// execute bit; symbolic links, devices, FIFOs and sockets are skipped. An archive
+// with more entries than `limits` allow, or that unpacks to more bytes, is refused
+// (before anything is written when its directory says so, else as soon as the
+// bytes pass the limit). Throws UpdateError or std::filesystem::filesystem_error;
+// a failure after the staging directory was emptied removes it.
+void extract_update(const std::filesystem::path& archive, const std::filesystem::path& staging,
+                    const ExtractLimits& limits = {});
+
+// Checks the archive's digest again, then unpacks it as extract_update does. Throws
+// UpdateError, without touching the staging directory, when `expected_sha256` is
+// empty or does not match the file as it is now.
+void extract_verified_update(const std::filesystem::path& archive, std::string_view expected_sha256,
+                             const std::filesystem::path& staging);
 
 // Writes `_updater.bat` (CR LF lines, UTF-8 without byte-order mark) into
 // `app_dir` for the executable `exe_name` and the staging directory's last

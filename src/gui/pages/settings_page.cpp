@@ -566,9 +566,17 @@ void SettingsPage::download_update() {
     progress_->setValue(0);
     progress_->show();
 
-    std::error_code ec;
-    fs::path temp = fs::temp_directory_path(ec);
-    archive_ = temp / reports::UPDATE_ARCHIVE_NAME;
+    // A folder of its own that nobody else can write to or guess: the archive is
+    // checked after the download and again right before it is unpacked.
+    archive_.reset();
+    download_folder_.reset();
+    try {
+        download_folder_ = std::make_unique<reports::UpdateDownloadFolder>();
+    } catch (const std::exception&) {
+        downloaded(false);
+        return;
+    }
+    archive_ = download_folder_->archive();
     const std::string address = manifest_text(*manifest_, "download_url", QString()).toStdString();
     run_in_background(
         this,
@@ -624,7 +632,7 @@ SettingsPage::InstallTarget SettingsPage::effective_install_target() const {
 }
 
 void SettingsPage::install_update() {
-    if (!archive_) return;
+    if (!archive_ || !manifest_) return;
     const bool confirmed =
         confirm_install_ ? confirm_install_()
                          : QMessageBox::question(this, text("updater.title"), text("updater.install_confirm"),
@@ -633,7 +641,14 @@ void SettingsPage::install_update() {
     if (!confirmed) return;
     const InstallTarget target = effective_install_target();
     try {
-        reports::extract_update(*archive_, target.staging);
+        auto digest = manifest_->find("sha256");
+        reports::extract_verified_update(*archive_,
+                                         digest != manifest_->end() && digest->is_string()
+                                             ? digest->get<std::string>()
+                                             : std::string(),
+                                         target.staging);
+        download_folder_.reset();  // the staged copy is all the script needs
+        archive_.reset();
         const fs::path script =
             target.wait_for_pid != 0
                 ? reports::generate_updater_sh(target.app_dir, target.staging, target.exe_name,

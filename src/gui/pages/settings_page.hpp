@@ -10,12 +10,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "core/reports/updater.hpp"
 #include "gui/base_page.hpp"
 
 class QComboBox;
@@ -85,6 +87,8 @@ public:
     QLabel* download_status() const { return download_status_; }
     // Null until the first download.
     QProgressBar* progress_bar() const { return progress_; }
+    // Where the last download went (a private folder of its own); nothing before one.
+    std::optional<std::filesystem::path> downloaded_archive() const { return archive_; }
 
 private:
     QWidget* build_language_card();
@@ -138,6 +142,9 @@ private:
     bool key_visible_ = false;
     std::optional<nlohmann::json> manifest_;
     std::optional<std::filesystem::path> archive_;
+    // Holds the downloaded archive; removed with it once installed, on the next
+    // download, or when the page goes.
+    std::unique_ptr<reports::UpdateDownloadFolder> download_folder_;
     std::optional<InstallTarget> install_target_;
     std::function<bool()> confirm_install_;
 };

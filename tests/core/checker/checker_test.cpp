@@ -142,6 +142,10 @@ TEST_F(CheckerTest, RdapAnswers) {
     deep.replace(deep.find("\"MarkMonitor Inc.\""), 18,
                  std::string(100000, '[') + std::string(100000, ']'));
     rdap_.set("deep.org", {200, deep, false});
+    // Past the size cap: refused as it arrives, and said so with the source.
+    std::string huge = "[0";
+    while (huge.size() <= MAX_RDAP_REPLY_BYTES) huge += ",0";
+    rdap_.set("huge.org", {200, huge + "]", false});
     auto checker = make_checker();
 
     auto r = checker._check_rdap("example.org");
@@ -165,7 +169,7 @@ TEST_F(CheckerTest, RdapAnswers) {
     EXPECT_EQ(busy.status, DomainStatus::ERROR);
     EXPECT_EQ(busy.error_message, "RDAP returned HTTP 429");
 
-    for (const char* bad : {"html.org", "shape.org", "array.org", "deep.org"}) {
+    for (const char* bad : {"html.org", "shape.org", "array.org", "deep.org", "huge.org"}) {
         auto b = checker._check_rdap(bad);
         EXPECT_EQ(b.status, DomainStatus::ERROR) << bad;
         EXPECT_EQ(b.source, "rdap");
@@ -173,6 +177,9 @@ TEST_F(CheckerTest, RdapAnswers) {
     }
     EXPECT_EQ(checker._check_rdap("deep.org").error_message,
               "the RDAP reply is nested deeper than 64 levels");
+    const std::string huge_url = rdap_.url().replace(rdap_.url().find("{domain}"), 8, "huge.org");
+    EXPECT_EQ(checker._check_rdap("huge.org").error_message,
+              "the RDAP reply from " + huge_url + " is larger than 4 MiB");
     EXPECT_EQ(checker._check_rdap("html.org").error_message.rfind(
                   "the RDAP reply is not valid JSON (parse error at line 1, column 1: ", 0),
               0u);

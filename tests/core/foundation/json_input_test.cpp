@@ -41,3 +41,23 @@ TEST(JsonInput, TextThatIsNotJsonIsNamedInTheMessage) {
     EXPECT_FALSE(json_input::try_parse("\"\xff\""));
     EXPECT_EQ(json_input::try_parse(R"({"a":[1,{"b":null}]})")->at("a").size(), 2u);
 }
+
+TEST(JsonInput, ReadsWideDocumentsWhole) {
+    // The shapes that once took quadratic time, small enough for a test: the values
+    // must come out complete and in order.
+    std::string objects = "[", map = "{", numbers = "[";
+    for (int i = 0; i < 2000; ++i) {
+        const char* sep = i ? "," : "";
+        objects += sep + std::string(R"({"n":)") + std::to_string(i) + "}";
+        map += sep + ("\"" + std::to_string(i) + "\":{}");
+        numbers += sep + std::to_string(i);
+    }
+    const auto a = json_input::parse(objects + "]", "x");
+    ASSERT_EQ(a.size(), 2000u);
+    EXPECT_EQ(a[1999]["n"], 1999);
+    EXPECT_EQ(json_input::parse(map + "}", "x").size(), 2000u);
+    const auto n = json_input::parse(numbers + "]", "x");
+    EXPECT_EQ(n.front(), 0);
+    EXPECT_EQ(n.back(), 1999);
+    EXPECT_EQ(json_input::parse(R"({"a":1,"a":2})", "x")["a"], 2) << "the last of a repeated key";
+}

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -374,6 +375,133 @@ TEST(ExtractUpdate, ADamagedArchiveFailsAndLeavesTheStagingDirectory) {
     EXPECT_THROW(reports::extract_update(archive, staging), reports::UpdateError);
     EXPECT_THROW(reports::extract_update(dir / "missing.zip", staging), reports::UpdateError);
     EXPECT_TRUE(fs::exists(staging / "keep.txt"));
+}
+
+fs::perms mode_of(const fs::path& p) {
+    return fs::symlink_status(p).permissions() & fs::perms::mask;
+}
+
+TEST(ExtractUpdate, GivesFilesPlainModesAndSkipsSpecialEntries) {
+    dq_test::TempDir dir;
+    auto archive = dir / "update.zip";
+    struct Case {
+        const char* name;
+        unsigned unix_mode;
+        int mode;  // -1: not unpacked at all
+    };
+    const Case cases[] = {
+        {"plain", 0, 0644},  // no Unix attributes (a Windows zip tool)
+        {"readable", 0100644, 0644},
+        {"everyones", 0100666, 0644},  // world-writable in the archive
+        {"program", 0100755, 0755},
+        {"open-program", 0100777, 0755},  // world-writable and executable
+        {"owner-exec", 0100700, 0755},
+        {"setuid", 0104755, 0755},
+        {"char-device", 0020666, -1},
+        {"block-device", 0060660, -1},
+        {"fifo", 0010644, -1},
+        {"socket", 0140755, -1},
+        {"link", 0120777, -1},
+    };
+    std::vector<Entry> entries;
+    for (const Case& c : cases) entries.push_back({c.name, "x", c.unix_mode});
+    make_zip(archive, entries);
+
+    const fs::path staging = dir / "_update_staging";
+    reports::extract_update(archive, staging);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.mode < 0) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(staging / c.name)));
+        } else {
+            ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(staging / c.name)));
+            EXPECT_EQ(mode_of(staging / c.name), fs::perms(c.mode));
+        }
+    }
+}
+
+TEST(ExtractUpdate, RefusesAnArchiveThatUnpacksToTooMuch) {
+    dq_test::TempDir dir;
+    const fs::path staging = dir / "_update_staging";
+    dir.write("_update_staging/keep.txt", "the last staged update");
+    const std::string megabyte(1 << 20, '\0');
+    const reports::ExtractLimits limits{.max_unpacked_bytes = 2u << 20, .max_entries = 3};
+
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a small zip bomb",
+         {{"a", megabyte}, {"b", megabyte}, {"c", megabyte}},
+         "The update archive unpacks to more than 2 MiB; it was not installed"},
+        {"too many entries",
+         {{"a", "1"}, {"b", "2"}, {"c/", ""}, {"d", "4"}},
+         "The update archive has 4 entries, more than 3; it was not installed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto archive = dir / "update.zip";
+        make_zip(archive, c.entries);
+        EXPECT_LT(fs::file_size(archive), 100000u);
+        try {
+            reports::extract_update(archive, staging, limits);
+            ADD_FAILURE() << "unpacked";
+        } catch (const reports::UpdateError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(dq_test::read_file(staging / "keep.txt"), "the last staged update")
+            << "refused before the staging directory is touched";
+    }
+
+    // Within the limits it unpacks.
+    make_zip(dir / "fits.zip", {{"a", megabyte}, {"b", megabyte}, {"c/", ""}});
+    reports::extract_update(dir / "fits.zip", staging, limits);
+    EXPECT_EQ(fs::file_size(staging / "b"), megabyte.size());
+}
+
+TEST(ExtractVerifiedUpdate, ChecksTheDigestOfTheFileAsItIsNow) {
+    dq_test::TempDir dir;
+    auto archive = dir / "update.zip";
+    make_zip(archive, {{"DomainQuorvel.exe", "new"}});
+    const std::string digest = reports::file_sha256(archive);
+    const fs::path staging = dir / "_update_staging";
+
+    // Changed after it was verified: the bytes no longer match the manifest.
+    std::string bytes = dq_test::read_file(archive);
+    make_zip(archive, {{"DomainQuorvel.exe", "swapped"}});
+    try {
+        reports::extract_verified_update(archive, digest, staging);
+        ADD_FAILURE() << "unpacked";
+    } catch (const reports::UpdateError& e) {
+        EXPECT_STREQ(e.what(), "SHA-256 verification failed; the update was not installed");
+    }
+    EXPECT_THROW(reports::extract_verified_update(dir / "gone.zip", digest, staging),
+                 reports::UpdateError);
+    EXPECT_FALSE(fs::exists(staging));
+
+    dir.write("update.zip", bytes);
+    reports::extract_verified_update(archive, digest, staging);
+    EXPECT_EQ(dq_test::read_file(staging / "DomainQuorvel.exe"), "new");
+}
+
+TEST(UpdateDownloadFolder, IsPrivateUnguessableAndRemovedAfterwards) {
+    dq_test::TempDir tmp;
+    dq_test::ScopedEnv env("TMPDIR", tmp.path().string());
+    fs::path first_path;
+    {
+        reports::UpdateDownloadFolder first;
+        reports::UpdateDownloadFolder second;
+        first_path = first.path();
+        EXPECT_EQ(first.path().parent_path(), tmp.path());
+        EXPECT_NE(first.path(), second.path());
+        EXPECT_EQ(mode_of(first.path()), fs::perms::owner_all);
+        EXPECT_EQ(first.archive(), first.path() / "domainquorvel_update.zip");
+        std::ofstream(first.archive()) << "partial download";
+    }
+    EXPECT_FALSE(fs::exists(first_path));
+    EXPECT_TRUE(fs::is_empty(tmp.path()));
 }
 
 TEST(StageUpdate, RefusesAnArchiveWhoseDigestDoesNotMatch) {

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -303,8 +304,17 @@ TEST_F(UpdateCardTest, OnlyAMatchingDigestEnablesInstall) {
         EXPECT_EQ(page_->download_button()->isEnabled(), !c.install);
         ASSERT_NE(page_->progress_bar(), nullptr);
         if (c.install) EXPECT_EQ(page_->progress_bar()->value(), page_->progress_bar()->maximum());
-        EXPECT_TRUE(fs::exists(tmp_ / std::string(reports::UPDATE_ARCHIVE_NAME)) || c.archive_status != 200);
+        // In a folder of its own in the temporary directory, readable by the user only.
+        ASSERT_TRUE(page_->downloaded_archive());
+        const fs::path archive = *page_->downloaded_archive();
+        EXPECT_EQ(archive.filename(), reports::UPDATE_ARCHIVE_NAME);
+        EXPECT_EQ(archive.parent_path().parent_path(), tmp_.path());
+        EXPECT_EQ(fs::status(archive.parent_path()).permissions() & fs::perms::mask,
+                  fs::perms::owner_all);
+        EXPECT_TRUE(fs::exists(archive) || c.archive_status != 200);
     }
+    EXPECT_FALSE(fs::exists(tmp_ / std::string(reports::UPDATE_ARCHIVE_NAME)))
+        << "never at a fixed name";
 }
 
 // The PID of a process that has already ended: the swap script need not wait.
@@ -348,6 +358,34 @@ TEST_F(UpdateCardTest, InstallSwapsTheProgramAndStartsTheNewOne) {
     EXPECT_EQ(dq_test::read_file(app_dir / "started.txt"), "started in " + app_dir.string() + "\n");
     EXPECT_EQ(dq_test::read_file(app_dir / "domainquorvel"), program);
     EXPECT_FALSE(fs::exists(app_dir / "_update_staging"));
+}
+
+TEST_F(UpdateCardTest, InstallChecksTheDigestAgainAndThenRemovesTheDownload) {
+    const std::string bytes = make_zip(tmp_ / "built.zip", {{"domainquorvel", "new"}});
+    host_.set_archive(bytes);
+    set_manifest(R"(, "sha256": ")" + reports::file_sha256(tmp_ / "built.zip") + "\"");
+    const fs::path app_dir = tmp_ / "app";
+    fs::create_directories(app_dir);
+    page_->set_install_target(
+        {app_dir, app_dir / "_update_staging", "domainquorvel", finished_pid()});
+    page_->set_install_confirmation([] { return true; });
+    check();
+    download();
+    ASSERT_TRUE(page_->install_button()->isEnabled());
+    const fs::path archive = *page_->downloaded_archive();
+
+    // Changed between the download and the install: nothing is unpacked.
+    make_zip(archive, {{"domainquorvel", "swapped"}});
+    page_->install_button()->click();
+    EXPECT_EQ(page_->download_status()->text(),
+              "Install failed: SHA-256 verification failed; the update was not installed");
+    EXPECT_FALSE(fs::exists(app_dir / "_update_staging"));
+    EXPECT_TRUE(w_->window->isVisible());
+
+    std::ofstream(archive, std::ios::binary | std::ios::trunc) << bytes;
+    page_->install_button()->click();
+    EXPECT_FALSE(w_->window->isVisible());
+    EXPECT_FALSE(fs::exists(archive.parent_path())) << "the download folder goes once staged";
 }
 
 TEST_F(UpdateCardTest, AFailedInstallSaysWhyAndKeepsTheWindow) {
