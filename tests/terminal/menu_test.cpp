@@ -466,7 +466,7 @@ TEST_F(MenuTest, WatchlistAddStatsSearchRemoveAndExport) {
     EXPECT_TRUE(contains(r.out, "Notes (): Added example.com to watchlist!\n")) << r.out;
     EXPECT_EQ(count_of(r.out, "Added example.com"), 1u) << r.out;
     EXPECT_TRUE(contains(r.out, "Notes (): example.com is already in the watchlist\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "\n  Total: 1\n  Avg Value: $1600.00\n  watching: 1\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\n  Total: 1\n  Avg Value: $1,600.00\n  watching: 1\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "Search query: No matches found.\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "Domain to remove: Not found: example.org\n")) << r.out;
     EXPECT_EQ(count_of(r.out, "seo, brand"), 2u) << r.out;  // search and view tables

@@ -190,7 +190,9 @@ void print_appraisal_table(const std::vector<AppraisalResult>& results, std::siz
 
 void print_flip_analysis(std::string_view domain, const FlipAnalysis& flip, bool estimated,
                          console::Console& out) {
-    const std::string_view c = roi_color(flip.roi_percent);
+    // Nothing paid: the colour of the profit, as an unbounded return would have.
+    const double roi = has_cost(flip) ? flip.roi_percent : flip.profit > 0 ? INFINITY : 0.0;
+    const std::string_view c = roi_color(roi);
     console::Table grid;
     grid.box = false;
     grid.show_header = false;
@@ -202,9 +204,9 @@ void print_flip_analysis(std::string_view domain, const FlipAnalysis& flip, bool
                                           (estimated ? " [muted](estimate)[/muted]" : "")});
     grid.add_row(
         {"Profit:", fmt::format("[{}]{}[/{}]", c, money::format_whole_dollars(flip.profit), c)});
-    grid.add_row({"ROI:", fmt::format("[{}]{}%[/{}]", c, format_fixed(flip.roi_percent, 1), c)});
+    grid.add_row({"ROI:", fmt::format("[{}]{}[/{}]", c, roi_text(flip), c)});
     grid.add_row({"Suggested Listing:", money::format_whole_dollars(flip.suggested_listing)});
-    grid.add_row({"Breakeven:", fmt::format("{} months", flip.breakeven_months)});
+    grid.add_row({"Breakeven:", breakeven_text(flip)});
     console::Panel panel(std::make_shared<console::Table>(std::move(grid)));
     panel.title = "[heading]Flip Calculator[/heading]";
     panel.border_style = std::string(c);
