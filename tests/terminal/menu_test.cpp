@@ -28,6 +28,7 @@
 #include "core/portfolio/watchlist.hpp"
 #include "fakes/fake_llm_server.hpp"
 #include "fakes/fake_rdap_server.hpp"
+#include "fakes/fake_web_server.hpp"
 #include "fakes/fake_whois_server.hpp"
 #include "support/test_support.hpp"
 
@@ -211,6 +212,12 @@ TEST_F(MenuTest, OpensWithBannerVersionAndMenuAndLeavesOnEnterOrEndOfInput) {
                              "  6. Compare Domains\n"
                              "  7. Hostinger Purchase Link\n"
                              "  8. Watchlist Management\n"
+                             "  9. Appraise a Domain List\n"
+                             "  10. Domain Report (PDF)\n"
+                             "  11. Flip Calculator\n"
+                             "  12. Brand Look-alike Monitor\n"
+                             "  13. Expired Domain Scanner\n"
+                             "  14. Generate Domain Names\n"
                              "  0. Exit\n\n"
                              "Select option (0): "))
             << r.out;
@@ -221,8 +228,8 @@ TEST_F(MenuTest, OpensWithBannerVersionAndMenuAndLeavesOnEnterOrEndOfInput) {
 }
 
 TEST_F(MenuTest, UnknownKeysAndLeavingTheWatchlistMenu) {
-    // 9 at the main menu, 8 into the sub-menu, 9 there, Enter back, 0 to leave.
-    auto r = run("9\n8\n9\n\n0\n");
+    // 99 at the main menu, 8 into the sub-menu, 9 there, Enter back, 0 to leave.
+    auto r = run("99\n8\n9\n\n0\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(contains(r.out, "Select option (0): Invalid option. Try again.\n\nMain Menu\n"))
         << r.out;
@@ -379,6 +386,49 @@ TEST_F(MenuTest, HistoryEstimateAndCompare) {
             EXPECT_TRUE(contains(r.out, "example.io")) << r.out;
         }
     }
+}
+
+TEST_F(MenuTest, FlipGenerateBrandAndAppraiseAskWhatTheirCommandsTake) {
+    // Flip: a price that is none is asked again; an empty value takes the estimate.
+    auto flip = run("11\nexample\n1,00\n$1,200\n\n0\n");
+    EXPECT_TRUE(contains(flip.out, "'1,00' is not a price in dollars")) << flip.out;
+    for (const char* part : {"Purchase Price:     $1,200.00", "Estimated Value:    $1,600 (estimate)",
+                             "Breakeven:          26.7 years"}) {
+        EXPECT_TRUE(contains(flip.out, part)) << part << "\n" << flip.out;
+    }
+    flip = run("11\nexample.com\n0\n300\n0\n");
+    EXPECT_TRUE(contains(flip.out, "ROI:                no cost")) << flip.out;
+
+    auto generate = run("14\ncloud,pay\nportmanteau\n.io\n0\n");
+    EXPECT_TRUE(contains(generate.out, "Generating portmanteau names for: cloud, pay")) << generate.out;
+    EXPECT_TRUE(contains(generate.out, ".io ")) << generate.out;
+    auto bad_tld = run("14\ncloud\n\nc m\n0\n");
+    EXPECT_TRUE(contains(bad_tld.out, "'c m' is not a TLD.\n\nMain Menu")) << bad_tld.out;
+
+    auto brand = run("12\nacme\n.com\n\n0\n");
+    EXPECT_TRUE(contains(brand.out, "Monitoring brand: acme")) << brand.out;
+    EXPECT_TRUE(contains(brand.out, "Found 44 variants")) << brand.out;
+    EXPECT_EQ(whois_.query_count(), 0u) << "no look-ups unless asked";
+
+    auto list = home_.write("my names.txt", "example.com\ncloud.ai\nbad name\n");
+    auto appraise = run("9\n" + list.string() + "\n\ncsv\n0\n");
+    EXPECT_TRUE(contains(appraise.out, "Appraised 2 domains.")) << appraise.out;
+    EXPECT_TRUE(contains(appraise.out, "Exported 3 rows to")) << appraise.out;
+    auto stdin_list = run("9\n-\n0\n");
+    EXPECT_TRUE(contains(stdin_list.out, "Enter the path of a file.\n\nMain Menu")) << stdin_list.out;
+    EXPECT_EQ(stdin_list.status, 0);
+}
+
+TEST_F(MenuTest, ExpiredReadsTheListingWhileTheMenuWaits) {
+    dq_fakes::FakeWebServer web;
+    web.set_default({503, "busy"});
+    config::settings().EXPIRED_URL = web.url();
+    auto r = run("13\ncloud\n\n\n0\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(contains(r.out, "Scanning expired domains for: cloud")) << r.out;
+    const auto failed = r.out.find("Could not read the expired-name listing: HTTP 503");
+    EXPECT_NE(failed, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Main Menu", failed), std::string::npos) << "the menu comes back";
 }
 
 TEST_F(MenuTest, BuyShowsTheCardAndWhyAFailedLookupCountsAsTaken) {

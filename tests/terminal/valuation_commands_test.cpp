@@ -81,7 +81,7 @@ TEST_F(ValuationCommands, CompareRanksTheNamesAsTyped) {
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(contains(r.out, "Domain Comparison"));
     EXPECT_EQ(row_of(r.out, "example.com"),
-              (std::vector<std::string>{"1", "example.com", "64", "$1,600.00", "******", "75", "100",
+              (std::vector<std::string>{"1", "example.com", "64", "$1,600", "******", "75", "100",
                                         "20", "65", "60"}));
     EXPECT_EQ(row_of(r.out, "example.io")[0], "2");
     EXPECT_TRUE(r.out.ends_with("┘\n\n"));

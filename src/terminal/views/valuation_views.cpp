@@ -73,7 +73,7 @@ void print_comparison_table(const std::vector<DomainScore>& scores, console::Con
     table.add_column({.header = "#", .style = "muted", .width = 4});
     table.add_column({.header = "Domain", .style = "bold"});
     table.add_column({.header = "Score", .justify = Justify::Center});
-    table.add_column({.header = "Value", .justify = Justify::Right});
+    table.add_column({.header = "Value", .justify = Justify::Right, .no_wrap = true});
     table.add_column({.header = "Inv.", .justify = Justify::Center});
     for (const char* name : {"Len", "TLD", "KW", "Pron.", "Brand"}) {
         table.add_column({.header = name, .justify = Justify::Center});
@@ -83,7 +83,7 @@ void print_comparison_table(const std::vector<DomainScore>& scores, console::Con
         const auto c = score_color(s.total_score);
         table.add_row({std::to_string(++position), console::escape(s.domain),
                        fmt::format("[{}]{}[/{}]", c, format_fixed(s.total_score, 0), c),
-                       domain_text::format_price(s.estimated_value_usd), stars(s.investment_rating),
+                       money::format_whole_dollars(s.estimated_value_usd), stars(s.investment_rating),
                        format_fixed(s.length_score, 0), format_fixed(s.tld_score, 0),
                        format_fixed(s.keyword_score, 0), format_fixed(s.pronounceability_score, 0),
                        format_fixed(s.brandability_score, 0)});

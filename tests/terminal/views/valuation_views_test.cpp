@@ -115,10 +115,10 @@ TEST(EstimatorReport, ComparisonTableRanksWithWholeNumbers) {
         return out;
     };
     EXPECT_EQ(cells(row(first)),
-              (std::vector<std::string>{"1", "cloud.ai", "90", "$27,000.00", "*********", "90", "90",
+              (std::vector<std::string>{"1", "cloud.ai", "90", "$27,000", "*********", "90", "90",
                                         "100", "75", "90"}));
     EXPECT_EQ(cells(row(second)),
-              (std::vector<std::string>{"2", "example.com", "64", "$1,600.00", "******", "75", "100",
+              (std::vector<std::string>{"2", "example.com", "64", "$1,600", "******", "75", "100",
                                         "20", "65", "60"}));
     EXPECT_EQ(cells(row(third))[2], "62");
 }
