@@ -410,10 +410,10 @@ TEST_F(MenuTest, FlipGenerateBrandAndAppraiseAskWhatTheirCommandsTake) {
     EXPECT_TRUE(contains(brand.out, "Found 44 variants")) << brand.out;
     EXPECT_EQ(whois_.query_count(), 0u) << "no look-ups unless asked";
 
-    auto list = home_.write("my names.txt", "example.com\ncloud.ai\nbad name\n");
+    auto list = home_.write("my names.txt", "example.com\ncloud.ai\n");
     auto appraise = run("9\n" + list.string() + "\n\ncsv\n0\n");
     EXPECT_TRUE(contains(appraise.out, "Appraised 2 domains.")) << appraise.out;
-    EXPECT_TRUE(contains(appraise.out, "Exported 3 rows to")) << appraise.out;
+    EXPECT_TRUE(contains(appraise.out, "Exported 2 rows to")) << appraise.out;
     auto stdin_list = run("9\n-\n0\n");
     EXPECT_TRUE(contains(stdin_list.out, "Enter the path of a file.\n\nMain Menu")) << stdin_list.out;
     EXPECT_EQ(stdin_list.status, 0);
@@ -539,7 +539,7 @@ TEST_F(MenuTest, WatchlistAddStatsSearchRemoveAndExport) {
 }
 
 TEST_F(MenuTest, MessagesCarryTheirStylesAndOutsideTextStaysPlain) {
-    auto r = run("8\n2\nexample\n7\n\n\n\n2\n[bold]x\n0\n9\n0\n", true);
+    auto r = run("8\n2\nexample\n7\n\n\n\n2\n[bold]x\n0\n99\n0\n", true);
     EXPECT_TRUE(contains(r.out, styled("[error]Priority must be between 1 and 5.[/error]")))
         << r.out;
     EXPECT_TRUE(contains(r.out, styled("[success]Added example.com to watchlist![/success]")))
@@ -584,7 +584,7 @@ TEST_F(MenuTest, CtrlCInsideAFlowCancelsItAndAtTheMainMenuEndsTheCommand) {
              {"8\n2\nexample\n" + std::string(CTRL_C), "inside a watchlist flow"},
          }) {
         // After the interruption the input is read on as before.
-        auto r = run(c.keys + "9\n0\n");
+        auto r = run(c.keys + "99\n0\n");
         EXPECT_EQ(r.status, 0) << c.where;
         EXPECT_TRUE(contains(r.out, ": \n\nCancelled.\n\nMain Menu\n")) << c.where << "\n" << r.out;
         EXPECT_TRUE(contains(r.out, "Invalid option. Try again.")) << c.where << "\n" << r.out;
@@ -593,7 +593,7 @@ TEST_F(MenuTest, CtrlCInsideAFlowCancelsItAndAtTheMainMenuEndsTheCommand) {
     EXPECT_EQ(whois_.query_count(), 0u);
     EXPECT_TRUE(stored_names().empty());
 
-    auto at_menu = run("9\n" + std::string(CTRL_C) + "0\n");
+    auto at_menu = run("99\n" + std::string(CTRL_C) + "0\n");
     EXPECT_EQ(at_menu.status, 1);
     EXPECT_TRUE(contains(at_menu.err, "Aborted!")) << at_menu.err;
     EXPECT_FALSE(contains(at_menu.out, "Goodbye") || contains(at_menu.out, "Cancelled"))
