@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -86,7 +89,131 @@ Encoded encode_label(const std::string& label) {
     return {std::move(encoded), {}};
 }
 
+// The scripts a name's letters are told apart by; letters of other scripts
+// count as one script each (Other stands for them all and mixes with none).
+enum Script : unsigned {
+    LATIN = 1u << 0,
+    GREEK = 1u << 1,
+    CYRILLIC = 1u << 2,
+    ARMENIAN = 1u << 3,
+    HEBREW = 1u << 4,
+    ARABIC = 1u << 5,
+    DEVANAGARI = 1u << 6,
+    THAI = 1u << 7,
+    GEORGIAN = 1u << 8,
+    HANGUL = 1u << 9,
+    HIRAGANA = 1u << 10,
+    KATAKANA = 1u << 11,
+    BOPOMOFO = 1u << 12,
+    HAN = 1u << 13,
+};
+
+struct ScriptRange {
+    char32_t first, last;
+    Script script;
+};
+
+// Letter blocks of the scripts above (Unicode 15); code points outside them
+// (digits, hyphens, combining marks, symbols) belong to no script.
+constexpr ScriptRange SCRIPT_RANGES[] = {
+    {U'A', U'Z', LATIN},         {U'a', U'z', LATIN},
+    {0x00C0, 0x00D6, LATIN},     {0x00D8, 0x00F6, LATIN},
+    {0x00F8, 0x02AF, LATIN},     {0x1D00, 0x1D7F, LATIN},
+    {0x1E00, 0x1EFF, LATIN},     {0x2C60, 0x2C7F, LATIN},
+    {0xA720, 0xA7FF, LATIN},     {0xAB30, 0xAB6F, LATIN},
+    {0xFF21, 0xFF3A, LATIN},     {0xFF41, 0xFF5A, LATIN},
+    {0x0370, 0x0373, GREEK},     {0x0376, 0x03FF, GREEK},
+    {0x1F00, 0x1FFF, GREEK},     {0x0400, 0x0482, CYRILLIC},
+    {0x048A, 0x052F, CYRILLIC},  {0x1C80, 0x1C8F, CYRILLIC},
+    {0xA640, 0xA66E, CYRILLIC},  {0xA680, 0xA69D, CYRILLIC},
+    {0x0531, 0x058F, ARMENIAN},  {0x05D0, 0x05FF, HEBREW},
+    {0xFB1D, 0xFB4F, HEBREW},    {0x0620, 0x064A, ARABIC},
+    {0x066E, 0x06D3, ARABIC},    {0x06D5, 0x06D5, ARABIC},
+    {0x06EE, 0x06FF, ARABIC},    {0x0750, 0x077F, ARABIC},
+    {0x08A0, 0x08C9, ARABIC},    {0xFB50, 0xFDFF, ARABIC},
+    {0xFE70, 0xFEFF, ARABIC},    {0x0904, 0x0939, DEVANAGARI},
+    {0x0958, 0x0961, DEVANAGARI}, {0x0972, 0x097F, DEVANAGARI},
+    {0x0E01, 0x0E30, THAI},      {0x0E40, 0x0E46, THAI},
+    {0x10A0, 0x10FF, GEORGIAN},  {0x1C90, 0x1CBF, GEORGIAN},
+    {0x1100, 0x11FF, HANGUL},    {0x3131, 0x318E, HANGUL},
+    {0xAC00, 0xD7A3, HANGUL},    {0x3041, 0x309F, HIRAGANA},
+    {0x30A1, 0x30FA, KATAKANA},  {0x30FD, 0x30FF, KATAKANA},
+    {0x31F0, 0x31FF, KATAKANA},  {0xFF66, 0xFF9D, KATAKANA},
+    {0x3105, 0x312F, BOPOMOFO},  {0x31A0, 0x31BF, BOPOMOFO},
+    {0x3400, 0x4DBF, HAN},       {0x4E00, 0x9FFF, HAN},
+    {0xF900, 0xFAFF, HAN},       {0x20000, 0x3134F, HAN},
+};
+
+constexpr std::pair<Script, std::string_view> SCRIPT_NAMES[] = {
+    {LATIN, "Latin"},     {GREEK, "Greek"},       {CYRILLIC, "Cyrillic"}, {ARMENIAN, "Armenian"},
+    {HEBREW, "Hebrew"},   {ARABIC, "Arabic"},     {DEVANAGARI, "Devanagari"},
+    {THAI, "Thai"},       {GEORGIAN, "Georgian"}, {HANGUL, "Hangul"},
+    {HIRAGANA, "Hiragana"}, {KATAKANA, "Katakana"}, {BOPOMOFO, "Bopomofo"}, {HAN, "Han"},
+};
+
+// The mixes of scripts that languages write in one word.
+constexpr unsigned WRITTEN_TOGETHER[] = {
+    LATIN | HAN | HIRAGANA | KATAKANA,
+    LATIN | HAN | BOPOMOFO,
+    LATIN | HAN | HANGUL,
+};
+
+unsigned script_of(char32_t cp) {
+    for (const ScriptRange& r : SCRIPT_RANGES) {
+        if (cp >= r.first && cp <= r.last) return r.script;
+    }
+    return 0;
+}
+
+std::string_view script_name(unsigned script) {
+    for (const auto& [bit, name] : SCRIPT_NAMES) {
+        if (bit == script) return name;
+    }
+    return "";
+}
+
+// The label as it is written: the Unicode form of an "xn--" label.
+std::string unicode_label(const std::string& label) {
+    if (!strings::iequals(label.substr(0, std::min<size_t>(4, label.size())), "xn--")) {
+        return label;
+    }
+    char* raw = nullptr;
+    const int rc = idn2_to_unicode_8z8z(strings::ascii_lower(label).c_str(), &raw, 0);
+    IdnText text(raw);
+    return rc == IDN2_OK && text ? std::string(text.get()) : label;
+}
+
 }  // namespace
+
+std::optional<std::string> mixed_scripts(std::string_view name) {
+    if (!unicode::is_valid_utf8(name)) return std::nullopt;
+    for (size_t start = 0; start <= name.size();) {
+        size_t dot = name.find('.', start);
+        if (dot == std::string_view::npos) dot = name.size();
+        const std::string label = unicode_label(std::string(name.substr(start, dot - start)));
+        start = dot + 1;
+
+        unsigned found = 0;
+        std::vector<unsigned> order;  // scripts in the order their first letter comes
+        for (size_t pos = 0; pos < label.size();) {
+            const unsigned script = script_of(unicode::next_code_point(label, pos));
+            if (script != 0 && (found & script) == 0) order.push_back(script);
+            found |= script;
+        }
+        if (order.size() < 2) continue;
+        if (std::any_of(std::begin(WRITTEN_TOGETHER), std::end(WRITTEN_TOGETHER),
+                        [found](unsigned set) { return (found & ~set) == 0; })) {
+            continue;
+        }
+        std::string names;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i > 0) names += i + 1 == order.size() ? " and " : ", ";
+            names += script_name(order[i]);
+        }
+        return fmt::format("label '{}' mixes {} letters", label, names);
+    }
+    return std::nullopt;
+}
 
 std::string printable(std::string_view name) {
     std::string out;

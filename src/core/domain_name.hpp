@@ -35,6 +35,15 @@ std::optional<std::string> invalid_reason(std::string_view name, const Rules& ru
 // "\x1b", ...), so that a refused name shows what it holds on one line.
 std::string printable(std::string_view name);
 
+// Why a name may pass for another: a label whose letters come from scripts that
+// are not written together ("раураl" holds Cyrillic and Latin letters, and
+// reads as "paypal"), in words: "label 'раураl' mixes Cyrillic and Latin
+// letters"; nullopt when every label keeps to one script. An "xn--" label is
+// read in its Unicode form. Digits, hyphens and marks belong to every script;
+// the mixes in common use pass: Latin with Han, Hiragana and Katakana
+// (Japanese), with Han and Bopomofo (Chinese), with Han and Hangul (Korean).
+std::optional<std::string> mixed_scripts(std::string_view name);
+
 inline bool is_domain_name(std::string_view name, const Rules& rules = {}) {
     return !invalid_reason(name, rules);
 }

@@ -79,7 +79,7 @@ std::string extract_sld(std::string_view domain) {
     return std::string(dot == std::string_view::npos ? domain : domain.substr(0, dot));
 }
 
-std::string format_price(double price) { return money::format_dollars(price, 2, false); }
+std::string format_price(double price) { return money::format_dollars(price, 2, true); }
 
 std::string truncate(std::string_view text, int max_len) {
     if (max_len < 0) max_len = 0;

@@ -26,7 +26,8 @@ std::string extract_tld(std::string_view domain);
 // The text before the last dot; the whole text without a dot.
 std::string extract_sld(std::string_view domain);
 
-// "$" and the amount with two decimals, no grouping: "$9.99", "$-5.00".
+// "$" and the amount with two decimals and thousands separators, as every
+// dollar figure is shown: "$9.99", "$15,000.00", "$-5.00".
 std::string format_price(double price);
 
 // The text when it has at most `max_len` characters, else its first

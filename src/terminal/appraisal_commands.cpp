@@ -14,6 +14,7 @@
 #include "core/foundation/config.hpp"
 #include "core/foundation/export_text.hpp"
 #include "core/foundation/file_output.hpp"
+#include "core/foundation/money.hpp"
 #include "core/foundation/platform/platform.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/intelligence/aftermarket.hpp"
@@ -204,6 +205,7 @@ int appraise(const Invocation& inv, Consoles& given) {
         }
     }
     names.reset();
+    warn_mixed_scripts(valid, io.err);
     if (valid.empty()) {
         print_invalid_name(msg, refused.front().domain, first_reason);
         msg.print(markup("[error]No valid domain names to appraise ({} refused).[/error]",
@@ -351,7 +353,7 @@ int report(const Invocation& inv, Consoles& given) {
     Consoles io = beside_file_output(given, inv.text("--output"));
     const bool json = inv.flag("--json");
     console::Console& msg = json ? io.err : io.out;
-    const std::optional<std::string> domain = valid_domain_with_tld(inv.argument("NAME"), msg);
+    const std::optional<std::string> domain = valid_domain_with_tld(inv.argument("NAME"), msg, &io.err);
     if (!domain) return 1;
     fs::path path;
     if (auto output = inv.text("--output")) {
@@ -407,23 +409,12 @@ int report(const Invocation& inv, Consoles& given) {
 
 // ---- flip ----------------------------------------------------------------------------
 
-std::variant<double, std::string> parse_amount(std::string_view typed) {
-    std::string digits;
-    for (char c : strings::strip(typed)) {
-        if (c != '$' && c != ',') digits += c;
+std::variant<double, std::string> read_price(std::string_view typed) {
+    auto read = money::parse_amount(typed);
+    if (auto* reason = std::get_if<std::string>(&read)) {
+        return fmt::format("'{}' is {}.", domain_name::printable(typed), *reason);
     }
-    const std::string shown = domain_name::printable(typed);
-    double amount = 0;
-    const char* end = digits.data() + digits.size();
-    auto [stop, ec] = std::from_chars(digits.data(), end, amount);
-    // Only decimal numbers: "inf", "nan" and hexadecimal forms are no prices.
-    const bool decimal =
-        !digits.empty() && digits.find_first_not_of("0123456789.eE+-") == std::string::npos;
-    if (!decimal || ec != std::errc{} || stop != end || !std::isfinite(amount)) {
-        return fmt::format("'{}' is not a valid amount.", shown);
-    }
-    if (amount < 0) return fmt::format("{} is not in the range x>=0.", shown);
-    return amount == 0 ? 0.0 : amount;  // no "-0"
+    return read;
 }
 
 int flip(const Invocation& inv, Consoles& io) {
@@ -431,20 +422,20 @@ int flip(const Invocation& inv, Consoles& io) {
     console::Console& msg = json ? io.err : io.out;
     const auto price_text = inv.text("--price");
     if (!price_text) return usage_error(inv, io, "Missing option '--price' / '-p'.");
-    const auto price = parse_amount(*price_text);
+    const auto price = read_price(*price_text);
     if (const auto* problem = std::get_if<std::string>(&price)) {
         return usage_error(inv, io,
                            fmt::format("Invalid value for '--price' / '-p': {}", *problem));
     }
     std::optional<double> value;
     if (const auto value_text = inv.text("--value")) {
-        const auto parsed = parse_amount(*value_text);
+        const auto parsed = read_price(*value_text);
         if (const auto* problem = std::get_if<std::string>(&parsed)) {
             return usage_error(inv, io, fmt::format("Invalid value for '--value': {}", *problem));
         }
         value = std::get<double>(parsed);
     }
-    const std::optional<std::string> domain = valid_domain_with_tld(inv.argument("NAME"), msg);
+    const std::optional<std::string> domain = valid_domain_with_tld(inv.argument("NAME"), msg, &io.err);
     if (!domain) return 1;
 
     const valuation::FlipAnalysis analysis =

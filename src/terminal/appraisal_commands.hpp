@@ -16,9 +16,8 @@ int appraise(const Invocation& inv, Consoles& io);
 int report(const Invocation& inv, Consoles& io);
 int flip(const Invocation& inv, Consoles& io);
 
-// An amount of US dollars as typed: blanks around it, "$" and thousands commas
-// are ignored ("$1,250.50"). Either the amount (finite, 0 or more) or the reason
-// it is refused, for a usage error ("'abc' is not a valid amount.").
-std::variant<double, std::string> parse_amount(std::string_view typed);
+// A price option as typed, through money::parse_amount: the amount, or the
+// sentence that refuses it for a usage error ("'abc' is not a price in dollars (…).").
+std::variant<double, std::string> read_price(std::string_view typed);
 
 }  // namespace domain_quorvel::cli::commands

@@ -211,13 +211,25 @@ void print_invalid_name(console::Console& out, std::string_view name, std::strin
                      name.empty() ? std::string("\"\"") : domain_name::printable(name), reason));
 }
 
-std::optional<std::string> valid_domain_with_tld(std::string_view typed, console::Console& out) {
+std::optional<std::string> valid_domain_with_tld(std::string_view typed, console::Console& out,
+                                                 console::Console* warnings) {
     std::string domain = name_input::domain_with_tld(typed);
     if (auto reason = domain_name::invalid_reason(domain)) {
         print_invalid_name(out, domain, *reason);
         return std::nullopt;
     }
+    if (warnings) warn_mixed_scripts(domain, *warnings);
     return domain;
+}
+
+void warn_mixed_scripts(std::string_view name, console::Console& err) {
+    if (auto mixed = domain_name::mixed_scripts(name)) {
+        err.print(markup("[warning]Warning: {}: {} (a look-alike?)[/warning]", name, *mixed));
+    }
+}
+
+void warn_mixed_scripts(const std::vector<std::string>& names, console::Console& err) {
+    for (const auto& name : names) warn_mixed_scripts(name, err);
 }
 
 bool valid_variant_base(const std::string& base, console::Console& out) {
@@ -287,6 +299,7 @@ int check(const Invocation& inv, Consoles& io) {
             for (const auto& t : typed) {
                 bases.push_back(domain_text::parse_domain(t));
                 if (!valid_variant_base(bases.back(), out)) return 1;
+                warn_mixed_scripts(bases.back(), io.err);
                 for (auto& v : checker::DomainChecker::generate_variants(bases.back())) {
                     names.push_back(std::move(v));
                 }
@@ -299,6 +312,7 @@ int check(const Invocation& inv, Consoles& io) {
         for (const auto& t : typed) {
             names.push_back(domain_text::parse_domain(t));
             default_to_com(names.back());
+            if (domain_name::is_domain_name(names.back())) warn_mixed_scripts(names.back(), io.err);
         }
         return check_several(names,
                              fmt::format("[info]Checking {}...[/info]",
@@ -309,6 +323,7 @@ int check(const Invocation& inv, Consoles& io) {
     std::string domain = domain_text::parse_domain(typed.front());
     if (inv.flag("--variants")) {
         if (!valid_variant_base(domain, out)) return 1;
+        warn_mixed_scripts(domain, io.err);
         if (json) {
             json_output::print_document(
                 io.out, json_output::check_results(checker.check_with_variants(domain)));
@@ -331,6 +346,7 @@ int check(const Invocation& inv, Consoles& io) {
         print_invalid_name(out, domain, *reason);
         return 1;
     }
+    warn_mixed_scripts(domain, io.err);
     if (json) {
         json_output::print_document(io.out, json_output::check_result(checker.check_single(domain)));
         return 0;
@@ -404,6 +420,7 @@ int batch(const Invocation& inv, Consoles& io) {
     }
 
     const BatchNames names = sort_batch_names(domains);
+    warn_mixed_scripts(names.valid, io.err);
     checker::DomainChecker checker(lookup_options(inv));
     warn_batch_duration(names.valid.size(), checker, out);
 

@@ -70,8 +70,16 @@ void print_invalid_name(console::Console& out, std::string_view name, std::strin
 
 // The name a command looks up, scores, buys or stores: name_input::domain_with_tld of the
 // typed text when that is a domain name (domain_name::invalid_reason); else
-// nullopt, after print_invalid_name.
-std::optional<std::string> valid_domain_with_tld(std::string_view typed, console::Console& out);
+// nullopt, after print_invalid_name. A valid name that mixes scripts gets its
+// warning on `warnings` when given (warn_mixed_scripts).
+std::optional<std::string> valid_domain_with_tld(std::string_view typed, console::Console& out,
+                                                 console::Console* warnings = nullptr);
+
+// "Warning: {name}: label '…' mixes Cyrillic and Latin letters (a look-alike?)"
+// for each name whose letters mix scripts (domain_name::mixed_scripts). The
+// terminal says it on standard error, so that --json output stays as it is.
+void warn_mixed_scripts(std::string_view name, console::Console& err);
+void warn_mixed_scripts(const std::vector<std::string>& names, console::Console& err);
 
 // True when every name that `check --variants` makes of `base` is a domain
 // name; else false, after print_invalid_name.

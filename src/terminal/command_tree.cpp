@@ -117,7 +117,10 @@ CommandSpec command_tree() {
             {"estimate", "Estimate the value of a domain name.",
              {{"DOMAIN", "Domain to estimate value"}}, {json_flag()}, {}, commands::estimate},
             {"compare", "Compare values of multiple domains side by side.",
-             {{"DOMAINS", "Comma-separated domains to compare (e.g., 'a.com,b.ai,c.io')"}},
+             {{.name = "DOMAINS",
+               .help = "Domains to compare, separate or comma-separated (e.g., 'a.com b.ai' or "
+                       "'a.com,b.ai,c.io')",
+               .many = true}},
              {json_flag()}, {},
              commands::compare},
             {"buy", "Get Hostinger purchase link and price estimate for a domain.",

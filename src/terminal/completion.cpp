@@ -163,18 +163,43 @@ std::string shell_body(const std::vector<Node>& all, const Dialect& say) {
 }
 
 std::string bash_script(const CommandSpec& tree, std::string_view program) {
+    // compgen prints one word a line; mapfile keeps each line whole, where
+    // COMPREPLY=($(...)) would split "my names.txt" in two.
     const auto words = [](const std::vector<std::string>& w) {
-        return fmt::format("COMPREPLY=($(compgen -W {} -- \"$cur\"))", single_quoted(joined(w)));
+        return fmt::format("mapfile -t COMPREPLY < <(compgen -W {} -- \"$cur\")",
+                           single_quoted(joined(w)));
     };
+    const std::string files_fn = fmt::format("_{}_files", program);
     const Dialect bash{
-        .files = [] { return std::string("COMPREPLY=($(compgen -f -- \"$cur\"))"); },
+        .files = [&] { return files_fn; },
         .words = words,
         .free_text = [](const OptionSpec&) { return std::string("COMPREPLY=()"); },
         .commands = [&](const CommandSpec& cmd) { return words(subcommand_names(cmd)); },
     };
     std::string fn = fmt::format("_{}_complete", program);
+    // The file names that start with the typed word as it reads without its
+    // quoting ("my\ n", "'my n" and "\"my n" are my n), each name whole.
+    std::string files =
+        "# The file names that begin with the word being typed ($cur), each whole.\n" +
+        files_fn +
+        "() {\n"
+        "    local word=\"$cur\" plain=\"\" i\n"
+        "    if [[ \"$word\" == \\'* ]]; then\n"
+        "        plain=\"${word:1}\"\n"
+        "    else\n"
+        "        [[ \"$word\" == \\\"* ]] && word=\"${word:1}\"\n"
+        "        for (( i = 0; i < ${#word}; i++ )); do\n"
+        "            [[ \"${word:i:1}\" == \"\\\\\" ]] && (( ++i ))\n"
+        "            plain+=\"${word:i:1}\"\n"
+        "        done\n"
+        "    fi\n"
+        "    mapfile -t COMPREPLY < <(compgen -f -- \"$plain\")\n"
+        "}\n";
     return fmt::format(
-               "# bash completion for {0}; load it with: source <({0} completion bash)\n"
+               "# bash completion for {0}; load it with: source <({0} completion bash)\n",
+               program) +
+           files +
+           fmt::format(
                "{1}() {{\n"
                "    local cur=\"${{COMP_WORDS[COMP_CWORD]}}\" prev=\"\" path=\"\" word i\n"
                "    (( COMP_CWORD > 0 )) && prev=\"${{COMP_WORDS[COMP_CWORD-1]}}\"\n"

@@ -98,7 +98,7 @@ int buy(const Invocation& inv, Consoles& io) {
     auto& out = io.out;
     const bool json = inv.flag("--json");
     const std::optional<std::string> valid =
-        valid_domain_with_tld(inv.argument("DOMAIN"), json ? io.err : out);
+        valid_domain_with_tld(inv.argument("DOMAIN"), json ? io.err : out, &io.err);
     if (!valid) return 1;
     const std::string domain = *valid;
 

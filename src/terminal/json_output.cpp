@@ -197,10 +197,12 @@ nlohmann::json flip_analysis(std::string_view domain, const valuation::FlipAnaly
         {"domain", domain},
         {"purchase_price", flip.purchase_price},
         {"estimated_value", flip.estimated_value},
-        {"roi_percent", flip.roi_percent},
+        // null where the terminal says "no cost" and "never": no number would be true.
+        {"roi_percent", valuation::has_cost(flip) ? nlohmann::json(flip.roi_percent) : nullptr},
         {"profit", flip.profit},
         {"suggested_listing", flip.suggested_listing},
-        {"breakeven_months", flip.breakeven_months},
+        {"breakeven_months",
+         valuation::breaks_even(flip) ? nlohmann::json(flip.breakeven_months) : nullptr},
     };
 }
 

@@ -27,10 +27,14 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "core/checker/checker.hpp"
+#include "core/domain_name.hpp"
+#include "terminal/appraisal_commands.hpp"
 #include "terminal/command_bodies.hpp"
+#include "terminal/finding_commands.hpp"
 #include "terminal/watchlist_commands.hpp"
 #include "core/foundation/background_task.hpp"
 #include "core/foundation/config.hpp"
@@ -222,6 +226,12 @@ public:
     void estimate();
     void compare();
     void buy();
+    void appraise();
+    void report();
+    void flip();
+    void brand();
+    void expired();
+    void generate();
     void watchlist_menu();
     void watchlist_view();
     void watchlist_add();
@@ -246,12 +256,31 @@ private:
 
     // A typed name, normalised, with ".com" when it has no dot.
     // The answer as a name with TLD; nullopt, after saying why, when it is not a domain name.
-    std::optional<std::string> ask_name_with_tld(std::string_view prompt) {
-        auto domain = commands::valid_domain_with_tld(out_.ask(prompt), out_);
+    // A name that mixes scripts gets its warning, unless `warn` is off (the
+    // command body that gets the name gives it).
+    std::optional<std::string> ask_name_with_tld(std::string_view prompt, bool warn = true) {
+        auto domain =
+            commands::valid_domain_with_tld(out_.ask(prompt), out_, warn ? &io_.err : nullptr);
         if (!domain) out_.print();
         return domain;
     }
     void print_batch_results(const std::vector<checker::DomainCheckResult>& results);
+
+    // The flows of the newer commands ask for what the command line would say and
+    // run the command's own body. `command` names it: {"flip"}.
+    static Invocation invocation(std::string command) {
+        Invocation inv;
+        inv.path = {std::move(command)};
+        return inv;
+    }
+    // For a command that waits on the network: the body runs on a worker while
+    // the menu waits for it or for Ctrl-C, its output passed on as it comes.
+    void run_in_background(Handler body, Invocation inv);
+    // A price typed in dollars, asked again until it reads as one; an empty
+    // answer gives nullopt when `optional`.
+    std::optional<std::string> ask_price(std::string_view prompt, bool optional);
+    // A comma-separated TLD list; nullopt, after saying why, when an item is no TLD.
+    std::optional<std::string> ask_tlds(std::string_view prompt, std::string_view default_value);
 
     Consoles& io_;
     console::Console& out_;
@@ -267,6 +296,12 @@ const MenuEntry MAIN_MENU[] = {
     {"6", "Compare Domains", [](MenuSession& m) { m.compare(); }},
     {"7", "Hostinger Purchase Link", [](MenuSession& m) { m.buy(); }},
     {"8", "Watchlist Management", [](MenuSession& m) { m.watchlist_menu(); }},
+    {"9", "Appraise a Domain List", [](MenuSession& m) { m.appraise(); }},
+    {"10", "Domain Report (PDF)", [](MenuSession& m) { m.report(); }},
+    {"11", "Flip Calculator", [](MenuSession& m) { m.flip(); }},
+    {"12", "Brand Look-alike Monitor", [](MenuSession& m) { m.brand(); }},
+    {"13", "Expired Domain Scanner", [](MenuSession& m) { m.expired(); }},
+    {"14", "Generate Domain Names", [](MenuSession& m) { m.generate(); }},
     {"0", "Exit", nullptr},
 };
 
@@ -435,7 +470,7 @@ void MenuSession::check() {
         });
         print_batch_results(results);
     } else {
-        const auto domain = commands::valid_domain_with_tld(raw, out_);
+        const auto domain = commands::valid_domain_with_tld(raw, out_, &io_.err);
         if (!domain) {
             out_.print();
             return;
@@ -559,6 +594,7 @@ void MenuSession::compare() {
         out_.print();
         return;
     }
+    commands::warn_mixed_scripts(domains, io_.err);
     const valuation::DomainEstimator estimator;
     valuation::print_comparison_table(estimator.compare_domains(domains), out_);
     out_.print();
@@ -582,6 +618,137 @@ void MenuSession::buy() {
     commands::warn_unconfirmed_availability(result, out_);
     purchase::print_purchase_card(hostinger, domain, available, out_);
     out_.print();
+}
+
+// ---- The newer commands --------------------------------------------------------
+
+void MenuSession::run_in_background(Handler body, Invocation inv) {
+    console::Console& out = io_.out;
+    console::Console& err = io_.err;
+    in_background([&out, &err, body = std::move(body),
+                   inv = std::move(inv)](const BackgroundTask& task) {
+        // Once abandoned, nothing more reaches the screen.
+        const auto relay = [&task](console::Console& to) {
+            return console::Console(to.options(), [&task, &to](std::string_view text) {
+                task.publish([&] { to.write(text); });
+            });
+        };
+        console::Console relay_out = relay(out);
+        console::Console relay_err = relay(err);
+        Consoles io{relay_out, relay_err};
+        return body(inv, io);
+    });
+}
+
+std::optional<std::string> MenuSession::ask_price(std::string_view prompt, bool optional) {
+    for (;;) {
+        const std::string typed = optional ? out_.ask(prompt, "") : out_.ask(prompt);
+        if (optional && typed.empty()) return std::nullopt;
+        const auto read = money::parse_amount(typed);
+        if (std::holds_alternative<double>(read)) return typed;
+        out_.print(markup("[error]'{}' is {}.[/error]", domain_name::printable(typed),
+                          std::get<std::string>(read)));
+    }
+}
+
+std::optional<std::string> MenuSession::ask_tlds(std::string_view prompt,
+                                                 std::string_view default_value) {
+    const std::string typed = out_.ask(prompt, std::string(default_value));
+    std::string problem;
+    if (typed.empty() || commands::parse_tld_list(typed, problem)) return typed;
+    out_.print(markup("[error]{}[/error]", problem));
+    out_.print();
+    return std::nullopt;
+}
+
+void MenuSession::appraise() {
+    out_.print();
+    const std::string file = out_.ask("[info]Enter path to domain list file (text or CSV)[/info]");
+    // "-" would read the rest of the menu's own input as the list.
+    if (file.empty() || file == "-") {
+        out_.print("[error]Enter the path of a file.[/error]");
+        out_.print();
+        return;
+    }
+    const int top = out_.ask_int("[muted]Rows to show (0 = all)[/muted]", 50);
+    const std::string format =
+        out_.ask("[muted]Export format[/muted]", "none", {"none", "csv", "json", "pdf"});
+    interruption::checkpoint();
+    Invocation inv = invocation("appraise");
+    inv.arguments["FILE"] = file;
+    inv.values["--top"] = std::to_string(std::max(top, 0));
+    if (format != "none") inv.values["--export"] = format;
+    commands::appraise(inv, io_);
+}
+
+void MenuSession::report() {
+    out_.print();
+    const auto name = ask_name_with_tld("[info]Enter domain name[/info]", false);
+    if (!name) return;
+    Invocation inv = invocation("report");
+    inv.arguments["NAME"] = *name;
+    run_in_background(commands::report, std::move(inv));
+}
+
+void MenuSession::flip() {
+    out_.print();
+    const auto name = ask_name_with_tld("[info]Enter domain name[/info]", false);
+    if (!name) return;
+    const std::string price = *ask_price("[info]Purchase price ($)[/info]", false);
+    const std::optional<std::string> value =
+        ask_price("[muted]Resale value ($, empty for the estimate)[/muted]", true);
+    Invocation inv = invocation("flip");
+    inv.arguments["NAME"] = *name;
+    inv.values["--price"] = price;
+    if (value) inv.values["--value"] = *value;
+    commands::flip(inv, io_);
+}
+
+void MenuSession::brand() {
+    out_.print();
+    const std::string brand_name = out_.ask("[info]Enter brand name[/info]");
+    const auto tlds = ask_tlds("[muted]TLDs (comma-separated)[/muted]", ".com,.net,.org,.io,.co");
+    if (!tlds) return;
+    const bool check =
+        out_.ask("[muted]Look up which are registered? (slower)[/muted]", "n", {"y", "n"}) == "y";
+    Invocation inv = invocation("brand");
+    inv.arguments["BRAND"] = brand_name;
+    inv.values["--tlds"] = *tlds;
+    inv.flags["--check"] = check;
+    // Runs here: the look-ups stop at Ctrl-C by themselves and show what they found.
+    commands::brand(inv, io_);
+}
+
+void MenuSession::expired() {
+    out_.print();
+    const std::string keywords = out_.ask("[info]Enter keywords (comma-separated)[/info]");
+    const auto tlds = ask_tlds("[muted]Only these TLDs (comma-separated, empty for all)[/muted]", "");
+    if (!tlds) return;
+    int min_score = 0;
+    for (;;) {
+        min_score = out_.ask_int("[muted]Lowest value score (0-100)[/muted]", 0);
+        if (min_score >= 0 && min_score <= 100) break;
+        out_.print("[error]The score must be between 0 and 100.[/error]");
+    }
+    Invocation inv = invocation("expired");
+    inv.arguments["KEYWORDS"] = keywords;
+    if (!tlds->empty()) inv.values["--tld"] = *tlds;
+    inv.values["--min-score"] = std::to_string(min_score);
+    run_in_background(commands::expired, std::move(inv));
+}
+
+void MenuSession::generate() {
+    out_.print();
+    const std::string keywords = out_.ask("[info]Enter keywords (comma-separated)[/info]");
+    const std::string style = out_.ask("[muted]Style[/muted]", "phonetic",
+                                       {"phonetic", "portmanteau", "prefix_suffix", "compound"});
+    const auto tlds = ask_tlds("[muted]TLDs (comma-separated)[/muted]", ".com");
+    if (!tlds) return;
+    Invocation inv = invocation("generate");
+    inv.arguments["KEYWORDS"] = keywords;
+    inv.values["--style"] = style;
+    inv.values["--tlds"] = *tlds;
+    commands::generate(inv, io_);
 }
 
 // ---- Watchlist sub-menu ----------------------------------------------------------
@@ -707,7 +874,7 @@ void MenuSession::watchlist_stats() {
     }
     out_.print(markup("  Total: [bold]{}[/bold]", stats.total));
     out_.print(markup("  Avg Value: [bold]{}[/bold]",
-                      money::format_dollars(stats.avg_estimated_value, 2, false)));
+                      domain_text::format_price(stats.avg_estimated_value)));
     for (const auto& [status, count] : stats.by_status) {
         out_.print(markup("  {}: {}", status, count));
     }

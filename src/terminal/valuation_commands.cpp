@@ -15,7 +15,7 @@ namespace domain_quorvel::cli::commands {
 int estimate(const Invocation& inv, Consoles& io) {
     const bool json = inv.flag("--json");
     const std::optional<std::string> domain =
-        valid_domain_with_tld(inv.argument("DOMAIN"), json ? io.err : io.out);
+        valid_domain_with_tld(inv.argument("DOMAIN"), json ? io.err : io.out, &io.err);
     if (!domain) return 1;
     const valuation::DomainEstimator estimator;
     if (json) {
@@ -30,12 +30,17 @@ int estimate(const Invocation& inv, Consoles& io) {
 int compare(const Invocation& inv, Consoles& io) {
     const bool json = inv.flag("--json");
     auto& messages = json ? io.err : io.out;
-    const std::vector<std::string> domains = name_input::split_domains(inv.argument("DOMAINS"));
+    // "a.com b.ai", "a.com,b.ai" and a mix of both name the same list.
+    std::vector<std::string> domains;
+    for (const std::string& word : inv.list("DOMAINS")) {
+        for (std::string& name : name_input::split_domains(word)) domains.push_back(std::move(name));
+    }
     if (domains.size() < 2) {
         messages.print("[error]Please provide at least 2 domains to compare.[/error]");
         return 1;
     }
     if (!valid_compare_names(domains, messages)) return 1;
+    warn_mixed_scripts(domains, io.err);
     const valuation::DomainEstimator estimator;
     if (json) {
         json_output::print_document(io.out, json_output::valuations(estimator.compare_domains(domains)));

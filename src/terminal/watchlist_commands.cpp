@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "terminal/appraisal_commands.hpp"
 #include "terminal/command_bodies.hpp"
 #include "terminal/help.hpp"
 #include "terminal/json_output.hpp"
@@ -81,17 +82,6 @@ portfolio::StoreContext store_context() { return {watchlist_clocks().calendar}; 
 
 // ---- update ----------------------------------------------------------------------
 
-// A price as typed: a finite, non-negative decimal number ("1250", "99.5").
-std::optional<double> parse_price(const std::string& text) {
-    double value = 0.0;
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    if (text.empty() || ec != std::errc{} || p != end || !std::isfinite(value) || value < 0.0) {
-        return std::nullopt;
-    }
-    return value + 0.0;  // -0 becomes 0
-}
-
 // One field that `update` may change: its option and column.
 struct EditableField {
     const char* option;
@@ -109,7 +99,7 @@ constexpr std::array<EditableField, 6> EDITABLE_FIELDS = {{
 // A stored value as `update` shows it.
 std::string shown_value(const Record& row, std::string_view column) {
     if (column == "purchase_price" || column == "sale_price") {
-        return money::format_dollars(row.real(column), 2, false);
+        return money::format_dollars(row.real(column), 2, true);
     }
     std::string text = row.text(column);
     return text.empty() ? "(none)" : text;
@@ -181,7 +171,7 @@ std::string priority_stars(std::int64_t priority) {
                  : std::string();
 }
 
-std::string whole_dollars(double value) { return money::format_dollars(value, 0, false); }
+std::string whole_dollars(double value) { return money::format_whole_dollars(value); }
 
 void _display_watchlist_table(const std::vector<Record>& domains, console::Console& out) {
     out.print();
@@ -205,7 +195,7 @@ namespace commands {
 
 int watchlist_add(const Invocation& inv, Consoles& io) {
     auto& out = io.out;
-    const std::optional<std::string> valid = valid_domain_with_tld(inv.argument("DOMAIN"), out);
+    const std::optional<std::string> valid = valid_domain_with_tld(inv.argument("DOMAIN"), out, &io.err);
     if (!valid) return 1;
     const std::string domain = *valid;
 
@@ -351,7 +341,7 @@ int watchlist_stats(const Invocation& inv, Consoles& io) {
     out.print(markup("  [bold]Total domains:[/bold] {}", std::int64_t{stats.total}));
     out.print(
         markup("  [bold]Avg. estimated value:[/bold] {}",
-                      money::format_dollars(stats.avg_estimated_value, 2, false)));
+                      domain_text::format_price(stats.avg_estimated_value)));
     out.print();
     if (!stats.by_status.empty()) {
         out.print("  [bold]By Status:[/bold]");
@@ -388,15 +378,12 @@ int watchlist_update(const Invocation& inv, Consoles& io) {
         if (column == "priority") {
             fields.emplace_back(field->column, std::int64_t{inv.integer(field->option)});
         } else if (column == "purchase_price" || column == "sale_price") {
-            std::optional<double> price = parse_price(typed);
-            if (!price) {
-                return usage_error(
-                    io.err, inv.path,
-                    fmt::format("Invalid value for '{}': '{}' is not a price (a number of "
-                                "dollars, 0 or more).",
-                                field->option, typed));
+            const auto price = commands::read_price(typed);
+            if (const auto* problem = std::get_if<std::string>(&price)) {
+                return usage_error(io.err, inv.path,
+                                   fmt::format("Invalid value for '{}': {}", field->option, *problem));
             }
-            fields.emplace_back(field->column, *price);
+            fields.emplace_back(field->column, std::get<double>(price));
         } else {
             fields.emplace_back(field->column, typed);
         }
@@ -501,7 +488,8 @@ int watchlist_refresh(const Invocation& inv, Consoles& io) {
     const checker::DomainCheckResult* answer = nullptr;
     portfolio::WatchlistRefresher refresher(std::nullopt, watchlist_clocks().calendar,
                                             [&answer](const std::string&) { return *answer; });
-    std::map<std::string, bool> stored;
+    using Outcome = portfolio::WatchlistRefresher::Outcome;
+    std::map<std::string, Outcome> stored;
     std::vector<checker::DomainCheckResult> results;
     bool interrupted = false;
     {
@@ -519,7 +507,7 @@ int watchlist_refresh(const Invocation& inv, Consoles& io) {
             names,
             [&](const checker::DomainCheckResult& r) {
                 answer = &r;
-                stored[r.domain] = refresher.refresh_domain(r.domain);
+                stored[r.domain] = refresher.refresh(r.domain);
                 if (progress) progress->advance();
             },
             ctrl_c.token());
@@ -528,8 +516,11 @@ int watchlist_refresh(const Invocation& inv, Consoles& io) {
     }
 
     std::vector<std::string> failed;
+    std::vector<std::string> gone;  // removed from the watchlist during the refresh
     for (const auto& r : results) {
-        if (r.checked && !stored[r.domain]) failed.push_back(r.domain);
+        if (!r.checked) continue;
+        if (stored[r.domain] == Outcome::failed) failed.push_back(r.domain);
+        if (stored[r.domain] == Outcome::not_stored) gone.push_back(r.domain);
     }
     const auto skipped = std::count_if(results.begin(), results.end(),
                                        [](const auto& r) { return !r.checked; });
@@ -537,7 +528,7 @@ int watchlist_refresh(const Invocation& inv, Consoles& io) {
         nlohmann::json array = nlohmann::json::array();
         for (const auto& r : results) {
             nlohmann::json object = json_output::check_result(r);
-            object["refreshed"] = r.checked && stored[r.domain];
+            object["refreshed"] = r.checked && stored[r.domain] == Outcome::refreshed;
             array.push_back(std::move(object));
         }
         json_output::print_document(out, array);
@@ -562,6 +553,11 @@ int watchlist_refresh(const Invocation& inv, Consoles& io) {
                               answered - available));
         out.print();
     }
+    for (const auto& domain : gone) {
+        say.print(markup("[warning]{} was removed from the watchlist during the refresh; its "
+                         "result was not stored.[/warning]",
+                         domain));
+    }
     for (const auto& domain : failed) {
         say.print(markup("[error]Could not store the result for {} in the watchlist.[/error]",
                          domain));
@@ -570,11 +566,8 @@ int watchlist_refresh(const Invocation& inv, Consoles& io) {
         say.print(fmt::format("[warning]Interrupted: {} not checked.[/warning]",
                               console::count_noun(static_cast<std::int64_t>(skipped), "domain")));
     }
-    if (!failed.empty() || interrupted) {
-        if (!json) say.print();
-        return 1;
-    }
-    return 0;
+    if (!json && (!gone.empty() || !failed.empty() || interrupted)) say.print();
+    return failed.empty() && !interrupted ? 0 : 1;
 }
 
 int watchlist_expiring(const Invocation& inv, Consoles& io) {

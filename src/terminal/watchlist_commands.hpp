@@ -30,7 +30,7 @@ void _display_watchlist_table(const std::vector<portfolio::Record>& domains, con
 // Priority as stars: 1 gives "*****", 5 gives "*".
 std::string priority_stars(std::int64_t priority);
 
-// "$" and the value with no decimals and no grouping: 2499.6 gives "$2500".
+// Whole dollars as every table shows them: 2499.6 gives "$2,500".
 std::string whole_dollars(double value);
 
 // What the user reads when an export file cannot be written: the target, the

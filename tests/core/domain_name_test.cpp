@@ -134,3 +134,38 @@ TEST(DomainNamePrintable, ControlCharactersShowAsEscapes) {
               "a\\x00b\\tc\\x1b[2J\\x07\\x85.d");
     EXPECT_EQ(dn::printable("m\xc3\xbcnchen.de"), "m\xc3\xbcnchen.de");
 }
+
+TEST(DomainNameScripts, LabelsThatMixScriptsAreNamed) {
+    struct Case {
+        const char* name;
+        const char* mixed;  // nullptr: keeps to one script
+    };
+    for (const Case& c : std::vector<Case>{
+             // Look-alikes: Cyrillic а, р, у among Latin letters.
+             {"раураl.com", "label 'раураl' mixes Cyrillic and Latin letters"},
+             {"pаypal.com", "label 'pаypal' mixes Latin and Cyrillic letters"},
+             {"shop.аpple.com", "label 'аpple' mixes Cyrillic and Latin letters"},
+             {"xn--pypal-4ve.com", "label 'pаypal' mixes Latin and Cyrillic letters"},
+             {"αpple.com", "label 'αpple' mixes Greek and Latin letters"},
+             {"aβг.com", "label 'aβг' mixes Latin, Greek and Cyrillic letters"},
+             {"שלוםa.com", "label 'שלוםa' mixes Hebrew and Latin letters"},
+             {"بيتa.com", "label 'بيتa' mixes Arabic and Latin letters"},
+             {"한국の.com", "label '한국の' mixes Hangul and Hiragana letters"},
+             // One script per label, or the mixes languages write.
+             {"paypal.com", nullptr},
+             {"раурал.рф", nullptr},
+             {"пример.com", nullptr},  // a Cyrillic label beside a Latin TLD
+             {"bücher-24.de", nullptr},
+             {"xn--bcher-kva.de", nullptr},
+             {"ελληνικά.gr", nullptr},
+             {"مثال.com", nullptr},
+             {"東京タワーとsony.jp", nullptr},  // Han, Katakana, Hiragana and Latin: Japanese
+             {"서울대학교hangul漢字.kr", nullptr},
+             {"中文ㄅㄆ.tw", nullptr},
+             {"123-456.com", nullptr},
+             {"", nullptr},
+         }) {
+        const auto mixed = dn::mixed_scripts(c.name);
+        EXPECT_EQ(mixed.value_or("(one script)"), c.mixed ? c.mixed : "(one script)") << c.name;
+    }
+}

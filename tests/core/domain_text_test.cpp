@@ -56,10 +56,10 @@ TEST(ExtractParts, SplitAtTheLastDot) {
 
 TEST(FormatPrice, TwoDecimalsNoGrouping) {
     EXPECT_EQ(domain_text::format_price(9.99), "$9.99");
-    EXPECT_EQ(domain_text::format_price(15000), "$15000.00");
+    EXPECT_EQ(domain_text::format_price(15000), "$15,000.00");
     EXPECT_EQ(domain_text::format_price(-5), "$-5.00");
     EXPECT_EQ(domain_text::format_price(0), "$0.00");
-    EXPECT_EQ(domain_text::format_price(1234567.891), "$1234567.89");
+    EXPECT_EQ(domain_text::format_price(1234567.891), "$1,234,567.89");
 }
 
 TEST(Truncate, CountsCharactersNotBytes) {

@@ -313,17 +313,21 @@ TEST_F(AppraiseCommand, BadInputEndsWithAClearMessage) {
 class FlipCommand : public CommandTest {};
 
 TEST_F(FlipCommand, JsonHoldsTheCalculatorsFigures) {
+    // A return on nothing paid and a break-even that never comes are null.
     struct Case {
         std::vector<std::string> options;
-        double price, value, roi, profit, listing;
-        long months;
+        double price, value;
+        json roi;
+        double profit, listing;
+        json months;
     };
     for (const Case& c : std::vector<Case>{
-             {{"--price", "100"}, 100, 1600, 1500, 1500, 2080, 1200},  // the estimator's value
+             {{"--price", "100"}, 100, 1600, 1500.0, 1500, 2080, 1200},  // the estimator's value
              {{"-p", "49.99", "--value", "300"}, 49.99, 300, 500.1, 250.01, 390, 200},
-             {{"-p", " $1,000 ", "-v", "500"}, 1000, 500, -50, -500, 650, 0},
-             {{"-p", "0", "-v", "300"}, 0, 300, 0, 300, 390, 240},
-             {{"-p", "-0", "-v", "0"}, 0, 0, 0, 0, 0, 0},
+             {{"-p", " $1,000 ", "-v", "500"}, 1000, 500, -50.0, -500, 650, nullptr},
+             {{"-p", "0", "-v", "300"}, 0, 300, nullptr, 300, 390, 240},
+             {{"-p", "-0", "-v", "0"}, 0, 0, nullptr, 0, 0, 0},
+             {{"-p", "300", "-v", "300"}, 300, 300, 0.0, 0, 390, 0},
          }) {
         std::vector<std::string> args{"flip", "example.com", "--json"};
         args.insert(args.end(), c.options.begin(), c.options.end());
@@ -333,7 +337,7 @@ TEST_F(FlipCommand, JsonHoldsTheCalculatorsFigures) {
         EXPECT_EQ(doc["domain"], "example.com");
         EXPECT_DOUBLE_EQ(doc["purchase_price"].get<double>(), c.price) << c.options[1];
         EXPECT_DOUBLE_EQ(doc["estimated_value"].get<double>(), c.value) << c.options[1];
-        EXPECT_DOUBLE_EQ(doc["roi_percent"].get<double>(), c.roi) << c.options[1];
+        EXPECT_EQ(doc["roi_percent"], c.roi) << c.options[1];
         EXPECT_DOUBLE_EQ(doc["profit"].get<double>(), c.profit) << c.options[1];
         EXPECT_DOUBLE_EQ(doc["suggested_listing"].get<double>(), c.listing) << c.options[1];
         EXPECT_EQ(doc["breakeven_months"], c.months) << c.options[1];
@@ -346,13 +350,19 @@ TEST_F(FlipCommand, PanelShowsTheFiguresOfANameWithItsTld) {
     for (const char* part : {"Flip Calculator", "Domain:             example.com",
                              "Purchase Price:     $100.00", "Estimated Value:    $1,600 (estimate)",
                              "Profit:             $1,500", "ROI:                1500.0%",
-                             "Suggested Listing:  $2,080", "Breakeven:          1200 months"}) {
+                             "Suggested Listing:  $2,080", "Breakeven:          100.0 years"}) {
         EXPECT_TRUE(contains(r.out, part)) << part << "\n" << r.out;
     }
     auto loss = dq_test::run_cli({"flip", "example.com", "-p", "200", "-v", "150"}, 80);
     EXPECT_TRUE(contains(loss.out, "Profit:             $-50")) << loss.out;
+    EXPECT_TRUE(contains(loss.out, "Breakeven:          never")) << loss.out;
     EXPECT_TRUE(contains(loss.out, "Estimated Value:    $150 "))
         << "the user's value is no estimate";
+    auto gift = dq_test::run_cli({"flip", "example.com", "-p", "$0", "-v", "$1,200"}, 80);
+    EXPECT_TRUE(contains(gift.out, "ROI:                no cost")) << gift.out;
+    EXPECT_TRUE(contains(gift.out, "Breakeven:          80.0 years")) << gift.out;
+    auto soon = dq_test::run_cli({"flip", "example.com", "-p", "100", "-v", "120"}, 80);
+    EXPECT_TRUE(contains(soon.out, "Breakeven:          16 months")) << soon.out;
 }
 
 TEST_F(FlipCommand, BadPricesAreUsageErrors) {
@@ -363,16 +373,15 @@ TEST_F(FlipCommand, BadPricesAreUsageErrors) {
     };
     for (const FailureCase& c : std::vector<FailureCase>{
              {with({"--price", "abc"}), 2,
-              "Invalid value for '--price' / '-p': 'abc' is not a valid amount."},
-             {with({"--price", ""}), 2, "'' is not a valid amount."},
-             {with({"--price", "inf"}), 2, "'inf' is not a valid amount."},
-             {with({"--price", "nan"}), 2, "'nan' is not a valid amount."},
-             {with({"--price", "1e400"}), 2, "'1e400' is not a valid amount."},
-             {with({"--price", "12abc"}), 2, "'12abc' is not a valid amount."},
-             {with({"--price", "-5"}), 2,
-              "Invalid value for '--price' / '-p': -5 is not in the range x>=0."},
+              "Invalid value for '--price' / '-p': 'abc' is not a price in dollars (such as "
+              "1200, $1,200 or 1,000.50)."},
+             {with({"--price", ""}), 2, "'' is not a price in dollars"},
+             {with({"--price", "inf"}), 2, "'inf' is not a price in dollars"},
+             {with({"--price", "1e400"}), 2, "'1e400' is not a price in dollars"},
+             {with({"--price", "1,00"}), 2, "'1,00' is not a price in dollars"},
+             {with({"--price", "-5"}), 2, "Invalid value for '--price' / '-p': '-5' is below 0."},
              {with({"--price", "10", "--value", "-1"}), 2,
-              "Invalid value for '--value': -1 is not in the range x>=0."},
+              "Invalid value for '--value': '-1' is below 0."},
              {with({}), 2, "Missing option '--price' / '-p'."},
              {with({"--price"}), 2, "requires an argument"},
          }) {

@@ -160,3 +160,41 @@ TEST_F(Completion, ZshOffersCommandsOptionsAndValues) {
         expect_offers(c, r, line);
     }
 }
+
+// A file name with a blank is offered whole, however the typed part is quoted.
+TEST_F(Completion, FileNamesWithBlanksStayWhole) {
+    auto file = script_file("bash");
+    TempDir files;
+    files.write("my names.txt", "example.com\n");
+    files.write("my other.csv", "example.com\n");
+    files.write("plain.txt", "example.com\n");
+    struct Typed {
+        std::string word;  // as COMP_WORDS holds it: quoting included
+        std::vector<std::string> offered;
+    };
+    for (const Typed& t : std::vector<Typed>{
+             {"my", {"my names.txt", "my other.csv"}},
+             {"my\\ n", {"my names.txt"}},
+             {"'my n", {"my names.txt"}},
+             {"\"my n", {"my names.txt"}},
+             {"pl", {"plain.txt"}},
+         }) {
+        // The word goes in through the environment, so that no shell reads it.
+        auto r = run_shell(fmt::format(
+            "cd {} && WORD={} bash --norc --noprofile -c 'source \"$0\"; "
+            "COMP_WORDS=(domainquorvel batch \"$WORD\"); COMP_CWORD=2; "
+            "_domainquorvel_complete; printf \"%s\\n\" \"${{COMPREPLY[@]}}\"' {}",
+            shell_quoted(files.path().string()), shell_quoted(t.word),
+            shell_quoted(file.string())));
+        ASSERT_EQ(r.status, 0) << r.out;
+        std::vector<std::string> offered = lines(r.out);
+        std::sort(offered.begin(), offered.end());
+        EXPECT_EQ(offered, t.offered) << t.word << "\n" << r.out;
+    }
+
+    // fish hands file names to its own completer, which keeps them whole.
+    auto fish = run_shell(fmt::format(
+        "cd {} && fish --no-config -c 'source $argv[1]; complete -C \"domainquorvel appraise my\\ n\"' {}",
+        shell_quoted(files.path().string()), shell_quoted(script_file("fish").string())));
+    EXPECT_EQ(lines(fish.out), std::vector<std::string>{"my names.txt"}) << fish.out;
+}

@@ -28,6 +28,7 @@
 #include "core/portfolio/watchlist.hpp"
 #include "fakes/fake_llm_server.hpp"
 #include "fakes/fake_rdap_server.hpp"
+#include "fakes/fake_web_server.hpp"
 #include "fakes/fake_whois_server.hpp"
 #include "support/test_support.hpp"
 
@@ -211,6 +212,12 @@ TEST_F(MenuTest, OpensWithBannerVersionAndMenuAndLeavesOnEnterOrEndOfInput) {
                              "  6. Compare Domains\n"
                              "  7. Hostinger Purchase Link\n"
                              "  8. Watchlist Management\n"
+                             "  9. Appraise a Domain List\n"
+                             "  10. Domain Report (PDF)\n"
+                             "  11. Flip Calculator\n"
+                             "  12. Brand Look-alike Monitor\n"
+                             "  13. Expired Domain Scanner\n"
+                             "  14. Generate Domain Names\n"
                              "  0. Exit\n\n"
                              "Select option (0): "))
             << r.out;
@@ -221,8 +228,8 @@ TEST_F(MenuTest, OpensWithBannerVersionAndMenuAndLeavesOnEnterOrEndOfInput) {
 }
 
 TEST_F(MenuTest, UnknownKeysAndLeavingTheWatchlistMenu) {
-    // 9 at the main menu, 8 into the sub-menu, 9 there, Enter back, 0 to leave.
-    auto r = run("9\n8\n9\n\n0\n");
+    // 99 at the main menu, 8 into the sub-menu, 9 there, Enter back, 0 to leave.
+    auto r = run("99\n8\n9\n\n0\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(contains(r.out, "Select option (0): Invalid option. Try again.\n\nMain Menu\n"))
         << r.out;
@@ -381,6 +388,49 @@ TEST_F(MenuTest, HistoryEstimateAndCompare) {
     }
 }
 
+TEST_F(MenuTest, FlipGenerateBrandAndAppraiseAskWhatTheirCommandsTake) {
+    // Flip: a price that is none is asked again; an empty value takes the estimate.
+    auto flip = run("11\nexample\n1,00\n$1,200\n\n0\n");
+    EXPECT_TRUE(contains(flip.out, "'1,00' is not a price in dollars")) << flip.out;
+    for (const char* part : {"Purchase Price:     $1,200.00", "Estimated Value:    $1,600 (estimate)",
+                             "Breakeven:          26.7 years"}) {
+        EXPECT_TRUE(contains(flip.out, part)) << part << "\n" << flip.out;
+    }
+    flip = run("11\nexample.com\n0\n300\n0\n");
+    EXPECT_TRUE(contains(flip.out, "ROI:                no cost")) << flip.out;
+
+    auto generate = run("14\ncloud,pay\nportmanteau\n.io\n0\n");
+    EXPECT_TRUE(contains(generate.out, "Generating portmanteau names for: cloud, pay")) << generate.out;
+    EXPECT_TRUE(contains(generate.out, ".io ")) << generate.out;
+    auto bad_tld = run("14\ncloud\n\nc m\n0\n");
+    EXPECT_TRUE(contains(bad_tld.out, "'c m' is not a TLD.\n\nMain Menu")) << bad_tld.out;
+
+    auto brand = run("12\nacme\n.com\n\n0\n");
+    EXPECT_TRUE(contains(brand.out, "Monitoring brand: acme")) << brand.out;
+    EXPECT_TRUE(contains(brand.out, "Found 44 variants")) << brand.out;
+    EXPECT_EQ(whois_.query_count(), 0u) << "no look-ups unless asked";
+
+    auto list = home_.write("my names.txt", "example.com\ncloud.ai\n");
+    auto appraise = run("9\n" + list.string() + "\n\ncsv\n0\n");
+    EXPECT_TRUE(contains(appraise.out, "Appraised 2 domains.")) << appraise.out;
+    EXPECT_TRUE(contains(appraise.out, "Exported 2 rows to")) << appraise.out;
+    auto stdin_list = run("9\n-\n0\n");
+    EXPECT_TRUE(contains(stdin_list.out, "Enter the path of a file.\n\nMain Menu")) << stdin_list.out;
+    EXPECT_EQ(stdin_list.status, 0);
+}
+
+TEST_F(MenuTest, ExpiredReadsTheListingWhileTheMenuWaits) {
+    dq_fakes::FakeWebServer web;
+    web.set_default({503, "busy"});
+    config::settings().EXPIRED_URL = web.url();
+    auto r = run("13\ncloud\n\n\n0\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(contains(r.out, "Scanning expired domains for: cloud")) << r.out;
+    const auto failed = r.out.find("Could not read the expired-name listing: HTTP 503");
+    EXPECT_NE(failed, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Main Menu", failed), std::string::npos) << "the menu comes back";
+}
+
 TEST_F(MenuTest, BuyShowsTheCardAndWhyAFailedLookupCountsAsTaken) {
     whois_.reply("example.com", REGISTERED);
     auto taken = run("7\nexample\n0\n");
@@ -466,7 +516,7 @@ TEST_F(MenuTest, WatchlistAddStatsSearchRemoveAndExport) {
     EXPECT_TRUE(contains(r.out, "Notes (): Added example.com to watchlist!\n")) << r.out;
     EXPECT_EQ(count_of(r.out, "Added example.com"), 1u) << r.out;
     EXPECT_TRUE(contains(r.out, "Notes (): example.com is already in the watchlist\n")) << r.out;
-    EXPECT_TRUE(contains(r.out, "\n  Total: 1\n  Avg Value: $1600.00\n  watching: 1\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\n  Total: 1\n  Avg Value: $1,600.00\n  watching: 1\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "Search query: No matches found.\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "Domain to remove: Not found: example.org\n")) << r.out;
     EXPECT_EQ(count_of(r.out, "seo, brand"), 2u) << r.out;  // search and view tables
@@ -489,7 +539,7 @@ TEST_F(MenuTest, WatchlistAddStatsSearchRemoveAndExport) {
 }
 
 TEST_F(MenuTest, MessagesCarryTheirStylesAndOutsideTextStaysPlain) {
-    auto r = run("8\n2\nexample\n7\n\n\n\n2\n[bold]x\n0\n9\n0\n", true);
+    auto r = run("8\n2\nexample\n7\n\n\n\n2\n[bold]x\n0\n99\n0\n", true);
     EXPECT_TRUE(contains(r.out, styled("[error]Priority must be between 1 and 5.[/error]")))
         << r.out;
     EXPECT_TRUE(contains(r.out, styled("[success]Added example.com to watchlist![/success]")))
@@ -534,7 +584,7 @@ TEST_F(MenuTest, CtrlCInsideAFlowCancelsItAndAtTheMainMenuEndsTheCommand) {
              {"8\n2\nexample\n" + std::string(CTRL_C), "inside a watchlist flow"},
          }) {
         // After the interruption the input is read on as before.
-        auto r = run(c.keys + "9\n0\n");
+        auto r = run(c.keys + "99\n0\n");
         EXPECT_EQ(r.status, 0) << c.where;
         EXPECT_TRUE(contains(r.out, ": \n\nCancelled.\n\nMain Menu\n")) << c.where << "\n" << r.out;
         EXPECT_TRUE(contains(r.out, "Invalid option. Try again.")) << c.where << "\n" << r.out;
@@ -543,7 +593,7 @@ TEST_F(MenuTest, CtrlCInsideAFlowCancelsItAndAtTheMainMenuEndsTheCommand) {
     EXPECT_EQ(whois_.query_count(), 0u);
     EXPECT_TRUE(stored_names().empty());
 
-    auto at_menu = run("9\n" + std::string(CTRL_C) + "0\n");
+    auto at_menu = run("99\n" + std::string(CTRL_C) + "0\n");
     EXPECT_EQ(at_menu.status, 1);
     EXPECT_TRUE(contains(at_menu.err, "Aborted!")) << at_menu.err;
     EXPECT_FALSE(contains(at_menu.out, "Goodbye") || contains(at_menu.out, "Cancelled"))

@@ -58,13 +58,13 @@ TEST_F(ValuationCommands, EstimateNormalisesTheNameAndDefaultsToCom) {
     };
     for (const auto& c : std::vector<Case>{
              {"example",
-              "example.com  |  Score: 63.8/100  |  Est. Value: $1600.00  |  "
+              "example.com  |  Score: 63.8/100  |  Est. Value: $1,600.00  |  "
               "Investment: ****** (6/10)"},
-             {"https://Example.IO/", "example.io  |  Score: 60.0/100  |  Est. Value: $1200.00"},
+             {"https://Example.IO/", "example.io  |  Score: 60.0/100  |  Est. Value: $1,200.00"},
              {"  WWW.Cloud.AI ",
-              "cloud.ai  |  Score: 90.2/100  |  Est. Value: $27000.00  |  "
+              "cloud.ai  |  Score: 90.2/100  |  Est. Value: $27,000.00  |  "
               "Investment: ********* (9/10)"},
-             {"café", "café.com  |  Score: 70.5/100  |  Est. Value: $4000.00"},
+             {"café", "café.com  |  Score: 70.5/100  |  Est. Value: $4,000.00"},
              {"my-domain123.net", "my-domain123.net  |  Score: 53.0/100  |  Est. Value: $300.00"},
          }) {
         const auto r = run({"estimate", c.argument});
@@ -81,10 +81,19 @@ TEST_F(ValuationCommands, CompareRanksTheNamesAsTyped) {
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(contains(r.out, "Domain Comparison"));
     EXPECT_EQ(row_of(r.out, "example.com"),
-              (std::vector<std::string>{"1", "example.com", "64", "$1600.00", "******", "75", "100",
+              (std::vector<std::string>{"1", "example.com", "64", "$1,600", "******", "75", "100",
                                         "20", "65", "60"}));
     EXPECT_EQ(row_of(r.out, "example.io")[0], "2");
     EXPECT_TRUE(r.out.ends_with("┘\n\n"));
+
+    // Separate names, as `check` takes them, or both forms at once: the same table.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"compare", "example.com", "example.io"},
+          std::vector<std::string>{"compare", "example.com,", "example.io"}}) {
+        const auto same = run(args);
+        EXPECT_EQ(same.status, 0) << same.err;
+        EXPECT_EQ(same.out, r.out);
+    }
 
     // Without a TLD a name stays without one (TLD score 15); repeats are listed twice.
     r = run({"compare", "example,HTTPS://Example.io/,example.io"});
@@ -100,8 +109,12 @@ TEST_F(ValuationCommands, CompareRanksTheNamesAsTyped) {
 }
 
 TEST_F(ValuationCommands, CompareNeedsTwoNames) {
-    for (const std::string arg : {"example.com", ",", " , ,", "example.com,"}) {
-        const auto r = run({"compare", arg});
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"example.com"}, {","}, {" , ,"}, {"example.com,"}, {"example.com", ","}}) {
+        std::vector<std::string> line{"compare"};
+        line.insert(line.end(), args.begin(), args.end());
+        const auto r = run(line);
+        const std::string arg = args.front();
         EXPECT_EQ(r.status, 1) << arg;
         EXPECT_TRUE(contains(r.out, "Please provide at least 2 domains to compare.")) << arg;
         EXPECT_FALSE(contains(r.out, "Domain Comparison"));

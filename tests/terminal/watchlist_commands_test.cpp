@@ -100,8 +100,8 @@ TEST_F(WatchlistCommandsTest, ListShowsTheTableInStoreOrderWithStarsAndWholeDoll
     ASSERT_NE(low, std::string::npos);
     EXPECT_LT(top, low);  // sorted by priority
     EXPECT_TRUE(contains(r.out, "*****"));
-    EXPECT_TRUE(contains(r.out, "$27000"));
-    EXPECT_TRUE(contains(r.out, "$2500"));
+    EXPECT_TRUE(contains(r.out, "$27,000"));
+    EXPECT_TRUE(contains(r.out, "$2,500"));
     EXPECT_TRUE(contains(r.out, "[red]x[/red]"));
     std::string added = store().get_domain("top.io")->text("added_at").substr(0, 10);
     EXPECT_TRUE(contains(r.out, "│ " + added + " ")) << r.out;
@@ -326,7 +326,7 @@ TEST(WatchlistTable, SharedTableShowsValueColumnAndTotalWithoutDate) {
     EXPECT_TRUE(contains(text, "Value"));
     EXPECT_FALSE(contains(text, "Added"));
     EXPECT_FALSE(contains(text, "2025-01-01"));
-    EXPECT_TRUE(contains(text, "$2500"));
+    EXPECT_TRUE(contains(text, "$2,500"));
     EXPECT_TRUE(contains(text, "$0"));
     EXPECT_TRUE(text.ends_with("Total: 2\n")) << text;
 
@@ -337,7 +337,7 @@ TEST(WatchlistTable, SharedTableShowsValueColumnAndTotalWithoutDate) {
     for (const auto& c : std::vector<Case>{{1, "*****"}, {3, "***"}, {5, "*"}, {6, ""}, {9, ""}}) {
         EXPECT_EQ(cli::priority_stars(c.priority), c.stars) << c.priority;
     }
-    EXPECT_EQ(cli::whole_dollars(2499.6), "$2500");
+    EXPECT_EQ(cli::whole_dollars(2499.6), "$2,500");
     EXPECT_EQ(cli::whole_dollars(2.5), "$2");  // exact ties go to the even digit
     EXPECT_EQ(cli::whole_dollars(0.0), "$0");
 }

@@ -105,7 +105,10 @@ TEST_F(WatchlistEditCommands, UpdateChangesOnlyTheGivenFieldsAndSaysWhat) {
          {"  notes: old note → [bold]as typed[/bold]"}},
         {{"--purchase-price", "1250.5", "--sale-price", "0"},
          {{"purchase_price", 1250.5}},
-         {"  purchase_price: $0.00 → $1250.50", "  sale_price: $0.00 (unchanged)"}},
+         {"  purchase_price: $0.00 → $1,250.50", "  sale_price: $0.00 (unchanged)"}},
+        {{"--purchase-price", "1,000.50", "--sale-price", "$1,200"},
+         {{"purchase_price", 1000.5}, {"sale_price", 1200.0}},
+         {"  purchase_price: $0.00 → $1,000.50", "  sale_price: $0.00 → $1,200.00"}},
         {{"-s", "sold", "-p", "5", "--sale-price", "99.99", "-n", ""},
          {{"status", "sold"}, {"priority", std::int64_t{5}}, {"sale_price", 99.99}, {"notes", ""}},
          {"  status: watching → sold", "  priority: 3 → 5", "  notes: old note → (none)",
@@ -145,15 +148,15 @@ TEST_F(WatchlistEditCommands, UpdateRefusesBadInputAndLeavesTheRowAlone) {
         int status;
         std::string message;  // in the output or the usage error
     };
-    const std::string price_problem = "is not a price (a number of dollars, 0 or more).";
+    const std::string price_problem = "is not a price in dollars (such as 1200, $1,200 or 1,000.50).";
     const std::vector<Case> cases = {
         {{"example.com"}, 2, "Nothing to change: give --status, --priority, --tags, --notes,"},
         {{"example.com", "--sale-price", "abc"}, 2, "Invalid value for '--sale-price': 'abc' " + price_problem},
         {{"example.com", "--purchase-price", "inf"}, 2, "'inf' " + price_problem},
         {{"example.com", "--purchase-price", "nan"}, 2, "'nan' " + price_problem},
-        {{"example.com", "--purchase-price", "-5"}, 2, "'-5' " + price_problem},
+        {{"example.com", "--purchase-price", "-5"}, 2, "'-5' is below 0."},
         {{"example.com", "--purchase-price", ""}, 2, "'' " + price_problem},
-        {{"example.com", "--purchase-price", "1,000"}, 2, "'1,000' " + price_problem},
+        {{"example.com", "--purchase-price", "1,00"}, 2, "'1,00' " + price_problem},
         {{"example.com", "--sale-price", "12abc", "-p", "1"}, 2, "'12abc' " + price_problem},
         {{"example.com", "-p", "0"}, 2, "0 is not in the range 1<=x<=5."},
         {{"example.com", "-p", "high"}, 2, "'high' is not a valid integer."},
@@ -246,6 +249,34 @@ TEST_F(WatchlistEditCommands, RefreshStoresWhatTheLookupFindsForOneNameOrAll) {
     EXPECT_EQ(doc[1]["domain"], "free.com");
     EXPECT_EQ(doc[1]["status"], "available");
     EXPECT_FALSE(doc[0].contains("raw_whois"));
+}
+
+TEST_F(WatchlistEditCommands, ANameRemovedDuringTheRefreshIsNotCountedAsRefreshed) {
+    store().add_domain("kept.com");
+    store().add_domain("gone.com");
+    // Another program removes gone.com while its lookup is under way.
+    whois_.on_query([this](const std::string& line, size_t) {
+        if (line.ends_with("gone.com")) store().remove_domain("gone.com");
+    });
+    auto r = run({"refresh", "--all", "--json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const json doc = json::parse(r.out);
+    ASSERT_EQ(doc.size(), 2u);
+    EXPECT_EQ(doc[0]["domain"], "kept.com");
+    EXPECT_EQ(doc[0]["refreshed"], true);
+    EXPECT_EQ(doc[1]["domain"], "gone.com");
+    EXPECT_EQ(doc[1]["refreshed"], false);
+    EXPECT_TRUE(contains(r.err, "gone.com was removed from the watchlist during the refresh; its "
+                                "result was not stored."))
+        << r.err;
+    EXPECT_FALSE(store().get_domain("gone.com"));
+    EXPECT_EQ(row("kept.com").text("availability"), "available");
+
+    store().add_domain("gone.com");
+    r = run({"refresh", "gone.com"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "gone.com was removed from the watchlist during the refresh"))
+        << r.out;
 }
 
 TEST_F(WatchlistEditCommands, RefreshAllKeepsToTheWhoisRateLimit) {

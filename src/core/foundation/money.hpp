@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace domain_quorvel::money {
 
@@ -33,5 +34,13 @@ std::string format_dollars(double amount, int decimals, bool grouped);
 
 // Whole dollars with thousands separators: 12500.0 gives "$12,500".
 std::string format_whole_dollars(double amount);
+
+// An amount of US dollars as a user types it, the one reader of every price
+// entry: blanks around it, one "$" in front (blanks may follow it) and a leading
+// "+" are allowed, and commas group the whole dollars by threes ("$1,200",
+// "1,000.50", "+5", ".5"). Either the amount (finite, 0 or more, never -0) or
+// why the text is refused, worded to follow "is": "not a price in dollars (…)",
+// "below 0", "too large". "1,00" (a decimal comma?) and "1e3" are refused.
+std::variant<double, std::string> parse_amount(std::string_view typed);
 
 }  // namespace domain_quorvel::money

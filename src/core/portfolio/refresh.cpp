@@ -64,10 +64,11 @@ DomainInfo WatchlistRefresher::check_domain_info(const std::string& domain) {
     return info;
 }
 
-bool WatchlistRefresher::refresh_domain(const std::string& domain) {
+WatchlistRefresher::Outcome WatchlistRefresher::refresh(const std::string& domain) {
     DomainInfo info;
     std::filesystem::path db_path;
     bool answered = false;
+    bool stored = false;
     try {
         info = check_domain_info(domain);
         // A lookup that could not tell (no server answered) knows nothing of the
@@ -81,15 +82,19 @@ bool WatchlistRefresher::refresh_domain(const std::string& domain) {
             fields.emplace_back("domain_age", info.domain_age);
             fields.emplace_back("expiry_date", info.expiry_date);
         }
-        store.update_domain(domain, fields);
+        stored = store.update_domain(domain, fields);
         store.log_check(domain, info.availability, "watchlist_refresh", 0.0);
         db_path = store.db_path();
         store.close();
     } catch (const std::exception& e) {
         watchlist_logger().warning("Failed to refresh {}: {}", domain, e.what());
-        return false;
+        return Outcome::failed;
     }
-    if (!answered) return true;
+    if (!stored) {
+        watchlist_logger().debug("Not refreshed {}: no longer in the watchlist", domain);
+        return Outcome::not_stored;
+    }
+    if (!answered) return Outcome::refreshed;
     try {
         WhoisTracker tracker(db_path, clock_);
         tracker.record_snapshot(domain, {{"expiry_date", info.expiry_date}});
@@ -97,7 +102,7 @@ bool WatchlistRefresher::refresh_domain(const std::string& domain) {
     } catch (const std::exception& e) {
         watchlist_logger().debug("WHOIS snapshot failed for {}: {}", domain, e.what());
     }
-    return true;
+    return Outcome::refreshed;
 }
 
 std::vector<std::string> WatchlistRefresher::check_drop_alerts() {

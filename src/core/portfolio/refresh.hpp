@@ -39,8 +39,13 @@ public:
     DomainInfo check_domain_info(const std::string& domain);
     // Checks the name, writes the outcome into its row, logs the check and
     // records a WHOIS snapshot of the expiry date (a failed snapshot is only
-    // logged). False when the check or the write failed.
-    bool refresh_domain(const std::string& domain);
+    // logged). `refreshed` when the row now holds the outcome; `not_stored`
+    // when the name has no row (removed while it was looked up): the check is
+    // logged, nothing else is kept; `failed` when the check or the write failed.
+    enum class Outcome { refreshed, not_stored, failed };
+    Outcome refresh(const std::string& domain);
+    // True when refresh() stored the outcome.
+    bool refresh_domain(const std::string& domain) { return refresh(domain) == Outcome::refreshed; }
     // Watched names last seen registered that are now free, in watchlist
     // order; each is stored as available. Never throws.
     std::vector<std::string> check_drop_alerts();

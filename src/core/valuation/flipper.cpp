@@ -3,6 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include <fmt/format.h>
+
+#include "core/foundation/money.hpp"
+
 namespace domain_quorvel::valuation {
 
 FlipAnalysis FlipCalculator::calculate_roi(std::string_view domain, double purchase_price,
@@ -23,6 +27,25 @@ FlipAnalysis FlipCalculator::calculate_roi(std::string_view domain, double purch
     }
     return FlipAnalysis{purchase_price, value, round_half_even(roi, 1), round_half_even(profit, 2),
                         listing,        months};
+}
+
+bool has_cost(const FlipAnalysis& flip) { return flip.purchase_price > 0; }
+
+std::string roi_text(const FlipAnalysis& flip) {
+    if (!has_cost(flip)) return "no cost";
+    return money::format_number(flip.roi_percent, 1, false) + "%";
+}
+
+bool breaks_even(const FlipAnalysis& flip) { return !(flip.profit < 0); }
+
+std::string breakeven_text(const FlipAnalysis& flip) {
+    constexpr std::int64_t MONTHS_SHOWN = 24;
+    constexpr std::int64_t MOST_YEARS = 1000;
+    if (!breaks_even(flip)) return "never";
+    const std::int64_t months = flip.breakeven_months;
+    if (months <= MONTHS_SHOWN) return fmt::format("{} month{}", months, months == 1 ? "" : "s");
+    if (months > MOST_YEARS * 12) return "over 1,000 years";
+    return money::format_number(static_cast<double>(months) / 12, 1, true) + " years";
 }
 
 }  // namespace domain_quorvel::valuation

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/valuation/estimator.hpp"
@@ -18,6 +19,18 @@ struct FlipAnalysis {
     double suggested_listing;       // asking price for a resale listing, to cents
     std::int64_t breakeven_months;  // months of holding cost the profit covers
 };
+
+// How the figures read to a user, in the terminal and the window alike.
+//
+// The return: "no cost" for a name bought for nothing (a return on 0 dollars has
+// no meaning), else `roi_percent` with one decimal and "%" ("1150.0%").
+bool has_cost(const FlipAnalysis& flip);
+std::string roi_text(const FlipAnalysis& flip);
+// The break-even time: "never" when the value does not cover the price; whole
+// months up to 24 ("1 month", "18 months"); beyond that years with one decimal
+// ("76.7 years"), and "over 1,000 years" past a thousand.
+bool breaks_even(const FlipAnalysis& flip);
+std::string breakeven_text(const FlipAnalysis& flip);
 
 class FlipCalculator {
 public:

@@ -37,6 +37,7 @@
 #include "gui/widgets/bulk_dialog.hpp"
 #include "gui/widgets/colours.hpp"
 #include "gui/widgets/flip_panel.hpp"
+#include "core/foundation/money.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -340,7 +341,7 @@ QString stats_line(const portfolio::WatchlistStats& stats) {
     for (const auto& [status, count] : stats.by_status)
         parts << QStringLiteral("%1: %2").arg(QString::fromStdString(status)).arg(count);
     if (stats.avg_estimated_value > 0)
-        parts << QStringLiteral("Avg Value: $%1").arg(static_cast<long long>(std::llround(stats.avg_estimated_value)));
+        parts << QStringLiteral("Avg Value: ") + QString::fromStdString(money::format_whole_dollars(stats.avg_estimated_value));
     return parts.join(QStringLiteral("  |  "));
 }
 

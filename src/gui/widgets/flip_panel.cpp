@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <charconv>
 #include <cmath>
 #include <string>
+#include <variant>
 
 #include "core/foundation/money.hpp"
 #include "core/valuation/flipper.hpp"
@@ -34,22 +34,9 @@ void make_selectable(QLabel* label) {
 }  // namespace
 
 std::optional<double> parse_price(const QString& typed) {
-    QString cleaned = typed.trimmed();
-    cleaned.remove(QLatin1Char('$'));
-    cleaned.remove(QLatin1Char(','));
-    std::string number = cleaned.trimmed().toStdString();
-    // A leading "+" is allowed once, and no sign may follow it.
-    if (!number.empty() && number.front() == '+') {
-        number.erase(0, 1);
-        if (!number.empty() && (number.front() == '+' || number.front() == '-'))
-            return std::nullopt;
-    }
-    double value = 0.0;
-    const char* end = number.data() + number.size();
-    const auto [stop, error] =
-        std::from_chars(number.data(), end, value, std::chars_format::general);
-    if (error != std::errc() || stop != end || !std::isfinite(value)) return std::nullopt;
-    return value;
+    const auto read = money::parse_amount(typed.toStdString());
+    if (const double* amount = std::get_if<double>(&read)) return *amount;
+    return std::nullopt;
 }
 
 std::string_view roi_colour(double roi_percent) {
@@ -131,16 +118,17 @@ void FlipCalculatorPanel::calculate() {
 
     const valuation::FlipAnalysis flip =
         valuation::FlipCalculator().calculate_roi(domain_.toStdString(), *price, estimated_value_);
-    const std::string_view roi = roi_colour(flip.roi_percent);
+    // Nothing paid: the colour of the profit, as an unbounded return would have.
+    const std::string_view roi = roi_colour(valuation::has_cost(flip) ? flip.roi_percent
+                                            : flip.profit > 0        ? INFINITY
+                                                                     : 0.0);
     add_row("flip.estimated_value", qs(money::format_whole_dollars(flip.estimated_value)),
             theme::TEXT_PRIMARY);
     add_row("flip.profit", qs(money::format_whole_dollars(flip.profit)), roi);
-    add_row("flip.roi", qs(money::format_number(flip.roi_percent, 1, false)) + QLatin1Char('%'),
-            roi);
+    add_row("flip.roi", qs(valuation::roi_text(flip)), roi);
     add_row("flip.suggested_listing", qs(money::format_whole_dollars(flip.suggested_listing)),
             theme::TEXT_PRIMARY);
-    add_row("flip.breakeven", QString::number(flip.breakeven_months) + QStringLiteral(" months"),
-            theme::TEXT_SECONDARY);
+    add_row("flip.breakeven", qs(valuation::breakeven_text(flip)), theme::TEXT_SECONDARY);
 }
 
 void FlipCalculatorPanel::add_row(std::string_view key, const QString& value,

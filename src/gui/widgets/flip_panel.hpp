@@ -20,9 +20,9 @@ class QGridLayout;
 
 namespace domain_quorvel::gui {
 
-// The purchase price as typed: trimmed, every "$" and "," removed, read as a
-// decimal number ("$1,250.50" is 1250.5). Nothing for an empty text or one that
-// is not a finite number; zero and negative prices are read.
+// The purchase price as typed, read as every price entry reads it
+// (money::parse_amount: "$1,250.50" is 1250.5). Nothing for a text that is no
+// price, a negative one included.
 std::optional<double> parse_price(const QString& typed);
 
 // The colour of a return in percent: SUCCESS from 200, WARNING from 50, else DANGER.

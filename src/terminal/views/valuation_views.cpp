@@ -73,7 +73,7 @@ void print_comparison_table(const std::vector<DomainScore>& scores, console::Con
     table.add_column({.header = "#", .style = "muted", .width = 4});
     table.add_column({.header = "Domain", .style = "bold"});
     table.add_column({.header = "Score", .justify = Justify::Center});
-    table.add_column({.header = "Value", .justify = Justify::Right});
+    table.add_column({.header = "Value", .justify = Justify::Right, .no_wrap = true});
     table.add_column({.header = "Inv.", .justify = Justify::Center});
     for (const char* name : {"Len", "TLD", "KW", "Pron.", "Brand"}) {
         table.add_column({.header = name, .justify = Justify::Center});
@@ -83,7 +83,7 @@ void print_comparison_table(const std::vector<DomainScore>& scores, console::Con
         const auto c = score_color(s.total_score);
         table.add_row({std::to_string(++position), console::escape(s.domain),
                        fmt::format("[{}]{}[/{}]", c, format_fixed(s.total_score, 0), c),
-                       domain_text::format_price(s.estimated_value_usd), stars(s.investment_rating),
+                       money::format_whole_dollars(s.estimated_value_usd), stars(s.investment_rating),
                        format_fixed(s.length_score, 0), format_fixed(s.tld_score, 0),
                        format_fixed(s.keyword_score, 0), format_fixed(s.pronounceability_score, 0),
                        format_fixed(s.brandability_score, 0)});
@@ -190,7 +190,9 @@ void print_appraisal_table(const std::vector<AppraisalResult>& results, std::siz
 
 void print_flip_analysis(std::string_view domain, const FlipAnalysis& flip, bool estimated,
                          console::Console& out) {
-    const std::string_view c = roi_color(flip.roi_percent);
+    // Nothing paid: the colour of the profit, as an unbounded return would have.
+    const double roi = has_cost(flip) ? flip.roi_percent : flip.profit > 0 ? INFINITY : 0.0;
+    const std::string_view c = roi_color(roi);
     console::Table grid;
     grid.box = false;
     grid.show_header = false;
@@ -202,9 +204,9 @@ void print_flip_analysis(std::string_view domain, const FlipAnalysis& flip, bool
                                           (estimated ? " [muted](estimate)[/muted]" : "")});
     grid.add_row(
         {"Profit:", fmt::format("[{}]{}[/{}]", c, money::format_whole_dollars(flip.profit), c)});
-    grid.add_row({"ROI:", fmt::format("[{}]{}%[/{}]", c, format_fixed(flip.roi_percent, 1), c)});
+    grid.add_row({"ROI:", fmt::format("[{}]{}[/{}]", c, roi_text(flip), c)});
     grid.add_row({"Suggested Listing:", money::format_whole_dollars(flip.suggested_listing)});
-    grid.add_row({"Breakeven:", fmt::format("{} months", flip.breakeven_months)});
+    grid.add_row({"Breakeven:", breakeven_text(flip)});
     console::Panel panel(std::make_shared<console::Table>(std::move(grid)));
     panel.title = "[heading]Flip Calculator[/heading]";
     panel.border_style = std::string(c);

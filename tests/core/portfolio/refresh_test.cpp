@@ -91,10 +91,17 @@ TEST_F(RefreshTest, RefreshWritesTheOutcomeLogsItAndRecordsASnapshot) {
     EXPECT_EQ(history[0].expiry_date, "2026-01-15");
     EXPECT_EQ(history[0].registrar, "");
 
-    // A name that is not stored: the check is still logged.
-    EXPECT_TRUE(refresher.refresh_domain("other.com"));
+    // A name that is not stored (removed while it was looked up): not refreshed,
+    // the check is still logged, and no snapshot is kept for it.
+    wm->add_domain("other.com");
+    lookup_ = [&wm](const std::string& d) {
+        wm->remove_domain(d);
+        return dq_test::check_result(d, DomainStatus::REGISTERED, "2024-01-15", "2026-01-15");
+    };
+    EXPECT_EQ(refresher.refresh("other.com"), pf::WatchlistRefresher::Outcome::not_stored);
     EXPECT_FALSE(wm->get_domain("other.com"));
     EXPECT_EQ(raw().query("SELECT * FROM check_history").size(), 2u);
+    EXPECT_TRUE(tracker.get_history("other.com").empty());
 
     // A lookup that could not tell: the failed check is noted, the known age and
     // expiry stay, and no snapshot records an expiry date that was not seen.

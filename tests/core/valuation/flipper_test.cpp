@@ -52,3 +52,30 @@ TEST(FlipCalculator, HugeProfitsDoNotOverflowTheMonthCount) {
     EXPECT_EQ(FlipCalculator{}.calculate_roi("x.com", 1, INFINITY).breakeven_months, MAX);
     EXPECT_EQ(FlipCalculator{}.calculate_roi("x.com", 1, NAN).breakeven_months, 0);
 }
+
+TEST(FlipCalculator, FiguresReadAsWordsWhereNumbersWouldMislead) {
+    struct Case {
+        double purchase, value;
+        const char* roi;
+        const char* breakeven;
+    };
+    for (const auto& c : std::vector<Case>{
+             {100, 1250.0, "1150.0%", "76.7 years"},  // 920 months
+             {0, 300.0, "no cost", "20.0 years"},      // nothing paid: no return to speak of
+             {0, 0.0, "no cost", "0 months"},
+             {10, 11.25, "12.5%", "1 month"},
+             {10, 40.0, "300.0%", "24 months"},
+             {10, 41.25, "312.5%", "2.1 years"},  // 25 months
+             {300, 300.0, "0.0%", "0 months"},    // the value just covers the price
+             {300, 299.99, "0.0%", "never"},
+             {200, 100.0, "-50.0%", "never"},
+             {1, 15001.0, "1500000.0%", "1,000.0 years"},
+             {1, 15002.5, "1500150.0%", "over 1,000 years"},
+             {1, 1e300, nullptr, "over 1,000 years"},
+         }) {
+        SCOPED_TRACE(testing::Message() << c.purchase << " / " << c.value);
+        const FlipAnalysis a = FlipCalculator{}.calculate_roi("example.com", c.purchase, c.value);
+        if (c.roi) EXPECT_EQ(domain_quorvel::valuation::roi_text(a), c.roi);
+        EXPECT_EQ(domain_quorvel::valuation::breakeven_text(a), c.breakeven);
+    }
+}

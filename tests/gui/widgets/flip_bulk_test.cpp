@@ -63,7 +63,8 @@ TEST(FlipPanel, ReadsPricesAsPlainDecimalNumbers) {
     };
     const Case cases[] = {
         {" $1,250.50 ", 1250.5}, {"$ 100", 100.0},      {"0", 0.0},
-        {"-20", -20.0},          {"+5", 5.0},           {"", std::nullopt},
+        {"-20", std::nullopt},   {"+5", 5.0},           {"", std::nullopt},
+        {"1,00", std::nullopt},  {"1e3", std::nullopt}, {"1,000.50", 1000.5},
         {"$", std::nullopt},     {"abc", std::nullopt}, {"12abc", std::nullopt},
         {"inf", std::nullopt},   {"nan", std::nullopt}, {"+-5", std::nullopt},
         {"1 000", std::nullopt},
@@ -85,10 +86,11 @@ TEST(FlipPanel, ShowsTheFiguresInTheColourOfTheReturn) {
         const char* breakeven;
     };
     const Case cases[] = {
-        {"$1,250", 2500.0, "$2,500", "$1,250", "100.0%", theme::WARNING, "$3,250", "1000 months"},
-        {"100", 1600.0, "$1,600", "$1,500", "1500.0%", theme::SUCCESS, "$2,080", "1200 months"},
-        {"0", 300.0, "$300", "$300", "0.0%", theme::DANGER, "$390", "240 months"},
-        {"200", 150.0, "$150", "$-50", "-25.0%", theme::DANGER, "$195", "0 months"},
+        {"$1,250", 2500.0, "$2,500", "$1,250", "100.0%", theme::WARNING, "$3,250", "83.3 years"},
+        {"100", 1600.0, "$1,600", "$1,500", "1500.0%", theme::SUCCESS, "$2,080", "100.0 years"},
+        {"0", 300.0, "$300", "$300", "no cost", theme::SUCCESS, "$390", "20.0 years"},
+        {"100", 120.0, "$120", "$20", "20.0%", theme::DANGER, "$156", "16 months"},
+        {"200", 150.0, "$150", "$-50", "-25.0%", theme::DANGER, "$195", "never"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.price);

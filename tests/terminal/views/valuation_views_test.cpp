@@ -17,7 +17,7 @@ TEST(EstimatorReport, PrintsPanelAndSubScoreTable) {
     EXPECT_EQ(text.substr(0, 1), "\n");
     for (const std::string needle :
          {"Domain Valuation",
-          "example.com  |  Score: 63.8/100  |  Est. Value: $1600.00  |  Investment: ****** (6/10)",
+          "example.com  |  Score: 63.8/100  |  Est. Value: $1,600.00  |  Investment: ****** (6/10)",
           "Metric",
           "Score",
           "Bar",
@@ -115,10 +115,10 @@ TEST(EstimatorReport, ComparisonTableRanksWithWholeNumbers) {
         return out;
     };
     EXPECT_EQ(cells(row(first)),
-              (std::vector<std::string>{"1", "cloud.ai", "90", "$27000.00", "*********", "90", "90",
+              (std::vector<std::string>{"1", "cloud.ai", "90", "$27,000", "*********", "90", "90",
                                         "100", "75", "90"}));
     EXPECT_EQ(cells(row(second)),
-              (std::vector<std::string>{"2", "example.com", "64", "$1600.00", "******", "75", "100",
+              (std::vector<std::string>{"2", "example.com", "64", "$1,600", "******", "75", "100",
                                         "20", "65", "60"}));
     EXPECT_EQ(cells(row(third))[2], "62");
 }
