@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -250,8 +251,14 @@ Connection::Connection(const std::filesystem::path& path, const ConnectionOption
 
     if (options.read_only) {
         // A file in write-ahead mode needs its shared-memory side file even to be
-        // read; where that cannot be made, the file is read as it stands.
-        for (std::string_view query : {"mode=ro", "mode=ro&immutable=1"}) {
+        // read. Without one nobody has the file open to write: it is read as it
+        // stands, which makes no side files a writer could not use later. With
+        // one, a writer may be at work: read through it, as it stands if that fails.
+        std::error_code ec;
+        const bool shared = std::filesystem::exists(path.string() + "-shm", ec);
+        std::vector<std::string_view> queries{"mode=ro&immutable=1"};
+        if (shared) queries.insert(queries.begin(), "mode=ro");
+        for (std::string_view query : queries) {
             int rc = sqlite3_open_v2(file_uri(path, query).c_str(), &db_,
                                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                                      nullptr);
@@ -262,7 +269,7 @@ Connection::Connection(const std::filesystem::path& path, const ConnectionOption
                                   nullptr);
                 if (rc == SQLITE_OK) return;
             }
-            if (query != "mode=ro") throw opening_error(rc);
+            if (query == queries.back()) throw opening_error(rc);
             sqlite3_close_v2(db_);
             db_ = nullptr;
         }
