@@ -5,6 +5,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "terminal/command_bodies.hpp"
@@ -12,6 +13,7 @@
 #include "terminal/menu.hpp"
 #include "core/foundation/config.hpp"
 #include "core/foundation/log.hpp"
+#include "core/portfolio/database.hpp"
 #include "terminal/terminal_output.hpp"
 #include "terminal/window_launch.hpp"
 #include "core/foundation/platform/platform.hpp"
@@ -273,12 +275,24 @@ int run(const std::vector<std::string>& args, Consoles io) {
         return 0;
     }
     try {
-        config::ensure_dirs();
+        // In a read-only data folder the commands that only read still work; one
+        // that would write says why it cannot.
+        std::error_code made;
+        try {
+            config::ensure_dirs();
+        } catch (const std::filesystem::filesystem_error& e) {
+            made = e.code();
+        }
         log::setup_logging(root.flags["--verbose"]);
+        if (made) root_logger().debug("The data folders cannot be made: {}", made.message());
         Binding* leaf = selected(root);
         if (leaf == &root) return open_window(io);  // a bare run opens the window
         Invocation inv = invocation_of(*leaf);
         return leaf->cmd->handler(inv, io);
+    } catch (const portfolio::ReadOnlyStoreError& e) {
+        // A state of the user's system, not a fault: said as a message.
+        io.err.print(console::markup("[error]{}[/error]", e.what()));
+        return 1;
     } catch (const std::exception& e) {
         root_logger().error("Unhandled error: {}", e.what());
         print_trace(io.err, e);

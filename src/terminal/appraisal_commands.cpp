@@ -113,19 +113,17 @@ std::size_t export_results(const std::vector<AppraisalResult>& results, const fs
 }
 
 // The ranked rows as one document, written a row at a time so that a list of a
-// million names never becomes one tree in memory.
+// million names never becomes one tree in memory. Its keys come in alphabetical
+// order, as in every other document: export_path, results, shown, total.
 void print_appraisal_document(console::Console& out, const std::vector<AppraisalResult>& results,
                               std::size_t shown, const std::optional<fs::path>& export_path) {
     const std::size_t rows = shown == 0 ? results.size() : std::min(shown, results.size());
-    nlohmann::json head = {
-        {"total", results.size()},
-        {"shown", rows},
-        {"export_path",
-         export_path ? nlohmann::json(platform::path_text(*export_path)) : nlohmann::json(nullptr)},
-    };
-    std::string text = head.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
-    text.resize(text.size() - 2);  // the line break and closing brace; the rows follow
-    text += rows == 0 ? ",\n  \"results\": []\n}\n" : ",\n  \"results\": [\n";
+    const nlohmann::json path =
+        export_path ? nlohmann::json(platform::path_text(*export_path)) : nlohmann::json(nullptr);
+    std::string text = "{\n  \"export_path\": " +
+                       path.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+                       ",\n  \"results\": [";
+    if (rows > 0) text += "\n";
     for (std::size_t i = 0; i < rows; ++i) {
         const std::string row = json_output::appraisal_result(results[i], i + 1)
                                     .dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -134,13 +132,14 @@ void print_appraisal_document(console::Console& out, const std::vector<Appraisal
             text += c;
             if (c == '\n') text += "    ";
         }
-        text += i + 1 < rows ? ",\n" : "\n  ]\n}\n";
-        if (text.size() >= (1u << 20) || i + 1 == rows) {
+        text += i + 1 < rows ? ",\n" : "\n  ";
+        if (text.size() >= (1u << 20)) {
             out.write(text);
             text.clear();
         }
     }
-    if (!text.empty()) out.write(text);
+    text += fmt::format("],\n  \"shown\": {},\n  \"total\": {}\n}}\n", rows, results.size());
+    out.write(text);
 }
 
 }  // namespace

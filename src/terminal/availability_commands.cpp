@@ -43,6 +43,14 @@ void add_result_columns(console::Table& table, bool with_time = true) {
 }
 
 std::vector<std::string> result_cells(const DomainCheckResult& r, bool with_time = true) {
+    if (r.status == DomainStatus::ERROR && !r.source.empty()) {
+        // No verdict: why stands where the registrar would.
+        std::vector<std::string> cells{markup("{}", r.domain), status_cell(r.status),
+                                       markup("[error]{}[/error]", r.error_message),
+                                       markup("{}", r.source)};
+        if (with_time) cells.push_back(time_cell(r.check_time_ms));
+        return cells;
+    }
     if (r.source.empty()) {
         // Never looked up (not a domain name): the reason stands where the registrar would.
         std::vector<std::string> cells{markup("{}", domain_name::printable(r.domain)),
@@ -121,22 +129,39 @@ std::vector<DomainCheckResult> answered_only(const std::vector<DomainCheckResult
     return answered;
 }
 
-// "Results: {available} available, {other} taken/other" over the answered names.
+// True when a lookup gave a verdict: the name is available or taken.
+bool decided(const DomainCheckResult& r) {
+    return r.checked &&
+           (r.status == DomainStatus::AVAILABLE || r.status == DomainStatus::REGISTERED);
+}
+
+// The exit status of a finished lookup run: 1 when any name was left without a
+// verdict (refused, failed or not looked up), else 0.
+int status_of(const std::vector<DomainCheckResult>& results) {
+    return std::all_of(results.begin(), results.end(), decided) ? 0 : 1;
+}
+
+// "Results: {available} available, {taken} taken[, {failed} could not be checked]"
+// over the answered names.
 void print_summary(const std::vector<DomainCheckResult>& results, console::Console& out) {
     const auto answered = answered_only(results);
-    const auto available = std::count_if(answered.begin(), answered.end(), [](const auto& r) {
-        return r.status == DomainStatus::AVAILABLE;
-    });
-    out.print(fmt::format("[info]Results:[/info] {} available, {} taken/other", available,
-                          std::ssize(answered) - available));
+    const auto count = [&](DomainStatus status) {
+        return std::count_if(answered.begin(), answered.end(),
+                             [status](const auto& r) { return r.status == status; });
+    };
+    const auto available = count(DomainStatus::AVAILABLE);
+    const auto taken = count(DomainStatus::REGISTERED);
+    const auto failed = std::ssize(answered) - available - taken;
+    std::string line =
+        fmt::format("[info]Results:[/info] {} available, {} taken", available, taken);
+    if (failed > 0) line += fmt::format(", [error]{} could not be checked[/error]", failed);
+    out.print(line);
     out.print();
 }
 
 // After Ctrl-C stopped a batch: how many names were not looked up.
 void warn_interrupted(const std::vector<DomainCheckResult>& results, console::Console& out) {
-    const auto skipped = std::ssize(results) - std::ssize(answered_only(results));
-    out.print(fmt::format("[warning]Interrupted: {} not checked.[/warning]",
-                          console::count_noun(static_cast<std::int64_t>(skipped), "domain")));
+    warn_not_checked(std::ssize(results) - std::ssize(answered_only(results)), out);
     out.print();
 }
 
@@ -161,9 +186,8 @@ int check_several(const std::vector<std::string>& names, const std::string& head
         out.print();
         print_summary(run.results, out);
     }
-    if (!run.interrupted) return 0;
-    warn_interrupted(run.results, out);
-    return 1;
+    if (run.interrupted) warn_interrupted(run.results, out);
+    return status_of(run.results);
 }
 
 // The names of `batch -`, read as a list file is.
@@ -175,6 +199,11 @@ std::vector<std::string> standard_input_names(console::Console& console) {
 }
 
 }  // namespace
+
+void warn_not_checked(std::int64_t skipped, console::Console& out) {
+    out.print(fmt::format("[warning]Interrupted: {} not checked.[/warning]",
+                          console::count_noun(skipped, "domain")));
+}
 
 std::string status_cell(DomainStatus status) {
     auto text = checker::to_string(status);
@@ -325,9 +354,9 @@ int check(const Invocation& inv, Consoles& io) {
         if (!valid_variant_base(domain, out)) return 1;
         warn_mixed_scripts(domain, io.err);
         if (json) {
-            json_output::print_document(
-                io.out, json_output::check_results(checker.check_with_variants(domain)));
-            return 0;
+            const auto results = checker.check_with_variants(domain);
+            json_output::print_document(io.out, json_output::check_results(results));
+            return status_of(results);
         }
         out.print();
         out.print(markup("[info]Checking variants for:[/info] [bold]{}[/bold]", domain));
@@ -338,7 +367,7 @@ int check(const Invocation& inv, Consoles& io) {
             results = checker.check_with_variants(domain);
         }
         out.print(results_table(results, true));
-        return 0;
+        return status_of(results);
     }
 
     const bool defaulted = default_to_com(domain);
@@ -348,8 +377,9 @@ int check(const Invocation& inv, Consoles& io) {
     }
     warn_mixed_scripts(domain, io.err);
     if (json) {
-        json_output::print_document(io.out, json_output::check_result(checker.check_single(domain)));
-        return 0;
+        const DomainCheckResult r = checker.check_single(domain);
+        json_output::print_document(io.out, json_output::check_result(r));
+        return status_of({r});
     }
     if (defaulted) out.print(markup("[muted]No TLD specified, defaulting to: {}[/muted]", domain));
     out.print();
@@ -382,7 +412,7 @@ int check(const Invocation& inv, Consoles& io) {
     }
     out.print(markup("  [muted]Source: {} | {}[/muted]", r.source, time_cell(r.check_time_ms)));
     out.print();
-    return 0;
+    return status_of({r});
 }
 
 int batch(const Invocation& inv, Consoles& io) {
@@ -433,12 +463,13 @@ int batch(const Invocation& inv, Consoles& io) {
         const Lookups run = look_up(names, checker, nullptr, [&](const DomainCheckResult& r) {
             json_output::print_line(io.out, json_output::check_result(r));
         });
-        if (!run.interrupted) return 0;
-        for (const auto& r : run.results) {
-            if (!r.checked) json_output::print_line(io.out, json_output::check_result(r));
+        if (run.interrupted) {
+            for (const auto& r : run.results) {
+                if (!r.checked) json_output::print_line(io.out, json_output::check_result(r));
+            }
+            warn_interrupted(run.results, out);
         }
-        warn_interrupted(run.results, out);
-        return 1;
+        return status_of(run.results);
     }
 
     const Lookups run = look_up(names, checker, &out);
@@ -455,9 +486,8 @@ int batch(const Invocation& inv, Consoles& io) {
     out.print(table);
     out.print();
     print_summary(run.results, out);
-    if (!run.interrupted) return 0;
-    warn_interrupted(run.results, out);
-    return 1;
+    if (run.interrupted) warn_interrupted(run.results, out);
+    return status_of(run.results);
 }
 
 }  // namespace domain_quorvel::cli::commands

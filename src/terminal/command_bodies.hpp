@@ -110,6 +110,9 @@ void warn_batch_duration(size_t names, console::Console& out);
 void warn_batch_duration(size_t names, const checker::DomainChecker& checker,
                          console::Console& out);
 
+// After Ctrl-C stopped a run of lookups: "Interrupted: {n} domains not checked."
+void warn_not_checked(std::int64_t skipped, console::Console& out);
+
 // A warning line when the lookup could not tell whether the name is free (the
 // purchase card then shows it as taken).
 void warn_unconfirmed_availability(const checker::DomainCheckResult& result, console::Console& out);

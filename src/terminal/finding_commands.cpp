@@ -16,6 +16,7 @@
 #include "core/name_input.hpp"
 #include "core/valuation/estimator.hpp"
 #include "terminal/app.hpp"
+#include "terminal/command_bodies.hpp"
 #include "terminal/help.hpp"
 #include "terminal/json_output.hpp"
 #include "terminal/menu.hpp"
@@ -242,7 +243,9 @@ int brand(const Invocation& inv, Consoles& io) {
         print_block(io.out, views::brand_table(variants), summary);
     }
     if (checked.interrupted) {
-        notes.print("[warning]Interrupted: the look-alikes not looked up are shown as Unchecked.[/warning]");
+        const auto limit = std::min(generation::VARIANT_CHECK_LIMIT, variants.size());
+        warn_not_checked(static_cast<std::int64_t>(limit - std::min(limit, checked.lookups.size())),
+                         notes);
         return 1;
     }
     return 0;

@@ -27,7 +27,9 @@
 #include "core/portfolio/watchlist.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
+#include "core/domain_name.hpp"
 #include "core/domain_text.hpp"
+#include "core/foundation/platform/platform.hpp"
 #include "core/valuation/estimator.hpp"
 
 namespace domain_quorvel::cli {
@@ -79,6 +81,40 @@ void print_not_found(console::Console& out, const std::string& domain) {
 
 // The store of a command, reading the time from the commands' calendar clock.
 portfolio::StoreContext store_context() { return {watchlist_clocks().calendar}; }
+
+// The store of a command that only reads it: that also works in a read-only data folder.
+portfolio::StoreContext reading_context() {
+    return {watchlist_clocks().calendar, portfolio::StoreAccess::ReadOnly};
+}
+
+// "'a', 'b', 'c'": the allowed values of an option as usage errors name them.
+template <typename Words>
+std::string quoted_list(const Words& words) {
+    std::string text;
+    for (std::string_view word : words) {
+        if (!text.empty()) text += ", ";
+        text += fmt::format("'{}'", word);
+    }
+    return text;
+}
+
+// The value of a text option that must be one of `allowed` (ASCII case ignored),
+// lower-cased; nullopt after the usage error, whose status goes to `status`.
+template <typename Words>
+std::optional<std::string> one_of(const Invocation& inv, Consoles& io, const std::string& option,
+                                  std::string_view shown, const Words& allowed, int& status) {
+    const std::string typed = *inv.text(option);
+    const std::string word = strings::ascii_lower(typed);
+    for (std::string_view a : allowed) {
+        if (a == word) return word;
+    }
+    status = usage_error(io.err, inv.path,
+                         fmt::format("Invalid value for {}: '{}' is not one of {}.", shown,
+                                     domain_name::printable(typed), quoted_list(allowed)));
+    return std::nullopt;
+}
+
+constexpr std::array<std::string_view, 2> EXPORT_FORMATS = {"csv", "json"};
 
 // ---- update ----------------------------------------------------------------------
 
@@ -222,11 +258,20 @@ int watchlist_add(const Invocation& inv, Consoles& io) {
 
 int watchlist_list(const Invocation& inv, Consoles& io) {
     auto& out = io.out;
-    WatchlistManager store;
     portfolio::ListOptions options;
-    options.status = inv.text("--status");
+    int refused = 0;
+    if (inv.text("--status")) {
+        options.status =
+            one_of(inv, io, "--status", "'--status' / '-s'", portfolio::VALID_STATUSES, refused);
+        if (!options.status) return refused;
+    }
+    if (auto sort = one_of(inv, io, "--sort", "'--sort'", portfolio::VALID_SORT_FIELDS, refused)) {
+        options.sort_by = *sort;
+    } else {
+        return refused;
+    }
     options.tag = inv.text("--tag");
-    options.sort_by = inv.text("--sort").value_or("priority");
+    WatchlistManager store(std::nullopt, reading_context());
     options.descending = inv.flag("--desc");
     options.limit = inv.integer("--limit");  // 0: every row
     auto domains = store.list_domains(options);
@@ -292,11 +337,33 @@ int watchlist_remove(const Invocation& inv, Consoles& io) {
 int watchlist_export(const Invocation& inv, Consoles& given) {
     Consoles io = beside_file_output(given, inv.text("--output"));
     auto& out = io.out;
-    WatchlistManager store;
     auto output = inv.text("--output");
-    bool json = strings::ascii_lower(inv.text("--format").value_or("csv")) == "json";
+    if (output && output->empty()) {
+        return usage_error(io.err, inv.path,
+                           "Invalid value for '--output' / '-o': the path is empty.");
+    }
+    // The format: --format, else the extension of --output, else CSV.
+    std::string format = "csv";
+    int refused = 0;
+    if (inv.text("--format")) {
+        auto named = one_of(inv, io, "--format", "'--format' / '-f'", EXPORT_FORMATS, refused);
+        if (!named) return refused;
+        format = *named;
+    } else if (output) {
+        const std::string ext =
+            strings::ascii_lower(platform::utf8_path(*output).extension().string());
+        if (ext != ".csv" && ext != ".json") {
+            return usage_error(io.err, inv.path,
+                               fmt::format("Cannot tell the export format of '{}': add --format "
+                                           "csv or json.",
+                                           domain_name::printable(*output)));
+        }
+        format = ext.substr(1);
+    }
+    const bool json = format == "json";
     std::filesystem::path target =
-        output ? std::filesystem::path(*output) : portfolio::default_export_path(json);
+        output ? platform::utf8_path(*output) : portfolio::default_export_path(json);
+    WatchlistManager store(std::nullopt, reading_context());
     int count = 0;
     try {
         count = json ? store.export_json(target) : store.export_csv(target);
@@ -321,7 +388,7 @@ int watchlist_export(const Invocation& inv, Consoles& given) {
 
 int watchlist_stats(const Invocation& inv, Consoles& io) {
     auto& out = io.out;
-    WatchlistManager store;
+    WatchlistManager store(std::nullopt, reading_context());
     auto stats = store.get_stats();
     store.close();
 

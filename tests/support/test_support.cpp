@@ -1,5 +1,9 @@
 #include "support/test_support.hpp"
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -56,6 +60,57 @@ std::string read_file(const std::filesystem::path& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::optional<ChildResult> run_without_write_access(const std::filesystem::path& folder,
+                                                    const std::function<ChildResult()>& body) {
+    namespace fs = std::filesystem;
+    const bool root = ::geteuid() == 0;
+    std::vector<std::pair<fs::path, fs::perms>> taken;
+    if (!root) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            taken.emplace_back(entry.path(), entry.status().permissions());
+        }
+        taken.emplace_back(folder, fs::status(folder).permissions());
+        for (const auto& [path, perms] : taken) {
+            fs::permissions(
+                path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                fs::perm_options::remove);
+        }
+    }
+    int channel[2];
+    if (::pipe(channel) != 0) return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(channel[0]);
+        constexpr uid_t NOBODY = 65534;
+        if (root &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)) {
+            ::_exit(125);
+        }
+        if (::access(folder.c_str(), W_OK) == 0) ::_exit(125);  // still writable: no test
+        const ChildResult result = body();
+        for (size_t done = 0; done < result.text.size();) {
+            const ssize_t n =
+                ::write(channel[1], result.text.data() + done, result.text.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        ::_exit(result.status);
+    }
+    ::close(channel[1]);
+    ChildResult result;
+    char buffer[4096];
+    for (ssize_t n; pid > 0 && (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+        result.text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    if (pid > 0) ::waitpid(pid, &status, 0);
+    for (const auto& [path, perms] : taken) fs::permissions(path, perms);
+    if (pid <= 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 125)) return std::nullopt;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
 }
 
 }  // namespace dq_test

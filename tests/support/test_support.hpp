@@ -3,6 +3,7 @@
 // and consoles that write into a string.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -58,6 +59,22 @@ private:
 };
 
 std::string read_file(const std::filesystem::path& path);
+
+// What a child process gave back: its exit status (-1 when it did not exit by
+// itself) and the text it handed over.
+struct ChildResult {
+    int status = -1;
+    std::string text;
+};
+
+// Runs `body` in a child process that cannot write to `folder` or to the files in
+// it, as a user meets a read-only data folder. A test running as root (which
+// permission bits do not bind) has the child run as the user "nobody"; any other
+// user has the write permissions of the folder and its files taken away while
+// the child runs. `body` returns the child's exit status and its text. nullopt
+// when the child could not be made to lose write access.
+std::optional<ChildResult> run_without_write_access(const std::filesystem::path& folder,
+                                                    const std::function<ChildResult()>& body);
 
 // True when `part` occurs in `text`.
 inline bool contains(const std::string& text, const std::string& part) {

@@ -150,11 +150,11 @@ TEST_F(AvailabilityCommands, WatchlistStoresThePastedAddressAsItsHost) {
     EXPECT_TRUE(contains(listed.out, "│ up2.com ")) << listed.out;
 }
 
-TEST_F(AvailabilityCommands, CheckReportsBothFailuresAndStillExitsZero) {
+TEST_F(AvailabilityCommands, CheckReportsBothFailuresAndExitsWithOne) {
     whois_.reply("busy.com", "Your connection limit exceeded. Please slow down and try again later.\r\n");
     rdap_.set("busy.com", {503, "", false});
     auto r = run({"check", "busy.com"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(contains(r.out, "  ERROR  busy.com\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "RDAP: RDAP returned HTTP 503")) << r.out;
 }
@@ -186,7 +186,7 @@ TEST_F(AvailabilityCommands, BatchReadsNamesSkipsCommentsAndNumbersRows) {
     EXPECT_TRUE(contains(r.out, "2/2"));
     EXPECT_TRUE(contains(r.out, "│ 1    │ example.com")) << r.out;
     EXPECT_TRUE(contains(r.out, "│ 2    │ example.io")) << r.out;
-    EXPECT_TRUE(contains(r.out, "Results: 1 available, 1 taken/other\n"));
+    EXPECT_TRUE(contains(r.out, "Results: 1 available, 1 taken\n"));
     EXPECT_EQ(whois_.query_count(), 2u);
 }
 
@@ -195,7 +195,7 @@ TEST_F(AvailabilityCommands, BatchShowsInvalidLinesAsErrorRowsWithoutLookingThem
     auto file = home_.write("names.txt",
                             "example.com\nexample.com:8080\nnot a domain\nexample.io\nexample\n");
     auto r = run({"batch", file.string()}, 160);
-    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.status, 1) << r.out;  // names were left without a verdict
     EXPECT_TRUE(contains(r.out, "Batch checking 5 domains...\n")) << r.out;
     auto row = [&r](int n) {
         const auto at = r.out.find("│ " + std::to_string(n) + " ");
@@ -213,7 +213,8 @@ TEST_F(AvailabilityCommands, BatchShowsInvalidLinesAsErrorRowsWithoutLookingThem
         EXPECT_TRUE(contains(line, "│ -  ")) << line;  // no source, no time: never looked up
     }
     EXPECT_TRUE(contains(row(4), "│ example.io ") && contains(row(4), "AVAILABLE")) << r.out;
-    EXPECT_TRUE(contains(r.out, "Results: 1 available, 4 taken/other\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Results: 1 available, 1 taken, 3 could not be checked\n"))
+        << r.out;
     auto queries = whois_.queries();
     std::sort(queries.begin(), queries.end());
     EXPECT_EQ(queries, (std::vector<std::string>{"example.com", "example.io"}));
@@ -235,6 +236,44 @@ TEST_F(AvailabilityCommands, BatchInputErrorsExitWithOne) {
     auto directory = run({"batch", home_.path().string()});
     EXPECT_EQ(directory.status, 1);
     EXPECT_EQ(whois_.query_count(), 0u);
+}
+
+// A name without a verdict (WHOIS refused, RDAP rate-limited) makes the command exit
+// with 1; it is counted apart, and its row says why, RDAP's part included.
+TEST_F(AvailabilityCommands, NamesLeftWithoutAVerdictAreCountedApartAndExitWithOne) {
+    const char* refusal = "WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG/WHOIS FOR DETAILS\r\n";
+    whois_.reply("example.com", REGISTERED);
+    whois_.reply("limited.com", refusal);
+    rdap_.set("limited.com", {429, "", false});
+    // The server named in DOMAIN_QUORVEL_RDAP_URL answers for itself: its own 404
+    // says the name is not registered.
+    whois_.reply("quiet.io", refusal);
+    rdap_.set("quiet.io", {404, "", false});
+    const std::string why = "refused the query: WHOIS LIMIT EXCEEDED";
+    const std::string rdap_part = " | RDAP: RDAP returned HTTP 429";
+    const auto list = home_.write("names.txt", "example.com\nlimited.com\nquiet.io\n").string();
+    const std::string counted = "Results: 1 available, 1 taken, 1 could not be checked\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> shown;
+    };
+    for (const auto& c : std::vector<Case>{
+             {{"check", "limited.com"}, 1, {"  ERROR  limited.com\n", why, rdap_part}},
+             {{"check", "limited.com", "--json"}, 1, {"\"status\": \"error\"", rdap_part}},
+             {{"check", "quiet.io"}, 0, {"  AVAILABLE  quiet.io\n", "Source: rdap"}},
+             {{"check", "example.com", "limited.com", "quiet.io"}, 1, {counted, why, rdap_part}},
+             {{"check", "example.com", "limited.com", "quiet.io", "--json"}, 1, {rdap_part}},
+             {{"batch", list}, 1, {counted, why, rdap_part}},
+             {{"batch", list, "--json"}, 1, {rdap_part}},
+             {{"check", "example.com", "quiet.io"}, 0, {"Results: 1 available, 1 taken\n"}},
+         }) {
+        auto r = run(c.args, 250);  // wide enough that no reason wraps
+        const std::string where = fmt::format("{}\n{}", fmt::join(c.args, " "), r.out);
+        EXPECT_EQ(r.status, c.status) << where;
+        for (const auto& text : c.shown)
+            EXPECT_TRUE(contains(r.out, text)) << text << "\n" << where;
+    }
 }
 
 TEST_F(AvailabilityCommands, CtrlCDuringABatchShowsTheAnsweredNamesAndExitsWithOne) {
@@ -277,8 +316,8 @@ TEST_F(AvailabilityCommands, CtrlCDuringABatchShowsTheAnsweredNamesAndExitsWithO
     EXPECT_GE(rows, 1u) << r.out;
     EXPECT_LE(rows, 10u) << r.out;
     const size_t taken_rows = first_shown ? 1 : 0;
-    EXPECT_TRUE(contains(r.out, fmt::format("Results: {} available, {} taken/other\n",
-                                            rows - taken_rows, taken_rows)))
+    EXPECT_TRUE(contains(
+        r.out, fmt::format("Results: {} available, {} taken\n", rows - taken_rows, taken_rows)))
         << r.out;
     EXPECT_TRUE(contains(r.out, fmt::format("Interrupted: {} domains not checked.\n", 25 - rows)))
         << r.out;

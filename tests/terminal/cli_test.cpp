@@ -289,8 +289,9 @@ TEST_F(CliTest, CommandHelpShowsArgumentsOptionsAndDefaults) {
               {"Add a domain to your watchlist.", "[default: 3]", "[1<=x<=5]", "Priority 1-5",
                "[default: watching]", "Notes about this domain"}},
              {{"watchlist", "list", "--help"}, {"--sort", "[default: priority]", "Filter by tag"}},
-             {{"watchlist", "export", "--help"}, {"Export format: csv or json", "[default: csv]",
-                                                  "Output file path"}},
+             {{"watchlist", "export", "--help"},
+              {"Export format: csv or json", "[default: the --output file's extension, else csv]",
+               "Output file path"}},
          }) {
         auto r = run(c.args, 140);
         EXPECT_EQ(r.status, 0) << c.args[0];
@@ -340,7 +341,7 @@ TEST_F(CliTest, ShortFormsAndRootVerboseParse) {
     EXPECT_NE(run({"watchlist", "stats", "-V"}).status, 2);
     EXPECT_NE(run({"estimate", "menu"}).status, 2);
     EXPECT_NE(run({"watchlist", "add", "x.com", "-p", "5", "-t", "a,b", "-n", "note", "-s", "owned"}).status, 2);
-    EXPECT_NE(run({"watchlist", "list", "-s", "owned", "-t", "x", "--sort", "name"}).status, 2);
+    EXPECT_NE(run({"watchlist", "list", "-s", "owned", "-t", "x", "--sort", "domain"}).status, 2);
     EXPECT_NE(run({"watchlist", "export", "-f", "json", "-o", (home_ / "x.json").string()}).status, 2);
 }
 

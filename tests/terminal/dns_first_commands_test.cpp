@@ -75,7 +75,7 @@ TEST_F(DnsFirstCommands, BatchAnswersDelegatedNamesFromDnsAndTheRestFromWhois) {
     EXPECT_TRUE(contains(row_of(out, "dns1.com"), "│ 1    │")) << out;  // input order kept
     EXPECT_TRUE(contains(row_of(out, "dns2.com"), "│ 4    │")) << out;
     EXPECT_TRUE(contains(out, "4/4")) << out;
-    EXPECT_TRUE(contains(out, "Results: 1 available, 3 taken/other\n")) << out;
+    EXPECT_TRUE(contains(out, "Results: 1 available, 3 taken\n")) << out;
     EXPECT_EQ(whois_names(), (std::vector<std::string>{"free.com", "taken.com"}));
     EXPECT_EQ(dns_.queries().size(), 4u);
 

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "support/cli_runner.hpp"
 #include "support/test_support.hpp"
 #include "terminal/finding_commands.hpp"
+#include "terminal/menu.hpp"
 
 namespace config = domain_quorvel::config;
 namespace commands = domain_quorvel::cli::commands;
@@ -178,6 +181,42 @@ TEST_F(FindingCommands, BrandCheckOrdersByThreat) {
     auto quiet = dq_test::run_cli({"brand", "tesla", "--check", "--json"});
     EXPECT_TRUE(contains(quiet.err, "About 2 min left")) << quiet.err;
     EXPECT_TRUE(json::accept(quiet.out)) << quiet.out;
+}
+
+TEST_F(FindingCommands, BrandCheckStoppedByCtrlCSaysHowManyWereNotChecked) {
+    // Ctrl-C (as the signal handler delivers it) comes with the fifth lookup; the
+    // lookups that were answered before the stop took hold vary.
+    std::atomic<bool> taken{false};
+    std::atomic<size_t> before{0};
+    whois_.on_query([&](const std::string&, size_t number) {
+        if (number == before + 5) taken = domain_quorvel::cli::interruption::deliver();
+    });
+    for (const bool as_json : {false, true}) {
+        std::vector<std::string> args{"brand", "tesla", "--check"};
+        if (as_json) args.push_back("--json");
+        before = whois_.query_count();
+        taken = false;
+        auto r = dq_test::run_cli(args);
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(r.status, 1);
+        // The same line as `batch`, counting the closest 30 that were not looked up.
+        const std::string& said = as_json ? r.err : r.out;
+        const auto at = said.find("Interrupted: ");
+        ASSERT_NE(at, std::string::npos) << said;
+        int skipped = 0;
+        char rest[32] = {};
+        ASSERT_EQ(std::sscanf(said.c_str() + at, "Interrupted: %d %31[^\n]", &skipped, rest), 2);
+        EXPECT_EQ(std::string(rest), "domains not checked.") << said;
+        EXPECT_TRUE(skipped >= 1 && skipped <= 26) << said;
+        if (as_json) {
+            int looked_up = 0;
+            const json doc = json::parse(r.out);
+            for (const auto& v : doc["variants"]) looked_up += v["lookup"].is_null() ? 0 : 1;
+            EXPECT_EQ(looked_up + skipped, 30) << said;
+        } else {
+            EXPECT_TRUE(contains(r.out, fmt::format("{} unchecked", 190 + skipped))) << r.out;
+        }
+    }
 }
 
 // ---- expired --------------------------------------------------------------------

@@ -5,8 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fmt/format.h>
+
 #include <functional>
 #include <set>
+#include <sstream>
 
 #include "core/foundation/config.hpp"
 #include "fakes/fake_llm_server.hpp"
@@ -79,6 +82,7 @@ TEST_F(Scripting, JsonIsOneDocumentWithTheRecordsFieldsAndNothingElse) {
     struct Case {
         std::vector<std::string> args;
         std::function<void(const json&)> expect;
+        int status = 0;
     };
     const std::vector<Case> cases{
         {{"check", "example.com", "--json"},
@@ -106,7 +110,8 @@ TEST_F(Scripting, JsonIsOneDocumentWithTheRecordsFieldsAndNothingElse) {
              EXPECT_TRUE(contains(d[1]["error_message"], "Not a valid domain name"));
              EXPECT_EQ(d[2]["domain"], "example.com");
              EXPECT_EQ(d[2]["status"], "registered");
-         }},
+         },
+         1},  // a name was left without a verdict
         {{"check", "example", "-v", "--json"},
          [](const json& d) {
              ASSERT_TRUE(d.is_array());
@@ -180,7 +185,7 @@ TEST_F(Scripting, JsonIsOneDocumentWithTheRecordsFieldsAndNothingElse) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
         auto r = run(c.args);
-        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, c.status) << r.err;
         // parse refuses anything after the document but white space.
         const json document = json::parse(r.out, nullptr, false);
         ASSERT_FALSE(document.is_discarded()) << r.out;
@@ -188,6 +193,66 @@ TEST_F(Scripting, JsonIsOneDocumentWithTheRecordsFieldsAndNothingElse) {
         c.expect(document);
         // Progress and notices stay off standard output.
         EXPECT_FALSE(contains(r.out, "Checking")) << r.out;
+    }
+}
+
+// Keys in alphabetical order in every object of `value`, at any depth.
+void expect_keys_in_order(const nlohmann::ordered_json& value, const std::string& where) {
+    if (value.is_object()) {
+        std::string previous;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            EXPECT_LT(previous, it.key()) << where << " (after '" << previous << "')";
+            previous = it.key();
+            expect_keys_in_order(it.value(), where + "." + it.key());
+        }
+    } else if (value.is_array()) {
+        for (size_t i = 0; i < value.size(); ++i) {
+            expect_keys_in_order(value[i], where + "[" + std::to_string(i) + "]");
+        }
+    }
+}
+
+TEST_F(Scripting, EveryJsonDocumentHasItsKeysInAlphabeticalOrder) {
+    claude_.set_default(claude_.reply(R"([{"domain": "cloudpay.io", "reasoning": "Short."}])"));
+    const std::string list =
+        home_.write("names.txt", "example.com\ncloudpay.io\nfree.io\n").string();
+    ASSERT_EQ(run({"watchlist", "add", "example.com", "--tags", "seo"}).status, 0);
+    const std::vector<std::vector<std::string>> commands{
+        {"check", "example.com"},
+        {"check", "example.com", "free.io"},
+        {"check", "example", "-v"},
+        {"batch", list},  // one object per line
+        {"estimate", "cloudpay.com"},
+        {"compare", "cloudpay.com,free.io"},
+        {"history", "example.com"},
+        {"suggest", "cloud", "--check"},
+        {"buy", "example.com"},
+        {"appraise", list},
+        {"appraise", list, "--top", "1", "-o", (home_ / "ranked.csv").string()},
+        {"flip", "example.com", "--price", "100"},
+        {"brand", "acme"},
+        {"generate", "cloud,pay"},
+        {"watchlist", "update", "example.com", "--notes", "n"},
+        {"watchlist", "refresh", "--all"},
+        {"watchlist", "list"},
+        {"watchlist", "stats"},
+        {"watchlist", "expiring"},
+    };
+    for (auto args : commands) {
+        args.push_back("--json");
+        const std::string where = fmt::format("{}", fmt::join(args, " "));
+        auto r = run(args);
+        EXPECT_EQ(r.status, 0) << where << "\n" << r.err;
+        if (args[0] == "batch") {
+            std::istringstream lines(r.out);
+            for (std::string line; std::getline(lines, line);) {
+                expect_keys_in_order(nlohmann::ordered_json::parse(line), where);
+            }
+        } else {
+            const auto document = nlohmann::ordered_json::parse(r.out, nullptr, false);
+            ASSERT_FALSE(document.is_discarded()) << where << "\n" << r.out;
+            expect_keys_in_order(document, where);
+        }
     }
 }
 
@@ -223,7 +288,7 @@ TEST_F(Scripting, JsonFailuresSayWhyOnStandardErrorWithTheUsualStatus) {
 TEST_F(Scripting, BatchJsonStreamsOneLinePerNameFromStandardInput) {
     auto r = run({"batch", "-", "--json"},
                  "# my list\n\nexample.com\n  https://Free.io/  \nbad_name.com\nexample.com\n");
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;  // the refused name has no verdict
     EXPECT_EQ(r.err, "");
     const auto lines = json_lines(r.out);
     ASSERT_EQ(lines.size(), 4u) << r.out;
@@ -246,7 +311,7 @@ TEST_F(Scripting, BatchDashReadsStandardInputAsItReadsAFile) {
     EXPECT_TRUE(contains(r.out, "Batch checking 2 domains...")) << r.out;
     EXPECT_TRUE(contains(r.out, "│ 1    │ example.com")) << r.out;
     EXPECT_TRUE(contains(r.out, "│ 2    │ example.io")) << r.out;
-    EXPECT_TRUE(contains(r.out, "Results: 1 available, 1 taken/other")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Results: 1 available, 1 taken")) << r.out;
 
     auto not_text = run({"batch", "-"}, "example.com\n\xFF\xFE\n");
     EXPECT_EQ(not_text.status, 1);
@@ -256,7 +321,7 @@ TEST_F(Scripting, BatchDashReadsStandardInputAsItReadsAFile) {
 
 TEST_F(Scripting, CheckWithSeveralNamesPrintsOneTable) {
     auto r = run({"check", "example.com", "free.io", "exa_mple.com", "fresh"});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;  // one name could not be checked
     EXPECT_TRUE(contains(r.out, "Checking 4 domains...")) << r.out;
     for (const char* row : {"│ example.com  │ REGISTERED │ Example Registrar, Inc.",
                             "│ free.io      │ AVAILABLE  │ -", "│ exa_mple.com │   ERROR    │ Not a valid domain name",
@@ -265,7 +330,7 @@ TEST_F(Scripting, CheckWithSeveralNamesPrintsOneTable) {
     }
     EXPECT_LT(r.out.find("example.com"), r.out.find("free.io"));  // input order
     EXPECT_LT(r.out.find("exa_mple.com"), r.out.find("fresh.com"));
-    EXPECT_TRUE(contains(r.out, "Results: 2 available, 2 taken/other")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Results: 2 available, 1 taken, 1 could not be checked")) << r.out;
     EXPECT_FALSE(contains(r.out, "No TLD specified"));
     EXPECT_EQ(whois_.query_count(), 3u);  // the refused name costs no lookup
 

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "terminal/app.hpp"
 #include "core/foundation/config.hpp"
 #include "core/portfolio/portfolio_fixtures.hpp"
@@ -112,8 +114,7 @@ TEST_F(WatchlistCommandsTest, ListShowsTheTableInStoreOrderWithStarsAndWholeDoll
     EXPECT_FALSE(contains(r.out, "low.com"));
     EXPECT_TRUE(r.out.ends_with("\nTotal: 1 domain\n\n")) << r.out;
 
-    // An unknown sort field falls back to the store's order (oldest first).
-    r = run({"watchlist", "list", "--sort", "name"}, 120);
+    r = run({"watchlist", "list", "--sort", "domain"}, 120);
     EXPECT_LT(r.out.find("low.com"), r.out.find("top.io"));
 
     for (const auto& args : std::vector<std::vector<std::string>>{
@@ -122,6 +123,58 @@ TEST_F(WatchlistCommandsTest, ListShowsTheTableInStoreOrderWithStarsAndWholeDoll
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, "\nWatchlist is empty.\n\n");
     }
+}
+
+TEST_F(WatchlistCommandsTest, ListTagMatchesWholeTagsAndUnknownValuesAreRefused) {
+    {
+        auto s = store();
+        s.add_domain("mytag.com", {.tags = "mytag"});
+        s.add_domain("plus.com", {.tags = "+tag"});
+        s.add_domain("y.com", {.tags = "seo, Y"});
+        s.add_domain("a.com", {.tags = "a"});
+    }
+    struct Case {
+        std::string tag;
+        std::vector<std::string> shown;
+    };
+    for (const auto& c : std::vector<Case>{{"y", {"y.com"}},
+                                           {"a", {"a.com"}},
+                                           {"+tag", {"plus.com"}},
+                                           {"SEO", {"y.com"}},
+                                           {"tag", {}},
+                                           {"%", {}},
+                                           {"_", {}}}) {
+        auto r = run({"watchlist", "list", "--tag", c.tag, "--json"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> shown;
+        for (const auto& row : nlohmann::json::parse(r.out)) shown.push_back(row["domain"]);
+        EXPECT_EQ(shown, c.shown) << c.tag;
+    }
+
+    struct Refused {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    for (const auto& c : std::vector<Refused>{
+             {{"--sort", "bogus"},
+              "Invalid value for '--sort': 'bogus' is not one of 'domain', 'added_at', "
+              "'priority', 'updated_at', 'estimated_value'."},
+             {{"--status", "bogus"},
+              "Invalid value for '--status' / '-s': 'bogus' is not one of 'watching', 'to_buy', "
+              "'owned', 'expired', 'sold'."},
+             {{"-s", ""}, "'' is not one of"},
+         }) {
+        std::vector<std::string> args{"watchlist", "list"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = run(args, 200);
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+    }
+    // The allowed values in any case.
+    auto r = run({"watchlist", "list", "--status", "WATCHING", "--sort", "Domain", "--json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out).size(), 4u);
 }
 
 TEST_F(WatchlistCommandsTest, ListSaysWhenRowsAreCutAndTakesLimitAndDesc) {
@@ -210,17 +263,102 @@ TEST_F(WatchlistCommandsTest, ExportPicksTheFormatAndNamesTheFileByTime) {
     EXPECT_TRUE(dq_test::read_file(files[0]).starts_with("[\n  {\n    \"id\": 1,"));
     std::filesystem::remove(files[0]);
 
-    r = run({"watchlist", "export", "-f", "xml"}, 300);
+    r = run({"watchlist", "export"}, 300);
     files = exports();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(is_export_name(files[0].filename().string(), "csv")) << files[0];
     EXPECT_TRUE(dq_test::read_file(files[0]).starts_with("id,domain,tld,"));
+    std::filesystem::remove(files[0]);
 
     auto target = home_ / "out.json";
     r = run({"watchlist", "export", "-f", "json", "-o", target.string()}, 300);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(contains(r.out, target.string()));
     EXPECT_TRUE(std::filesystem::exists(target));
+
+    // Without --format the file's extension tells the format; --format wins over it.
+    const std::string json_start = "[\n  {\n    \"id\": 1,", csv_start = "id,domain,tld,";
+    struct Case {
+        std::vector<std::string> options;
+        std::string file;
+        std::string starts_with;
+    };
+    for (const auto& c : std::vector<Case>{{{}, "a.json", json_start},
+                                           {{}, "b.CSV", csv_start},
+                                           {{}, "c.Json", json_start},
+                                           {{"-f", "csv"}, "d.json", csv_start},
+                                           {{"--format", "Json"}, "e.txt", json_start}}) {
+        std::vector<std::string> args{"watchlist", "export", "-o", (home_ / c.file).string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        r = run(args, 300);
+        EXPECT_EQ(r.status, 0) << c.file << r.err;
+        EXPECT_TRUE(dq_test::read_file(home_ / c.file).starts_with(c.starts_with)) << c.file;
+    }
+
+    // An unknown format, or a file whose extension tells none, is refused before any file is made.
+    struct Refused {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::string plain = (home_ / "plain").string(), xml = (home_ / "x.xml").string();
+    for (const auto& c : std::vector<Refused>{
+             {{"-f", "xml"},
+              "Invalid value for '--format' / '-f': 'xml' is not one of 'csv', 'json'."},
+             {{"-f", "xml", "-o", xml}, "'xml' is not one of 'csv', 'json'."},
+             {{"-o", xml},
+              "Cannot tell the export format of '" + xml + "': add --format csv or json."},
+             {{"-o", plain}, "Cannot tell the export format of '" + plain + "'"},
+             {{"-o", ""}, "Invalid value for '--output' / '-o': the path is empty."},
+         }) {
+        std::vector<std::string> args{"watchlist", "export"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        r = run(args, 300);
+        EXPECT_EQ(r.status, 2) << c.args.back();
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+    }
+    EXPECT_TRUE(exports().empty());
+    EXPECT_FALSE(std::filesystem::exists(xml));
+    EXPECT_FALSE(std::filesystem::exists(plain));
+}
+
+// Reading works in a data folder that this user cannot write; changing says why not.
+TEST_F(WatchlistCommandsTest, ReadOnlyDataFolderIsReadAndNotChanged) {
+    store().add_domain("kept.com", {.tags = "seo", .estimated_value = 1600});
+    const auto folder = home_ / "database";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string shown;
+    };
+    const std::string refused =
+        "The data folder " + folder.string() + " is read-only: the watchlist cannot be changed.";
+    const std::vector<Case> cases{
+        {{"watchlist", "list", "--tag", "seo", "--json"}, 0, "\"domain\": \"kept.com\""},
+        {{"watchlist", "list"}, 0, "kept.com"},
+        {{"watchlist", "stats", "--json"}, 0, "\"total\": 1"},
+        {{"watchlist", "expiring", "--json"}, 0, "[]"},
+        {{"watchlist", "add", "new.com"}, 1, refused},
+        {{"watchlist", "remove", "kept.com"}, 1, refused},
+        {{"watchlist", "update", "kept.com", "--notes", "x"}, 1, refused},
+        {{"watchlist", "refresh", "kept.com"}, 1, refused},
+    };
+    for (const auto& c : cases) {
+        auto child = dq_test::run_without_write_access(folder, [&] {
+            auto r = dq_test::run_cli(c.args, 300);
+            return dq_test::ChildResult{r.status, r.out + r.err};
+        });
+        if (!child) GTEST_SKIP() << "the folder could not be made read-only for a child process";
+        const std::string where = c.args[1] + "\n" + child->text;
+        EXPECT_EQ(child->status, c.status) << where;
+        EXPECT_TRUE(contains(child->text, c.shown)) << where;
+        EXPECT_FALSE(contains(child->text, "Unhandled")) << where;
+        EXPECT_FALSE(contains(child->text, "readonly database")) << where;
+    }
+    auto row = store().get_domain("kept.com");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->text("notes"), "");
+    EXPECT_FALSE(store().get_domain("new.com"));
 }
 
 TEST_F(WatchlistCommandsTest, ExportToAPathThatCannotBeWrittenSaysWhyAndNamesIt) {

@@ -127,12 +127,22 @@ DomainCheckResult not_checked(const std::string& domain) {
     return r;
 }
 
+DomainCheckResult after_rdap(DomainCheckResult whois_failure, DomainCheckResult rdap) {
+    if (!rdap.checked || rdap.status != DomainStatus::ERROR) return rdap;
+    whois_failure.error_message =
+        fmt::format("WHOIS: {} | RDAP: {}", whois_failure.error_message, rdap.error_message);
+    return whois_failure;
+}
+
 // ---- DomainChecker --------------------------------------------------------------
 
 DomainChecker::DomainChecker() : DomainChecker(CheckerOptions{}) {}
 
 DomainChecker::DomainChecker(CheckerOptions options) : options_(std::move(options)) {
     if (options_.rdap_url.empty()) options_.rdap_url = config::settings().RDAP_BOOTSTRAP_URL;
+    if (!options_.rdap_is_bootstrap) {
+        options_.rdap_is_bootstrap = options_.rdap_url == config::DEFAULT_RDAP_BOOTSTRAP_URL;
+    }
     if (options_.whois_server.empty()) options_.whois_server = config::settings().WHOIS_SERVER;
     if (!options_.clock) options_.clock = steady_clock();
     if (options_.dns_server.empty()) options_.dns_server = config::settings().DNS_SERVER;
@@ -216,8 +226,10 @@ DomainCheckResult DomainChecker::_check_rdap(const std::string& domain,
             result.expiry_date = _extract_rdap_event(data, "expiration");
             result.name_servers = _extract_rdap_nameservers(data);
             result.status = DomainStatus::REGISTERED;
-        } else if (response.status == 404 && response.redirect_count > 0) {
-            // The registry's own server (reached through the bootstrap redirect) says not found.
+        } else if (response.status == 404 &&
+                   (response.redirect_count > 0 || !*options_.rdap_is_bootstrap)) {
+            // A registry's server (the configured one, or one the bootstrap redirected
+            // to) says not found.
             result.status = DomainStatus::AVAILABLE;
         } else if (response.status == 404) {
             // The bootstrap service itself knows no server for this TLD: no verdict.
@@ -273,11 +285,7 @@ DomainCheckResult DomainChecker::check_single(const std::string& domain, const C
     DomainCheckResult whois_result = _check_whois(domain, cancel);
     if (whois_result.status != DomainStatus::ERROR) return whois_result;
     if (cancel.stop_requested()) return not_checked(domain);
-    DomainCheckResult rdap_result = _check_rdap(domain, cancel);
-    if (rdap_result.status != DomainStatus::ERROR) return rdap_result;
-    whois_result.error_message =
-        fmt::format("WHOIS: {} | RDAP: {}", whois_result.error_message, rdap_result.error_message);
-    return whois_result;
+    return after_rdap(std::move(whois_result), _check_rdap(domain, cancel));
 }
 
 std::vector<DomainCheckResult> DomainChecker::check_batch(const std::vector<std::string>& domains,
@@ -335,10 +343,9 @@ std::vector<DomainCheckResult> DomainChecker::check_batch(const std::vector<std:
             r = _check_whois(domains[index], stop);
             if (r.status == DomainStatus::ERROR) {
                 // A WHOIS failure is no answer: without RDAP the name stays not checked.
-                DomainCheckResult rdap = rdap_limiter->acquire(stop)
-                                             ? _check_rdap(domains[index], stop)
-                                             : not_checked(domains[index]);
-                if (!rdap.checked || rdap.status != DomainStatus::ERROR) r = std::move(rdap);
+                r = after_rdap(std::move(r), rdap_limiter->acquire(stop)
+                                                 ? _check_rdap(domains[index], stop)
+                                                 : not_checked(domains[index]));
             }
         }
         std::lock_guard lock(mutex);

@@ -53,8 +53,17 @@ struct DomainCheckResult {
 // The result of a name whose lookup was cancelled before it gave an answer.
 DomainCheckResult not_checked(const std::string& domain);
 
+// The answer of a lookup where WHOIS failed and RDAP was asked: RDAP's result when
+// it gave a verdict (or was cancelled), else the WHOIS failure with both reasons,
+// "WHOIS: {whois_error} | RDAP: {rdap_error}".
+DomainCheckResult after_rdap(DomainCheckResult whois_failure, DomainCheckResult rdap);
+
 struct CheckerOptions {
     std::string rdap_url;      // template with {domain}; empty: the configured address
+    // Whether rdap_url is a bootstrap service, whose own 404 (no redirect) means that
+    // it knows no server for the TLD. Any other server's 404 says the name is not
+    // registered. Absent: only the built-in bootstrap address is one.
+    std::optional<bool> rdap_is_bootstrap;
     std::string whois_server;  // host[:port] for every query; empty: the configured override or per-TLD choice
     std::chrono::milliseconds rdap_timeout{15000};
     std::shared_ptr<const WaitClock> clock;  // for the batch rate limiters; empty: the steady clock

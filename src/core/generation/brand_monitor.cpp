@@ -207,8 +207,7 @@ BrandMonitor::LookupFactory paced_lookups(checker::CheckerOptions options, Cance
             checker::DomainCheckResult result = checker->_check_whois(domain, stop);
             if (result.status == checker::DomainStatus::ERROR && !stop.stop_requested()) {
                 take(*rdap);
-                checker::DomainCheckResult rdap_result = checker->_check_rdap(domain, stop);
-                if (rdap_result.status != checker::DomainStatus::ERROR) result = std::move(rdap_result);
+                result = checker::after_rdap(std::move(result), checker->_check_rdap(domain, stop));
             }
             if (stop.stop_requested()) throw Cancelled();
             if (report) report(++*checked, false);

@@ -3,11 +3,14 @@
 #include "core/foundation/config.hpp"
 #include "core/foundation/export_text.hpp"
 #include "core/foundation/money.hpp"
+#include "core/foundation/platform/platform.hpp"
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -68,6 +71,16 @@ void throw_database_error(sqlite3* db, int rc) {
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) {
         throw DuplicateDomainError(message, code);
+    }
+    if ((code & 0xff) == SQLITE_READONLY) {
+        std::string where;
+        if (db) {
+            if (const char* file = sqlite3_db_filename(db, "main"); file && *file) {
+                where = fmt::format(" {}", file);
+            }
+        }
+        throw ReadOnlyStoreError(
+            fmt::format("The watchlist database{} is read-only: {}.", where, message), code);
     }
     throw DatabaseError(message, code);
 }
@@ -197,6 +210,32 @@ Record Statement::record() const {
 
 constexpr std::chrono::milliseconds OPEN_RETRY_STEP{20};
 
+namespace {
+
+// `path` as an SQLite file URI with the given query: every byte outside the
+// unreserved characters and "/" written as %XX.
+std::string file_uri(const std::filesystem::path& path, std::string_view query) {
+    std::string uri = "file:";
+    for (unsigned char c : path.string()) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += fmt::format("%{:02X}", c);
+        }
+    }
+    return fmt::format("{}?{}", uri, query);
+}
+
+}  // namespace
+
+bool store_writable(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::path folder =
+        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    if (!platform::is_writable_directory(folder)) return false;
+    return !std::filesystem::exists(path, ec) || platform::is_writable_file(path);
+}
+
 Connection::Connection(const std::filesystem::path& path, const ConnectionOptions& options)
     : path_(path) {
     auto opening_error = [&](int rc) -> DatabaseError {
@@ -209,6 +248,32 @@ Connection::Connection(const std::filesystem::path& path, const ConnectionOption
         return DatabaseError(
             fmt::format("Cannot open the database file {}: {}", path_.string(), reason), code);
     };
+
+    if (options.read_only) {
+        // A file in write-ahead mode needs its shared-memory side file even to be
+        // read. Without one nobody has the file open to write: it is read as it
+        // stands, which makes no side files a writer could not use later. With
+        // one, a writer may be at work: read through it, as it stands if that fails.
+        std::error_code ec;
+        const bool shared = std::filesystem::exists(path.string() + "-shm", ec);
+        std::vector<std::string_view> queries{"mode=ro&immutable=1"};
+        if (shared) queries.insert(queries.begin(), "mode=ro");
+        for (std::string_view query : queries) {
+            int rc = sqlite3_open_v2(file_uri(path, query).c_str(), &db_,
+                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                     nullptr);
+            if (rc == SQLITE_OK) {
+                sqlite3_extended_result_codes(db_, 1);
+                sqlite3_busy_timeout(db_, static_cast<int>(options.busy_timeout.count()));
+                rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr,
+                                  nullptr);
+                if (rc == SQLITE_OK) return;
+            }
+            if (query == queries.back()) throw opening_error(rc);
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+        }
+    }
 
     int rc =
         sqlite3_open_v2(path.string().c_str(), &db_,
@@ -247,6 +312,25 @@ Connection::~Connection() {
 void Connection::exec(std::string_view sql) {
     std::string text(sql);
     int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw_database_error(db_, rc);
+}
+
+void Connection::define_predicate(const char* name,
+                                  bool (*test)(std::string_view, std::string_view)) {
+    auto call = [](sqlite3_context* context, int, sqlite3_value** args) {
+        auto* predicate = reinterpret_cast<bool (*)(std::string_view, std::string_view)>(
+            sqlite3_user_data(context));
+        auto text = [](sqlite3_value* v) {
+            const auto* p = sqlite3_value_text(v);
+            return p ? std::string_view(reinterpret_cast<const char*>(p),
+                                        static_cast<size_t>(sqlite3_value_bytes(v)))
+                     : std::string_view();
+        };
+        sqlite3_result_int(context, predicate(text(args[0]), text(args[1])) ? 1 : 0);
+    };
+    int rc =
+        sqlite3_create_function_v2(db_, name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   reinterpret_cast<void*>(test), call, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) throw_database_error(db_, rc);
 }
 

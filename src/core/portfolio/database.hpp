@@ -40,6 +40,16 @@ public:
     using DatabaseError::DatabaseError;
 };
 
+// The store cannot be changed: its folder or file is read-only to this user (a
+// folder without write permission, a read-only mount), or SQLite refused a write
+// for that reason. The message says which, in the user's words.
+class ReadOnlyStoreError : public DatabaseError {
+public:
+    static constexpr int READ_ONLY = 8;  // SQLite's SQLITE_READONLY
+    explicit ReadOnlyStoreError(const std::string& message, int code = READ_ONLY)
+        : DatabaseError(message, code) {}
+};
+
 // One stored value: NULL, integer, real or text.
 using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
 
@@ -118,7 +128,16 @@ struct ConnectionOptions {
     std::chrono::milliseconds busy_timeout{10000};
     // Write-ahead journal and foreign keys, set right after opening.
     bool wal_and_foreign_keys = false;
+    // Open an existing file for reading only: nothing is created, set or written,
+    // and SQLite refuses every write. In a folder where the journal's side files
+    // cannot be made, the file is read as it stands (SQLite's "immutable").
+    bool read_only = false;
 };
+
+// True when this process may change the store file at `path`: its folder is
+// writable and the file, when it exists, too (access(2): a read-only mount binds
+// every user, permission bits every user but root).
+bool store_writable(const std::filesystem::path& path);
 
 // The database file of a store: the given path (its directory created), or the
 // configured DB_PATH after ensure_dirs().
@@ -149,6 +168,9 @@ public:
 
     // Runs one or more statements without parameters (schema scripts).
     void exec(std::string_view sql);
+    // Makes `name(a, b)` a deterministic SQL function of two texts (NULL counts
+    // as empty) that gives 1 when `test` holds, else 0.
+    void define_predicate(const char* name, bool (*test)(std::string_view, std::string_view));
     Statement prepare(std::string_view sql);
     // Prepares, binds and runs a statement that returns no rows.
     void run(std::string_view sql, const std::vector<Value>& params = {});

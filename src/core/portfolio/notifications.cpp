@@ -36,7 +36,8 @@ std::string expiry_urgency(std::int64_t days_left) {
 std::vector<ExpiringDomain> get_expiring_domains(int threshold_days, const ExpiryOptions& options) {
     std::vector<Record> records;
     {
-        WatchlistManager manager(options.db_path, StoreContext{options.clock});
+        WatchlistManager manager(options.db_path,
+                                 StoreContext{options.clock, StoreAccess::ReadOnly});
         ListOptions list;
         list.limit = SCAN_LIMIT;
         list.columns = {"domain", "status", "expiry_date"};

@@ -12,6 +12,7 @@
 #include "core/foundation/export_text.hpp"
 #include "core/foundation/file_output.hpp"
 #include "core/foundation/log.hpp"
+#include "core/foundation/platform/platform.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
 #include "core/domain_text.hpp"
@@ -86,11 +87,6 @@ std::string_view allowed_sort(std::string_view name, std::string_view fallback) 
     return fallback;
 }
 
-const std::string& select_columns() {
-    static const std::string cols = fmt::format("{}", fmt::join(DOMAIN_COLUMNS, ", "));
-    return cols;
-}
-
 std::set<std::string> column_names(Connection& conn) {
     std::set<std::string> names;
     auto stmt = conn.prepare("PRAGMA table_info(domains)");
@@ -142,8 +138,8 @@ std::string list_filter(const ListOptions& o, std::vector<Value>& params) {
         params.emplace_back(*o.status);
     }
     if (o.tag && !o.tag->empty()) {
-        conditions.emplace_back("tags LIKE ?");
-        params.emplace_back(like_pattern(*o.tag));
+        conditions.emplace_back("has_tag(tags, ?)");
+        params.emplace_back(*o.tag);
     }
     if (o.priority) {
         conditions.emplace_back("priority = ?");
@@ -153,7 +149,39 @@ std::string list_filter(const ListOptions& o, std::vector<Value>& params) {
     return fmt::format(" WHERE {}", fmt::join(conditions, " AND "));
 }
 
+// What a user reads when the store cannot be changed.
+std::string read_only_message(const std::filesystem::path& db_path) {
+    std::filesystem::path folder = db_path.has_parent_path() ? db_path.parent_path() : ".";
+    std::error_code ec;
+    while (!std::filesystem::exists(folder, ec) && folder.has_parent_path() &&
+           folder.parent_path() != folder) {
+        folder = folder.parent_path();  // the folder that could not be made in
+    }
+    if (!platform::is_writable_directory(folder)) {
+        return fmt::format("The data folder {} is read-only: the watchlist cannot be changed.",
+                           platform::path_text(folder));
+    }
+    return fmt::format("The watchlist file {} is read-only: it cannot be changed.",
+                       platform::path_text(db_path));
+}
+
 }  // namespace
+
+bool has_tag(std::string_view tags, std::string_view tag) {
+    tag = strings::strip(tag);
+    if (tag.empty()) return false;
+    while (true) {
+        const size_t comma = tags.find(',');
+        const std::string_view piece = strings::strip(tags.substr(0, comma));
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (std::equal(piece.begin(), piece.end(), tag.begin(), tag.end(),
+                       [&](char a, char b) { return lower(a) == lower(b); })) {
+            return true;
+        }
+        if (comma == std::string_view::npos) return false;
+        tags.remove_prefix(comma + 1);
+    }
+}
 
 bool is_valid_status(std::string_view status) {
     return std::find(VALID_STATUSES.begin(), VALID_STATUSES.end(), status) != VALID_STATUSES.end();
@@ -214,7 +242,17 @@ WatchlistManager::WatchlistManager(std::optional<std::filesystem::path> db_path,
                                    StoreContext context)
     : context_(std::move(context)) {
     if (!context_.clock) context_.clock = system_clock();
-    db_path_ = store_path(db_path);
+    try {
+        db_path_ = store_path(db_path);
+    } catch (const std::filesystem::filesystem_error& e) {
+        // The folder cannot be made: open() tells a reader and a writer apart.
+        const std::errc why = static_cast<std::errc>(e.code().value());
+        if (e.code().category() != std::generic_category() ||
+            (why != std::errc::read_only_file_system && why != std::errc::permission_denied)) {
+            throw;
+        }
+        db_path_ = db_path ? *db_path : config::paths().DB_PATH;
+    }
     open();
 }
 
@@ -222,14 +260,58 @@ WatchlistManager::~WatchlistManager() = default;
 
 void WatchlistManager::open() {
     ConnectionOptions options = store_connection_options();
+    missing_columns_.clear();
+    if (!store_writable(db_path_)) {
+        if (context_.access == StoreAccess::ReadWrite) {
+            throw ReadOnlyStoreError(read_only_message(db_path_));
+        }
+        std::error_code ec;
+        if (!std::filesystem::exists(db_path_, ec)) return open_empty();
+        options.read_only = true;
+        conn_ = std::make_unique<Connection>(db_path_, options);
+        conn_->define_predicate("has_tag", has_tag);
+        const auto present = column_names(*conn_);
+        if (present.empty()) return open_empty();  // a database without the watchlist
+        for (const auto& [name, definition] : MIGRATIONS) {
+            if (!present.count(std::string(name))) missing_columns_.push_back(name);
+        }
+        return;
+    }
     options.wal_and_foreign_keys = true;
     conn_ = std::make_unique<Connection>(db_path_, options);
     try {
+        conn_->define_predicate("has_tag", has_tag);
         init_schema();
     } catch (...) {
         conn_.reset();
         throw;
     }
+}
+
+void WatchlistManager::open_empty() {
+    conn_ = std::make_unique<Connection>(":memory:", store_connection_options());
+    conn_->define_predicate("has_tag", has_tag);
+    init_schema();
+    conn_->exec("PRAGMA query_only=1;");  // a reader's stand-in: writes fail as read-only
+}
+
+std::string WatchlistManager::select_list(const std::vector<std::string_view>& only) {
+    std::string list;
+    for (std::string_view c : DOMAIN_COLUMNS) {
+        if (!only.empty() && std::find(only.begin(), only.end(), c) == only.end()) continue;
+        if (!list.empty()) list += ", ";
+        if (std::find(missing_columns_.begin(), missing_columns_.end(), c) ==
+            missing_columns_.end()) {
+            list += c;
+            continue;
+        }
+        for (const auto& [name, definition] : MIGRATIONS) {
+            if (name != c) continue;
+            const std::string_view value = definition.substr(definition.find("DEFAULT ") + 8);
+            list += fmt::format("{} AS {}", value, c);
+        }
+    }
+    return list.empty() ? select_list() : list;
 }
 
 void WatchlistManager::init_schema() {
@@ -287,8 +369,9 @@ std::int64_t WatchlistManager::add_domain(const std::string& domain, const AddOp
 }
 
 std::optional<Record> WatchlistManager::get_domain(const std::string& domain) {
-    auto rows = connection().query(
-        fmt::format("SELECT {} FROM domains WHERE domain = ?", select_columns()), {domain});
+    Connection& conn = connection();
+    auto rows =
+        conn.query(fmt::format("SELECT {} FROM domains WHERE domain = ?", select_list()), {domain});
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
 }
@@ -297,21 +380,13 @@ std::vector<Record> WatchlistManager::list_domains(const ListOptions& o) {
     std::string_view sort = allowed_sort(o.sort_by, "added_at");
     std::vector<Value> params;
     std::string filter = list_filter(o, params);
-    std::string columns;
-    for (auto c : DOMAIN_COLUMNS) {
-        if (!o.columns.empty() &&
-            std::find(o.columns.begin(), o.columns.end(), c) == o.columns.end()) {
-            continue;
-        }
-        if (!columns.empty()) columns += ", ";
-        columns += c;
-    }
-    if (columns.empty()) columns = select_columns();
+    Connection& conn = connection();
+    const std::string columns = select_list(o.columns);
     std::string_view direction = o.descending ? "DESC" : "ASC";
     std::string sql = fmt::format("SELECT {} FROM domains{} ORDER BY {} {}, id {} LIMIT ?", columns,
                                   filter, sort, direction, direction);
     params.emplace_back(o.limit > 0 ? o.limit : std::int64_t{-1});  // -1: no limit
-    return connection().query(sql, params);
+    return conn.query(sql, params);
 }
 
 std::int64_t WatchlistManager::count_domains(const ListOptions& o) {
@@ -381,10 +456,11 @@ std::vector<Record> WatchlistManager::search_domains(const std::string& query) {
     // "+priority" keeps the planner from walking the priority index row by row:
     // one pass over the table and a bounded sort is several times faster.
     std::string p = like_pattern(query);
-    return connection().query(
+    Connection& conn = connection();
+    return conn.query(
         fmt::format("SELECT {} FROM domains WHERE domain LIKE ? OR tags LIKE ? OR notes LIKE ? "
                     "ORDER BY +priority ASC, added_at ASC, id ASC LIMIT 50",
-                    select_columns()),
+                    select_list()),
         {p, p, p});
 }
 
@@ -400,8 +476,8 @@ std::vector<Record> WatchlistManager::advanced_search(const AdvancedSearch& s) {
     if (s.tags && !s.tags->empty()) {
         std::vector<std::string> any;
         for (const auto& tag : *s.tags) {
-            any.emplace_back("tags LIKE ?");
-            params.emplace_back(like_pattern(tag));
+            any.emplace_back("has_tag(tags, ?)");
+            params.emplace_back(tag);
         }
         conditions.push_back(fmt::format("({})", fmt::join(any, " OR ")));
     }
@@ -419,10 +495,11 @@ std::vector<Record> WatchlistManager::advanced_search(const AdvancedSearch& s) {
         params.emplace_back(s.value_range->first);
         params.emplace_back(s.value_range->second);
     }
-    std::string sql = fmt::format("SELECT {} FROM domains", select_columns());
+    Connection& conn = connection();
+    std::string sql = fmt::format("SELECT {} FROM domains", select_list());
     if (!conditions.empty()) sql += fmt::format(" WHERE {}", fmt::join(conditions, " AND "));
     sql += fmt::format(" ORDER BY {} ASC, id ASC LIMIT 200", sort);
-    return connection().query(sql, params);
+    return conn.query(sql, params);
 }
 
 std::vector<std::string> WatchlistManager::get_all_tags() {

@@ -38,10 +38,22 @@ inline constexpr std::array<std::string_view, 19> DOMAIN_COLUMNS = {
 
 bool is_valid_status(std::string_view status);
 
+// What a manager is for. One that only reads (lists, statistics, exports) also
+// works where the store cannot be written (a read-only folder or mount): it then
+// opens the file for reading only, and a missing file reads as an empty
+// watchlist. One that may write raises ReadOnlyStoreError there, before trying.
+enum class StoreAccess { ReadWrite, ReadOnly };
+
 // What the store needs from its surroundings; the defaults are the real ones.
 struct StoreContext {
     Clock clock = system_clock();
+    StoreAccess access = StoreAccess::ReadWrite;
 };
+
+// True when `tag` (blanks around it ignored) is one of the comma-separated tags of
+// `tags`, whole, ignoring the case of ASCII letters: "seo" is a tag of "SEO, brand"
+// but not of "seo-tools"; an empty tag is a tag of nothing.
+bool has_tag(std::string_view tags, std::string_view tag);
 
 struct AddOptions {
     std::string status = "watching";
@@ -90,7 +102,8 @@ class WatchlistManager {
 public:
     // Opens (creating when missing) the database at `db_path`, DB_PATH when
     // absent, and brings its schema up to date. Throws DatabaseError for a
-    // file that cannot be opened or is no database.
+    // file that cannot be opened or is no database, and ReadOnlyStoreError when
+    // the context's access may write and the store's folder or file is read-only.
     explicit WatchlistManager(std::optional<std::filesystem::path> db_path = std::nullopt,
                               StoreContext context = {});
     ~WatchlistManager();
@@ -137,12 +150,18 @@ public:
 private:
     Connection& connection();
     void open();
+    void open_empty();
     void init_schema();
+    // The select list of the given columns (every column when empty), in column order.
+    std::string select_list(const std::vector<std::string_view>& only = {});
     std::vector<Record> export_rows(const std::optional<std::string>& status);
 
     std::filesystem::path db_path_;
     StoreContext context_;
     std::unique_ptr<Connection> conn_;
+    // Read-only, a file made before some columns existed: those columns read as
+    // their defaults.
+    std::vector<std::string_view> missing_columns_;
 };
 
 // The rows as CSV (header, CRLF line ends, minimal quoting) and as the JSON

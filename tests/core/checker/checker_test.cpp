@@ -160,10 +160,17 @@ TEST_F(CheckerTest, RdapAnswers) {
     // Not found at the registry's server reached through the bootstrap redirect.
     EXPECT_EQ(checker._check_rdap("free.org").status, DomainStatus::AVAILABLE);
 
-    // The bootstrap service itself answering 404 means it knows no server: no verdict.
-    auto unknown = checker._check_rdap("nobody.zz");
+    // A server of the user's own answering 404 says the name is not registered...
+    EXPECT_EQ(checker._check_rdap("nobody.zz").status, DomainStatus::AVAILABLE);
+    // ...while a bootstrap service answering 404 itself knows no server: no verdict.
+    CheckerOptions bootstrap;
+    bootstrap.whois_server = whois_.address();
+    bootstrap.rdap_url = rdap_.url();
+    bootstrap.rdap_is_bootstrap = true;
+    auto unknown = DomainChecker(bootstrap)._check_rdap("nobody.zz");
     EXPECT_EQ(unknown.status, DomainStatus::ERROR);
     EXPECT_EQ(unknown.error_message, "no RDAP service known for .zz");
+    EXPECT_EQ(DomainChecker(bootstrap)._check_rdap("free.org").status, DomainStatus::AVAILABLE);
 
     auto busy = checker._check_rdap("busy.org");
     EXPECT_EQ(busy.status, DomainStatus::ERROR);
@@ -238,12 +245,11 @@ TEST_F(CheckerTest, BothSourcesFailingKeepsBothReasons) {
     EXPECT_EQ(r.error_message.rfind("WHOIS: ", 0), 0u) << r.error_message;
     EXPECT_NE(r.error_message.find(" | RDAP: RDAP returned HTTP 429"), std::string::npos);
 
-    // In a batch the same name keeps the WHOIS text alone.
+    // A batch says the same.
     auto batch = checker.check_batch({"limited.com"});
     ASSERT_EQ(batch.size(), 1u);
     EXPECT_EQ(batch[0].status, DomainStatus::ERROR);
-    EXPECT_EQ(batch[0].error_message.find("RDAP"), std::string::npos) << batch[0].error_message;
-    EXPECT_EQ(batch[0].error_message.find("WHOIS: "), std::string::npos);
+    EXPECT_EQ(batch[0].error_message, r.error_message);
 }
 
 TEST_F(CheckerTest, UnreachableWhoisServerThenRdap) {

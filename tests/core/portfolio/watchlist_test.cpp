@@ -254,8 +254,11 @@ TEST_F(WatchlistQueryTest, ListFiltersSortsAndLimits) {
              {{.status = "owned"}, {"delta.com", "charlie.ai"}},
              {{.status = ""}, {"delta.com", "alpha.io", "charlie.ai", "bravo.net"}},
              {{.status = "All"}, {}},
-             {{.tag = "web"}, {"delta.com", "bravo.net"}},   // any case, anywhere
-             {{.tag = "web_"}, {"delta.com", "bravo.net"}},  // "_" is a wildcard
+             {{.tag = "webdev"}, {"delta.com"}},  // a whole tag, in any case
+             {{.tag = " SEO "}, {"delta.com"}},
+             {{.tag = "web"}, {}},  // not a part of one
+             {{.tag = "web_"}, {}},
+             {{.tag = "%"}, {}},  // no wildcards
              {{.priority = 2}, {"delta.com", "bravo.net"}},
              {{.priority = 0}, {}},
              {{.status = "owned", .tag = "seo", .priority = 2}, {"delta.com"}},
@@ -305,6 +308,7 @@ TEST_F(WatchlistQueryTest, AdvancedSearchCombinesConditions) {
              {{}, {"charlie.ai", "delta.com", "bravo.net", "alpha.io"}},
              {{.query = "web"}, {"delta.com", "bravo.net", "alpha.io"}},
              {{.tags = std::vector<std::string>{"brand", "seo"}}, {"delta.com", "alpha.io"}},
+             {{.tags = std::vector<std::string>{"web"}}, {}},
              {{.tags = std::vector<std::string>{}},
               {"charlie.ai", "delta.com", "bravo.net", "alpha.io"}},
              {{.status = "All"}, {"charlie.ai", "delta.com", "bravo.net", "alpha.io"}},
@@ -316,6 +320,31 @@ TEST_F(WatchlistQueryTest, AdvancedSearchCombinesConditions) {
              {{.sort_by = "domain"}, {"alpha.io", "bravo.net", "charlie.ai", "delta.com"}},
          }) {
         EXPECT_EQ(names(wm_->advanced_search(c.search)), c.expected) << c.search.query;
+    }
+}
+
+TEST(HasTag, MatchesWholeTagsOfTheCommaListInAnyCase) {
+    struct Case {
+        std::string tags, tag;
+        bool expected;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"mytag", "y", false},
+             {"mytag", "tag", false},
+             {"+tag", "a", false},
+             {"+tag", "+tag", true},
+             {"seo, Brand", "brand", true},
+             {" seo ,,brand ", "seo", true},
+             {"real estate, seo", "real estate", true},
+             {"real estate", "estate", false},
+             {"a,b", "a,b", false},  // a tag holds no comma
+             {"", "", false},
+             {"seo", "  ", false},
+             {"web_x", "web%", false},
+             {"café", "CAFÉ", false},  // only ASCII letters have their case ignored
+         }) {
+        EXPECT_EQ(pf::has_tag(c.tags, c.tag), c.expected)
+            << "'" << c.tags << "' / '" << c.tag << "'";
     }
 }
 
@@ -546,6 +575,60 @@ TEST_F(WatchlistTest, StatsCountStatusesTopTldsAndAveragePositiveValues) {
     EXPECT_EQ(s.by_tld.front(), (std::pair<std::string, std::int64_t>{".t0", 12}));
     EXPECT_EQ(s.by_tld.back(), (std::pair<std::string, std::int64_t>{".t9", 3}));
     EXPECT_EQ(s.avg_estimated_value, 50.06);  // (100 + 0.125) / 2 = 50.0625
+}
+
+// ---- A read-only data folder --------------------------------------------------------------------
+
+TEST_F(WatchlistTest, ReadOnlyFolderIsReadByReadersAndRefusedToWriters) {
+    open()->add_domain("kept.com", {.tags = "seo"});  // closed again: no journal side files
+    {
+        // A file made before the later columns existed.
+        pf::Connection old(dir_ / "db" / "old.db", {});
+        old.exec(
+            "CREATE TABLE domains (id INTEGER PRIMARY KEY AUTOINCREMENT, domain TEXT NOT NULL "
+            "UNIQUE, tld TEXT NOT NULL, status TEXT NOT NULL DEFAULT 'watching', priority "
+            "INTEGER NOT NULL DEFAULT 3, tags TEXT DEFAULT '', notes TEXT DEFAULT '', "
+            "estimated_value REAL DEFAULT 0.0, purchase_price REAL DEFAULT 0.0, sale_price REAL "
+            "DEFAULT 0.0, added_at TEXT NOT NULL, updated_at TEXT NOT NULL, whois_data TEXT "
+            "DEFAULT '');"
+            "INSERT INTO domains (domain, tld, added_at, updated_at) VALUES ('old.io', '.io', "
+            "'2020-01-01', '2020-01-01');");
+    }
+    const auto folder = db_path().parent_path();
+    auto child = dq_test::run_without_write_access(folder, [&] {
+        const pf::StoreContext reading{clock_.clock(), pf::StoreAccess::ReadOnly};
+        std::string said;
+        try {
+            pf::WatchlistManager reader(db_path(), reading);
+            said += fmt::format("{};", fmt::join(names(reader.list_domains({.tag = "SEO"})), ","));
+            said += fmt::format("{};", reader.get_stats().total);
+            try {
+                reader.add_domain("new.com");
+            } catch (const pf::ReadOnlyStoreError&) {
+                said += "add refused;";
+            }
+            pf::WatchlistManager old(folder / "old.db", reading);
+            const auto rows = old.list_domains();
+            said += fmt::format("{} {} '{}' {};", rows.size(), rows.at(0).text("domain"),
+                                rows.at(0).text("availability"), rows.at(0).real("seo_da"));
+            // A missing file reads as an empty watchlist and is not made.
+            pf::WatchlistManager missing(folder / "none.db", reading);
+            said += fmt::format("{};", missing.list_domains().size());
+            pf::WatchlistManager writer(db_path(), context());
+            said += "writer opened";
+        } catch (const pf::ReadOnlyStoreError& e) {
+            said += e.what();
+        } catch (const std::exception& e) {
+            said += fmt::format("unexpected: {}", e.what());
+        }
+        return dq_test::ChildResult{0, said};
+    });
+    if (!child) GTEST_SKIP() << "the folder could not be made read-only for a child process";
+    EXPECT_EQ(child->text, fmt::format("kept.com;1;add refused;1 old.io '' 0;0;The data folder {} "
+                                       "is read-only: the watchlist cannot be changed.",
+                                       folder.string()));
+    EXPECT_FALSE(std::filesystem::exists(folder / "none.db"));
+    EXPECT_EQ(names(open()->list_domains()), std::vector<std::string>{"kept.com"});
 }
 
 // ---- Several processes at once ----------------------------------------------------------------

@@ -53,6 +53,8 @@ void enable_ansi_escapes();
 
 // True when the current user may create files in the directory.
 bool is_writable_directory(const std::filesystem::path& dir);
+// True when the current user may write to the existing file.
+bool is_writable_file(const std::filesystem::path& file);
 
 // The per-user data directory for applications (XDG_DATA_HOME, %LOCALAPPDATA%).
 std::filesystem::path user_data_directory();

@@ -60,6 +60,10 @@ bool is_writable_directory(const std::filesystem::path& dir) {
     return ::access(dir.c_str(), W_OK | X_OK) == 0;
 }
 
+bool is_writable_file(const std::filesystem::path& file) {
+    return ::access(file.c_str(), W_OK) == 0;
+}
+
 std::filesystem::path user_data_directory() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return xdg;
     if (const char* home = std::getenv("HOME"); home && *home) {

@@ -62,6 +62,8 @@ bool is_writable_directory(const std::filesystem::path& dir) {
     return _waccess(dir.c_str(), 2) == 0;
 }
 
+bool is_writable_file(const std::filesystem::path& file) { return _waccess(file.c_str(), 2) == 0; }
+
 std::filesystem::path user_data_directory() {
     if (const wchar_t* p = _wgetenv(L"LOCALAPPDATA"); p && *p) return p;
     return std::filesystem::temp_directory_path();
