@@ -138,7 +138,7 @@ void BM_BulkPipeline(benchmark::State& state) {
     std::size_t names = 0;
     for (auto _ : state) {
         const double t0 = cpu_now();
-        auto list = appraiser.import_csv(input);
+        auto list = appraiser.import_csv(input).names;
         const double t1 = cpu_now();
         auto results = appraiser.appraise_batch(list);
         const double t2 = cpu_now();

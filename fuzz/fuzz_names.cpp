@@ -30,16 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = scratch_file();
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     valuation::BulkAppraiser appraiser;
-    (void)appraiser.import_text(text);
-
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    (void)appraiser.import_csv(path);
     try {
+        (void)appraiser.import_text(text);
+        (void)appraiser.import_csv(path);
         (void)name_input::read_name_file(path, name_input::ListFile::Lines);
-    } catch (const std::runtime_error&) {
+    } catch (const name_input::ListError&) {
         // Not UTF-8: refused with a message.
     }
     return 0;

@@ -71,8 +71,9 @@ Encoded encode_label(const std::string& label) {
         return {{}, fmt::format("label longer than {} characters", MAX_LABEL)};
     }
     if (rc != IDN2_OK || !ascii) {
-        return {{}, fmt::format("label '{}' is not a valid internationalised name ({})", label,
-                                idn2_strerror(rc))};
+        return {{},
+                fmt::format("label '{}' is not a valid internationalised name ({})", excerpt(label),
+                            idn2_strerror(rc))};
     }
     std::string encoded = strings::ascii_lower(ascii.get());
     // A valid label decodes back to itself; IDNA mappings (dropped invisible
@@ -84,7 +85,8 @@ Encoded encode_label(const std::string& label) {
     const std::string expected = is_ascii(label) ? label : nfc(label);
     if (back_rc != IDN2_OK || !back ||
         (is_ascii(label) ? encoded != label : std::string(back.get()) != expected)) {
-        return {{}, fmt::format("label '{}' is not a valid internationalised name", label)};
+        return {{},
+                fmt::format("label '{}' is not a valid internationalised name", excerpt(label))};
     }
     return {std::move(encoded), {}};
 }
@@ -181,6 +183,21 @@ std::string unicode_label(const std::string& label) {
     const int rc = idn2_to_unicode_8z8z(strings::ascii_lower(label).c_str(), &raw, 0);
     IdnText text(raw);
     return rc == IDN2_OK && text ? std::string(text.get()) : label;
+// `name` with each label passed through `convert`, which returns nullopt to
+// keep the label as it is.
+template <class Convert>
+std::string map_labels(std::string_view name, Convert convert) {
+    std::string out;
+    out.reserve(name.size());
+    for (size_t start = 0; start <= name.size();) {
+        size_t dot = name.find('.', start);
+        if (dot == std::string_view::npos) dot = name.size();
+        const std::string label(name.substr(start, dot - start));
+        if (start > 0) out += '.';
+        out += convert(label).value_or(label);
+        start = dot + 1;
+    }
+    return out;
 }
 
 }  // namespace
@@ -213,6 +230,25 @@ std::optional<std::string> mixed_scripts(std::string_view name) {
         return fmt::format("label '{}' mixes {} letters", label, names);
     }
     return std::nullopt;
+std::string unicode_form(std::string_view name) {
+    return map_labels(name, [](const std::string& label) -> std::optional<std::string> {
+        if (label.size() < 4 || !strings::iequals(label.substr(0, 4), "xn--")) return std::nullopt;
+        if (!encode_label(label).problem.empty()) return std::nullopt;
+        char* raw = nullptr;
+        const int rc = idn2_to_unicode_8z8z(strings::ascii_lower(label).c_str(), &raw, 0);
+        IdnText text(raw);
+        if (rc != IDN2_OK || !text) return std::nullopt;
+        return std::string(text.get());
+    });
+}
+
+std::string ascii_form(std::string_view name) {
+    return map_labels(name, [](const std::string& label) -> std::optional<std::string> {
+        if (is_ascii(label)) return std::nullopt;
+        Encoded encoded = encode_label(label);
+        if (!encoded.problem.empty()) return std::nullopt;
+        return std::move(encoded.ascii);
+    });
 }
 
 std::string printable(std::string_view name) {
@@ -233,6 +269,16 @@ std::string printable(std::string_view name) {
             out += fmt::format("\\x{:02x}", static_cast<unsigned>(cp));
         }
     }
+    return out;
+}
+
+std::string excerpt(std::string_view text) {
+    size_t end = 0;
+    for (size_t chars = 0; end < text.size() && chars < EXCERPT_CHARS; ++chars) {
+        unicode::next_code_point(text, end);
+    }
+    std::string out = printable(text.substr(0, end));
+    if (end < text.size()) out += "…";
     return out;
 }
 
@@ -271,6 +317,9 @@ std::optional<std::string> invalid_reason(std::string_view name, const Rules& ru
     for (size_t pos = 0; pos < name.size();) {
         if (unicode::is_space(unicode::next_code_point(name, pos))) return "contains a blank";
     }
+    // No valid name takes four bytes for each of its characters; a longer text is
+    // refused before its labels are copied and encoded.
+    if (name.size() > 4 * MAX_NAME) return fmt::format("longer than {} characters", MAX_NAME);
     if (name.front() == '.') return "begins with a dot";
     if (name.back() == '.') return "ends with a dot";
     if (name.find("..") != std::string_view::npos) return "empty label (two dots in a row)";
@@ -286,8 +335,10 @@ std::optional<std::string> invalid_reason(std::string_view name, const Rules& ru
                 return fmt::format("contains the character '{}'", c);
             }
         }
-        if (label.front() == '-') return fmt::format("label '{}' begins with a hyphen", label);
-        if (label.back() == '-') return fmt::format("label '{}' ends with a hyphen", label);
+        if (label.front() == '-')
+            return fmt::format("label '{}' begins with a hyphen", excerpt(label));
+        if (label.back() == '-')
+            return fmt::format("label '{}' ends with a hyphen", excerpt(label));
         std::string ascii = label;
         if (!is_ascii(label) || strings::iequals(label.substr(0, std::min<size_t>(4, label.size())), "xn--")) {
             Encoded encoded = encode_label(label);

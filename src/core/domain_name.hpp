@@ -43,6 +43,21 @@ std::string printable(std::string_view name);
 // the mixes in common use pass: Latin with Han, Hiragana and Katakana
 // (Japanese), with Han and Bopomofo (Chinese), with Han and Hangul (Korean).
 std::optional<std::string> mixed_scripts(std::string_view name);
+// The name with each "xn--" label written in Unicode ("xn--bcher-kva.de" gives
+// "bücher.de"), the form the watchlist stores; a label that does not decode
+// stays as it is.
+std::string unicode_form(std::string_view name);
+
+// The name with each non-ASCII label written as its "xn--" label ("bücher.de"
+// gives "xn--bcher-kva.de"); a label that does not encode stays as it is.
+std::string ascii_form(std::string_view name);
+
+// The most characters of a name or line that an error message quotes.
+inline constexpr std::size_t EXCERPT_CHARS = 40;
+
+// `text` as an error message quotes it: printable(), cut after EXCERPT_CHARS
+// characters with "…" so that a 100 MB line is not printed back whole.
+std::string excerpt(std::string_view text);
 
 inline bool is_domain_name(std::string_view name, const Rules& rules = {}) {
     return !invalid_reason(name, rules);

@@ -40,6 +40,9 @@ std::string parse_domain(std::string_view raw) {
         d.erase(0, prefix.size());
     }
     while (!d.empty() && d.back() == '/') d.pop_back();
+    // "example.com." is the absolute form of "example.com" (one dot only: "a.com.."
+    // stays refused).
+    if (d.size() > 1 && d.back() == '.') d.pop_back();
     return d;
 }
 

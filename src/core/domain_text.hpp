@@ -13,7 +13,8 @@ std::string lower_text(std::string_view text);
 // A pasted web address reduced to its host (domain_name::url_host); then
 // trimmed, lower-cased, one "https://", "http://" and "www." prefix removed
 // (tested once each, in that order; "www." only when a dotted name follows it,
-// so "www.com" stays whole and "www." stays "www."), trailing slashes removed.
+// so "www.com" stays whole), trailing slashes removed, then one trailing dot
+// (the absolute form "example.com." is "example.com").
 // No validity test: see domain_name::invalid_reason.
 std::string parse_domain(std::string_view raw);
 

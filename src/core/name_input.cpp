@@ -10,11 +10,11 @@
 
 #include <fmt/format.h>
 
-#include "core/foundation/log.hpp"
+#include "core/domain_name.hpp"
+#include "core/domain_text.hpp"
 #include "core/foundation/platform/platform.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
-#include "core/domain_text.hpp"
 
 namespace domain_quorvel::name_input {
 namespace {
@@ -33,62 +33,9 @@ void for_each_piece(std::string_view text, char separator, Take take) {
     }
 }
 
-// ---- Text ------------------------------------------------------------------------
+// ---- Names -------------------------------------------------------------------------
 
 bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// Length of the well-formed UTF-8 sequence at `i`, or 0 when the byte there
-// does not start one.
-std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) return 1;
-    auto at = [&](std::size_t k) -> unsigned {
-        return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u;
-    };
-    auto cont = [](unsigned b) { return b >= 0x80 && b <= 0xBF; };
-    if (b0 >= 0xC2 && b0 <= 0xDF) return cont(at(1)) ? 2 : 0;
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        const unsigned b1 = at(1);
-        const bool ok1 = b0 == 0xE0   ? (b1 >= 0xA0 && b1 <= 0xBF)
-                         : b0 == 0xED ? (b1 >= 0x80 && b1 <= 0x9F)
-                                      : cont(b1);
-        return ok1 && cont(at(2)) ? 3 : 0;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        const unsigned b1 = at(1);
-        const bool ok1 = b0 == 0xF0   ? (b1 >= 0x90 && b1 <= 0xBF)
-                         : b0 == 0xF4 ? (b1 >= 0x80 && b1 <= 0x8F)
-                                      : cont(b1);
-        return ok1 && cont(at(2)) && cont(at(3)) ? 4 : 0;
-    }
-    return 0;
-}
-
-// Removes every byte that is not part of a well-formed UTF-8 sequence.
-void drop_invalid_utf8(std::string& s) {
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        if (out == i) {  // nothing dropped yet: skip plain ASCII eight bytes at a time
-            std::uint64_t word = 0;
-            while (i + 8 <= s.size() &&
-                   (std::memcpy(&word, s.data() + i, 8), (word & 0x8080808080808080ULL) == 0)) {
-                i += 8;
-            }
-            out = i;
-            if (i == s.size()) break;
-        }
-        const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t n = b < 0x80 ? 1 : utf8_sequence_length(s, i);
-        if (n == 0) {
-            ++i;
-            continue;
-        }
-        if (out != i) std::memmove(s.data() + out, s.data() + i, n);
-        out += n;
-        i += n;
-    }
-    s.resize(out);
-}
 
 std::size_t char_count(std::string_view s) {
     std::size_t n = 0;
@@ -96,17 +43,9 @@ std::size_t char_count(std::string_view s) {
     return n;
 }
 
-bool has_dot(std::string_view s) { return s.find('.') != std::string_view::npos; }
-
 // A cell that holds a name: contains a dot and is longer than 3 characters.
 bool looks_like_name(std::string_view trimmed) {
-    return has_dot(trimmed) && char_count(trimmed) > 3;
-}
-
-// Adds the piece, trimmed and normalised, when it holds a dot.
-void add_dotted(std::vector<std::string>& names, std::string_view piece) {
-    const auto t = strings::strip(piece, strings::Space::unicode);
-    if (has_dot(t)) names.push_back(domain_text::parse_domain(t));
+    return trimmed.find('.') != std::string_view::npos && char_count(trimmed) > 3;
 }
 
 bool is_header_word(std::string_view trimmed) {
@@ -115,8 +54,34 @@ bool is_header_word(std::string_view trimmed) {
     return std::find(HEADER_WORDS.begin(), HEADER_WORDS.end(), lower) != HEADER_WORDS.end();
 }
 
-// Keeps the first occurrence of every name, in order, compacting in place.
-std::vector<std::string> first_occurrences(std::vector<std::string> names) {
+// An entry longer than this is refused unread: no web address whose host is a
+// domain name comes near it, and normalising a 100 MB line would copy it twice.
+constexpr std::size_t LONGEST_ENTRY = 65536;
+
+void refuse(NameList& list, std::size_t line, std::string_view text, std::string reason) {
+    list.refused.push_back({line, domain_name::excerpt(text), std::move(reason)});
+}
+
+// Adds one entry of a list: its name, or its refusal.
+void add_entry(NameList& list, std::string_view trimmed, std::size_t line) {
+    if (trimmed.size() > LONGEST_ENTRY) {
+        refuse(list, line, trimmed,
+               fmt::format("Not a valid domain name (longer than {} characters)", 253));
+        return;
+    }
+    std::string name = domain_with_tld(trimmed);
+    if (auto reason = domain_name::invalid_reason(name)) {
+        refuse(list, line, trimmed, fmt::format("Not a valid domain name ({})", *reason));
+        return;
+    }
+    list.names.push_back(std::move(name));
+    list.lines.push_back(line);
+}
+
+// Keeps the first occurrence of every name, in order, compacting names and
+// lines in place; counts the rest as repeats.
+void keep_first_occurrences(NameList& list) {
+    auto& names = list.names;
     // Open addressing. A slot holds the upper half of the name's hash and the
     // kept position + 1 (0: free), so that most probes never touch the names.
     std::size_t capacity = 16;
@@ -137,185 +102,146 @@ std::vector<std::string> first_occurrences(std::vector<std::string> names) {
             }
         }
         if (seen) continue;
-        if (kept != i) names[kept] = std::move(names[i]);
+        if (kept != i) {
+            names[kept] = std::move(names[i]);
+            list.lines[kept] = list.lines[i];
+        }
         slots[slot] = tag | static_cast<std::uint64_t>(++kept);
     }
+    list.repeats += names.size() - kept;
     names.resize(kept);
-    return names;
+    list.lines.resize(kept);
 }
 
-// ---- CSV reading -------------------------------------------------------------------
-
-// Raised by the reader for a field over the size limit.
-struct MalformedCsv {};
-
-// Reads CSV records (comma separator, double-quote quoting, doubled quotes
-// inside quotes; records end at CR LF, CR or LF outside quotes) the lenient way
-// spreadsheets and Python's reader do: a quote inside an unquoted field, or text
-// after a closing quote, is kept as text, and a file may end inside quotes.
-class CsvReader {
+// Line numbers of positions in a text, asked for in increasing order.
+class LineCounter {
 public:
-    explicit CsvReader(std::string_view text) : text_(text) {}
+    explicit LineCounter(std::string_view text) : text_(text) {}
 
-    // The next record's cells (valid until the next call); false at the end.
-    bool next(std::vector<std::string>& cells, std::size_t& count) {
-        count = 0;
-        if (pos_ >= text_.size()) return false;
-        enum class State { StartRecord, StartField, InField, InQuoted, QuoteInQuoted };
-        State state = State::StartRecord;
-        auto cell = [&]() -> std::string& {
-            if (count == cells.size()) cells.emplace_back();
-            return cells[count];
-        };
-        std::size_t field_chars = 0;
-        auto begin_field = [&] {
-            cell().clear();
-            field_chars = 0;
-        };
-        auto add = [&](std::string_view bytes) {
-            for (char c : bytes)
-                field_chars += is_continuation(static_cast<unsigned char>(c)) ? 0 : 1;
-            if (field_chars > CSV_FIELD_SIZE_LIMIT) throw MalformedCsv{};
-            cell().append(bytes);
-        };
-        auto field_end = [&](std::size_t from) {
-            while (from < text_.size()) {
-                const char c = text_[from];
-                if (c == ',' || c == '\r' || c == '\n') break;
-                ++from;
-            }
-            return from;
-        };
-        auto save = [&] { ++count; };
-        auto end_of_line = [&](std::size_t at) {
-            pos_ = at + 1;
-            if (text_[at] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
-        };
-
-        std::size_t i = pos_;
-        while (i < text_.size()) {
-            const char c = text_[i];
-            switch (state) {
-                case State::StartRecord:
-                    if (c == '\r' || c == '\n') {  // an empty line: a record without cells
-                        end_of_line(i);
-                        return true;
-                    }
-                    state = State::StartField;
-                    continue;  // the same character starts the first field
-                case State::StartField:
-                    begin_field();
-                    if (c == '\r' || c == '\n') {
-                        save();
-                        end_of_line(i);
-                        return true;
-                    }
-                    if (c == '"') {
-                        state = State::InQuoted;
-                    } else if (c == ',') {
-                        save();
-                    } else {
-                        state = State::InField;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                case State::InField: {
-                    // Take the run up to the next separator or line end at once.
-                    const auto end = field_end(i);
-                    add(text_.substr(i, end - i));
-                    i = end;
-                    if (i == text_.size()) break;
-                    save();
-                    if (text_[i] == ',') {
-                        state = State::StartField;
-                        ++i;
-                    } else {
-                        end_of_line(i);
-                        return true;
-                    }
-                    break;
-                }
-                case State::InQuoted: {
-                    const auto quote = text_.find('"', i);
-                    const auto end = quote == std::string_view::npos ? text_.size() : quote;
-                    add(text_.substr(i, end - i));
-                    i = end;
-                    if (i < text_.size()) {
-                        state = State::QuoteInQuoted;
-                        ++i;
-                    }
-                    break;
-                }
-                case State::QuoteInQuoted:
-                    if (c == '"') {
-                        add("\"");
-                        state = State::InQuoted;
-                        ++i;
-                    } else if (c == ',') {
-                        save();
-                        state = State::StartField;
-                        ++i;
-                    } else if (c == '\r' || c == '\n') {
-                        save();
-                        end_of_line(i);
-                        return true;
-                    } else {
-                        state = State::InField;  // text after a closing quote stays
-                    }
-                    break;
+    // The 1-based line of the character at `pos` (LF, CR LF and CR end a line).
+    std::size_t line_at(std::size_t pos) {
+        for (; counted_ < pos && counted_ < text_.size(); ++counted_) {
+            const char c = text_[counted_];
+            if (c == '\n' ||
+                (c == '\r' && (counted_ + 1 >= text_.size() || text_[counted_ + 1] != '\n'))) {
+                ++line_;
             }
         }
-        // The end of the text ends the last record.
-        pos_ = text_.size();
-        if (state == State::StartField) begin_field();
-        if (state != State::StartRecord) save();
-        return true;
+        return line_;
     }
 
 private:
     std::string_view text_;
+    std::size_t counted_ = 0;
+    std::size_t line_ = 1;
+};
+
+// ---- CSV reading -------------------------------------------------------------------
+
+// Reads CSV cells one at a time (comma separator, double-quote quoting, doubled
+// quotes inside quotes; records end at CR LF, CR or LF outside quotes) the
+// lenient way spreadsheets and Python's reader do: a quote inside an unquoted
+// field, or text after a closing quote, is kept as text, and a file may end
+// inside quotes. A record never has to be held whole, so a line of a million
+// cells costs one cell of memory.
+class CsvReader {
+public:
+    explicit CsvReader(std::string_view text) : text_(text) {}
+
+    enum class Next { Cell, LastCell, End };
+
+    // The next cell in `cell`: Cell when more cells of its record follow,
+    // LastCell when it ends its record, End (no cell) at the end of the text.
+    // A cell over CSV_FIELD_SIZE_LIMIT characters comes back cut short, with
+    // `overlong` set.
+    Next next(std::string& cell, bool& overlong) {
+        cell.clear();
+        overlong = false;
+        if (pos_ >= text_.size()) {
+            if (!after_comma_) return Next::End;
+            after_comma_ = false;  // "a," ends in an empty cell
+            return Next::LastCell;
+        }
+        after_comma_ = false;
+        std::size_t chars = 0;
+        auto add = [&](std::string_view bytes) {
+            if (overlong) return;
+            chars += char_count(bytes);
+            cell.append(bytes);
+            if (chars > CSV_FIELD_SIZE_LIMIT) {
+                overlong = true;
+                std::size_t keep = std::min<std::size_t>(cell.size(), 256);
+                while (keep > 0 && keep < cell.size() &&
+                       is_continuation(static_cast<unsigned char>(cell[keep])))
+                    --keep;
+                cell.resize(keep);
+                cell.shrink_to_fit();
+            }
+        };
+        std::size_t i = pos_;
+        if (text_[i] == '"') {
+            ++i;
+            for (;;) {
+                const auto quote = text_.find('"', i);
+                if (quote == std::string_view::npos) {  // the text ends inside quotes
+                    add(text_.substr(i));
+                    pos_ = text_.size();
+                    return Next::LastCell;
+                }
+                add(text_.substr(i, quote - i));
+                i = quote + 1;
+                if (i < text_.size() && text_[i] == '"') {
+                    add("\"");
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+        }
+        // Unquoted text, or text after a closing quote, up to the next separator.
+        std::size_t end = i;
+        while (end < text_.size() && text_[end] != ',' && text_[end] != '\r' && text_[end] != '\n')
+            ++end;
+        add(text_.substr(i, end - i));
+        if (end == text_.size()) {
+            pos_ = end;
+            return Next::LastCell;
+        }
+        if (text_[end] == ',') {
+            pos_ = end + 1;
+            after_comma_ = true;
+            return Next::Cell;
+        }
+        pos_ = end + 1;
+        if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+        return Next::LastCell;
+    }
+
+    std::size_t position() const { return pos_; }
+
+private:
+    std::string_view text_;
     std::size_t pos_ = 0;
+    bool after_comma_ = false;
 };
 
 // ---- Reading files -------------------------------------------------------------------
 
-enum class ReadFailure { Directory, Open, Read };
-
-// What each kind of list file says when it cannot be read: the batch list a
-// sentence for the user, the appraiser's import the file-system error.
-[[noreturn]] void fail(const fs::path& path, ListFile kind, ReadFailure failure, int error) {
-    if (kind == ListFile::Lines) {
-        const std::string file = platform::path_text(path);
-        if (failure == ReadFailure::Directory) {
-            throw std::runtime_error(fmt::format("Cannot read '{}': it is a directory", file));
-        }
-        throw std::runtime_error(fmt::format("Cannot read '{}'", file));
-    }
-    switch (failure) {
-        case ReadFailure::Directory:
-            throw fs::filesystem_error("cannot read file", path,
-                                       std::make_error_code(std::errc::is_a_directory));
-        case ReadFailure::Open:
-            throw fs::filesystem_error(
-                "cannot open file", path,
-                std::error_code(
-                    error != 0 ? error : static_cast<int>(std::errc::no_such_file_or_directory),
-                    std::generic_category()));
-        case ReadFailure::Read:
-            break;
-    }
-    throw fs::filesystem_error("cannot read file", path, std::make_error_code(std::errc::io_error));
-}
-
 // The whole file. A regular file is read in one piece; the rest follows in
 // chunks, so that pipes (`<(...)`) and files that grow are read to their end.
-std::string read_whole_file(const fs::path& path, ListFile kind) {
+std::string read_whole_file(const fs::path& path) {
+    const std::string file = platform::path_text(path);
     std::error_code ec;
-    if (fs::is_directory(path, ec)) fail(path, kind, ReadFailure::Directory, 0);
+    if (fs::is_directory(path, ec)) {
+        throw ListError(fmt::format("Cannot read '{}': it is a directory", file));
+    }
     errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in) fail(path, kind, ReadFailure::Open, errno);
+    if (!in) {
+        const int error = errno != 0 ? errno : ENOENT;
+        throw ListError(
+            fmt::format("Cannot read '{}': {}", file, std::generic_category().message(error)));
+    }
     std::string data;
     const auto size = fs::file_size(path, ec);
     if (!ec && size > 0) {
@@ -327,7 +253,7 @@ std::string read_whole_file(const fs::path& path, ListFile kind) {
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
         data.append(chunk, static_cast<std::size_t>(in.gcount()));
     }
-    if (in.bad()) fail(path, kind, ReadFailure::Read, 0);
+    if (in.bad()) throw ListError(fmt::format("Cannot read '{}'", file));
     return data;
 }
 
@@ -340,47 +266,110 @@ std::string_view without_bom(std::string_view text) {
     return text;
 }
 
-std::vector<std::string> names_from_lines(std::string_view body) {
-    std::vector<std::string> domains;
-    for (std::string_view line : strings::split_lines(body)) {
-        std::string_view t = strings::strip(line);
-        if (t.empty() || t.front() == '#') continue;
-        domains.push_back(domain_text::parse_domain(t));
-    }
-    return domains;
-}
-
-std::vector<std::string> names_from_csv(std::string_view body, const fs::path& file) {
-    std::vector<std::string> names;
-    try {
-        CsvReader reader(body);
-        std::vector<std::string> cells;
-        std::size_t count = 0;
-        for (std::size_t position = 0; reader.next(cells, count); ++position) {
-            if (count == 0) continue;
-            if (position == 0) {
-                const auto first = strings::strip(cells[0], strings::Space::unicode);
-                const bool data = !is_header_word(first) && looks_like_name(first);
-                if (!data) continue;
-            }
-            for (std::size_t c = 0; c < count; ++c) {
-                const auto cell = strings::strip(cells[c], strings::Space::unicode);
-                if (looks_like_name(cell)) {
-                    names.push_back(domain_text::parse_domain(cell));
-                    break;
-                }
+// Each line one entry; with `pieces`, each piece of a line between tabs,
+// semicolons, commas and blanks.
+void names_from_lines(std::string_view body, NameList& list, bool pieces = false) {
+    std::size_t line = 1;
+    for (std::size_t start = 0; start < body.size();) {
+        std::size_t end = body.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) end = body.size();
+        const auto t = strings::strip(body.substr(start, end - start), strings::Space::unicode);
+        if (t.empty() || t.front() == '#') {
+            // blank, or a comment
+        } else if (!pieces) {
+            add_entry(list, t, line);
+        } else {
+            for (std::size_t from = 0; from <= t.size();) {
+                std::size_t to = t.find_first_of("\t;, ", from);
+                if (to == std::string_view::npos) to = t.size();
+                const auto piece =
+                    strings::strip(t.substr(from, to - from), strings::Space::unicode);
+                if (!piece.empty()) add_entry(list, piece, line);
+                from = to + 1;
             }
         }
-    } catch (const MalformedCsv&) {
-        // Said under the appraiser's name: this reading is its import.
-        log::Logger("domain_quorvel.bulk_appraisal")
-            .debug("{}: not readable as CSV, reading it as plain lines", file.string());
-        for (const std::string_view line : strings::split_lines(body)) add_dotted(names, line);
+        if (end < body.size() && body[end] == '\r' && end + 1 < body.size() &&
+            body[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+        ++line;
     }
-    return first_occurrences(std::move(names));
+}
+
+void names_from_csv(std::string_view body, NameList& list) {
+    CsvReader reader(body);
+    LineCounter lines(body);
+    std::string cell;
+    bool overlong = false;
+    for (std::size_t position = 0;; ++position) {
+        const std::size_t line = lines.line_at(reader.position());
+        std::vector<std::string> found;  // the cells that look like names
+        bool only_names = true;          // no other cell that is not blank
+        std::string first;               // the first other cell that is not blank
+        bool have_first = false;         // `first` is set
+        bool first_overlong = false;
+        bool header_word = false;
+        bool comment = false;
+        std::size_t cells = 0;
+        CsvReader::Next next;
+        do {
+            next = reader.next(cell, overlong);
+            if (next == CsvReader::Next::End) break;
+            ++cells;
+            if (comment) continue;
+            const auto t = strings::strip(cell, strings::Space::unicode);
+            if (t.empty()) continue;
+            if (cells == 1 && !overlong && t.front() == '#') {
+                comment = true;
+            } else if (!overlong && looks_like_name(t)) {
+                if (only_names || found.empty()) found.emplace_back(t);
+            } else {
+                if (only_names && found.size() > 1) found.resize(1);
+                only_names = false;
+                header_word = header_word || (!overlong && is_header_word(t));
+                if (!have_first) {
+                    have_first = true;
+                    first_overlong = overlong;
+                    first = t;
+                }
+            }
+        } while (next == CsvReader::Next::Cell);
+        if (next == CsvReader::Next::End && cells == 0) break;
+        if (comment || (found.empty() && !have_first)) continue;
+        // A first record without a name is a header when it has several cells
+        // ("domain,price", "keyword,value") or names a column ("Domain").
+        if (position == 0 && found.empty() && (cells > 1 || header_word)) continue;
+        if (!found.empty()) {
+            // A record of names alone is a comma-separated list: each counts.
+            for (const auto& name : found) add_entry(list, name, line);
+        } else if (first_overlong) {
+            refuse(list, line, first,
+                   fmt::format("Cell longer than {} characters", CSV_FIELD_SIZE_LIMIT));
+        } else {
+            add_entry(list, first, line);
+        }
+    }
+}
+
+NameList read_text(std::string_view text, ListFile kind, std::string_view origin) {
+    if (!unicode::is_valid_utf8(text)) {
+        throw ListError(fmt::format("Cannot read '{}': it is not UTF-8 text", origin));
+    }
+    NameList list;
+    if (kind == ListFile::Lines) {
+        names_from_lines(without_bom(text), list);
+    } else {
+        names_from_csv(without_bom(text), list);
+    }
+    keep_first_occurrences(list);
+    return list;
 }
 
 }  // namespace
+
+std::string NameList::line_reason(const RefusedLine& refused) {
+    return fmt::format("Line {}: {}", refused.line, refused.reason);
+}
 
 std::string domain_with_tld(std::string_view typed) {
     std::string domain = domain_text::parse_domain(typed);
@@ -405,42 +394,25 @@ std::vector<std::string> split_domains(std::string_view raw) {
     return domains;
 }
 
+NameList read_list(const std::filesystem::path& file, ListFile kind) {
+    return read_text(read_whole_file(file), kind, platform::path_text(file));
+}
+
+NameList read_list_text(std::string_view text, ListFile kind, std::string_view origin) {
+    return read_text(text, kind, origin);
+}
+
 std::vector<std::string> read_name_file(const std::filesystem::path& file, ListFile kind) {
-    std::string text = read_whole_file(file, kind);
-    if (kind == ListFile::Lines) return read_name_lines(text, platform::path_text(file));
-    drop_invalid_utf8(text);
-    return names_from_csv(without_bom(text), file);
+    return read_list(file, kind).names;
 }
 
-std::vector<std::string> read_name_lines(std::string_view text, std::string_view origin) {
-    if (!unicode::is_valid_utf8(text)) {
-        throw std::runtime_error(fmt::format("Cannot read '{}': it is not UTF-8 text", origin));
-    }
-    return names_from_lines(without_bom(text));
-}
-
-std::vector<std::string> names_from_csv_text(std::string text) {
-    drop_invalid_utf8(text);
-    return names_from_csv(without_bom(text), "<stdin>");
-}
-
-std::vector<std::string> names_from_text(std::string_view text) {
-    std::string clean(text);
-    drop_invalid_utf8(clean);
-    const std::string_view body(clean);
-
-    std::vector<std::string> names;
-    auto take = [&](std::string_view piece) { add_dotted(names, piece); };
-    if (body.find_first_of("\r\n") != std::string_view::npos) {
-        for (const std::string_view line : strings::split_lines(body)) take(line);
-    } else if (body.find(',') != std::string_view::npos) {
-        for_each_piece(body, ',', take);
-    } else if (body.find(' ') != std::string_view::npos) {
-        for_each_piece(body, ' ', take);
-    } else {
-        take(body);
-    }
-    return first_occurrences(std::move(names));
+NameList names_from_text(std::string_view text) {
+    if (!unicode::is_valid_utf8(text))
+        throw ListError("Cannot read the pasted text: it is not UTF-8 text");
+    NameList list;
+    names_from_lines(without_bom(text), list, true);
+    keep_first_occurrences(list);
+    return list;
 }
 
 }  // namespace domain_quorvel::name_input

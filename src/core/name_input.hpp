@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,44 +23,70 @@ std::vector<std::string> split_keywords(std::string_view raw);
 // The pieces between commas that are not blank, each normalised with parse_domain.
 std::vector<std::string> split_domains(std::string_view raw);
 
-// First-cell texts that mark a CSV header line.
+// Cell texts that mark a CSV header line.
 inline constexpr std::array<std::string_view, 7> HEADER_WORDS = {
     "url", "host", "name", "domain", "domains", "website", "hostname"};
 
-// The CSV reader refuses a field longer than this many characters; such a file
-// is then read again as plain lines.
+// The longest CSV cell, in characters, that the reader takes; a line whose name
+// cell is longer is refused.
 inline constexpr std::size_t CSV_FIELD_SIZE_LIMIT = 131072;
 
-// The two kinds of name-list file.
+// The two layouts of a name-list file. Both are UTF-8 text (a leading
+// byte-order mark is ignored; other text is refused whole, never cleaned), both
+// skip blank lines and lines that begin with "#", both give each entry ".com"
+// when it has no dot (as `check` does), keep the first occurrence of a name, and
+// list every entry that is not a domain name with its line number.
 enum class ListFile {
-    // A list to check: UTF-8 lines, trimmed; blank lines and "#" comments
-    // skipped; each normalised with parse_domain (no validation, no ".com",
-    // repeats kept). Throws std::runtime_error, for the user to read: "Cannot
-    // read '{file}'" and, for a directory or text that is not UTF-8, that
-    // message with ": it is a directory" or ": it is not UTF-8 text".
+    // One name a line, the line trimmed and normalised with parse_domain.
     Lines,
-    // A spreadsheet export to appraise: one name per CSV record (the first
-    // cell that contains a dot and is longer than 3 characters), normalised,
-    // first occurrences only. A first record that does not look like a name is
-    // a header. Bytes that are not UTF-8 are dropped. A file the CSV reader
-    // refuses is read again as plain lines, each dotted line one name. Throws
-    // std::filesystem::filesystem_error when the file cannot be read.
+    // A spreadsheet export: one name per CSV record (comma separator, double-quote
+    // quoting): the first cell that contains a dot and is longer than 3
+    // characters, else the first cell that is not blank; a record whose cells
+    // that are not blank all hold such names is a comma-separated list, and
+    // gives each. The first record is a header when none of its cells is such a
+    // name and it has more than one cell or its one cell is a header word.
     Csv,
 };
 
-// The names of the file, in file order; a leading byte-order mark is ignored.
+// A list entry that gives no domain name.
+struct RefusedLine {
+    std::size_t line = 0;  // 1-based line where the entry begins
+    std::string text;      // the entry as written, as domain_name::excerpt quotes it
+    std::string reason;    // "Not a valid domain name (…)", "Cell longer than …"
+};
+
+// What a list holds.
+struct NameList {
+    std::vector<std::string> names;    // domain names, each once, in list order
+    std::vector<std::size_t> lines;    // the line of each name
+    std::vector<RefusedLine> refused;  // in line order
+    std::size_t repeats = 0;           // entries dropped as a repeat of an earlier one
+
+    // "Line {line}: {reason}".
+    static std::string line_reason(const RefusedLine& refused);
+};
+
+// A list file that cannot be read, with the sentence for the user: "Cannot read
+// '{file}'", with ": it is a directory", ": it is not UTF-8 text" or the
+// system's reason.
+class ListError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The list in `file`. Throws ListError.
+NameList read_list(const std::filesystem::path& file, ListFile kind);
+
+// The list given as text (standard input); `origin` names it in a ListError.
+NameList read_list_text(std::string_view text, ListFile kind, std::string_view origin);
+
+// The names of read_list, for callers that want no more (they are told nothing
+// of refused lines).
 std::vector<std::string> read_name_file(const std::filesystem::path& file, ListFile kind);
 
-// The names of a list given as text (standard input), read as a ListFile::Lines
-// file is; `origin` names the source in the error for text that is not UTF-8.
-std::vector<std::string> read_name_lines(std::string_view text, std::string_view origin);
-// The names of a whole CSV list given as text (standard input), read as
-// read_name_file reads a ListFile::Csv file.
-std::vector<std::string> names_from_csv_text(std::string text);
-
-// Names from pasted text, split at line breaks, else at commas, else at blanks;
-// pieces without a dot are ignored; bytes that are not UTF-8 are dropped. First
-// occurrences only.
-std::vector<std::string> names_from_text(std::string_view text);
+// A pasted list: pieces between line breaks, tabs, semicolons, commas and
+// blanks, each read as a line of a ListFile::Lines list is (a refused piece
+// carries the number of its line). Text that is not UTF-8 is refused (ListError).
+NameList names_from_text(std::string_view text);
 
 }  // namespace domain_quorvel::name_input

@@ -86,18 +86,21 @@ std::string read_standard_input() {
 
 // The names to appraise, as the bulk appraiser reads a list file; nullopt after
 // the error message when the file cannot be read.
-std::optional<std::vector<std::string>> read_names(const std::string& file, console::Console& msg) {
-    if (file == "-") return name_input::names_from_csv_text(read_standard_input());
-    const fs::path path = fs::u8path(file);
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-        msg.print(markup("[error]File not found: {}[/error]", file));
-        return std::nullopt;
-    }
+std::optional<name_input::NameList> read_names(const std::string& file, console::Console& msg) {
     try {
+        if (file == "-") {
+            return name_input::read_list_text(read_standard_input(), name_input::ListFile::Csv,
+                                              "-");
+        }
+        const fs::path path = fs::u8path(file);
+        std::error_code ec;
+        if (!fs::exists(path, ec)) {
+            msg.print(markup("[error]File not found: {}[/error]", file));
+            return std::nullopt;
+        }
         return valuation::BulkAppraiser().import_csv(path);
-    } catch (const fs::filesystem_error& e) {
-        msg.print(markup("[error]Cannot read '{}': {}[/error]", file, e.code().message()));
+    } catch (const name_input::ListError& e) {
+        msg.print(markup("[error]{}[/error]", e.what()));
         return std::nullopt;
     }
 }
@@ -181,32 +184,27 @@ int appraise(const Invocation& inv, Consoles& given) {
         }
     }
 
-    auto names = read_names(file, msg);
-    if (!names) return 1;
-    if (names->empty()) {
+    auto list = read_names(file, msg);
+    if (!list) return 1;
+    if (list->names.empty() && list->refused.empty()) {
         msg.print(file == "-" ? "[error]No domains found on standard input.[/error]"
                               : "[error]No domains found in file.[/error]");
         return 1;
     }
 
-    // Names that are not domain names are not scored: they come last, with the reason.
-    std::vector<std::string> valid;
+    // Lines that hold no domain name are not scored: they come last, with their
+    // line and the reason.
+    std::vector<std::string> valid = std::move(list->names);
     std::vector<AppraisalResult> refused;
-    std::string first_reason;
-    valid.reserve(names->size());
-    for (auto& name : *names) {
-        if (auto reason = domain_name::invalid_reason(name)) {
-            if (refused.empty()) first_reason = *reason;
-            refused.push_back({std::move(name), std::nullopt,
-                               fmt::format("Not a valid domain name ({})", *reason)});
-        } else {
-            valid.push_back(std::move(name));
-        }
+    refused.reserve(list->refused.size());
+    for (const auto& line : list->refused) {
+        refused.push_back(valuation::BulkAppraiser::refused_result(line));
     }
-    names.reset();
+    const std::size_t repeats = list->repeats;
+    list.reset();
     warn_mixed_scripts(valid, io.err);
     if (valid.empty()) {
-        print_invalid_name(msg, refused.front().domain, first_reason);
+        msg.print(markup("[error]{}: {}[/error]", refused.front().domain, refused.front().error));
         msg.print(markup("[error]No valid domain names to appraise ({} refused).[/error]",
                          refused.size()));
         return 1;
@@ -276,6 +274,11 @@ int appraise(const Invocation& inv, Consoles& given) {
     io.out.print(fmt::format(
         "[info]Appraised {}.[/info]",
         console::count_noun(static_cast<std::int64_t>(results.size() - refused_count), "domain")));
+    if (repeats > 0) {
+        io.out.print(
+            fmt::format("[muted]{} appraised once.[/muted]",
+                        console::count_noun(static_cast<std::int64_t>(repeats), "repeated name")));
+    }
     if (refused_count > 0) {
         io.out.print(
             fmt::format("[warning]Not valid domain names: {} (not scored, listed last).[/warning]",

@@ -191,11 +191,11 @@ int check_several(const std::vector<std::string>& names, const std::string& head
 }
 
 // The names of `batch -`, read as a list file is.
-std::vector<std::string> standard_input_names(console::Console& console) {
+name_input::NameList standard_input_names(console::Console& console) {
     std::istream* in = console.input();
     if (!in) return {};
     const std::string text{std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>()};
-    return name_input::read_name_lines(text, "-");
+    return name_input::read_list_text(text, name_input::ListFile::Lines, "-");
 }
 
 }  // namespace
@@ -237,7 +237,7 @@ void warn_batch_duration(size_t names, console::Console& out) {
 void print_invalid_name(console::Console& out, std::string_view name, std::string_view reason) {
     // An empty name is shown as "" so that the message does not end in a gap.
     out.print(markup("[error]Not a valid domain name: {} ({})[/error]",
-                     name.empty() ? std::string("\"\"") : domain_name::printable(name), reason));
+                     name.empty() ? std::string("\"\"") : domain_name::excerpt(name), reason));
 }
 
 std::optional<std::string> valid_domain_with_tld(std::string_view typed, console::Console& out,
@@ -298,6 +298,25 @@ BatchNames sort_batch_names(const std::vector<std::string>& names) {
             sorted.valid.push_back(names[i]);
         }
     }
+    return sorted;
+}
+
+BatchNames sort_batch_names(const name_input::NameList& list) {
+    BatchNames sorted;
+    sorted.valid = list.names;
+    sorted.refused.reserve(list.names.size() + list.refused.size());
+    std::size_t next_name = 0;
+    for (const auto& refused : list.refused) {
+        for (; next_name < list.names.size() && list.lines[next_name] < refused.line; ++next_name) {
+            sorted.refused.emplace_back();
+        }
+        DomainCheckResult row;
+        row.domain = refused.text;
+        row.status = DomainStatus::ERROR;
+        row.error_message = name_input::NameList::line_reason(refused);
+        sorted.refused.emplace_back(std::move(row));
+    }
+    for (; next_name < list.names.size(); ++next_name) sorted.refused.emplace_back();
     return sorted;
 }
 
@@ -420,23 +439,31 @@ int batch(const Invocation& inv, Consoles& io) {
     auto& out = json ? io.err : io.out;
     const std::string& file = inv.argument("FILE");
     const bool from_stdin = file == "-";
-    std::vector<std::string> domains;
-    if (from_stdin) {
-        // Typed at a terminal, the list ends with the end-of-input key.
-        if (platform::is_terminal(0)) {
-            io.err.print("[muted]Reading names from standard input (end: Ctrl-D, or Ctrl-Z Enter "
-                         "on Windows)[/muted]");
+    name_input::NameList list;
+    try {
+        if (from_stdin) {
+            // Typed at a terminal, the list ends with the end-of-input key.
+            if (platform::is_terminal(0)) {
+                io.err.print(
+                    "[muted]Reading names from standard input (end: Ctrl-D, or Ctrl-Z "
+                    "Enter on Windows)[/muted]");
+            }
+            list = standard_input_names(io.out);
+        } else {
+            std::error_code ec;
+            if (!std::filesystem::exists(std::filesystem::u8path(file), ec)) {
+                out.print(markup("[error]File not found: {}[/error]", file));
+                return 1;
+            }
+            list =
+                name_input::read_list(std::filesystem::u8path(file), name_input::ListFile::Lines);
         }
-        domains = standard_input_names(io.out);
-    } else {
-        std::error_code ec;
-        if (!std::filesystem::exists(std::filesystem::u8path(file), ec)) {
-            out.print(markup("[error]File not found: {}[/error]", file));
-            return 1;
-        }
-        domains = name_input::read_name_file(std::filesystem::u8path(file), name_input::ListFile::Lines);
+    } catch (const name_input::ListError& e) {
+        out.print(markup("[error]{}[/error]", e.what()));
+        return 1;
     }
-    if (domains.empty()) {
+    const std::size_t entries = list.names.size() + list.refused.size();
+    if (entries == 0) {
         out.print(from_stdin ? "[error]No domains found on standard input.[/error]"
                              : "[error]No domains found in file.[/error]");
         return 1;
@@ -445,11 +472,17 @@ int batch(const Invocation& inv, Consoles& io) {
     if (!json) {
         out.print();
         out.print(fmt::format("[info]Batch checking {}...[/info]",
-                              console::count_noun(std::ssize(domains), "domain")));
+                              console::count_noun(static_cast<std::int64_t>(entries), "domain")));
+        if (list.repeats > 0) {
+            out.print(fmt::format(
+                "[muted]{} checked once.[/muted]",
+                console::count_noun(static_cast<std::int64_t>(list.repeats), "repeated name")));
+        }
         out.print();
     }
 
-    const BatchNames names = sort_batch_names(domains);
+    const BatchNames names = sort_batch_names(list);
+    list = {};
     warn_mixed_scripts(names.valid, io.err);
     checker::DomainChecker checker(lookup_options(inv));
     warn_batch_duration(names.valid.size(), checker, out);

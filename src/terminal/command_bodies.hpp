@@ -102,6 +102,9 @@ struct BatchNames {
     std::vector<std::optional<checker::DomainCheckResult>> refused;  // per input name
 };
 BatchNames sort_batch_names(const std::vector<std::string>& names);
+// The same for a list file: its names, and its refused lines as ERROR rows
+// ("Line 4: Not a valid domain name (...)"), in line order.
+BatchNames sort_batch_names(const name_input::NameList& list);
 
 // Before a batch of `names` lookups that the WHOIS rate limit makes take more
 // than a minute: a line saying how long it will take at least.

@@ -501,14 +501,22 @@ void MenuSession::batch() {
         out_.print();
         return;
     }
-    std::vector<std::string> domains = name_input::read_name_file(
-        std::filesystem::u8path(file_path), name_input::ListFile::Lines);
+    name_input::NameList list;
+    try {
+        list =
+            name_input::read_list(std::filesystem::u8path(file_path), name_input::ListFile::Lines);
+    } catch (const name_input::ListError& e) {
+        out_.print(markup("[error]{}[/error]", e.what()));
+        out_.print();
+        return;
+    }
 
     out_.print();
-    out_.print(fmt::format("[info]Checking {}...[/info]",
-                           console::count_noun(std::ssize(domains), "domain")));
+    out_.print(fmt::format(
+        "[info]Checking {}...[/info]",
+        console::count_noun(std::ssize(list.names) + std::ssize(list.refused), "domain")));
     out_.print();
-    const commands::BatchNames names = commands::sort_batch_names(domains);
+    const commands::BatchNames names = commands::sort_batch_names(list);
     commands::warn_batch_duration(names.valid.size(), out_);
     auto results = in_background([domains = names.valid](const BackgroundTask& task) {
         checker::DomainChecker checker;

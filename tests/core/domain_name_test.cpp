@@ -46,7 +46,12 @@ TEST(DomainNameUrl, PastedAddressesAreReducedToTheirHost) {
              {"https://example.com/\nfreebar.com", "example.com/\nfreebar.com"},
              // "www." goes only before a dotted name
              {"www.com", "www.com"},
-             {"www.", "www."},
+             {"www.", "www"},
+             // an absolute name loses its final dot, and only that one
+             {"EXAMPLE.COM.", "example.com"},
+             {"https://example.com./", "example.com"},
+             {"a.com..", "a.com."},
+             {".", "."},
              {"www.example.com", "example.com"},
          }) {
         EXPECT_EQ(domain_text::parse_domain(c.raw), c.expected) << "input: '" << c.raw << "'";
@@ -66,7 +71,7 @@ TEST(DomainNameValidation, RefusesWhatIsNotADomainName) {
     for (const auto& c : std::vector<Case>{
              {"", "empty name"},
              {"   ", "empty name"},
-             {"www.", "ends with a dot"},
+             {"a.com..", "ends with a dot"},
              {"https://", "empty name"},
              {"example.com:8080", "contains the character ':'"},
              {"user@example.com", "contains the character '@'"},
@@ -87,12 +92,17 @@ TEST(DomainNameValidation, RefusesWhatIsNotADomainName) {
              {"exa\ample.com", "contains a control character"},
              {"exa\x7fmple.com", "contains a control character"},
              {"exa\xc2\x85mple.com", "contains a control character"},  // NEL (C1)
-             {"exa\xe2\x80\x83mple.com", "contains a blank"},           // EM SPACE
-             {"xn--zz.com", "label 'xn--zz' is not a valid internationalised name (string "
-                            "contains invalid punycode data)"},
-             {"\xf0\x9f\x92\xa9.com", "label '\xf0\x9f\x92\xa9' is not a valid internationalised "
-                                      "name (string contains a disallowed character)"},
-             {"a\xe2\x80\x8b" "b.com", "label 'a\xe2\x80\x8b" "b' is not a valid internationalised name"},
+             {"exa\xe2\x80\x83mple.com", "contains a blank"},          // EM SPACE
+             {"xn--zz.com",
+              "label 'xn--zz' is not a valid internationalised name (string "
+              "contains invalid punycode data)"},
+             {"\xf0\x9f\x92\xa9.com",
+              "label '\xf0\x9f\x92\xa9' is not a valid internationalised "
+              "name (string contains a disallowed character)"},
+             {"a\xe2\x80\x8b"
+              "b.com",
+              "label 'a\xe2\x80\x8b"
+              "b' is not a valid internationalised name"},
              {"127.0.0.1", "the top-level label is all digits"},
          }) {
         EXPECT_EQ(reason_of(c.raw), c.reason) << "input: '" << c.raw << "'";
@@ -105,11 +115,26 @@ TEST(DomainNameValidation, AcceptsRealNames) {
     const std::string label63(63, 'a');
     const std::string name253 = label63 + "." + label63 + "." + label63 + "." + std::string(57, 'b') + ".com";
     ASSERT_EQ(name253.size(), 253u);
-    for (const std::string& raw : std::vector<std::string>{"example.com", "EXAMPLE.COM", "example", "sub.example.co.uk",
-                                  "münchen.de", "MÜNCHEN.DE", "xn--mnchen-3ya.de", "bücher.example",
-                                  "пример.рф", "example.xn--p1ai", "例え.テスト", "faß.de",
-                                  "a.io", "1-800-flowers.com", "123.com", "www.com",
-                                  "https://www.example.com/", label63 + ".com", name253}) {
+    for (const std::string& raw : std::vector<std::string>{"example.com",
+                                                           "EXAMPLE.COM",
+                                                           "example",
+                                                           "sub.example.co.uk",
+                                                           "münchen.de",
+                                                           "MÜNCHEN.DE",
+                                                           "xn--mnchen-3ya.de",
+                                                           "bücher.example",
+                                                           "пример.рф",
+                                                           "example.xn--p1ai",
+                                                           "例え.テスト",
+                                                           "faß.de",
+                                                           "a.io",
+                                                           "1-800-flowers.com",
+                                                           "123.com",
+                                                           "www.com",
+                                                           "https://www.example.com/",
+                                                           "EXAMPLE.COM.",
+                                                           label63 + ".com",
+                                                           name253}) {
         EXPECT_EQ(reason_of(raw), "(valid)") << "input: '" << raw << "'";
     }
     // compare scores a bare label on purpose
@@ -167,5 +192,36 @@ TEST(DomainNameScripts, LabelsThatMixScriptsAreNamed) {
          }) {
         const auto mixed = dn::mixed_scripts(c.name);
         EXPECT_EQ(mixed.value_or("(one script)"), c.mixed ? c.mixed : "(one script)") << c.name;
+TEST(DomainNameForms, ExcerptsAreShortAndBothFormsOfANameConvert) {
+    EXPECT_EQ(dn::excerpt("example.com"), "example.com");
+    EXPECT_EQ(dn::excerpt(std::string(40, 'a')), std::string(40, 'a'));
+    EXPECT_EQ(dn::excerpt(std::string(100000000, 'a')), std::string(40, 'a') + "…");
+    std::string umlauts;
+    for (int i = 0; i < 41; ++i) umlauts += "\xc3\xbc";
+    EXPECT_EQ(dn::excerpt(umlauts), umlauts.substr(0, 80) + "…");  // characters, not bytes
+    EXPECT_EQ(dn::excerpt("a\nb"), "a\\nb");
+    // A refusal quotes a long label short too.
+    EXPECT_EQ(dn::invalid_reason("-" + std::string(100, 'x') + ".com"),
+              "label '-" + std::string(39, 'x') + "…' begins with a hyphen");
+
+    struct Case {
+        std::string name, unicode, ascii;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"b\xc3\xbc"
+              "cher.de",
+              "b\xc3\xbc"
+              "cher.de",
+              "xn--bcher-kva.de"},
+             {"xn--bcher-kva.de",
+              "b\xc3\xbc"
+              "cher.de",
+              "xn--bcher-kva.de"},
+             {"shop.xn--p1ai", "shop.\xd1\x80\xd1\x84", "shop.xn--p1ai"},
+             {"example.com", "example.com", "example.com"},
+             {"xn--zz.com", "xn--zz.com", "xn--zz.com"},  // no valid A-label: kept
+         }) {
+        EXPECT_EQ(dn::unicode_form(c.name), c.unicode) << c.name;
+        EXPECT_EQ(dn::ascii_form(c.name), c.ascii) << c.name;
     }
 }

@@ -30,19 +30,37 @@ TEST(NameInput, TypedNamesAndCommaListsAreNormalisedAsEveryFrontEndReadsThem) {
               (Names{"example.com", "b.io", "cloud"}));
 }
 
-TEST(NameListFile, TheTwoKindsReadTheSameFileTheirOwnWay) {
+TEST(NameListFile, BothKindsTakeTheSameNamesAndListWhatTheyRefuse) {
     TempDir dir;
-    const auto file = dir.write("names.txt",
-                                "\xEF\xBB\xBF# my list\r\n  Example.COM \n\n"
-                                "https://www.x.io/\nexample.com\nbare\n");
-    // A list to check: every line but comments and blanks, repeats and bare labels kept.
-    EXPECT_EQ(ni::read_name_file(file, ni::ListFile::Lines),
-              (Names{"example.com", "x.io", "example.com", "bare"}));
-    // An import: the comment is a header, repeats and cells without a dot go.
-    EXPECT_EQ(ni::read_name_file(file, ni::ListFile::Csv), (Names{"example.com", "x.io"}));
+    const auto file =
+        dir.write("names.txt",
+                  "\xEF\xBB\xBF# my list\r\n  Example.COM \n\n"
+                  "https://www.x.io/\nexample.com\nbare\nEXAMPLE.COM.\nbad_name.io\n");
+    for (auto kind : {ni::ListFile::Lines, ni::ListFile::Csv}) {
+        // Bare labels get ".com", an absolute name loses its dot, repeats go.
+        const auto list = ni::read_list(file, kind);
+        EXPECT_EQ(list.names, (Names{"example.com", "x.io", "bare.com"}));
+        EXPECT_EQ(list.lines, (std::vector<std::size_t>{2, 4, 6}));
+        EXPECT_EQ(list.repeats, 2u);
+        ASSERT_EQ(list.refused.size(), 1u);
+        EXPECT_EQ(ni::NameList::line_reason(list.refused[0]),
+                  "Line 8: Not a valid domain name (contains the character '_')");
+        EXPECT_EQ(list.refused[0].text, "bad_name.io");
+    }
 }
 
-TEST(NameListFile, UnreadableFilesFailInTheWordsOfEachKind) {
+TEST(NameListFile, ALongLineIsRefusedAndQuotedShort) {
+    TempDir dir;
+    const std::string line(200000, 'x');
+    const auto file = dir.write("long.txt", "a.com\n" + line + ".com\nb.io\n");
+    const auto list = ni::read_list(file, ni::ListFile::Lines);
+    EXPECT_EQ(list.names, (Names{"a.com", "b.io"}));
+    ASSERT_EQ(list.refused.size(), 1u);
+    EXPECT_EQ(list.refused[0].text, std::string(40, 'x') + "…");
+    EXPECT_EQ(list.refused[0].reason, "Not a valid domain name (longer than 253 characters)");
+}
+
+TEST(NameListFile, UnreadableFilesFailInTheSameWordsForBothKinds) {
     TempDir dir;
     const auto missing = dir / "missing.txt";
     const auto binary = dir.write("binary.txt", "a.com\n\xff\xfe" "b.io\n");
@@ -50,21 +68,20 @@ TEST(NameListFile, UnreadableFilesFailInTheWordsOfEachKind) {
         fs::path file;
         std::string message;
     };
-    for (const auto& c : std::vector<Case>{
-             {dir.path(), "Cannot read '" + dir.path().string() + "': it is a directory"},
-             {missing, "Cannot read '" + missing.string() + "'"},
-             {binary, "Cannot read '" + binary.string() + "': it is not UTF-8 text"},
-         }) {
-        try {
-            ni::read_name_file(c.file, ni::ListFile::Lines);
-            ADD_FAILURE() << "no error for " << c.file;
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(e.what(), c.message);
+    for (auto kind : {ni::ListFile::Lines, ni::ListFile::Csv}) {
+        for (const auto& c : std::vector<Case>{
+                 {dir.path(), "Cannot read '" + dir.path().string() + "': it is a directory"},
+                 {missing, "Cannot read '" + missing.string() + "': No such file or directory"},
+                 {binary, "Cannot read '" + binary.string() + "': it is not UTF-8 text"},
+             }) {
+            try {
+                ni::read_list(c.file, kind);
+                ADD_FAILURE() << "no error for " << c.file;
+            } catch (const ni::ListError& e) {
+                EXPECT_EQ(e.what(), c.message);
+            }
         }
     }
-    EXPECT_THROW(ni::read_name_file(dir.path(), ni::ListFile::Csv), fs::filesystem_error);
-    EXPECT_THROW(ni::read_name_file(missing, ni::ListFile::Csv), fs::filesystem_error);
-    EXPECT_EQ(ni::read_name_file(binary, ni::ListFile::Csv), (Names{"a.com", "b.io"}));
 }
 
 TEST(NameListFile, APipeIsReadToItsEnd) {

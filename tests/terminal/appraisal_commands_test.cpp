@@ -126,10 +126,11 @@ TEST_F(AppraiseCommand, RanksTheNamesBestFirstWithRefusedNamesLast) {
     ASSERT_NE(example, std::string::npos) << r.out;
     ASSERT_NE(bad, std::string::npos) << r.out;
     EXPECT_TRUE(contains(r.out, "$27,000 │  9/10 │  90 │  90 │")) << r.out;
-    EXPECT_TRUE(contains(r.out, "Not a valid domain name (contains")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Line 4: Not a valid domain name")) << r.out;
     EXPECT_EQ(r.out.find("example.com", example + 20), std::string::npos) << "listed once";
-    EXPECT_TRUE(contains(
-        r.out, "Appraised 2 domains.\nNot valid domain names: 1 (not scored, listed last).\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "Appraised 2 domains.\n1 repeated name appraised once.\n"
+                         "Not valid domain names: 1 (not scored, listed last).\n"))
         << r.out;
     // The table fits the terminal's 80 columns.
     std::istringstream lines(r.out);
@@ -187,7 +188,7 @@ TEST_F(AppraiseCommand, JsonIsOneDocumentOfTheRankedRecords) {
     const json& refused = doc["results"][2];
     EXPECT_EQ(refused["rank"], 3);
     EXPECT_TRUE(refused["score"].is_null());
-    EXPECT_EQ(refused["error"], "Not a valid domain name (contains a blank)");
+    EXPECT_EQ(refused["error"], "Line 4: Not a valid domain name (contains a blank)");
 
     auto top = dq_test::run_cli({"appraise", list(), "--json", "--top", "1"});
     const json one = json::parse(top.out);
@@ -226,8 +227,7 @@ TEST_F(AppraiseCommand, ExportsEveryRowWhateverTopShows) {
         if (c.extension == ".csv") {
             EXPECT_TRUE(body.starts_with("domain,total_score,estimated_value,")) << body;
             EXPECT_TRUE(contains(body, "\r\ncloud.ai,90.2,27000.0,9,")) << body;
-            EXPECT_TRUE(contains(body, "\"Not a valid domain name (contains a blank)\"") ||
-                        contains(body, ",Not a valid domain name (contains a blank)"))
+            EXPECT_TRUE(contains(body, ",Line 4: Not a valid domain name (contains a blank)"))
                 << body;
         } else {
             const json rows = json::parse(body);
@@ -273,23 +273,28 @@ TEST_F(AppraiseCommand, AHugeLineIsRefusedAndShownShort) {
     auto r = dq_test::run_cli({"appraise", path}, 80);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_TRUE(contains(r.out, "│ 1 │ example.com ")) << r.out;
-    EXPECT_TRUE(contains(r.out, "aaa...")) << r.out;
+    EXPECT_TRUE(contains(r.out, "aaaa…")) << r.out;  // 40 characters, wrapped in the cell
+    EXPECT_TRUE(contains(r.out, "Line 2: Cell longer than 131072")) << r.out;
     EXPECT_LT(r.out.size(), 5000u);
     EXPECT_TRUE(contains(r.out, "Not valid domain names: 1")) << r.out;
 }
 
 TEST_F(AppraiseCommand, BadInputEndsWithAClearMessage) {
     const std::string empty = file("empty.txt", "").string();
-    const std::string words = file("words.txt", "hello\nworld\n").string();
+    const std::string comments = file("comments.txt", "# nothing yet\n\n,,\n").string();
+    const std::string latin = file("latin.csv", "domain\ncaf\xe9.com\nm\xfcnchen.de\n").string();
     const std::string invalid = file("invalid.txt", "not a name.com\n-bad-.com\n").string();
     const std::string list_file = list();
     const std::string under_file = (fs::path(list_file) / "x.csv").string();
     for (const FailureCase& c : std::vector<FailureCase>{
              {{"appraise", "/no/such/list.txt"}, 1, "File not found: /no/such/list.txt"},
              {{"appraise", empty}, 1, "No domains found in file."},
-             {{"appraise", words}, 1, "No domains found in file."},
+             {{"appraise", comments}, 1, "No domains found in file."},
+             {{"appraise", latin}, 1, "Cannot read '" + latin + "': it is not UTF-8 text"},
              {{"appraise", invalid}, 1, "No valid domain names to appraise (2 refused)."},
-             {{"appraise", home_.path().string()}, 1, "Cannot read '"},
+             {{"appraise", home_.path().string()},
+              1,
+              "Cannot read '" + home_.path().string() + "': it is a directory"},
              {{"appraise", list_file, "-o", under_file},
               1,
               "Cannot write " + under_file + ": " + list_file + " is not a folder"},

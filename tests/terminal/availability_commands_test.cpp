@@ -14,6 +14,7 @@
 #include "support/test_support.hpp"
 
 namespace config = domain_quorvel::config;
+namespace fs = std::filesystem;
 using dq_test::contains;
 using dq_test::ScopedEnv;
 using dq_test::TempDir;
@@ -97,7 +98,7 @@ TEST_F(AvailabilityCommands, NamesThatAreNotDomainNamesAreNeverUsed) {
     const std::vector<Case> cases{
         {"", "(empty name)"},
         {"   ", "(empty name)"},
-        {"www.", "(ends with a dot)"},
+        {"a.com..", "(ends with a dot)"},
         {"example.com:8080", "(contains the character ':')"},
         {"user@example.com", "(contains the character '@')"},
         {"not a domain at all", "(contains a blank)"},
@@ -192,11 +193,13 @@ TEST_F(AvailabilityCommands, BatchReadsNamesSkipsCommentsAndNumbersRows) {
 
 TEST_F(AvailabilityCommands, BatchShowsInvalidLinesAsErrorRowsWithoutLookingThemUp) {
     whois_.reply("example.com", REGISTERED);
-    auto file = home_.write("names.txt",
-                            "example.com\nexample.com:8080\nnot a domain\nexample.io\nexample\n");
+    // A bare label gets ".com" (the last two lines), which makes "example" a repeat.
+    auto file = home_.write(
+        "names.txt", "example.com\nexample.com:8080\nnot a domain\nexample.io\nexample\nfresh\n");
     auto r = run({"batch", file.string()}, 160);
     EXPECT_EQ(r.status, 1) << r.out;  // names were left without a verdict
-    EXPECT_TRUE(contains(r.out, "Batch checking 5 domains...\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Batch checking 5 domains...\n1 repeated name checked once.\n"))
+        << r.out;
     auto row = [&r](int n) {
         const auto at = r.out.find("│ " + std::to_string(n) + " ");
         return at == std::string::npos ? std::string() : r.out.substr(at, r.out.find('\n', at) - at);
@@ -204,20 +207,22 @@ TEST_F(AvailabilityCommands, BatchShowsInvalidLinesAsErrorRowsWithoutLookingThem
     EXPECT_TRUE(contains(row(1), "│ example.com ") && contains(row(1), "REGISTERED")) << r.out;
     for (const auto& [n, name, reason] : std::vector<std::tuple<int, std::string, std::string>>{
              {2, "example.com:8080", "(contains the character ':')"},
-             {3, "not a domain", "(contains a blank)"},
-             {5, "example", "(no dot)"}}) {
+             {3, "not a domain", "(contains a blank)"}}) {
         const std::string line = row(n);
         EXPECT_TRUE(contains(line, "│ " + name + " ")) << line;
         EXPECT_TRUE(contains(line, " ERROR ")) << line;
-        EXPECT_TRUE(contains(line, "│ Not a valid domain name " + reason)) << line;
+        EXPECT_TRUE(
+            contains(line, "│ Line " + std::to_string(n) + ": Not a valid domain name " + reason))
+            << line;
         EXPECT_TRUE(contains(line, "│ -  ")) << line;  // no source, no time: never looked up
     }
     EXPECT_TRUE(contains(row(4), "│ example.io ") && contains(row(4), "AVAILABLE")) << r.out;
-    EXPECT_TRUE(contains(r.out, "Results: 1 available, 1 taken, 3 could not be checked\n"))
+    EXPECT_TRUE(contains(row(5), "│ fresh.com ") && contains(row(5), "AVAILABLE")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Results: 2 available, 1 taken, 2 could not be checked\n"))
         << r.out;
     auto queries = whois_.queries();
     std::sort(queries.begin(), queries.end());
-    EXPECT_EQ(queries, (std::vector<std::string>{"example.com", "example.io"}));
+    EXPECT_EQ(queries, (std::vector<std::string>{"example.com", "example.io", "fresh.com"}));
 }
 
 TEST_F(AvailabilityCommands, BatchInputErrorsExitWithOne) {
@@ -229,12 +234,18 @@ TEST_F(AvailabilityCommands, BatchInputErrorsExitWithOne) {
     EXPECT_EQ(comments.status, 1);
     EXPECT_TRUE(contains(comments.out, "No domains found in file."));
 
-    auto binary = run({"batch", home_.write("b.bin", std::string("\xff\xfe\x00\x01", 4)).string()});
-    EXPECT_EQ(binary.status, 1);
-    EXPECT_TRUE(contains(binary.out, "not UTF-8")) << binary.out;
-
-    auto directory = run({"batch", home_.path().string()});
-    EXPECT_EQ(directory.status, 1);
+    // Text that is not UTF-8 and a folder: one clean line, as appraise says it.
+    const auto binary = home_.write("b.bin", std::string("\xff\xfe\x00\x01", 4));
+    const auto latin = home_.write("latin.txt", "caf\xe9.com\nm\xfcnchen.de\n");
+    for (const auto& [path, why] :
+         std::vector<std::pair<fs::path, std::string>>{{binary, "it is not UTF-8 text"},
+                                                       {latin, "it is not UTF-8 text"},
+                                                       {home_.path(), "it is a directory"}}) {
+        auto r = run({"batch", path.string()});
+        EXPECT_EQ(r.status, 1) << path;
+        EXPECT_EQ(r.out, "Cannot read '" + path.string() + "': " + why + "\n") << r.out;
+        EXPECT_FALSE(contains(r.out, "Unhandled")) << r.out;
+    }
     EXPECT_EQ(whois_.query_count(), 0u);
 }
 

@@ -291,7 +291,7 @@ TEST_F(Scripting, BatchJsonStreamsOneLinePerNameFromStandardInput) {
     EXPECT_EQ(r.status, 1) << r.err;  // the refused name has no verdict
     EXPECT_EQ(r.err, "");
     const auto lines = json_lines(r.out);
-    ASSERT_EQ(lines.size(), 4u) << r.out;
+    ASSERT_EQ(lines.size(), 3u) << r.out;  // the repeated name is looked up once
     // A refused name is known before any lookup, so its line comes first.
     EXPECT_EQ(lines[0]["domain"], "bad_name.com");
     EXPECT_EQ(lines[0]["status"], "error");
@@ -300,9 +300,9 @@ TEST_F(Scripting, BatchJsonStreamsOneLinePerNameFromStandardInput) {
         looked_up.insert(lines[i]["domain"].get<std::string>() + " " +
                          lines[i]["status"].get<std::string>());
     }
-    EXPECT_EQ(looked_up, (std::multiset<std::string>{"example.com registered", "example.com registered",
-                                                     "free.io available"}));
-    EXPECT_EQ(whois_.query_count(), 3u);
+    EXPECT_EQ(looked_up,
+              (std::multiset<std::string>{"example.com registered", "free.io available"}));
+    EXPECT_EQ(whois_.query_count(), 2u);
 }
 
 TEST_F(Scripting, BatchDashReadsStandardInputAsItReadsAFile) {
@@ -315,7 +315,8 @@ TEST_F(Scripting, BatchDashReadsStandardInputAsItReadsAFile) {
 
     auto not_text = run({"batch", "-"}, "example.com\n\xFF\xFE\n");
     EXPECT_EQ(not_text.status, 1);
-    EXPECT_TRUE(contains(not_text.err, "Cannot read '-': it is not UTF-8 text")) << not_text.err;
+    EXPECT_TRUE(contains(not_text.out, "Cannot read '-': it is not UTF-8 text")) << not_text.out;
+    EXPECT_FALSE(contains(not_text.err, "Unhandled")) << not_text.err;
     EXPECT_EQ(whois_.query_count(), 2u);
 }
 

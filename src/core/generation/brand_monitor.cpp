@@ -71,6 +71,8 @@ public:
     }
     void add_domain(std::string domain, std::string_view type, double score) {
         if (!seen_.insert(domain).second) return;
+        // A variant nobody can register imitates nothing, and it must not reach a lookup.
+        if (!domain_name::is_domain_name(domain)) return;
         out_.push_back({std::move(domain), std::string(type), score, std::nullopt});
     }
     std::vector<BrandVariant> take() {

@@ -24,14 +24,15 @@ struct BrandVariant {
     std::optional<bool> is_registered;  // absent: not looked up, or the lookup failed
 };
 
-// Look-alike characters: each character with its substitutes, in order.
+// Look-alike characters: each character with its substitutes, in order. Only
+// characters a domain label can hold ("@" for "a" would make no name).
 inline constexpr std::array<std::pair<char, std::string_view>, 11> _HOMOGLYPHS = {{
     {'o', "0"},
     {'l', "1i"},
     {'i', "1l"},
     {'e', "3"},
-    {'a', "4@"},
-    {'s', "5$"},
+    {'a', "4"},
+    {'s', "5"},
     {'t', "7"},
     {'b', "8"},
     {'g', "9q"},
@@ -82,7 +83,9 @@ public:
     explicit BrandMonitor(LookupFactory lookup_factory);
 
     // Every variant, most similar first (equal similarity keeps generation order);
-    // each domain once. An empty or absent TLD list means BRAND_DEFAULT_TLDS.
+    // each domain once, and only valid domain names (a doubled letter that makes a
+    // label too long, a hyphen moved to a label's end, a TLD that is no TLD are
+    // left out). An empty or absent TLD list means BRAND_DEFAULT_TLDS.
     std::vector<BrandVariant> generate_variants(
         std::string_view brand,
         const std::optional<std::vector<std::string>>& tlds = std::nullopt) const;

@@ -7,7 +7,10 @@
 #include <set>
 
 #include <fmt/format.h>
+#include <sqlite3.h>
 
+#include "core/domain_name.hpp"
+#include "core/domain_text.hpp"
 #include "core/foundation/config.hpp"
 #include "core/foundation/export_text.hpp"
 #include "core/foundation/file_output.hpp"
@@ -15,7 +18,6 @@
 #include "core/foundation/platform/platform.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
-#include "core/domain_text.hpp"
 
 namespace domain_quorvel::portfolio {
 namespace {
@@ -342,7 +344,21 @@ void WatchlistManager::close() { conn_.reset(); }
 
 std::string WatchlistManager::_now_iso() const { return iso_utc(context_.clock()); }
 
-std::int64_t WatchlistManager::add_domain(const std::string& domain, const AddOptions& o) {
+namespace {
+
+// A name is stored in its Unicode form; rows that an earlier version stored
+// in the "xn--" form are still found, changed and removed by either form.
+std::string stored_form(const std::string& domain) { return domain_name::unicode_form(domain); }
+
+// Both forms of the name, for "WHERE domain IN (?, ?)".
+std::vector<Value> both_forms(const std::string& domain) {
+    return {domain_name::unicode_form(domain), domain_name::ascii_form(domain)};
+}
+
+}  // namespace
+
+std::int64_t WatchlistManager::add_domain(const std::string& typed, const AddOptions& o) {
+    const std::string domain = stored_form(typed);
     if (!is_valid_status(o.status)) {
         throw std::invalid_argument(
             fmt::format("Invalid status '{}'. Use: {}", o.status, statuses_text()));
@@ -352,6 +368,12 @@ std::int64_t WatchlistManager::add_domain(const std::string& domain, const AddOp
     }
     Connection& conn = connection();
     std::string now = _now_iso();
+    auto already =
+        conn.query("SELECT domain FROM domains WHERE domain IN (?, ?) LIMIT 1", both_forms(domain));
+    if (!already.empty()) {
+        throw DuplicateDomainError(fmt::format("{} is already in the watchlist", domain),
+                                   SQLITE_CONSTRAINT_UNIQUE);
+    }
     try {
         conn.run(
             "INSERT INTO domains (domain, tld, status, priority, tags, notes, estimated_value, "
@@ -369,9 +391,10 @@ std::int64_t WatchlistManager::add_domain(const std::string& domain, const AddOp
 }
 
 std::optional<Record> WatchlistManager::get_domain(const std::string& domain) {
-    Connection& conn = connection();
-    auto rows =
-        conn.query(fmt::format("SELECT {} FROM domains WHERE domain = ?", select_list()), {domain});
+    auto rows = connection().query(
+        fmt::format("SELECT {} FROM domains WHERE domain IN (?, ?) ORDER BY id LIMIT 1",
+                    select_list()),
+        both_forms(domain));
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
 }
@@ -425,15 +448,16 @@ bool WatchlistManager::update_domain(const std::string& domain, const FieldUpdat
     }
     sets.emplace_back("updated_at = ?");
     params.emplace_back(_now_iso());
-    params.emplace_back(domain);
+    for (auto& form : both_forms(domain)) params.push_back(std::move(form));
     Connection& conn = connection();
-    conn.run(fmt::format("UPDATE domains SET {} WHERE domain = ?", fmt::join(sets, ", ")), params);
+    conn.run(fmt::format("UPDATE domains SET {} WHERE domain IN (?, ?)", fmt::join(sets, ", ")),
+             params);
     return conn.changes() > 0;
 }
 
 bool WatchlistManager::remove_domain(const std::string& domain) {
     Connection& conn = connection();
-    conn.run("DELETE FROM domains WHERE domain = ?", {domain});
+    conn.run("DELETE FROM domains WHERE domain IN (?, ?)", both_forms(domain));
     return conn.changes() > 0;
 }
 

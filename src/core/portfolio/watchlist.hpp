@@ -110,9 +110,12 @@ public:
     WatchlistManager(const WatchlistManager&) = delete;
     WatchlistManager& operator=(const WatchlistManager&) = delete;
 
-    // The new row's id. Throws std::invalid_argument for an invalid status or
-    // priority and DuplicateDomainError ("example.com is already in the
-    // watchlist") when the name is already stored.
+    // The new row's id. The name is stored in its Unicode form
+    // (domain_name::unicode_form), so "xn--bcher-kva.de" and "bücher.de" are one
+    // row. Throws std::invalid_argument for an invalid status or priority and
+    // DuplicateDomainError ("example.com is already in the watchlist") when the
+    // name is already stored in either form. The calls that take a name (get,
+    // update, remove) find it in either form, rows of earlier versions too.
     std::int64_t add_domain(const std::string& domain, const AddOptions& options = {});
     std::optional<Record> get_domain(const std::string& domain);
     std::vector<Record> list_domains(const ListOptions& options = {});

@@ -190,12 +190,16 @@ void move_into_order(std::vector<T>& items, std::vector<std::size_t>& order) {
 
 // ---- Import --------------------------------------------------------------------------
 
-std::vector<std::string> BulkAppraiser::import_csv(const std::filesystem::path& filepath) const {
-    return name_input::read_name_file(filepath, name_input::ListFile::Csv);
+name_input::NameList BulkAppraiser::import_csv(const std::filesystem::path& filepath) const {
+    return name_input::read_list(filepath, name_input::ListFile::Csv);
 }
 
-std::vector<std::string> BulkAppraiser::import_text(std::string_view text) const {
+name_input::NameList BulkAppraiser::import_text(std::string_view text) const {
     return name_input::names_from_text(text);
+}
+
+AppraisalResult BulkAppraiser::refused_result(const name_input::RefusedLine& refused) {
+    return {refused.text, std::nullopt, name_input::NameList::line_reason(refused)};
 }
 
 // ---- Appraisal -----------------------------------------------------------------------

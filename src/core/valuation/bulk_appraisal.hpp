@@ -29,26 +29,29 @@ public:
     // Called after each name with the number done and the total.
     using ProgressCallback = std::function<void(std::size_t done, std::size_t total)>;
 
-    // First-cell texts that mark a CSV header line.
+    // Cell texts that mark a CSV header line.
     static constexpr auto HEADER_WORDS = name_input::HEADER_WORDS;
 
-    // The CSV reader refuses a field longer than this many characters; such a
-    // file is then read again as plain lines.
+    // A CSV cell longer than this many characters is refused with its line.
     static constexpr std::size_t CSV_FIELD_SIZE_LIMIT = name_input::CSV_FIELD_SIZE_LIMIT;
 
     BulkAppraiser() = default;
     explicit BulkAppraiser(DomainEstimator estimator) : estimator_(estimator) {}
 
-    // Names from a CSV file (one per line: the first cell that looks like a
-    // name), normalised, first occurrences only, in file order. A first line
-    // that does not look like a name is a header. Bytes that are not UTF-8 are
-    // dropped. Throws std::filesystem::filesystem_error when the file cannot be
-    // read (name_input::read_name_file, ListFile::Csv).
-    std::vector<std::string> import_csv(const std::filesystem::path& filepath) const;
+    // The names of a CSV file (name_input::read_list, ListFile::Csv): one per
+    // record, ".com" added to a bare label, first occurrences only, in file
+    // order, and the records that hold no domain name with their line numbers.
+    // Throws name_input::ListError when the file cannot be read or is not UTF-8.
+    name_input::NameList import_csv(const std::filesystem::path& filepath) const;
 
-    // Names from pasted text, split at line breaks, else at commas, else at
-    // blanks; pieces without a dot are ignored. First occurrences only.
-    std::vector<std::string> import_text(std::string_view text) const;
+    // The names of pasted text (name_input::names_from_text): pieces between
+    // line breaks, tabs, semicolons, commas and blanks, read as import_csv
+    // reads its names.
+    name_input::NameList import_text(std::string_view text) const;
+
+    // The row that lists a refused entry of an import: its text, and its line
+    // and reason as the error.
+    static AppraisalResult refused_result(const name_input::RefusedLine& refused);
 
     // Every name scored, best total first (a failed name counts as 0); equal
     // totals keep their input order.

@@ -26,6 +26,7 @@
 #include "core/foundation/export_text.hpp"
 #include "core/foundation/money.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/name_input.hpp"
 #include "core/reports/pdf_report.hpp"
 #include "gui/tasks.hpp"
 #include "gui/timings.hpp"
@@ -266,18 +267,27 @@ void BulkAppraisalDialog::showEvent(QShowEvent* event) {
 void BulkAppraisalDialog::import_file() {
     const QString file = options_.choose_import_file(this);
     if (file.isEmpty()) return;
-    std::vector<std::string> names;
+    name_input::NameList list;
     try {
-        names = valuation::BulkAppraiser().import_csv(to_path(file));
+        list = valuation::BulkAppraiser().import_csv(to_path(file));
     } catch (const std::exception& error) {
         set_status(QStringLiteral("Error: ") + QString::fromStdString(error.what()));
         return;
     }
     QStringList lines;
-    lines.reserve(static_cast<qsizetype>(names.size()));
-    for (const auto& name : names) lines << QString::fromStdString(name);
+    lines.reserve(static_cast<qsizetype>(list.names.size()));
+    for (const auto& name : list.names) lines << QString::fromStdString(name);
     text_->setPlainText(lines.join(QLatin1Char('\n')));
-    set_status(QStringLiteral("Loaded %1 domains").arg(names.size()));
+    QString status = QStringLiteral("Loaded %1 domains").arg(list.names.size());
+    if (!list.refused.empty()) {
+        // The file's refused lines are named here: the box holds only the names.
+        status += QStringLiteral("; %1 lines refused (%2)")
+                      .arg(list.refused.size())
+                      .arg(QString::fromStdString(
+                          list.refused.front().text + ": " +
+                          name_input::NameList::line_reason(list.refused.front())));
+    }
+    set_status(status);
 }
 
 void BulkAppraisalDialog::appraise() {
@@ -287,11 +297,22 @@ void BulkAppraisalDialog::appraise() {
         return;
     }
     const valuation::BulkAppraiser appraiser;
-    std::vector<std::string> names = appraiser.import_text(typed.toStdString());
-    if (names.empty()) {
+    name_input::NameList list;
+    try {
+        list = appraiser.import_text(typed.toStdString());
+    } catch (const std::exception& error) {
+        set_status(QStringLiteral("Error: ") + QString::fromStdString(error.what()));
+        return;
+    }
+    if (list.names.empty() && list.refused.empty()) {
         set_status(text("bulk.no_domains"));
         return;
     }
+    // Pieces that are no domain name are listed after the scored ones, with the reason.
+    std::vector<valuation::AppraisalResult> refused;
+    for (const auto& line : list.refused)
+        refused.push_back(valuation::BulkAppraiser::refused_result(line));
+    std::vector<std::string> names = std::move(list.names);
 
     appraise_->setEnabled(false);
     appraise_->setText(text("bulk.appraising"));
@@ -317,10 +338,12 @@ void BulkAppraisalDialog::appraise() {
                     });
                 });
         },
-        [this, finish](std::vector<valuation::AppraisalResult> results) {
+        [this, finish,
+         refused = std::move(refused)](std::vector<valuation::AppraisalResult> results) {
             finish();
             progress_->setValue(PROGRESS_STEPS);
             set_status(QStringLiteral("Appraised %1 domains").arg(results.size()));
+            results.insert(results.end(), refused.begin(), refused.end());
             show_results(std::move(results));
         },
         [this, finish](const std::string& message) {

@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "core/domain_name.hpp"
+
 namespace gen = domain_quorvel::generation;
 using domain_quorvel::checker::DomainCheckResult;
 using domain_quorvel::checker::DomainStatus;
@@ -32,12 +34,12 @@ BrandMonitor no_lookups() {
 
 }  // namespace
 
-TEST(BrandMonitorTest, FiveLetterBrandGivesTwoHundredTwentyVariants) {
+TEST(BrandMonitorTest, FiveLetterBrandGivesTwoHundredTenVariants) {
     auto list = no_lookups().generate_variants("tesla");
-    ASSERT_EQ(list.size(), 220u);
+    ASSERT_EQ(list.size(), 210u);
     EXPECT_EQ(count_by_type(list),
               (std::map<std::string, int>{
-                  {"homoglyph", 40}, {"typo", 70}, {"prefix", 50}, {"suffix", 50}, {"tld", 10}}));
+                  {"homoglyph", 30}, {"typo", 70}, {"prefix", 50}, {"suffix", 50}, {"tld", 10}}));
     for (size_t i = 0; i < 10; ++i) {
         EXPECT_EQ(list[i].variant_type, "tld");
         EXPECT_EQ(list[i].similarity_score, 90.0);
@@ -55,16 +57,48 @@ TEST(BrandMonitorTest, FiveLetterBrandGivesTwoHundredTwentyVariants) {
     EXPECT_EQ(list[10].domain, "ttesla.com");
     EXPECT_EQ(list[10].similarity_score, 83.3);
     EXPECT_EQ(list[35].domain, "7esla.com");
-    EXPECT_EQ(list[75].domain, "esla.com");
-    EXPECT_EQ(list[75].variant_type, "typo");
-    EXPECT_EQ(list[100].domain, "etsla.com");
-    EXPECT_EQ(list[100].similarity_score, 60.0);
-    EXPECT_EQ(list[120].domain, "mytesla.com");
-    ASSERT_NE(find(list, "tesl@.io"), nullptr);
-    EXPECT_EQ(find(list, "tesl@.io")->similarity_score, 80.0);
+    EXPECT_EQ(list[65].domain, "esla.com");
+    EXPECT_EQ(list[65].variant_type, "typo");
+    EXPECT_EQ(list[90].domain, "etsla.com");
+    EXPECT_EQ(list[90].similarity_score, 60.0);
+    EXPECT_EQ(list[110].domain, "mytesla.com");
+    ASSERT_NE(find(list, "tesl4.io"), nullptr);
+    EXPECT_EQ(find(list, "tesl4.io")->similarity_score, 80.0);
     EXPECT_EQ(find(list, "mytesla.co")->similarity_score, 60.0);
     EXPECT_EQ(find(list, "teslalogin.com")->similarity_score, 55.0);
     EXPECT_EQ(list.back().variant_type, "suffix");
+}
+
+TEST(BrandMonitorTest, EveryVariantIsADomainName) {
+    // "@" and "$" look like "a" and "s" but no name holds them; a hyphen moved to
+    // a label's end, a label made longer than 63 characters, a TLD that is no TLD
+    // give no name either.
+    struct Case {
+        std::string brand;
+        std::optional<std::vector<std::string>> tlds;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"paypal", std::nullopt},
+             {"acme", std::vector<std::string>{".com", ".1"}},
+             {"a-b", std::nullopt},
+             {std::string(63, 'a'), std::nullopt},
+             {"b\xc3\xbc"
+              "cher",
+              std::nullopt},
+         }) {
+        const auto list = no_lookups().generate_variants(c.brand, c.tlds);
+        EXPECT_FALSE(list.empty()) << c.brand;
+        for (const auto& v : list) {
+            EXPECT_TRUE(domain_quorvel::domain_name::is_domain_name(v.domain)) << v.domain;
+        }
+    }
+    const auto acme = no_lookups().generate_variants("acme");
+    EXPECT_EQ(find(acme, "@cme.com"), nullptr);
+    EXPECT_NE(find(acme, "4cme.com"), nullptr);
+    EXPECT_EQ(find(no_lookups().generate_variants("a-b"), "ab-.com"), nullptr);  // swap to the end
+    EXPECT_EQ(find(no_lookups().generate_variants(std::string(63, 'a')),
+                   "my" + std::string(63, 'a') + ".com"),
+              nullptr);
 }
 
 TEST(BrandMonitorTest, Similarity) {
@@ -150,7 +184,7 @@ TEST(BrandMonitorTest, CheckVariantsLooksUpTheFirstThirty) {
         };
     });
     auto list = monitor.check_variants("tesla");
-    ASSERT_EQ(list.size(), 220u);
+    ASSERT_EQ(list.size(), 210u);
     ASSERT_EQ(asked.size(), 30u);
     EXPECT_EQ(asked.front(), "tesla.com");
     EXPECT_EQ(*find(list, "tesla.com")->is_registered, true);
@@ -164,7 +198,7 @@ TEST(BrandMonitorTest, CheckVariantsLooksUpTheFirstThirty) {
 
 TEST(BrandMonitorTest, CheckVariantsWithoutACheckerReturnsThemUnchecked) {
     auto list = no_lookups().check_variants("tesla");
-    ASSERT_EQ(list.size(), 220u);
+    ASSERT_EQ(list.size(), 210u);
     for (const auto& v : list) EXPECT_FALSE(v.is_registered.has_value());
 }
 

@@ -212,6 +212,50 @@ TEST_F(WatchlistTest, DuplicateIsItsOwnErrorInTheUsersWordsAndKeepsTheFirstRow) 
     EXPECT_EQ(wm->get_stats().total, 4);
 }
 
+TEST_F(WatchlistTest, AnInternationalNameIsOneRowInEitherForm) {
+    auto wm = open();
+    wm->add_domain(
+        "b\xc3\xbc"
+        "cher.de",
+        {.estimated_value = 50});
+    try {
+        wm->add_domain("xn--bcher-kva.de", {.estimated_value = 15});
+        FAIL() << "expected a duplicate error";
+    } catch (const pf::DuplicateDomainError& e) {
+        EXPECT_STREQ(e.what(),
+                     "b\xc3\xbc"
+                     "cher.de is already in the watchlist");
+        EXPECT_EQ(e.primary_code(), 19);
+    }
+    // An A-label is stored in its Unicode form.
+    wm->add_domain("xn--mnchen-3ya.de");
+    EXPECT_EQ(names(wm->list_domains()), (std::vector<std::string>{"b\xc3\xbc"
+                                                                   "cher.de",
+                                                                   "m\xc3\xbc"
+                                                                   "nchen.de"}));
+    EXPECT_EQ(wm->get_domain("xn--bcher-kva.de")->real("estimated_value"), 50.0);
+
+    // A file of an earlier version may hold both forms as two rows: both are
+    // read, either form finds them, an update or a removal takes both.
+    raw().run("INSERT INTO domains (domain, tld, added_at, updated_at) VALUES (?, '.de', 'x', 'x')",
+              {std::string("xn--bcher-kva.de")});
+    EXPECT_EQ(wm->list_domains().size(), 3u);
+    EXPECT_EQ(wm->get_domain("xn--bcher-kva.de")->text("domain"),
+              "b\xc3\xbc"
+              "cher.de");
+    EXPECT_TRUE(
+        wm->update_domain("b\xc3\xbc"
+                          "cher.de",
+                          {{"notes", std::string("both")}}));
+    EXPECT_EQ(raw().query("SELECT * FROM domains WHERE notes = 'both'").size(), 2u);
+    EXPECT_TRUE(wm->remove_domain("xn--bcher-kva.de"));
+    EXPECT_FALSE(
+        wm->get_domain("b\xc3\xbc"
+                       "cher.de"));
+    EXPECT_EQ(names(wm->list_domains()), (std::vector<std::string>{"m\xc3\xbc"
+                                                                   "nchen.de"}));
+}
+
 // ---- Listing and searching -------------------------------------------------------------
 
 class WatchlistQueryTest : public WatchlistTest {

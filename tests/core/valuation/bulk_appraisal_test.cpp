@@ -13,90 +13,120 @@ using dq_test::read_file;
 using dq_test::TempDir;
 using Names = std::vector<std::string>;
 
-TEST(BulkImport, CsvTakesOneNamePerLineAfterAnOptionalHeader) {
+namespace {
+
+// A list as names, then each refused line as "!{line} {text}".
+Names entries(const domain_quorvel::name_input::NameList& list) {
+    Names out = list.names;
+    for (const auto& r : list.refused) out.push_back("!" + std::to_string(r.line) + " " + r.text);
+    return out;
+}
+
+}  // namespace
+
+TEST(BulkImport, CsvTakesOneNamePerRecordAfterAnOptionalHeader) {
     struct Case {
         std::string content;
         Names expected;
     };
     for (const auto& c : std::vector<Case>{
              {"domain,price\nexample.com,10\nexample.io,20\n", {"example.com", "example.io"}},
-             // The first line is a header unless it looks like a name.
+             // The first record is a header unless one of its cells is a name, or
+             // it is one cell that is not a header word.
              {"example.com\nexample.io", {"example.com", "example.io"}},
              {"Domain\nexample.com\n", {"example.com"}},
-             {"x.y\nexample.com\n", {"example.com"}},
-             {"ab.io\nexample.com\n", {"ab.io", "example.com"}},
-             {"x,example.com\nexample.io\n", {"example.io"}},
-             // Only the very first line is tested; an empty one means no header.
+             {"1,alpha.com,120\n2,beta.io,80\n", {"alpha.com", "beta.io"}},
+             {"x,example.com\nexample.io\n", {"example.com", "example.io"}},
+             {"keyword,value\nfresh,120\n", {"fresh.com"}},
+             {"fresh\ncloud.io\n", {"fresh.com", "cloud.io"}},
+             {"x.y\nexample.com\n", {"x.y", "example.com"}},
              {"\nx.y,example.com\n", {"example.com"}},
-             // The first cell that contains a dot and is longer than 3 characters.
+             // The first cell that contains a dot and is longer than 3 characters,
+             // else the first cell that is not blank; names alone are a list.
              {"domain\n,,example.net,x.y\n", {"example.net"}},
-             {"domain\nnote,see example.com later\n", {"see example.com later"}},
-             {"domain\nno names here\n\n", {}},
-             // Repeats are dropped, keeping the first position.
-             {"example.com\nexample.io\nEXAMPLE.com\nexample.io\n", {"example.com", "example.io"}},
-             // Names are normalised.
+             {"a.com,b.com, c.com\n", {"a.com", "b.com", "c.com"}},
+             {"domain\n,120\n", {"120.com"}},
+             // What is not a name is listed with its line, never dropped.
+             {"domain\nnote,see example.com later\n", {"!2 see example.com later"}},
+             {"domain\nno names here\n\nbad_one.com\n", {"!2 no names here", "!4 bad_one.com"}},
+             // Comments, blank records and repeats.
+             {"# my names\n,,\nexample.com\nexample.io\nEXAMPLE.com\n",
+              {"example.com", "example.io"}},
              {"url\n  https://www.Site.io/  \n", {"site.io"}},
              // Quoting: commas and doubled quotes inside quotes, text after a closing quote.
-             {"domain\n\"my, site.com\",x\n", {"my, site.com"}},
+             {"domain\n\"my, site.com\",x\n", {"!2 my, site.com"}},
              {"domain\n\"\",\"example.com\"\n", {"example.com"}},
              {"domain\n\"exa\"mple.com\n", {"example.com"}},
-             {"domain\n\"a\"\"b.com\"\n", {"a\"b.com"}},
-             // A quoted cell may hold line breaks; the record goes on after them.
-             {"domain\n\"two\nlines\",example.io\n", {"example.io"}},
-             // CR LF and CR line ends.
-             {"domain\r\nexample.com\r\nexample.io\rexample.net",
-              {"example.com", "example.io", "example.net"}},
-             // A byte-order mark, bytes that are not UTF-8, and Unicode blanks.
+             {"domain\n\"a\"\"b.com\"\n", {"!2 a\"b.com"}},
+             // A quoted cell may hold line breaks; line numbers count them.
+             {"domain\n\"two\nlines\",example.io\nbad_.io\n", {"example.io", "!4 bad_.io"}},
+             {"domain\r\nexample.com\r\nexample.io\rexample.net\r\nx_.io",
+              {"example.com", "example.io", "example.net", "!5 x_.io"}},
+             // A byte-order mark and Unicode blanks.
              {"\xEF\xBB\xBF"
               "example.com\n",
               {"example.com"}},
-             {"domain\nexa\xffmple.com\ncaf\xc3\xa9.com\n\xc3\xa9\xed\xa0\x80.io\n",
-              {"example.com", "café.com", "é.io"}},
-             {"domain\n\u00a0example.com\u3000\n", {"example.com"}},
+             {"domain\n\u00a0example.com\u3000\ncaf\xc3\xa9.com\n", {"example.com", "café.com"}},
              {"", {}},
          }) {
         TempDir dir;
         const auto file = dir.write("names.csv", c.content);
-        EXPECT_EQ(BulkAppraiser{}.import_csv(file), c.expected) << c.content;
+        EXPECT_EQ(entries(BulkAppraiser{}.import_csv(file)), c.expected) << c.content;
     }
 }
 
-TEST(BulkImport, MalformedCsvIsReadAgainAsPlainLines) {
+TEST(BulkImport, ACellOverTheLimitIsARefusedLineAndTheRestIsRead) {
     TempDir dir;
     const std::string huge(BulkAppraiser::CSV_FIELD_SIZE_LIMIT + 1, 'a');
-    const auto file = dir.write(
-        "names.csv", "domain\nfirst.com\n\"" + huge + "\"\nsecond.io,third.net\n  first.com \n");
-    // first.com came before the failure; the plain lines keep each line whole.
-    EXPECT_EQ(BulkAppraiser{}.import_csv(file), (Names{"first.com", "second.io,third.net"}));
+    const auto file = dir.write("names.csv", "domain\nfirst.com\n\"" + huge + "\",\ncloudpay.io\n" +
+                                                 huge + ".com,brand.net\n  first.com \n");
+    const auto list = BulkAppraiser{}.import_csv(file);
+    EXPECT_EQ(list.names, (Names{"first.com", "cloudpay.io", "brand.net"}));
+    ASSERT_EQ(list.refused.size(), 1u);
+    EXPECT_EQ(list.refused[0].line, 3u);
+    EXPECT_EQ(list.refused[0].text, std::string(40, 'a') + "…");  // quoted short
+    EXPECT_EQ(domain_quorvel::name_input::NameList::line_reason(list.refused[0]),
+              "Line 3: Cell longer than 131072 characters");
+    EXPECT_EQ(list.repeats, 1u);
 
-    // A field of exactly the limit is still CSV.
+    // A cell of exactly the limit is read as any other.
     const std::string limit(BulkAppraiser::CSV_FIELD_SIZE_LIMIT, 'a');
     const auto ok = dir.write("ok.csv", "domain\n" + limit + ",second.io,third.net\n");
-    EXPECT_EQ(BulkAppraiser{}.import_csv(ok), (Names{"second.io"}));
+    EXPECT_EQ(entries(BulkAppraiser{}.import_csv(ok)), (Names{"second.io"}));
 }
 
-TEST(BulkImport, UnreadableFilesFailWithTheFileSystemError) {
+TEST(BulkImport, TextThatIsNotUtf8OrNoFileIsRefusedWhole) {
     TempDir dir;
-    EXPECT_THROW(BulkAppraiser{}.import_csv(dir / "missing.csv"), fs::filesystem_error);
-    EXPECT_THROW(BulkAppraiser{}.import_csv(dir.path()), fs::filesystem_error);
+    const auto latin = dir.write("latin.csv", "domain\ncaf\xe9.com\nm\xfcnchen.de\n");
+    EXPECT_THROW(BulkAppraiser{}.import_csv(dir / "missing.csv"),
+                 domain_quorvel::name_input::ListError);
+    EXPECT_THROW(BulkAppraiser{}.import_csv(dir.path()), domain_quorvel::name_input::ListError);
+    try {
+        BulkAppraiser{}.import_csv(latin);
+        ADD_FAILURE() << "a Latin-1 file was read";
+    } catch (const domain_quorvel::name_input::ListError& e) {
+        EXPECT_EQ(e.what(), "Cannot read '" + latin.string() + "': it is not UTF-8 text");
+    }
+    EXPECT_THROW(BulkAppraiser{}.import_text("caf\xe9.com"), domain_quorvel::name_input::ListError);
 }
 
-TEST(BulkImport, TextSplitsAtTheFirstSeparatorKindOnly) {
+TEST(BulkImport, TextSplitsAtEverySeparator) {
     struct Case {
         std::string text;
         Names expected;
     };
     for (const auto& c : std::vector<Case>{
              {"example.com example.io", {"example.com", "example.io"}},
-             {"example.com,example.io\nexample.net", {"example.com,example.io", "example.net"}},
-             {"example.com, example.io\r\nexample.net", {"example.com, example.io", "example.net"}},
+             {"a.com\tb.com;c.com, d.com\r\ne.com;;\n",
+              {"a.com", "b.com", "c.com", "d.com", "e.com"}},
              {"a.com, b.com,,a.com", {"a.com", "b.com"}},
-             {"hello", {}},
-             {"Example.COM", {"example.com"}},
-             {"  \n https://www.x.io/ \n\nword\n", {"x.io"}},
+             {"hello", {"hello.com"}},
+             {"Example.COM.", {"example.com"}},
+             {"  \n https://www.x.io/ \n\n# note, kept out\nbad_one.com\tok.io\n",
+              {"x.io", "ok.io", "!5 bad_one.com"}},
              {"", {}},
          }) {
-        EXPECT_EQ(BulkAppraiser{}.import_text(c.text), c.expected) << c.text;
+        EXPECT_EQ(entries(BulkAppraiser{}.import_text(c.text)), c.expected) << c.text;
     }
 }
 

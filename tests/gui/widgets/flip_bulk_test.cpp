@@ -181,10 +181,32 @@ TEST(BulkDialog, AppraisesPastedNamesOnAWorkerAndDrawsTheRankedTable) {
     close_dialog(dialog);
 }
 
+TEST(BulkDialog, PastedListsSplitAtEverySeparatorAndRefusedPiecesComeLast) {
+    dq_test::GuiHome home;
+    auto dialog = open_dialog();
+    dialog->text_area()->setPlainText(
+        QStringLiteral("example.com\tcloud.ai;fresh,\nexample.io bad_one.com; cloud.ai"));
+    dialog->appraise();
+    ASSERT_TRUE(dq_test::wait_until([&] {
+        return dialog->status_text() == QStringLiteral("Appraised 4 domains");
+    })) << dialog->status_text().toStdString();
+    const std::vector<QStringList> table = dialog->table_texts();
+    ASSERT_EQ(table.size(), 6u);
+    QStringList scored;
+    for (std::size_t i = 1; i <= 4; ++i) scored << table[i].first();
+    scored.sort();
+    EXPECT_EQ(scored, (QStringList{"cloud.ai", "example.com", "example.io", "fresh.com"}));
+    EXPECT_EQ(table[5].first(), QStringLiteral("bad_one.com"));
+    EXPECT_TRUE(
+        table[5].join(' ').contains("Line 2: Not a valid domain name (contains the character '_')"))
+        << table[5].join(' ').toStdString();
+    close_dialog(dialog);
+}
+
 TEST(BulkDialog, TextWithoutNamesIsNotAppraised) {
     dq_test::GuiHome home;
     auto dialog = open_dialog();
-    for (const QString& typed : {QStringLiteral("  \n "), QStringLiteral("hello world")}) {
+    for (const QString& typed : {QStringLiteral("  \n "), QStringLiteral("# a note\n\t;,\n")}) {
         dialog->text_area()->setPlainText(typed);
         dialog->appraise();
         EXPECT_EQ(dialog->status_text(), text("bulk.no_domains")) << typed.toStdString();
@@ -210,6 +232,25 @@ TEST(BulkDialog, ImportsAFileAndReportsOneThatCannotBeRead) {
     dialog->import_file();
     EXPECT_EQ(dialog->text_area()->toPlainText(), QStringLiteral("old.com"));
     EXPECT_EQ(dialog->status_text(), QString());
+    close_dialog(dialog);
+
+    // Refused lines are counted and the first named; text that is not UTF-8 is refused whole.
+    const fs::path mixed = home.dir().write("mixed.csv", "domain\nexample.com\nbad_one.com\n");
+    dialog = open_dialog(QString::fromStdString(mixed.string()));
+    dialog->import_file();
+    EXPECT_EQ(dialog->text_area()->toPlainText(), QStringLiteral("example.com"));
+    EXPECT_EQ(dialog->status_text(),
+              QStringLiteral("Loaded 1 domains; 1 lines refused (bad_one.com: Line 3: Not a valid "
+                             "domain name (contains the character '_'))"));
+    close_dialog(dialog);
+    const fs::path latin = home.dir().write("latin.csv", "domain\ncaf\xe9.com\n");
+    dialog = open_dialog(QString::fromStdString(latin.string()));
+    dialog->text_area()->setPlainText(QStringLiteral("old.com"));
+    dialog->import_file();
+    EXPECT_EQ(dialog->status_text(),
+              QString::fromStdString("Error: Cannot read '" + latin.string() +
+                                     "': it is not UTF-8 text"));
+    EXPECT_EQ(dialog->text_area()->toPlainText(), QStringLiteral("old.com"));
     close_dialog(dialog);
 
     dialog = open_dialog(QString::fromStdString((home.dir() / "missing.csv").string()));
