@@ -501,15 +501,9 @@ void MenuSession::batch() {
         out_.print();
         return;
     }
-    name_input::NameList list;
-    try {
-        list =
-            name_input::read_list(std::filesystem::u8path(file_path), name_input::ListFile::Lines);
-    } catch (const name_input::ListError& e) {
-        out_.print(markup("[error]{}[/error]", e.what()));
-        out_.print();
-        return;
-    }
+    // A list that cannot be read fails the flow: the menu shows why and goes on.
+    const name_input::NameList list =
+        name_input::read_list(std::filesystem::u8path(file_path), name_input::ListFile::Lines);
 
     out_.print();
     out_.print(fmt::format(

@@ -305,14 +305,15 @@ TEST_F(MenuTest, BatchChecksTheFileInOrderOrSaysWhatIsWrong) {
 }
 
 TEST_F(MenuTest, NamesThatAreNotDomainNamesAreRefusedAndTheMenuGoesOn) {
-    auto r = run("1\nexample.com:8080\nn\n"      // check
-                 "1\nnot a domain\ny\n"           // check variants
-                 "3\nuser@example.com\n"           // history
-                 "5\n\n"                           // estimate an empty name
-                 "6\nexample.com, exa mple.io\n"   // compare
-                 "7\nwww.\n"                       // buy
-                 "8\n2\nexample.com/page\n0\n"   // watchlist add
-                 "0\n");
+    auto r =
+        run("1\nexample.com:8080\nn\n"       // check
+            "1\nnot a domain\ny\n"           // check variants
+            "3\nuser@example.com\n"          // history
+            "5\n\n"                          // estimate an empty name
+            "6\nexample.com, exa mple.io\n"  // compare
+            "7\na.com..\n"                   // buy
+            "8\n2\nexample.com/page\n0\n"    // watchlist add
+            "0\n");
     EXPECT_EQ(r.status, 0) << r.out;
     for (const char* refusal :
          {"Enter domain name: Check all TLD variants? [y/n] (n): Not a valid domain name: "
@@ -322,7 +323,7 @@ TEST_F(MenuTest, NamesThatAreNotDomainNamesAreRefusedAndTheMenuGoesOn) {
           "'@')\n\nMain Menu",
           "Enter domain name: Not a valid domain name: \"\" (empty name)\n\nMain Menu",
           "Not a valid domain name: exa mple.io (contains a blank)\n\nMain Menu",
-          "Enter domain name: Not a valid domain name: www. (ends with a dot)\n\nMain Menu",
+          "Enter domain name: Not a valid domain name: a.com. (ends with a dot)\n\nMain Menu",
           "Domain to add: Not a valid domain name: example.com/page (contains the character "
           "'/')\n"}) {
         EXPECT_TRUE(contains(r.out, refusal)) << refusal << "\n" << r.out;
@@ -340,7 +341,8 @@ TEST_F(MenuTest, BatchShowsInvalidLinesAsErrorRowsAndACheckErrorShowsItsReason) 
     ASSERT_NE(at, std::string::npos) << r.out;
     const std::string row = r.out.substr(at, r.out.find('\n', at) - at);
     EXPECT_TRUE(contains(row, " ERROR ")) << row;
-    EXPECT_TRUE(contains(row, "│ Not a valid domain name (contains the character ':') ")) << row;
+    EXPECT_TRUE(contains(row, "│ Line 2: Not a valid domain name (contains the character ':') "))
+        << row;
     EXPECT_TRUE(contains(row, "│ -  ")) << row;
     auto queries = whois_.queries();
     std::sort(queries.begin(), queries.end());
