@@ -183,6 +183,8 @@ std::string unicode_label(const std::string& label) {
     const int rc = idn2_to_unicode_8z8z(strings::ascii_lower(label).c_str(), &raw, 0);
     IdnText text(raw);
     return rc == IDN2_OK && text ? std::string(text.get()) : label;
+}
+
 // `name` with each label passed through `convert`, which returns nullopt to
 // keep the label as it is.
 template <class Convert>
@@ -230,6 +232,8 @@ std::optional<std::string> mixed_scripts(std::string_view name) {
         return fmt::format("label '{}' mixes {} letters", label, names);
     }
     return std::nullopt;
+}
+
 std::string unicode_form(std::string_view name) {
     return map_labels(name, [](const std::string& label) -> std::optional<std::string> {
         if (label.size() < 4 || !strings::iequals(label.substr(0, 4), "xn--")) return std::nullopt;

@@ -43,6 +43,7 @@ std::string printable(std::string_view name);
 // the mixes in common use pass: Latin with Han, Hiragana and Katakana
 // (Japanese), with Han and Bopomofo (Chinese), with Han and Hangul (Korean).
 std::optional<std::string> mixed_scripts(std::string_view name);
+
 // The name with each "xn--" label written in Unicode ("xn--bcher-kva.de" gives
 // "bücher.de"), the form the watchlist stores; a label that does not decode
 // stays as it is.

@@ -192,6 +192,9 @@ TEST(DomainNameScripts, LabelsThatMixScriptsAreNamed) {
          }) {
         const auto mixed = dn::mixed_scripts(c.name);
         EXPECT_EQ(mixed.value_or("(one script)"), c.mixed ? c.mixed : "(one script)") << c.name;
+    }
+}
+
 TEST(DomainNameForms, ExcerptsAreShortAndBothFormsOfANameConvert) {
     EXPECT_EQ(dn::excerpt("example.com"), "example.com");
     EXPECT_EQ(dn::excerpt(std::string(40, 'a')), std::string(40, 'a'));
