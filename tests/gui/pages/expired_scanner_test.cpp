@@ -117,21 +117,21 @@ TEST(ExpiredScannerPage, FiltersAsTypedDecideWhatTheSiteIsAskedAndWhichRowsShow)
         QString min, max, days;
         std::optional<Names> keywords_read;
         int min_read, max_read, days_read;
-        std::string query;
+        std::vector<std::string> queries;  // one listing request each
         Names shown;
     };
     const std::vector<QString> all = {".com", ".ai", ".net", ".org", ".io"};
     const std::vector<Case> cases = {
         {"keywords, some TLDs, a narrower length", "cloud, data", {".io", ".com", ".ai"}, "3", "12", "7",
-         Names{"cloud", "data"}, 3, 12, 7, "cloud", {"cloudhub.com", "bigdatacloud.io", "tradedata.ai"}},
-        {"no keywords and no TLD ticked: only the length range", "  ", {}, "3", "12", "7", std::nullopt, 3, 12, 7, "",
+         Names{"cloud", "data"}, 3, 12, 7, {"cloud", "data"}, {"cloudhub.com", "bigdatacloud.io", "tradedata.ai"}},
+        {"no keywords and no TLD ticked: only the length range", "  ", {}, "3", "12", "7", std::nullopt, 3, 12, 7, {""},
          {"cloudhub.com", "bigdatacloud.io", "tradedata.ai", "cloudy.net", "shop.xyz", "clouds.org"}},
-        {"letters for the shortest length: all three defaults", "", all, "abc", "10", "3", std::nullopt, 3, 20, 7, "",
+        {"letters for the shortest length: all three defaults", "", all, "abc", "10", "3", std::nullopt, 3, 20, 7, {""},
          {"cloudhub.com", "bigdatacloud.io", "tradedata.ai", "cloudy.net", "megacloudplatform.com", "clouds.org"}},
-        {"a decimal shortest length: all three defaults", "", all, "2.5", "10", "3", std::nullopt, 3, 20, 7, "",
+        {"a decimal shortest length: all three defaults", "", all, "2.5", "10", "3", std::nullopt, 3, 20, 7, {""},
          {"cloudhub.com", "bigdatacloud.io", "tradedata.ai", "cloudy.net", "megacloudplatform.com", "clouds.org"}},
         {"blank parts dropped, letter case sent as typed", " , DATA ,", all, " 4 ", "15", "30", Names{"DATA"}, 4, 15,
-         30, "DATA", {"bigdatacloud.io", "tradedata.ai"}},
+         30, {"DATA"}, {"bigdatacloud.io", "tradedata.ai"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -155,8 +155,9 @@ TEST(ExpiredScannerPage, FiltersAsTypedDecideWhatTheSiteIsAskedAndWhichRowsShow)
 
         const size_t asked = s.site.request_count();
         s.scan();
-        ASSERT_EQ(s.site.request_count(), asked + 1);
-        EXPECT_EQ(s.site.requests().back().param("q"), c.query);
+        ASSERT_EQ(s.site.request_count(), asked + c.queries.size());
+        for (size_t k = 0; k < c.queries.size(); ++k)
+            EXPECT_EQ(s.site.requests()[asked + k].param("q"), c.queries[k]);
         EXPECT_EQ(s.rows(), c.shown);
         EXPECT_EQ(s.page->scan_status_label()->text(), QStringLiteral("%1 domains found").arg(c.shown.size()));
         // The entries keep what was typed.
