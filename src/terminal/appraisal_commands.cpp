@@ -348,7 +348,8 @@ ReportData gather_report_data(const std::string& domain, console::Console& warn)
 int report(const Invocation& inv, Consoles& io) {
     const bool json = inv.flag("--json");
     console::Console& msg = json ? io.err : io.out;
-    const std::optional<std::string> domain = valid_domain_with_tld(inv.argument("NAME"), msg, &io.err);
+    const std::optional<std::string> domain =
+        valid_domain_with_tld(inv.argument("NAME"), msg, &io.err);
     if (!domain) return 1;
     fs::path path;
     if (auto output = inv.text("--output")) {
@@ -427,7 +428,8 @@ int flip(const Invocation& inv, Consoles& io) {
         }
         value = std::get<double>(parsed);
     }
-    const std::optional<std::string> domain = valid_domain_with_tld(inv.argument("NAME"), msg, &io.err);
+    const std::optional<std::string> domain =
+        valid_domain_with_tld(inv.argument("NAME"), msg, &io.err);
     if (!domain) return 1;
 
     const valuation::FlipAnalysis analysis =
