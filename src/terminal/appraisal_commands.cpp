@@ -355,7 +355,8 @@ int report(const Invocation& inv, Consoles& given) {
     Consoles io = beside_file_output(given, inv.text("--output"));
     const bool json = inv.flag("--json");
     console::Console& msg = json ? io.err : io.out;
-    const std::optional<std::string> domain = valid_domain_with_tld(inv.argument("NAME"), msg, &io.err);
+    const std::optional<std::string> domain =
+        valid_domain_with_tld(inv.argument("NAME"), msg, &io.err);
     if (!domain) return 1;
     fs::path path;
     if (auto output = inv.text("--output")) {
@@ -437,7 +438,8 @@ int flip(const Invocation& inv, Consoles& io) {
         }
         value = std::get<double>(parsed);
     }
-    const std::optional<std::string> domain = valid_domain_with_tld(inv.argument("NAME"), msg, &io.err);
+    const std::optional<std::string> domain =
+        valid_domain_with_tld(inv.argument("NAME"), msg, &io.err);
     if (!domain) return 1;
 
     const valuation::FlipAnalysis analysis =

@@ -180,8 +180,7 @@ std::string bash_script(const CommandSpec& tree, std::string_view program) {
     // The file names that start with the typed word as it reads without its
     // quoting ("my\ n", "'my n" and "\"my n" are my n), each name whole.
     std::string files =
-        "# The file names that begin with the word being typed ($cur), each whole.\n" +
-        files_fn +
+        "# The file names that begin with the word being typed ($cur), each whole.\n" + files_fn +
         "() {\n"
         "    local word=\"$cur\" plain=\"\" i\n"
         "    if [[ \"$word\" == \\'* ]]; then\n"
@@ -195,9 +194,8 @@ std::string bash_script(const CommandSpec& tree, std::string_view program) {
         "    fi\n"
         "    mapfile -t COMPREPLY < <(compgen -f -- \"$plain\")\n"
         "}\n";
-    return fmt::format(
-               "# bash completion for {0}; load it with: source <({0} completion bash)\n",
-               program) +
+    return fmt::format("# bash completion for {0}; load it with: source <({0} completion bash)\n",
+                       program) +
            files +
            fmt::format(
                "{1}() {{\n"

@@ -627,19 +627,19 @@ void MenuSession::buy() {
 void MenuSession::run_in_background(Handler body, Invocation inv) {
     console::Console& out = io_.out;
     console::Console& err = io_.err;
-    in_background([&out, &err, body = std::move(body),
-                   inv = std::move(inv)](const BackgroundTask& task) {
-        // Once abandoned, nothing more reaches the screen.
-        const auto relay = [&task](console::Console& to) {
-            return console::Console(to.options(), [&task, &to](std::string_view text) {
-                task.publish([&] { to.write(text); });
-            });
-        };
-        console::Console relay_out = relay(out);
-        console::Console relay_err = relay(err);
-        Consoles io{relay_out, relay_err};
-        return body(inv, io);
-    });
+    in_background(
+        [&out, &err, body = std::move(body), inv = std::move(inv)](const BackgroundTask& task) {
+            // Once abandoned, nothing more reaches the screen.
+            const auto relay = [&task](console::Console& to) {
+                return console::Console(to.options(), [&task, &to](std::string_view text) {
+                    task.publish([&] { to.write(text); });
+                });
+            };
+            console::Console relay_out = relay(out);
+            console::Console relay_err = relay(err);
+            Consoles io{relay_out, relay_err};
+            return body(inv, io);
+        });
 }
 
 std::optional<std::string> MenuSession::ask_price(std::string_view prompt, bool optional) {
@@ -724,7 +724,8 @@ void MenuSession::brand() {
 void MenuSession::expired() {
     out_.print();
     const std::string keywords = out_.ask("[info]Enter keywords (comma-separated)[/info]");
-    const auto tlds = ask_tlds("[muted]Only these TLDs (comma-separated, empty for all)[/muted]", "");
+    const auto tlds =
+        ask_tlds("[muted]Only these TLDs (comma-separated, empty for all)[/muted]", "");
     if (!tlds) return;
     int min_score = 0;
     for (;;) {

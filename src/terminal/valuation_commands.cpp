@@ -33,7 +33,8 @@ int compare(const Invocation& inv, Consoles& io) {
     // "a.com b.ai", "a.com,b.ai" and a mix of both name the same list.
     std::vector<std::string> domains;
     for (const std::string& word : inv.list("DOMAINS")) {
-        for (std::string& name : name_input::split_domains(word)) domains.push_back(std::move(name));
+        for (std::string& name : name_input::split_domains(word))
+            domains.push_back(std::move(name));
     }
     if (domains.size() < 2) {
         messages.print("[error]Please provide at least 2 domains to compare.[/error]");

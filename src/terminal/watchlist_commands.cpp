@@ -231,7 +231,8 @@ namespace commands {
 
 int watchlist_add(const Invocation& inv, Consoles& io) {
     auto& out = io.out;
-    const std::optional<std::string> valid = valid_domain_with_tld(inv.argument("DOMAIN"), out, &io.err);
+    const std::optional<std::string> valid =
+        valid_domain_with_tld(inv.argument("DOMAIN"), out, &io.err);
     if (!valid) return 1;
     const std::string domain = *valid;
 
@@ -406,9 +407,8 @@ int watchlist_stats(const Invocation& inv, Consoles& io) {
     out.print("[heading]Watchlist Statistics[/heading]");
     out.print();
     out.print(markup("  [bold]Total domains:[/bold] {}", std::int64_t{stats.total}));
-    out.print(
-        markup("  [bold]Avg. estimated value:[/bold] {}",
-                      domain_text::format_price(stats.avg_estimated_value)));
+    out.print(markup("  [bold]Avg. estimated value:[/bold] {}",
+                     domain_text::format_price(stats.avg_estimated_value)));
     out.print();
     if (!stats.by_status.empty()) {
         out.print("  [bold]By Status:[/bold]");
@@ -447,8 +447,9 @@ int watchlist_update(const Invocation& inv, Consoles& io) {
         } else if (column == "purchase_price" || column == "sale_price") {
             const auto price = commands::read_price(typed);
             if (const auto* problem = std::get_if<std::string>(&price)) {
-                return usage_error(io.err, inv.path,
-                                   fmt::format("Invalid value for '{}': {}", field->option, *problem));
+                return usage_error(
+                    io.err, inv.path,
+                    fmt::format("Invalid value for '{}': {}", field->option, *problem));
             }
             fields.emplace_back(field->column, std::get<double>(price));
         } else {
@@ -621,9 +622,10 @@ int watchlist_refresh(const Invocation& inv, Consoles& io) {
         out.print();
     }
     for (const auto& domain : gone) {
-        say.print(markup("[warning]{} was removed from the watchlist during the refresh; its "
-                         "result was not stored.[/warning]",
-                         domain));
+        say.print(
+            markup("[warning]{} was removed from the watchlist during the refresh; its "
+                   "result was not stored.[/warning]",
+                   domain));
     }
     for (const auto& domain : failed) {
         say.print(markup("[error]Could not store the result for {} in the watchlist.[/error]",

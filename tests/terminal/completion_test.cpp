@@ -180,12 +180,12 @@ TEST_F(Completion, FileNamesWithBlanksStayWhole) {
              {"pl", {"plain.txt"}},
          }) {
         // The word goes in through the environment, so that no shell reads it.
-        auto r = run_shell(fmt::format(
-            "cd {} && WORD={} bash --norc --noprofile -c 'source \"$0\"; "
-            "COMP_WORDS=(domainquorvel batch \"$WORD\"); COMP_CWORD=2; "
-            "_domainquorvel_complete; printf \"%s\\n\" \"${{COMPREPLY[@]}}\"' {}",
-            shell_quoted(files.path().string()), shell_quoted(t.word),
-            shell_quoted(file.string())));
+        auto r = run_shell(
+            fmt::format("cd {} && WORD={} bash --norc --noprofile -c 'source \"$0\"; "
+                        "COMP_WORDS=(domainquorvel batch \"$WORD\"); COMP_CWORD=2; "
+                        "_domainquorvel_complete; printf \"%s\\n\" \"${{COMPREPLY[@]}}\"' {}",
+                        shell_quoted(files.path().string()), shell_quoted(t.word),
+                        shell_quoted(file.string())));
         ASSERT_EQ(r.status, 0) << r.out;
         std::vector<std::string> offered = lines(r.out);
         std::sort(offered.begin(), offered.end());
@@ -194,7 +194,8 @@ TEST_F(Completion, FileNamesWithBlanksStayWhole) {
 
     // fish hands file names to its own completer, which keeps them whole.
     auto fish = run_shell(fmt::format(
-        "cd {} && fish --no-config -c 'source $argv[1]; complete -C \"domainquorvel appraise my\\ n\"' {}",
+        "cd {} && fish --no-config -c 'source $argv[1]; complete -C \"domainquorvel appraise my\\ "
+        "n\"' {}",
         shell_quoted(files.path().string()), shell_quoted(script_file("fish").string())));
     EXPECT_EQ(lines(fish.out), std::vector<std::string>{"my names.txt"}) << fish.out;
 }

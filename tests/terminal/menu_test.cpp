@@ -20,17 +20,17 @@
 #include <thread>
 #include <vector>
 
-#include "terminal/app.hpp"
-#include "terminal/menu.hpp"
 #include "core/foundation/config.hpp"
-#include "core/intelligence/dns_resolver.hpp"
 #include "core/foundation/log.hpp"
+#include "core/intelligence/dns_resolver.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "fakes/fake_llm_server.hpp"
 #include "fakes/fake_rdap_server.hpp"
 #include "fakes/fake_web_server.hpp"
 #include "fakes/fake_whois_server.hpp"
 #include "support/test_support.hpp"
+#include "terminal/app.hpp"
+#include "terminal/menu.hpp"
 
 namespace cli = domain_quorvel::cli;
 namespace config = domain_quorvel::config;
@@ -394,15 +394,17 @@ TEST_F(MenuTest, FlipGenerateBrandAndAppraiseAskWhatTheirCommandsTake) {
     // Flip: a price that is none is asked again; an empty value takes the estimate.
     auto flip = run("11\nexample\n1,00\n$1,200\n\n0\n");
     EXPECT_TRUE(contains(flip.out, "'1,00' is not a price in dollars")) << flip.out;
-    for (const char* part : {"Purchase Price:     $1,200.00", "Estimated Value:    $1,600 (estimate)",
-                             "Breakeven:          26.7 years"}) {
+    for (const char* part :
+         {"Purchase Price:     $1,200.00", "Estimated Value:    $1,600 (estimate)",
+          "Breakeven:          26.7 years"}) {
         EXPECT_TRUE(contains(flip.out, part)) << part << "\n" << flip.out;
     }
     flip = run("11\nexample.com\n0\n300\n0\n");
     EXPECT_TRUE(contains(flip.out, "ROI:                no cost")) << flip.out;
 
     auto generate = run("14\ncloud,pay\nportmanteau\n.io\n0\n");
-    EXPECT_TRUE(contains(generate.out, "Generating portmanteau names for: cloud, pay")) << generate.out;
+    EXPECT_TRUE(contains(generate.out, "Generating portmanteau names for: cloud, pay"))
+        << generate.out;
     EXPECT_TRUE(contains(generate.out, ".io ")) << generate.out;
     auto bad_tld = run("14\ncloud\n\nc m\n0\n");
     EXPECT_TRUE(contains(bad_tld.out, "'c m' is not a TLD.\n\nMain Menu")) << bad_tld.out;
@@ -417,7 +419,8 @@ TEST_F(MenuTest, FlipGenerateBrandAndAppraiseAskWhatTheirCommandsTake) {
     EXPECT_TRUE(contains(appraise.out, "Appraised 2 domains.")) << appraise.out;
     EXPECT_TRUE(contains(appraise.out, "Exported 2 rows to")) << appraise.out;
     auto stdin_list = run("9\n-\n0\n");
-    EXPECT_TRUE(contains(stdin_list.out, "Enter the path of a file.\n\nMain Menu")) << stdin_list.out;
+    EXPECT_TRUE(contains(stdin_list.out, "Enter the path of a file.\n\nMain Menu"))
+        << stdin_list.out;
     EXPECT_EQ(stdin_list.status, 0);
 }
 

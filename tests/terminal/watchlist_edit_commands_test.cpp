@@ -148,10 +148,13 @@ TEST_F(WatchlistEditCommands, UpdateRefusesBadInputAndLeavesTheRowAlone) {
         int status;
         std::string message;  // in the output or the usage error
     };
-    const std::string price_problem = "is not a price in dollars (such as 1200, $1,200 or 1,000.50).";
+    const std::string price_problem =
+        "is not a price in dollars (such as 1200, $1,200 or 1,000.50).";
     const std::vector<Case> cases = {
         {{"example.com"}, 2, "Nothing to change: give --status, --priority, --tags, --notes,"},
-        {{"example.com", "--sale-price", "abc"}, 2, "Invalid value for '--sale-price': 'abc' " + price_problem},
+        {{"example.com", "--sale-price", "abc"},
+         2,
+         "Invalid value for '--sale-price': 'abc' " + price_problem},
         {{"example.com", "--purchase-price", "inf"}, 2, "'inf' " + price_problem},
         {{"example.com", "--purchase-price", "nan"}, 2, "'nan' " + price_problem},
         {{"example.com", "--purchase-price", "-5"}, 2, "'-5' is below 0."},
@@ -162,7 +165,8 @@ TEST_F(WatchlistEditCommands, UpdateRefusesBadInputAndLeavesTheRowAlone) {
         {{"example.com", "-p", "high"}, 2, "'high' is not a valid integer."},
         {{"example.com", "--status", "bought", "-p", "1"},
          1,
-         "Failed to update domain: Invalid status 'bought'. Use: watching, to_buy, owned, expired, sold\n"},
+         "Failed to update domain: Invalid status 'bought'. Use: watching, to_buy, owned, expired, "
+         "sold\n"},
         {{"nope.com", "-p", "1"}, 1, "\nDomain 'nope.com' not found in watchlist.\n\n"},
         {{"example", "-p", "1"}, 1, "\nDomain 'example' not found in watchlist.\n\n"},
     };
@@ -266,8 +270,9 @@ TEST_F(WatchlistEditCommands, ANameRemovedDuringTheRefreshIsNotCountedAsRefreshe
     EXPECT_EQ(doc[0]["refreshed"], true);
     EXPECT_EQ(doc[1]["domain"], "gone.com");
     EXPECT_EQ(doc[1]["refreshed"], false);
-    EXPECT_TRUE(contains(r.err, "gone.com was removed from the watchlist during the refresh; its "
-                                "result was not stored."))
+    EXPECT_TRUE(contains(r.err,
+                         "gone.com was removed from the watchlist during the refresh; its "
+                         "result was not stored."))
         << r.err;
     EXPECT_FALSE(store().get_domain("gone.com"));
     EXPECT_EQ(row("kept.com").text("availability"), "available");

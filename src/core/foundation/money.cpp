@@ -111,7 +111,8 @@ std::variant<double, std::string> parse_amount(std::string_view typed) {
     // Whole dollars, with commas only between groups of three digits.
     const std::size_t point = std::min(text.find('.'), text.size());
     const std::string_view whole = text.substr(0, point);
-    const std::string_view cents = point < text.size() ? text.substr(point + 1) : std::string_view{};
+    const std::string_view cents =
+        point < text.size() ? text.substr(point + 1) : std::string_view{};
     const auto all_digits = [](std::string_view s) {
         return s.find_first_not_of("0123456789") == std::string_view::npos;
     };
@@ -139,9 +140,8 @@ std::variant<double, std::string> parse_amount(std::string_view typed) {
         digits += cents;
     }
     double amount = 0;
-    const auto [stop, ec] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), amount,
-                        std::chars_format::fixed);
+    const auto [stop, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), amount,
+                                            std::chars_format::fixed);
     if (ec == std::errc::result_out_of_range || !std::isfinite(amount)) {
         return std::string(negative ? "below 0" : "too large");
     }

@@ -341,7 +341,8 @@ QString stats_line(const portfolio::WatchlistStats& stats) {
     for (const auto& [status, count] : stats.by_status)
         parts << QStringLiteral("%1: %2").arg(QString::fromStdString(status)).arg(count);
     if (stats.avg_estimated_value > 0)
-        parts << QStringLiteral("Avg Value: ") + QString::fromStdString(money::format_whole_dollars(stats.avg_estimated_value));
+        parts << QStringLiteral("Avg Value: ") +
+                     QString::fromStdString(money::format_whole_dollars(stats.avg_estimated_value));
     return parts.join(QStringLiteral("  |  "));
 }
 

@@ -120,8 +120,8 @@ void FlipCalculatorPanel::calculate() {
         valuation::FlipCalculator().calculate_roi(domain_.toStdString(), *price, estimated_value_);
     // Nothing paid: the colour of the profit, as an unbounded return would have.
     const std::string_view roi = roi_colour(valuation::has_cost(flip) ? flip.roi_percent
-                                            : flip.profit > 0        ? INFINITY
-                                                                     : 0.0);
+                                            : flip.profit > 0         ? INFINITY
+                                                                      : 0.0);
     add_row("flip.estimated_value", qs(money::format_whole_dollars(flip.estimated_value)),
             theme::TEXT_PRIMARY);
     add_row("flip.profit", qs(money::format_whole_dollars(flip.profit)), roi);

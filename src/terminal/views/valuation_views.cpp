@@ -83,9 +83,10 @@ void print_comparison_table(const std::vector<DomainScore>& scores, console::Con
         const auto c = score_color(s.total_score);
         table.add_row({std::to_string(++position), console::escape(s.domain),
                        fmt::format("[{}]{}[/{}]", c, format_fixed(s.total_score, 0), c),
-                       money::format_whole_dollars(s.estimated_value_usd), stars(s.investment_rating),
-                       format_fixed(s.length_score, 0), format_fixed(s.tld_score, 0),
-                       format_fixed(s.keyword_score, 0), format_fixed(s.pronounceability_score, 0),
+                       money::format_whole_dollars(s.estimated_value_usd),
+                       stars(s.investment_rating), format_fixed(s.length_score, 0),
+                       format_fixed(s.tld_score, 0), format_fixed(s.keyword_score, 0),
+                       format_fixed(s.pronounceability_score, 0),
                        format_fixed(s.brandability_score, 0)});
     }
     out.print();

@@ -61,7 +61,7 @@ TEST(FlipCalculator, FiguresReadAsWordsWhereNumbersWouldMislead) {
     };
     for (const auto& c : std::vector<Case>{
              {100, 1250.0, "1150.0%", "76.7 years"},  // 920 months
-             {0, 300.0, "no cost", "20.0 years"},      // nothing paid: no return to speak of
+             {0, 300.0, "no cost", "20.0 years"},     // nothing paid: no return to speak of
              {0, 0.0, "no cost", "0 months"},
              {10, 11.25, "12.5%", "1 month"},
              {10, 40.0, "300.0%", "24 months"},

@@ -63,7 +63,8 @@ TEST(WatchlistPage, RefreshFollowsSearchAndStatusAndCountsEverything) {
 
     // Highest priority first; the statistics count by status.
     EXPECT_EQ(Names({"beta.io", "alpha-ai.com", "gamma-ai.net", "delta.com"}), refreshed(page));
-    EXPECT_EQ(page->stats_label()->text(), QStringLiteral("Total: 4  |  owned: 2  |  watching: 2  |  Avg Value: $1,000"));
+    EXPECT_EQ(page->stats_label()->text(),
+              QStringLiteral("Total: 4  |  owned: 2  |  watching: 2  |  Avg Value: $1,000"));
     const QAbstractItemModel* model = page->table()->model();
     EXPECT_EQ(model->index(1, 5).data().toString(), QStringLiteral("****"));
     EXPECT_EQ(model->index(1, 6).data().toString(), QStringLiteral("ai, premium"));  // two tags at most
