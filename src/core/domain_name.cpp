@@ -166,17 +166,6 @@ std::string_view script_name(unsigned script) {
     return "";
 }
 
-// The label as it is written: the Unicode form of an "xn--" label.
-std::string unicode_label(const std::string& label) {
-    if (!strings::iequals(label.substr(0, std::min<size_t>(4, label.size())), "xn--")) {
-        return label;
-    }
-    char* raw = nullptr;
-    const int rc = idn2_to_unicode_8z8z(strings::ascii_lower(label).c_str(), &raw, 0);
-    IdnText text(raw);
-    return rc == IDN2_OK && text ? std::string(text.get()) : label;
-}
-
 // `name` with each label passed through `convert`, which returns nullopt to
 // keep the label as it is.
 template <class Convert>
@@ -201,7 +190,7 @@ std::optional<std::string> mixed_scripts(std::string_view name) {
     for (size_t start = 0; start <= name.size();) {
         size_t dot = name.find('.', start);
         if (dot == std::string_view::npos) dot = name.size();
-        const std::string label = unicode_label(std::string(name.substr(start, dot - start)));
+        const std::string label = unicode_form(name.substr(start, dot - start));
         start = dot + 1;
 
         unsigned found = 0;

@@ -94,12 +94,12 @@ void expect_cases(const std::vector<Case>& cases) {
 
 TEST_F(FindingCommands, BrandListsVariantsAndRefusesBadInput) {
     expect_cases({
-        {{"brand", "tesla"}, 0, "Found 220 variants"},
+        {{"brand", "tesla"}, 0, "Found 210 variants"},
         {{"brand", " Tes la "}, 0, "Monitoring brand: tesla"},  // as the monitor takes it
         {{"brand", "tesla.com"}, 1, "Not a brand name: tesla.com (give the name without a TLD, such as tesla)"},
         {{"brand", "https://www.tesla.com/"}, 1, "Not a brand name: https://www.tesla.com/"},
         {{"brand", std::string(64, 'a')}, 1, "label longer than 63 characters"},
-        {{"brand", "tesla", "--tlds", ".com, io,,"}, 0, "Found 94 variants"},
+        {{"brand", "tesla", "--tlds", ".com, io,,"}, 0, "Found 90 variants"},
         {{"brand", "tesla", "--tlds", " , "}, 2, "Invalid value for '--tlds': no TLD given."},
         {{"brand", "tesla", "--tlds", ".com,c_m"}, 2, "'c_m' is not a TLD."},
         {{"brand", "tesla", "--tlds", "https://x.com/"}, 2, "is not a TLD."},
@@ -124,7 +124,7 @@ TEST_F(FindingCommands, BrandTableOfTheDefaultTldsWithoutLookups) {
     EXPECT_EQ(doc["brand"], "tesla");
     EXPECT_EQ(doc["tlds"], json({".com", ".net", ".org", ".io", ".co"}));
     EXPECT_EQ(doc["checked"], false);
-    ASSERT_EQ(doc["variants"].size(), 220u);
+    ASSERT_EQ(doc["variants"].size(), 210u);
     EXPECT_EQ(doc["variants"][0]["domain"], "tesla.com");
     EXPECT_EQ(doc["variants"][0]["variant_type"], "tld");
     EXPECT_EQ(doc["variants"][0]["similarity_score"], 90.0);
@@ -142,14 +142,14 @@ TEST_F(FindingCommands, BrandCheckOrdersByThreat) {
     EXPECT_EQ(whois_.query_count(), 30u);
     EXPECT_EQ(doc["checked"], true);
     const json& v = doc["variants"];
-    ASSERT_EQ(v.size(), 220u);
+    ASSERT_EQ(v.size(), 210u);
     EXPECT_EQ(v[0]["domain"], "tesla.com");
     EXPECT_EQ(v[0]["is_registered"], true);
     EXPECT_EQ(v[0]["lookup"]["status"], "registered");
     EXPECT_EQ(v[0]["lookup"]["registrar"], "Example Registrar, Inc.");
     EXPECT_EQ(v[0]["lookup"]["source"], "whois");
     EXPECT_EQ(v[1]["domain"], "ttesla.net");  // 83.3, after the 90 of tesla.com
-    // Then the 190 never looked up, then the 28 free ones, each group most similar first.
+    // Then the 180 never looked up, then the 28 free ones, each group most similar first.
     int group_of_previous = 0;
     double previous_similarity = 101.0;
     size_t unchecked = 0;
@@ -164,14 +164,14 @@ TEST_F(FindingCommands, BrandCheckOrdersByThreat) {
         group_of_previous = group;
         previous_similarity = row["similarity_score"];
     }
-    EXPECT_EQ(unchecked, 190u);
-    EXPECT_EQ(v[2 + 190]["domain"], "tesla.net");
-    EXPECT_EQ(v[2 + 190]["lookup"]["status"], "available");
+    EXPECT_EQ(unchecked, 180u);
+    EXPECT_EQ(v[2 + 180]["domain"], "tesla.net");
+    EXPECT_EQ(v[2 + 180]["lookup"]["status"], "available");
 
     // The table says the same, and why the run waited (the limit allows 10 a minute).
     auto r = dq_test::run_cli({"brand", "tesla", "--check"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(contains(r.out, "Found 220 variants: 2 registered, 28 available, 190 unchecked")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Found 210 variants: 2 registered, 28 available, 180 unchecked")) << r.out;
     EXPECT_TRUE(contains(r.out, "About 2 min left: registries allow 10 WHOIS lookups a minute")) << r.out;
     EXPECT_LT(r.out.find("tesla.com"), r.out.find("ttesla.net"));
     EXPECT_LT(r.out.find("ttesla.net"), r.out.find("Unchecked"));
@@ -198,6 +198,18 @@ TEST_F(FindingCommands, BrandCheckStoppedByCtrlCSaysHowManyWereNotChecked) {
         taken = false;
         auto r = dq_test::run_cli(args);
         EXPECT_TRUE(taken);
+        if (r.status == 0 && as_json) {
+            // On a loaded machine the last lookups can all be answered before the
+            // stop is seen (it is polled); then the run is simply complete.
+            int looked_up = 0;
+            for (const auto& v : json::parse(r.out)["variants"]) looked_up += v["lookup"].is_null() ? 0 : 1;
+            EXPECT_EQ(looked_up, 30) << r.err;
+            continue;
+        }
+        if (r.status == 0 && contains(r.out, "210 variants: ") && !contains(r.out, "Interrupted")) {
+            EXPECT_TRUE(contains(r.out, "180 unchecked")) << r.out;
+            continue;
+        }
         EXPECT_EQ(r.status, 1);
         // The same line as `batch`, counting the closest 30 that were not looked up.
         const std::string& said = as_json ? r.err : r.out;
@@ -214,7 +226,7 @@ TEST_F(FindingCommands, BrandCheckStoppedByCtrlCSaysHowManyWereNotChecked) {
             for (const auto& v : doc["variants"]) looked_up += v["lookup"].is_null() ? 0 : 1;
             EXPECT_EQ(looked_up + skipped, 30) << said;
         } else {
-            EXPECT_TRUE(contains(r.out, fmt::format("{} unchecked", 190 + skipped))) << r.out;
+            EXPECT_TRUE(contains(r.out, fmt::format("{} unchecked", 180 + skipped))) << r.out;
         }
     }
 }

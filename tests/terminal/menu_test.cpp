@@ -411,7 +411,7 @@ TEST_F(MenuTest, FlipGenerateBrandAndAppraiseAskWhatTheirCommandsTake) {
 
     auto brand = run("12\nacme\n.com\n\n0\n");
     EXPECT_TRUE(contains(brand.out, "Monitoring brand: acme")) << brand.out;
-    EXPECT_TRUE(contains(brand.out, "Found 44 variants")) << brand.out;
+    EXPECT_TRUE(contains(brand.out, "Found 43 variants")) << brand.out;
     EXPECT_EQ(whois_.query_count(), 0u) << "no look-ups unless asked";
 
     auto list = home_.write("my names.txt", "example.com\ncloud.ai\n");

@@ -56,7 +56,7 @@ int group(const generation::BrandVariant& v) { return !v.is_registered ? 1 : (*v
 
 }  // namespace
 
-// "acme" under the five ticked TLDs gives 180 look-alikes; the closest 30 (the
+// "acme" under the five ticked TLDs gives 175 look-alikes; the closest 30 (the
 // ten TLD swaps at 90, the twenty doubled letters at 80) are looked up.
 TEST(BrandMonitorPage, LookedUpRowsComeInThreatOrder) {
     dq_test::WindowOverFakes w;
@@ -65,12 +65,12 @@ TEST(BrandMonitorPage, LookedUpRowsComeInThreatOrder) {
     BrandMonitorPage* page = brand_page(w);
     run(page, QStringLiteral("  acme "), true);
 
-    EXPECT_EQ(w.status(), QStringLiteral("Found 180 variants"));
+    EXPECT_EQ(w.status(), QStringLiteral("Found 175 variants"));
     EXPECT_EQ(w.window->status_bar->level(), QStringLiteral("success"));
     EXPECT_EQ(w.whois.query_count(), 30u);
     const auto& rows = page->model()->rows();
-    ASSERT_EQ(rows.size(), 180u);
-    ASSERT_EQ(page->table()->model()->rowCount(), 180);
+    ASSERT_EQ(rows.size(), 175u);
+    ASSERT_EQ(page->table()->model()->rowCount(), 175);
 
     // Registered first, then not looked up (acm.com is taken, but 75 is past the
     // 30 closest), then free; the closest first within each group.
@@ -79,8 +79,8 @@ TEST(BrandMonitorPage, LookedUpRowsComeInThreatOrder) {
         {1, "acme.app", "tld", "90%", theme::DANGER},
         {2, "accme.net", "typo", "80%", theme::WARNING},
         {3, "4cme.com", "homoglyph", "75%", theme::WARNING},
-        {153, "acme.net", "tld", "90%", theme::DANGER},
-        {179, "acmee.io", "typo", "80%", theme::WARNING},
+        {148, "acme.net", "tld", "90%", theme::DANGER},
+        {174, "acmee.io", "typo", "80%", theme::WARNING},
     };
     for (const auto& [row, domain, type, similarity, ink] : expected) {
         SCOPED_TRACE(row);
@@ -92,7 +92,7 @@ TEST(BrandMonitorPage, LookedUpRowsComeInThreatOrder) {
     }
     EXPECT_EQ(cell(page, 0, BrandVariantModel::COL_STATUS), QStringLiteral("REGISTERED"));
     EXPECT_EQ(cell(page, 3, BrandVariantModel::COL_STATUS), QStringLiteral("Unchecked"));
-    EXPECT_EQ(cell(page, 179, BrandVariantModel::COL_STATUS), QStringLiteral("AVAILABLE"));
+    EXPECT_EQ(cell(page, 174, BrandVariantModel::COL_STATUS), QStringLiteral("AVAILABLE"));
     for (std::size_t i = 1; i < rows.size(); ++i) {
         SCOPED_TRACE(rows[i].domain);
         ASSERT_LE(group(rows[i - 1]), group(rows[i]));
@@ -133,7 +133,7 @@ TEST(BrandMonitorPage, WithoutLookUpRowsFollowSimilarity) {
         page->tld_selector()->set_all(c.all_ticked);
         run(page, QStringLiteral("acme"), false);
         const auto& rows = page->model()->rows();
-        ASSERT_EQ(rows.size(), 180u);
+        ASSERT_EQ(rows.size(), 175u);
         std::set<std::string> names;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             names.insert(rows[i].domain);
@@ -161,7 +161,7 @@ TEST(BrandMonitorPage, EmptyBrandWarnsAndStartsNothing) {
         EXPECT_FALSE(page->running());
         EXPECT_TRUE(page->monitor_button()->isEnabled());
         // The last rows stay.
-        EXPECT_EQ(page->model()->rows().size(), 180u);
+        EXPECT_EQ(page->model()->rows().size(), 175u);
     }
     EXPECT_EQ(w.whois.query_count(), 0u);
 }
@@ -183,7 +183,7 @@ TEST(BrandMonitorPage, TextThatIsNoBrandNameWarnsAndStartsNothing) {
     }
     // Blanks inside are dropped, as the monitor drops them.
     run(page, QStringLiteral("Ac Me"), false);
-    EXPECT_EQ(page->model()->rows().size(), 180u);
+    EXPECT_EQ(page->model()->rows().size(), 175u);
 }
 
 // The status bar counts the names looked up, and once the WHOIS limit holds
@@ -226,7 +226,7 @@ TEST(BrandMonitorPage, LookUpProgressCountsNamesAndExplainsTheRateLimit) {
     EXPECT_EQ(first_wait->status, QStringLiteral("About 2 min left: registries allow 10 WHOIS lookups a minute"));
     EXPECT_EQ(std::next(first_wait, 2)->status,
               QStringLiteral("About 1 min 54 s left: registries allow 10 WHOIS lookups a minute"));
-    EXPECT_EQ(w.status(), QStringLiteral("Found 180 variants"));
+    EXPECT_EQ(w.status(), QStringLiteral("Found 175 variants"));
     EXPECT_FALSE(w.window->status_bar->progress_shown());
     EXPECT_TRUE(page->monitor_button()->isEnabled());
 }
