@@ -258,12 +258,23 @@ std::string printable(std::string_view name) {
 }
 
 std::string excerpt(std::string_view text) {
-    size_t end = 0;
-    for (size_t chars = 0; end < text.size() && chars < EXCERPT_CHARS; ++chars) {
-        unicode::next_code_point(text, end);
+    // Counted as shown: a control character's escape ("\x00") counts its four characters.
+    std::string out;
+    size_t shown = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t start = pos;
+        unicode::next_code_point(text, pos);
+        const std::string piece = printable(text.substr(start, pos - start));
+        const size_t piece_chars = unicode::length(piece);
+        if (shown + piece_chars > EXCERPT_CHARS) {
+            pos = start;
+            break;
+        }
+        out += piece;
+        shown += piece_chars;
     }
-    std::string out = printable(text.substr(0, end));
-    if (end < text.size()) out += "…";
+    if (pos < text.size()) out += "…";
     return out;
 }
 

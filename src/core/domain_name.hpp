@@ -56,8 +56,9 @@ std::string ascii_form(std::string_view name);
 // The most characters of a name or line that an error message quotes.
 inline constexpr std::size_t EXCERPT_CHARS = 40;
 
-// `text` as an error message quotes it: printable(), cut after EXCERPT_CHARS
-// characters with "…" so that a 100 MB line is not printed back whole.
+// `text` as an error message quotes it: printable(), at most EXCERPT_CHARS
+// characters as shown (an escape counts whole), then "…", so that a 100 MB line
+// is not printed back whole.
 std::string excerpt(std::string_view text);
 
 inline bool is_domain_name(std::string_view name, const Rules& rules = {}) {

@@ -203,6 +203,13 @@ TEST(DomainNameForms, ExcerptsAreShortAndBothFormsOfANameConvert) {
     for (int i = 0; i < 41; ++i) umlauts += "\xc3\xbc";
     EXPECT_EQ(dn::excerpt(umlauts), umlauts.substr(0, 80) + "…");  // characters, not bytes
     EXPECT_EQ(dn::excerpt("a\nb"), "a\\nb");
+    // Escapes count as shown, and are never cut in two.
+    EXPECT_EQ(dn::excerpt(std::string(41, '\0')), [] {
+        std::string ten;
+        for (int i = 0; i < 10; ++i) ten += "\\x00";
+        return ten + "…";
+    }());
+    EXPECT_EQ(dn::excerpt(std::string(39, 'a') + "\n"), std::string(39, 'a') + "…");
     // A refusal quotes a long label short too.
     EXPECT_EQ(dn::invalid_reason("-" + std::string(100, 'x') + ".com"),
               "label '-" + std::string(39, 'x') + "…' begins with a hyphen");
