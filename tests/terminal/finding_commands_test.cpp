@@ -202,7 +202,8 @@ TEST_F(FindingCommands, BrandCheckStoppedByCtrlCSaysHowManyWereNotChecked) {
             // On a loaded machine the last lookups can all be answered before the
             // stop is seen (it is polled); then the run is simply complete.
             int looked_up = 0;
-            for (const auto& v : json::parse(r.out)["variants"]) looked_up += v["lookup"].is_null() ? 0 : 1;
+            const json doc = json::parse(r.out);
+            for (const auto& v : doc["variants"]) looked_up += v["lookup"].is_null() ? 0 : 1;
             EXPECT_EQ(looked_up, 30) << r.err;
             continue;
         }
