@@ -43,6 +43,10 @@ public:
     // Waits at most `timeout` for the work to end; true when it has.
     bool wait_for(std::chrono::milliseconds timeout) const;
 
+    // Asks the work to stop early: its token is cancelled, and what it still
+    // delivers (the steps it finished, its result) gets through as usual.
+    void stop() { cancel_.request_stop(); }
+    bool stop_requested() const { return cancel_.stop_requested(); }
     // Gives the task up: its token is cancelled and from now on nothing it
     // publishes gets through. Its thread still needs join().
     void abandon();

@@ -229,10 +229,14 @@ std::string duration_text(int seconds) {
 
 }  // namespace
 
-std::string lookup_wait_text(int lookups_left) {
+int lookup_wait_seconds(int lookups_left) {
     // Each name still to look up needs one more unit of the WHOIS limit.
     const double per_lookup = config::WHOIS_RATE_WINDOW / config::WHOIS_RATE_LIMIT;
-    const int left = static_cast<int>(std::max(lookups_left, 0) * per_lookup + 0.5);
+    return static_cast<int>(std::max(lookups_left, 0) * per_lookup + 0.5);
+}
+
+std::string lookup_wait_text(int lookups_left) {
+    const int left = lookup_wait_seconds(lookups_left);
     return fmt::format("About {} left: registries allow {} WHOIS lookups a minute", duration_text(left),
                        config::WHOIS_RATE_LIMIT);
 }

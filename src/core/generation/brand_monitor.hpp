@@ -125,5 +125,7 @@ BrandMonitor::LookupFactory paced_lookups(checker::CheckerOptions options, Cance
 // limit for `lookups_left` names: "About 2 min left: registries allow 10 WHOIS
 // lookups a minute".
 std::string lookup_wait_text(int lookups_left);
+// The seconds that `lookups_left` lookups take at the WHOIS rate limit.
+int lookup_wait_seconds(int lookups_left);
 
 }  // namespace domain_quorvel::generation
