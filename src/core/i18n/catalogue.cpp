@@ -18,19 +18,6 @@ namespace {
 
 // clang-format off
 constexpr Entry ROWS[] = {
-    // entries and long runs (every page)
-    {"entry.empty_name", "Enter a domain name", "أدخل اسم نطاق"},
-    {"entry.empty_names", "Enter at least one domain name", "أدخل اسم نطاق واحدًا على الأقل"},
-    {"entry.invalid_name", "Not a valid domain name: {domain} ({reason})", "ليس اسم نطاق صالحًا: {domain} ({reason})"},
-    {"run.stop", "Stop", "إيقاف"},
-    {"run.stopping", "Stopping...", "جارٍ الإيقاف..."},
-    {"run.stopped", "Stopped: {count} of {total} names not checked", "تم الإيقاف: لم يُفحص {count} من {total} اسمًا"},
-    {"run.time_left", "About {duration} left: registries allow {limit} WHOIS lookups a minute", "بقي نحو {duration}: تسمح السجلات بـ {limit} استعلامات WHOIS في الدقيقة"},
-    {"run.announce", "{count} names to look up: about {duration} at {limit} WHOIS lookups a minute", "{count} اسمًا للاستعلام: نحو {duration} بمعدل {limit} استعلامات WHOIS في الدقيقة"},
-    {"run.minutes", "{minutes} min", "{minutes} د"},
-    {"run.minutes_seconds", "{minutes} min {seconds} s", "{minutes} د {seconds} ث"},
-    {"run.seconds", "{seconds} s", "{seconds} ث"},
-
     // sidebar
     {"sidebar.dashboard", "Dashboard", "لوحة التحكم"},
     {"sidebar.checker", "Domain Checker", "فاحص النطاقات"},
@@ -373,6 +360,19 @@ constexpr Entry ROWS[] = {
     {"pdf.generating", "Generating PDF...", "جارٍ إنشاء ملف PDF..."},
     {"pdf.saved", "PDF report saved", "تم حفظ تقرير PDF"},
     {"pdf.error", "PDF generation failed", "فشل إنشاء ملف PDF"},
+
+    // entries and long runs (every page)
+    {"entry.empty_name", "Enter a domain name", "أدخل اسم نطاق"},
+    {"entry.empty_names", "Enter at least one domain name", "أدخل اسم نطاق واحدًا على الأقل"},
+    {"entry.invalid_name", "Not a valid domain name: {domain} ({reason})", "ليس اسم نطاق صالحًا: {domain} ({reason})"},
+    {"run.stop", "Stop", "إيقاف"},
+    {"run.stopping", "Stopping...", "جارٍ الإيقاف..."},
+    {"run.stopped", "Stopped: {count} of {total} names not checked", "تم الإيقاف: لم يُفحص {count} من {total} اسمًا"},
+    {"run.time_left", "About {duration} left: registries allow {limit} WHOIS lookups a minute", "بقي نحو {duration}: تسمح السجلات بـ {limit} استعلامات WHOIS في الدقيقة"},
+    {"run.announce", "{count} names to look up: about {duration} at {limit} WHOIS lookups a minute", "{count} اسمًا للاستعلام: نحو {duration} بمعدل {limit} استعلامات WHOIS في الدقيقة"},
+    {"run.minutes", "{minutes} min", "{minutes} د"},
+    {"run.minutes_seconds", "{minutes} min {seconds} s", "{minutes} د {seconds} ث"},
+    {"run.seconds", "{seconds} s", "{seconds} ث"},
 };
 // clang-format on
 

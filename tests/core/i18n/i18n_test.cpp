@@ -22,7 +22,7 @@ using dq_test::TempDir;
 
 namespace {
 
-constexpr std::size_t KEY_COUNT = 295;
+constexpr std::size_t KEY_COUNT = 306;
 
 // Names inside braces, sorted: "{domain} in {days}" -> {"days", "domain"}.
 std::vector<std::string> placeholders(std::string_view text) {
@@ -103,6 +103,7 @@ TEST(Catalogue, KeysAreLowerCaseGroupItemPairsInGroupOrder) {
         {"status_bar", 1},    {"tags", 5},       {"flip", 9},        {"generator", 10},
         {"analytics", 12},    {"expired", 19},   {"brand", 18},      {"whois_history", 8},
         {"seo", 7},           {"bulk", 11},      {"aftermarket", 6}, {"pdf", 4},
+        {"entry", 3},         {"run", 8},
     };
 
     auto part_ok = [](std::string_view part) {
@@ -128,10 +129,17 @@ TEST(Catalogue, KeysAreLowerCaseGroupItemPairsInGroupOrder) {
 
 TEST(Catalogue, ArabicTextsKeepTheEnglishPlaceholders) {
     const std::set<std::string> known = {"count", "domain", "days", "date"};
+    // Texts filled by the window by name (never through fmt).
+    const std::set<std::string> window_only = {"reason", "total", "limit", "duration", "minutes", "seconds"};
     for (const auto& row : i18n::catalogue()) {
         auto names = placeholders(row.en);
         EXPECT_EQ(placeholders(row.ar), names) << row.key;
-        for (const auto& name : names) EXPECT_TRUE(known.count(name)) << row.key << ": " << name;
+        bool by_fmt = true;
+        for (const auto& name : names) {
+            EXPECT_TRUE(known.count(name) || window_only.count(name)) << row.key << ": " << name;
+            if (window_only.count(name)) by_fmt = false;
+        }
+        if (!by_fmt) continue;
 
         // Callers fill texts by name with fmt; every text must survive that.
         fmt::dynamic_format_arg_store<fmt::format_context> args;
