@@ -265,7 +265,9 @@ public:
         if (orientation != Qt::Horizontal || section < 0 ||
             section >= static_cast<int>(COLUMNS.size()))
             return {};
-        if (role == Qt::DisplayRole) return text(COLUMNS[static_cast<std::size_t>(section)].key);
+        // The tooltip gives the whole title where a narrow page cuts it short.
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return text(COLUMNS[static_cast<std::size_t>(section)].key);
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
         return {};
@@ -755,44 +757,68 @@ void WatchlistPage::resizeEvent(QResizeEvent* event) {
 }
 
 void WatchlistPage::fit_columns() {
-    // The design's widths (or what a title, a date or the buttons need) are
-    // what each column asks for; the domain column takes the room left over.
-    // Where the page is narrower than all of them, the text columns give up
-    // room in proportion down to their titles' width (their cells are cut
-    // short with the whole text as tooltip), so Actions stays in view.
+    // Each column asks for the design's width (or what its title, a date or the
+    // buttons need); the domain column takes the room left over. Where the page
+    // is narrower than all of them, the text columns give up room in proportion:
+    // first down to what both their titles and their shorter cells need (a name
+    // keeps room for about 14 characters), then down to the lesser of the two,
+    // titles cut short having the whole title as tooltip. Cells cut short show their whole text as
+    // tooltip. So Actions stays in view.
     const int room = table_->viewport()->width();
-    std::array<int, COLUMNS.size()> wanted{}, least{};
+    using Widths = std::array<int, COLUMNS.size()>;
+    Widths wanted{}, titled{}, least{};
     const QFontMetrics title_metrics(token_font(theme::FONT_BODY_BOLD));
+    const QFontMetrics body(token_font(theme::FONT_BODY)), small(token_font(theme::FONT_SMALL));
+    const int padding = theme::PAD_XS + 2 + CELL_GAP;
     for (std::size_t i = 0; i < COLUMNS.size(); ++i) {
         const int column = static_cast<int>(i);
         wanted[i] = column_width(column) + CELL_GAP;
-        const bool fixed =
-            column == ACTIONS || column == EXPIRY || column == ADDED || column == PRIORITY;
-        // The title with the header's left padding and a hair of room.
-        least[i] = fixed
-                       ? wanted[i]
-                       : std::min(wanted[i], title_metrics.horizontalAdvance(text(COLUMNS[i].key)) +
-                                                 theme::PAD_XS + 2 + CELL_GAP);
+        const bool fixed = column == ACTIONS || column == EXPIRY || column == ADDED;
+        if (fixed) {
+            titled[i] = least[i] = wanted[i];
+            continue;
+        }
+        titled[i] =
+            std::min(wanted[i], title_metrics.horizontalAdvance(text(COLUMNS[i].key)) + padding);
+        int cells =
+            small.horizontalAdvance(QStringLiteral("registered")) + padding;  // the shorter texts
+        if (column == DOMAIN) {
+            cells = body.horizontalAdvance(QStringLiteral("nameforty.com")) + padding;
+            titled[i] = std::min(wanted[i], std::max(titled[i], cells));
+        }
+        if (column == PRIORITY) cells = body.horizontalAdvance(QStringLiteral("*****")) + padding;
+        least[i] = std::min(titled[i], cells);
+        // The first give stops at whichever of the title and the cells needs more.
+        titled[i] = std::min(wanted[i], std::max(titled[i], cells));
     }
-    int total = 0, slack = 0;
-    for (std::size_t i = 0; i < COLUMNS.size(); ++i) {
-        total += wanted[i];
-        slack += wanted[i] - least[i];
-    }
-    std::array<int, COLUMNS.size()> widths = wanted;
-    if (total <= room) {
-        widths[DOMAIN] += room - total;
-    } else if (slack > 0) {
-        const int excess = std::min(total - room, slack);
+    // Takes `excess` off `widths` in proportion to what each can give down to `floor`.
+    const auto shrink = [](Widths& widths, const Widths& floor, int excess) {
+        int slack = 0;
+        for (std::size_t i = 0; i < widths.size(); ++i) slack += widths[i] - floor[i];
+        if (slack <= 0 || excess <= 0) return excess;
+        const int taken_all = std::min(excess, slack);
         int taken = 0;
-        for (std::size_t i = 0; i < COLUMNS.size(); ++i) {
-            const int give =
-                static_cast<int>(static_cast<long long>(excess) * (wanted[i] - least[i]) / slack);
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            const int give = static_cast<int>(static_cast<long long>(taken_all) *
+                                              (widths[i] - floor[i]) / slack);
             widths[i] -= give;
             taken += give;
         }
-        // What rounding left over comes off the domain column.
-        widths[DOMAIN] = std::max(least[DOMAIN], widths[DOMAIN] - (excess - taken));
+        // What rounding left over comes off the widest that can still give.
+        for (std::size_t i = 0; i < widths.size() && taken < taken_all; ++i) {
+            const int give = std::min(widths[i] - floor[i], taken_all - taken);
+            widths[i] -= give;
+            taken += give;
+        }
+        return excess - taken;
+    };
+    Widths widths = wanted;
+    int total = 0;
+    for (int width : wanted) total += width;
+    if (total <= room) {
+        widths[DOMAIN] += room - total;
+    } else {
+        shrink(widths, least, shrink(widths, titled, total - room));
     }
     QHeaderView* header = table_->horizontalHeader();
     for (std::size_t i = 0; i < COLUMNS.size(); ++i)
