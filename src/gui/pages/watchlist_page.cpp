@@ -761,9 +761,9 @@ void WatchlistPage::fit_columns() {
     // buttons need); the domain column takes the room left over. Where the page
     // is narrower than all of them, the text columns give up room in proportion:
     // first down to what both their titles and their shorter cells need (a name
-    // keeps room for about 14 characters), then down to the lesser of the two,
-    // titles cut short having the whole title as tooltip. Cells cut short show their whole text as
-    // tooltip. So Actions stays in view.
+    // keeps room for about 14 characters, always), then down to the lesser of
+    // the two, titles cut short having the whole title as tooltip. Cells cut short show their whole
+    // text as tooltip. So Actions stays in view.
     const int room = table_->viewport()->width();
     using Widths = std::array<int, COLUMNS.size()>;
     Widths wanted{}, titled{}, least{};
@@ -788,8 +788,10 @@ void WatchlistPage::fit_columns() {
         }
         if (column == PRIORITY) cells = body.horizontalAdvance(QStringLiteral("*****")) + padding;
         least[i] = std::min(titled[i], cells);
-        // The first give stops at whichever of the title and the cells needs more.
+        // The first give stops at whichever of the title and the cells needs more;
+        // a name never gives more than that.
         titled[i] = std::min(wanted[i], std::max(titled[i], cells));
+        if (column == DOMAIN) least[i] = titled[i];
     }
     // Takes `excess` off `widths` in proportion to what each can give down to `floor`.
     const auto shrink = [](Widths& widths, const Widths& floor, int excess) {
@@ -1126,8 +1128,11 @@ void WatchlistPage::export_list(bool json) {
                                                                   {"path", isolated(file)}});
             app->status_bar->set_status(message, QStringLiteral("success"));
             const QString folder = QFileInfo(file).absolutePath();
-            app->toast->show(message, text("watchlist.open_folder"), QStringLiteral("success"),
-                             8000,
+            // The toast names the file (the status bar has the whole path) and opens its folder.
+            const QString named =
+                filled("watchlist.exported", {{"count", QString::number(count)},
+                                              {"path", isolated(QFileInfo(file).fileName())}});
+            app->toast->show(named, text("watchlist.open_folder"), QStringLiteral("success"), 8000,
                              [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
         });
 }
