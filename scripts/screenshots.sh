@@ -5,7 +5,7 @@
 # dialog, the bulk appraisal dialog with results, the flip calculator, the AI
 # suggestions page (both tabs), the compare page, the expired scanner, the
 # brand monitor, the analytics of a forty-name portfolio, intelligence for a
-# well-known name, the settings with an update found, and the watchlist. It runs on Qt's offscreen platform against loopback fakes (WHOIS,
+# well-known name, the settings with an update found, the watchlist and its edit dialog. It runs on Qt's offscreen platform against loopback fakes (WHOIS,
 # a language-model service, the expired-names site), each language in a fresh
 # data folder, so the pictures never show a user's own data.
 set -euo pipefail

@@ -5,11 +5,11 @@
 #include <limits>
 #include <memory>
 
+#include "core/domain_text.hpp"
 #include "core/foundation/log.hpp"
 #include "core/foundation/unicode.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "core/portfolio/whois_tracker.hpp"
-#include "core/domain_text.hpp"
 
 namespace domain_quorvel::portfolio {
 namespace {
@@ -44,7 +44,11 @@ const Lookup& WatchlistRefresher::lookup() {
 }
 
 DomainInfo WatchlistRefresher::check_domain_info(const std::string& domain) {
-    auto result = lookup()(domain);
+    return info_of(lookup()(domain));
+}
+
+DomainInfo WatchlistRefresher::info_of(const checker::DomainCheckResult& result) {
+    const std::string& domain = result.domain;
     DomainInfo info;
     info.availability = std::string(checker::to_string(result.status));
     if (!result.creation_date.empty() && result.creation_date != "None") {
@@ -70,7 +74,13 @@ WatchlistRefresher::Outcome WatchlistRefresher::refresh(const std::string& domai
     bool answered = false;
     bool stored = false;
     try {
-        info = check_domain_info(domain);
+        const checker::DomainCheckResult result = lookup()(domain);
+        // A stopped lookup says nothing about the name: nothing is written or logged.
+        if (!result.checked) {
+            watchlist_logger().debug("Not refreshed {}: the lookup was stopped", domain);
+            return Outcome::not_checked;
+        }
+        info = info_of(result);
         // A lookup that could not tell (no server answered) knows nothing of the
         // name's dates: the stored age and expiry stay, and only the failed
         // check is noted.

@@ -41,8 +41,11 @@ public:
     // records a WHOIS snapshot of the expiry date (a failed snapshot is only
     // logged). `refreshed` when the row now holds the outcome; `not_stored`
     // when the name has no row (removed while it was looked up): the check is
-    // logged, nothing else is kept; `failed` when the check or the write failed.
-    enum class Outcome { refreshed, not_stored, failed };
+    // logged, nothing else is kept; `failed` when the check or the write failed;
+    // `not_checked` when the lookup was stopped or abandoned before it could
+    // tell (its result is not checked): the row and the check log stay as they
+    // were.
+    enum class Outcome { refreshed, not_stored, failed, not_checked };
     Outcome refresh(const std::string& domain);
     // True when refresh() stored the outcome.
     bool refresh_domain(const std::string& domain) { return refresh(domain) == Outcome::refreshed; }
@@ -52,6 +55,7 @@ public:
 
 private:
     const Lookup& lookup();
+    DomainInfo info_of(const checker::DomainCheckResult& result);
 
     std::optional<std::filesystem::path> db_path_;
     Clock clock_;

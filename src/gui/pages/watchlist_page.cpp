@@ -2,33 +2,41 @@
 
 #include <QAbstractTableModel>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <cmath>
+#include <functional>
 
 #include "core/domain_text.hpp"
 #include "core/foundation/background_task.hpp"
+#include "core/foundation/money.hpp"
 #include "core/portfolio/add_with_estimate.hpp"
 #include "core/portfolio/refresh.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "gui/app.hpp"
+#include "gui/name_entry.hpp"
 #include "gui/shell/status_bar.hpp"
 #include "gui/shell/toast.hpp"
 #include "gui/tasks.hpp"
@@ -37,7 +45,6 @@
 #include "gui/widgets/bulk_dialog.hpp"
 #include "gui/widgets/colours.hpp"
 #include "gui/widgets/flip_panel.hpp"
-#include "core/foundation/money.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -65,25 +72,32 @@ constexpr std::array<Column, 10> COLUMNS = {{{"watchlist.col_domain", 180},
                                              {"watchlist.col_actions", 130}}};
 enum Col { DOMAIN, AVAILABILITY, AGE, EXPIRY, STATUS, PRIORITY, TAGS, VALUE, ADDED, ACTIONS };
 
-QString field(const Record& row, std::string_view column) { return QString::fromStdString(row.text(column)); }
+QString field(const Record& row, std::string_view column) {
+    return QString::fromStdString(row.text(column));
+}
 
 QString or_dash(const QString& value) { return value.isEmpty() ? QStringLiteral("-") : value; }
 
 std::string_view availability_colour(const QString& availability) {
     if (availability == QLatin1String("available")) return theme::SUCCESS;
     if (availability == QLatin1String("registered")) return theme::DANGER;
-    if (availability == QLatin1String("error") || availability == QLatin1String("unknown")) return theme::WARNING;
+    if (availability == QLatin1String("error") || availability == QLatin1String("unknown"))
+        return theme::WARNING;
     return theme::TEXT_MUTED;
 }
 
-// "$12,500" for a value above 0 (no decimals), "-" otherwise.
+// "$12,500" through the money formatter, "-" for 0.
 QString value_text(double value) {
     if (value == 0.0) return QStringLiteral("-");
-    QString digits = QString::number(static_cast<long long>(std::llround(value)));
-    const bool negative = digits.startsWith(QLatin1Char('-'));
-    if (negative) digits.remove(0, 1);
-    for (int at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QLatin1Char(','));
-    return (negative ? QStringLiteral("-$") : QStringLiteral("$")) + digits;
+    return QString::fromStdString(money::format_whole_dollars(value));
+}
+
+// A catalogue text with its {placeholders} filled.
+QString filled(const char* key, std::initializer_list<std::pair<const char*, QString>> values) {
+    QString sentence = text(key);
+    for (const auto& [name, value] : values)
+        sentence.replace(QLatin1Char('{') + QLatin1String(name) + QLatin1Char('}'), value);
+    return sentence;
 }
 
 // The first two non-empty tags of the record.
@@ -103,7 +117,7 @@ bool flips(const Record& row) {
 }
 
 struct ActionButton {
-    QString action;  // "check", "flip" or "remove"
+    QString action;  // "check", "edit", "flip" or "remove"
     QString label;
     std::string_view colour;
     QFont font;
@@ -113,19 +127,37 @@ struct ActionButton {
 // The row's action buttons inside the actions cell, left to right, 1 px apart.
 std::vector<ActionButton> action_buttons(const Record& row, const QRect& cell) {
     std::vector<ActionButton> out;
-    out.push_back({QStringLiteral("check"), text("watchlist.check"), theme::PRIMARY, token_font(theme::FONT_SMALL), {}});
+    out.push_back({QStringLiteral("check"),
+                   text("watchlist.check"),
+                   theme::PRIMARY,
+                   token_font(theme::FONT_SMALL),
+                   {}});
+    out.push_back({QStringLiteral("edit"),
+                   text("watchlist.edit"),
+                   theme::TEXT_PRIMARY,
+                   token_font(theme::FONT_SMALL),
+                   {}});
     if (flips(row)) {
         QFont flip_font(QStringLiteral("Segoe UI"));
         flip_font.setPointSize(9);
-        out.push_back({QStringLiteral("flip"), QStringLiteral("Flip"), theme::SUCCESS, flip_font, {}});
+        out.push_back(
+            {QStringLiteral("flip"), QStringLiteral("Flip"), theme::SUCCESS, flip_font, {}});
     }
-    out.push_back({QStringLiteral("remove"), text("watchlist.remove"), theme::DANGER, token_font(theme::FONT_SMALL), {}});
+    out.push_back({QStringLiteral("remove"),
+                   text("watchlist.remove"),
+                   theme::DANGER,
+                   token_font(theme::FONT_SMALL),
+                   {}});
     int x = cell.left();
     const int top = cell.top() + (cell.height() - 26) / 2;
     for (ActionButton& button : out) {
-        const int design = button.action == QLatin1String("check") ? 45 : button.action == QLatin1String("flip") ? 35 : 50;
+        const int design = button.action == QLatin1String("check")  ? 45
+                           : button.action == QLatin1String("edit") ? 40
+                           : button.action == QLatin1String("flip") ? 35
+                                                                    : 50;
         // The design's widths, or wider where a language's text needs it.
-        const int width = std::max(design, QFontMetrics(button.font).horizontalAdvance(button.label) + 6);
+        const int width =
+            std::max(design, QFontMetrics(button.font).horizontalAdvance(button.label) + 6);
         button.rect = QRect(x, top, width, 26);
         x += width + 1;
     }
@@ -136,9 +168,12 @@ std::vector<ActionButton> action_buttons(const Record& row, const QRect& cell) {
 int column_width(int column) {
     int width = COLUMNS[static_cast<std::size_t>(column)].width;
     const QString title = text(COLUMNS[static_cast<std::size_t>(column)].key);
-    width = std::max(width, QFontMetrics(token_font(theme::FONT_BODY_BOLD)).horizontalAdvance(title) + 2 * theme::PAD_XS + 4);
+    width =
+        std::max(width, QFontMetrics(token_font(theme::FONT_BODY_BOLD)).horizontalAdvance(title) +
+                            2 * theme::PAD_XS + 4);
     if (column == EXPIRY || column == ADDED)
-        width = std::max(width, QFontMetrics(token_font(theme::FONT_SMALL)).horizontalAdvance(QStringLiteral("0000-00-00")) +
+        width = std::max(width, QFontMetrics(token_font(theme::FONT_SMALL))
+                                        .horizontalAdvance(QStringLiteral("0000-00-00")) +
                                     theme::PAD_XS + 4);
     if (column == ACTIONS) {
         Record owned;
@@ -151,15 +186,54 @@ int column_width(int column) {
 
 }  // namespace
 
-// The shown records; the delegate draws every cell from them.
+// Numbers and dates sort by this role: value and priority as numbers, dates as
+// their ISO text, the rest as shown.
+constexpr int SORT_ROLE = Qt::UserRole + 1;
+
+// The shown records; the delegate draws every cell from them. A refresh changes
+// the rows in place (rows removed, moved, inserted or changed are signalled as
+// such), so the selection and the scroll position stay.
 class WatchlistModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
     void set_rows(std::vector<Record> rows) {
-        beginResetModel();
-        rows_ = std::move(rows);
-        endResetModel();
+        sort_rows(rows);
+        const auto name_of = [](const Record& row) { return row.text("domain"); };
+        // Rows no longer listed go first.
+        for (int i = static_cast<int>(rows_.size()) - 1; i >= 0; --i) {
+            const std::string name = name_of(rows_[static_cast<std::size_t>(i)]);
+            if (std::none_of(rows.begin(), rows.end(),
+                             [&](const Record& row) { return name_of(row) == name; })) {
+                beginRemoveRows({}, i, i);
+                rows_.erase(rows_.begin() + i);
+                endRemoveRows();
+            }
+        }
+        // Then each listed row at its place: kept, moved up or inserted.
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::string name = name_of(rows[i]);
+            std::size_t at = i;
+            while (at < rows_.size() && name_of(rows_[at]) != name) ++at;
+            const int row = static_cast<int>(i);
+            if (at == rows_.size()) {
+                beginInsertRows({}, row, row);
+                rows_.insert(rows_.begin() + row, std::move(rows[i]));
+                endInsertRows();
+                continue;
+            }
+            if (at != i) {
+                beginMoveRows({}, static_cast<int>(at), static_cast<int>(at), {}, row);
+                Record moved = std::move(rows_[at]);
+                rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(at));
+                rows_.insert(rows_.begin() + row, std::move(moved));
+                endMoveRows();
+            }
+            if (!(rows_[i] == rows[i])) {
+                rows_[i] = std::move(rows[i]);
+                Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+            }
+        }
     }
     const std::vector<Record>& rows() const { return rows_; }
 
@@ -171,34 +245,145 @@ public:
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || role != Qt::DisplayRole) return {};
+        if (!index.isValid()) return {};
         const Record& row = rows_[static_cast<std::size_t>(index.row())];
-        switch (index.column()) {
-            case DOMAIN: return field(row, "domain");
-            case AVAILABILITY: return or_dash(field(row, "availability"));
-            case AGE: return or_dash(field(row, "domain_age"));
-            case EXPIRY: return or_dash(field(row, "expiry_date"));
-            case STATUS: return field(row, "status");
-            case PRIORITY:
-                return QString(static_cast<int>(std::clamp<std::int64_t>(6 - row.integer("priority"), 0, 5)),
-                               QLatin1Char('*'));
-            case TAGS: return shown_tags(row).isEmpty() ? QStringLiteral("-") : shown_tags(row).join(QStringLiteral(", "));
-            case VALUE: return value_text(row.real("estimated_value"));
-            case ADDED: return field(row, "added_at").left(10);
-            default: return {};
+        switch (role) {
+            case Qt::DisplayRole:
+                return shown(row, index.column());
+            case Qt::TextAlignmentRole:
+                return QVariant::fromValue(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+            case Qt::ToolTipRole:
+                return tooltip(row, index.column());
+            case SORT_ROLE:
+                return sort_value(row, index.column());
+            default:
+                return {};
         }
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(COLUMNS.size())) return {};
-        if (role == Qt::DisplayRole) return text(COLUMNS[static_cast<std::size_t>(section)].key);
+        if (orientation != Qt::Horizontal || section < 0 ||
+            section >= static_cast<int>(COLUMNS.size()))
+            return {};
+        // The tooltip gives the whole title where a narrow page cuts it short.
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return text(COLUMNS[static_cast<std::size_t>(section)].key);
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
         return {};
     }
 
+    // A header click: sorts by the column's sort value (-1: the store's order,
+    // highest priority first, from the next refresh on).
+    void sort(int column, Qt::SortOrder order) override {
+        sort_column_ = column == ACTIONS ? -1 : column;
+        sort_order_ = order;
+        if (sort_column_ < 0) return;
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        std::vector<std::string> before;
+        for (const Record& row : rows_) before.push_back(row.text("domain"));
+        sort_rows(rows_);
+        const QModelIndexList kept = persistentIndexList();
+        QModelIndexList moved;
+        for (const QModelIndex& old : kept) {
+            const std::string& name = before[static_cast<std::size_t>(old.row())];
+            const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const Record& row) {
+                return row.text("domain") == name;
+            });
+            moved << index(static_cast<int>(found - rows_.begin()), old.column());
+        }
+        changePersistentIndexList(kept, moved);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
 private:
+    static QString shown(const Record& row, int column) {
+        switch (column) {
+            case DOMAIN:
+                return field(row, "domain");
+            case AVAILABILITY:
+                return or_dash(field(row, "availability"));
+            case AGE:
+                return or_dash(field(row, "domain_age"));
+            case EXPIRY:
+                return or_dash(field(row, "expiry_date"));
+            case STATUS:
+                return status_label(field(row, "status"));
+            case PRIORITY:
+                return QString(
+                    static_cast<int>(std::clamp<std::int64_t>(6 - row.integer("priority"), 0, 5)),
+                    QLatin1Char('*'));
+            case TAGS:
+                return shown_tags(row).isEmpty() ? QStringLiteral("-")
+                                                 : shown_tags(row).join(QStringLiteral(", "));
+            case VALUE:
+                return value_text(row.real("estimated_value"));
+            case ADDED:
+                return field(row, "added_at").left(10);
+            default:
+                return {};
+        }
+    }
+
+    // The whole text where a cell may cut it short: every tag, the notes under the name.
+    static QVariant tooltip(const Record& row, int column) {
+        switch (column) {
+            case DOMAIN: {
+                const QString notes = field(row, "notes");
+                return notes.isEmpty() ? field(row, "domain")
+                                       : field(row, "domain") + QLatin1Char('\n') + notes;
+            }
+            case TAGS:
+                return field(row, "tags");
+            case ACTIONS:
+                return {};
+            default:
+                return shown(row, column);
+        }
+    }
+
+    static QVariant sort_value(const Record& row, int column) {
+        switch (column) {
+            case PRIORITY:
+                return static_cast<qlonglong>(row.integer("priority"));
+            case VALUE:
+                return row.real("estimated_value");
+            case EXPIRY:
+                return field(row, "expiry_date");
+            case ADDED:
+                return field(row, "added_at");
+            default:
+                return shown(row, column).toLower();
+        }
+    }
+
+    // Whether `a` goes before `b` in the chosen order; priority 1 is the highest.
+    bool before(const Record& a, const Record& b) const {
+        const QVariant left = sort_value(a, sort_column_), right = sort_value(b, sort_column_);
+        bool less = false, more = false;
+        if (sort_column_ == PRIORITY) {
+            less = left.toLongLong() > right.toLongLong();
+            more = left.toLongLong() < right.toLongLong();
+        } else if (sort_column_ == VALUE) {
+            less = left.toDouble() < right.toDouble();
+            more = left.toDouble() > right.toDouble();
+        } else {
+            const int order = QString::compare(left.toString(), right.toString());
+            less = order < 0;
+            more = order > 0;
+        }
+        return sort_order_ == Qt::AscendingOrder ? less : more;
+    }
+
+    void sort_rows(std::vector<Record>& rows) const {
+        if (sort_column_ < 0) return;
+        std::stable_sort(rows.begin(), rows.end(),
+                         [this](const Record& a, const Record& b) { return before(a, b); });
+    }
+
     std::vector<Record> rows_;
+    int sort_column_ = -1;
+    Qt::SortOrder sort_order_ = Qt::AscendingOrder;
 };
 
 namespace {
@@ -207,33 +392,45 @@ namespace {
 // buttons) and turns clicks on the action buttons into page actions.
 class WatchlistDelegate : public QStyledItemDelegate {
 public:
-    WatchlistDelegate(WatchlistModel* model, std::function<void(int, const QString&)> on_action, QObject* parent)
+    WatchlistDelegate(WatchlistModel* model,
+                      std::function<void(const QString&, const QString&)> on_action,
+                      QObject* parent)
         : QStyledItemDelegate(parent), model_(model), on_action_(std::move(on_action)) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const Record& row = model_->rows()[static_cast<std::size_t>(index.row())];
         painter->save();
         // The table reads left to right in both languages.
         painter->setLayoutDirection(Qt::LeftToRight);
-        painter->fillRect(option.rect, colour(index.row() % 2 == 0 ? theme::BG_CARD : theme::BG_DARKEST));
+        painter->fillRect(option.rect,
+                          colour(index.row() % 2 == 0 ? theme::BG_CARD : theme::BG_DARKEST));
         if (option.state & QStyle::State_HasFocus || (option.state & QStyle::State_Selected)) {
             // The keyboard's row: a line above and below it.
             painter->fillRect(QRect(option.rect.left(), option.rect.top(), option.rect.width(), 1),
                               colour(theme::BORDER_FOCUS));
-            painter->fillRect(QRect(option.rect.left(), option.rect.bottom() - 1, option.rect.width(), 1),
-                              colour(theme::BORDER_FOCUS));
+            painter->fillRect(
+                QRect(option.rect.left(), option.rect.bottom() - 1, option.rect.width(), 1),
+                colour(theme::BORDER_FOCUS));
         }
         const QRect cell = option.rect.adjusted(0, 0, -CELL_GAP, -1);
         const QString shown = index.data().toString();
         switch (index.column()) {
-            case TAGS: paint_tags(painter, row, cell); break;
-            case ACTIONS: paint_actions(painter, row, cell); break;
+            case TAGS:
+                paint_tags(painter, row, cell);
+                break;
+            case ACTIONS:
+                paint_actions(painter, row, cell);
+                break;
             default: {
                 const auto [font, tone] = look(index.column(), shown);
                 painter->setFont(font);
                 painter->setPen(colour(tone));
-                painter->drawText(cell.adjusted(theme::PAD_XS, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                                  QFontMetrics(font).elidedText(shown, Qt::ElideRight, cell.width() - theme::PAD_XS));
+                painter->drawText(
+                    cell.adjusted(theme::PAD_XS, 0, 0, 0),
+                    static_cast<int>(index.data(Qt::TextAlignmentRole).value<Qt::Alignment>()),
+                    QFontMetrics(font).elidedText(shown, Qt::ElideRight,
+                                                  cell.width() - theme::PAD_XS));
             }
         }
         painter->restore();
@@ -249,10 +446,13 @@ public:
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton) return false;
         const Record& row = model_->rows()[static_cast<std::size_t>(index.row())];
-        for (const ActionButton& button : action_buttons(row, option.rect.adjusted(0, 0, -CELL_GAP, -1))) {
+        for (const ActionButton& button :
+             action_buttons(row, option.rect.adjusted(0, 0, -CELL_GAP, -1))) {
             if (button.rect.contains(mouse->position().toPoint())) {
-                // After the event: the action may reset the model.
-                QTimer::singleShot(0, this, [this, r = index.row(), a = button.action] { on_action_(r, a); });
+                // After the event, by name: the action may change the rows.
+                QTimer::singleShot(0, this, [this, name = field(row, "domain"), a = button.action] {
+                    on_action_(name, a);
+                });
                 return true;
             }
         }
@@ -262,12 +462,18 @@ public:
 private:
     static std::pair<QFont, std::string_view> look(int column, const QString& shown) {
         switch (column) {
-            case DOMAIN: return {token_font(theme::FONT_BODY), theme::TEXT_PRIMARY};
-            case AVAILABILITY: return {token_font(theme::FONT_SMALL), availability_colour(shown)};
-            case PRIORITY: return {token_font(theme::FONT_BODY), theme::PRIMARY};
-            case VALUE: return {token_font(theme::FONT_SMALL), theme::TEXT_PRIMARY};
-            case ADDED: return {token_font(theme::FONT_SMALL), theme::TEXT_MUTED};
-            default: return {token_font(theme::FONT_SMALL), theme::TEXT_SECONDARY};
+            case DOMAIN:
+                return {token_font(theme::FONT_BODY), theme::TEXT_PRIMARY};
+            case AVAILABILITY:
+                return {token_font(theme::FONT_SMALL), availability_colour(shown)};
+            case PRIORITY:
+                return {token_font(theme::FONT_BODY), theme::PRIMARY};
+            case VALUE:
+                return {token_font(theme::FONT_SMALL), theme::TEXT_PRIMARY};
+            case ADDED:
+                return {token_font(theme::FONT_SMALL), theme::TEXT_MUTED};
+            default:
+                return {token_font(theme::FONT_SMALL), theme::TEXT_SECONDARY};
         }
     }
 
@@ -276,8 +482,8 @@ private:
         if (tags.isEmpty()) {
             painter->setFont(token_font(theme::FONT_SMALL));
             painter->setPen(colour(theme::TEXT_MUTED));
-            painter->drawText(cell.adjusted(theme::PAD_XS, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                              QStringLiteral("-"));
+            painter->drawText(cell.adjusted(theme::PAD_XS, 0, 0, 0),
+                              Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("-"));
             return;
         }
         QFont chip_font(QStringLiteral("Segoe UI"));
@@ -289,8 +495,8 @@ private:
         int x = cell.left();
         for (const QString& tag : tags) {
             const QString label = QLatin1Char(' ') + tag + QLatin1Char(' ');
-            const QRect chip(x, cell.center().y() - metrics.height() / 2 - 1, metrics.horizontalAdvance(label) + 4,
-                             metrics.height() + 2);
+            const QRect chip(x, cell.center().y() - metrics.height() / 2 - 1,
+                             metrics.horizontalAdvance(label) + 4, metrics.height() + 2);
             const std::string tone = _hex_with_alpha(_get_tag_color(tag.toStdString()), 0.25);
             painter->setPen(Qt::NoPen);
             painter->setBrush(QColor(QString::fromStdString(tone)));
@@ -310,14 +516,15 @@ private:
     }
 
     WatchlistModel* model_;
-    std::function<void(int, const QString&)> on_action_;
+    std::function<void(const QString&, const QString&)> on_action_;
 };
 
-QPushButton* control_button(const QString& label, ButtonKind kind, const theme::Font& font, int width,
-                            QWidget* parent) {
+QPushButton* control_button(const QString& label, ButtonKind kind, const theme::Font& font,
+                            int width, QWidget* parent) {
     QPushButton* button = make_button(label, kind, font, parent);
     // The design's widths, or wider where a language's text needs it.
-    button->setMinimumWidth(std::max(width, QFontMetrics(token_font(font)).horizontalAdvance(label) + 2 * theme::PAD_MD));
+    button->setMinimumWidth(std::max(
+        width, QFontMetrics(token_font(font)).horizontalAdvance(label) + 2 * theme::PAD_MD));
     button->setFixedHeight(34);
     button->setAccessibleName(label);
     return button;
@@ -327,8 +534,11 @@ std::shared_ptr<checker::DomainChecker> make_checker(const checker::CheckerOptio
     return std::make_shared<checker::DomainChecker>(options);
 }
 
-portfolio::Lookup lookup_through(std::shared_ptr<checker::DomainChecker> checker, CancelToken token) {
-    return [checker = std::move(checker), token](const std::string& name) { return checker->check_single(name, token); };
+portfolio::Lookup lookup_through(std::shared_ptr<checker::DomainChecker> checker,
+                                 CancelToken token) {
+    return [checker = std::move(checker), token](const std::string& name) {
+        return checker->check_single(name, token);
+    };
 }
 
 struct Loaded {
@@ -346,21 +556,6 @@ QString stats_line(const portfolio::WatchlistStats& stats) {
     return parts.join(QStringLiteral("  |  "));
 }
 
-QLabel* form_label(const char* key, QWidget* parent) {
-    QLabel* label = make_label(text(key), theme::FONT_SMALL, theme::TEXT_SECONDARY, parent);
-    label->setAlignment(anchor() | Qt::AlignVCenter);
-    return label;
-}
-
-QLineEdit* form_entry(const QString& placeholder, QWidget* parent) {
-    auto* entry = new QLineEdit(parent);
-    entry->setPlaceholderText(placeholder);
-    entry->setFont(token_font(theme::FONT_BODY));
-    entry->setFixedHeight(36);
-    entry->setAccessibleName(placeholder);
-    return entry;
-}
-
 }  // namespace
 
 WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
@@ -369,7 +564,8 @@ WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
     column->setContentsMargins(theme::PAD_XL, theme::PAD_LG, theme::PAD_XL, theme::PAD_LG);
     column->setSpacing(0);
 
-    QLabel* title = make_label(text("watchlist.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY, this);
+    QLabel* title =
+        make_label(text("watchlist.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY, this);
     title->setAlignment(anchor() | Qt::AlignVCenter);
     column->addWidget(title);
     column->addSpacing(theme::PAD_MD);
@@ -393,10 +589,15 @@ WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
     search_->setFixedSize(200, 36);
     connect(search_, &QLineEdit::returnPressed, this, &WatchlistPage::refresh);
     filters->addWidget(search_);
-    filters->addWidget(make_label(text("watchlist.status"), theme::FONT_SMALL, theme::TEXT_SECONDARY, filters_row_));
+    QLabel* status_caption = make_label(text("watchlist.status"), theme::FONT_SMALL,
+                                        theme::TEXT_SECONDARY, filters_row_);
+    filters->addWidget(status_caption);
     status_ = new QComboBox(filters_row_);
-    status_->addItem(QStringLiteral("All"));
-    for (std::string_view status : portfolio::VALID_STATUSES) status_->addItem(qs(status));
+    status_caption->setBuddy(status_);
+    // The statuses by their labels; the stored code rides along as the item's data.
+    status_->addItem(text("watchlist.status_all"), QString());
+    for (std::string_view status : portfolio::VALID_STATUSES)
+        status_->addItem(status_label(qs(status)), qs(status));
     status_->setFont(token_font(theme::FONT_SMALL));
     status_->setFixedHeight(32);
     status_->setMinimumWidth(100);
@@ -412,26 +613,30 @@ WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
     auto* buttons = new QHBoxLayout(buttons_row_);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(theme::PAD_SM);
-    QPushButton* add = control_button(text("watchlist.add_domain"), ButtonKind::primary, theme::FONT_BODY_BOLD, 120,
-                                      buttons_row_);
+    QPushButton* add = control_button(text("watchlist.add_domain"), ButtonKind::primary,
+                                      theme::FONT_BODY_BOLD, 120, buttons_row_);
     connect(add, &QPushButton::clicked, this, [this] { open_add_dialog(); });
-    check_all_ = control_button(text("watchlist.check_all"), ButtonKind::plain, theme::FONT_SMALL, 90, buttons_row_);
-    connect(check_all_, &QPushButton::clicked, this, [this] { checking_all() ? stop_check_all() : check_all(); });
-    QPushButton* csv = control_button(text("watchlist.export_csv"), ButtonKind::quiet, theme::FONT_SMALL, 90,
-                                      buttons_row_);
+    check_all_ = control_button(text("watchlist.check_all"), ButtonKind::plain, theme::FONT_SMALL,
+                                90, buttons_row_);
+    // The button turns into Stop while Check All runs; Escape stops it too.
+    run_ = new RunControl(check_all_, this, text("watchlist.check_all"));
+    connect(run_, &RunControl::start_requested, this, &WatchlistPage::check_all);
+    QPushButton* csv = control_button(text("watchlist.export_csv"), ButtonKind::quiet,
+                                      theme::FONT_SMALL, 90, buttons_row_);
     connect(csv, &QPushButton::clicked, this, [this] { export_list(false); });
-    QPushButton* json = control_button(text("watchlist.export_json"), ButtonKind::quiet, theme::FONT_SMALL, 90,
-                                       buttons_row_);
+    QPushButton* json = control_button(text("watchlist.export_json"), ButtonKind::quiet,
+                                       theme::FONT_SMALL, 90, buttons_row_);
     connect(json, &QPushButton::clicked, this, [this] { export_list(true); });
-    QPushButton* again = control_button(text("watchlist.refresh"), ButtonKind::quiet, theme::FONT_SMALL, 80,
-                                        buttons_row_);
+    QPushButton* again = control_button(text("watchlist.refresh"), ButtonKind::quiet,
+                                        theme::FONT_SMALL, 80, buttons_row_);
     connect(again, &QPushButton::clicked, this, &WatchlistPage::refresh);
-    QPushButton* bulk = control_button(text("bulk.import_appraise"), ButtonKind::plain, theme::FONT_SMALL, 140,
-                                       buttons_row_);
+    QPushButton* bulk = control_button(text("bulk.import_appraise"), ButtonKind::plain,
+                                       theme::FONT_SMALL, 140, buttons_row_);
     connect(bulk, &QPushButton::clicked, this, &WatchlistPage::open_bulk);
     for (QPushButton* button : {add, check_all_, csv, json, again, bulk}) {
         // The quiet look's text is TEXT_SECONDARY; these buttons read in TEXT_PRIMARY.
-        if (button != add) style_only(button, QStringLiteral("color: %1;").arg(qs(theme::TEXT_PRIMARY)));
+        if (button != add)
+            style_only(button, QStringLiteral("color: %1;").arg(qs(theme::TEXT_PRIMARY)));
         buttons->addWidget(button);
     }
     buttons->addStretch(1);
@@ -451,14 +656,27 @@ WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
     table_->setModel(model_);
     table_->setLayoutDirection(Qt::LeftToRight);
     table_->setItemDelegate(new WatchlistDelegate(
-        model_, [this](int row, const QString& action) { action_clicked(row, action); }, table_));
+        model_,
+        [this](const QString& name, const QString& action) {
+            const auto& rows = model_->rows();
+            const auto found = std::find_if(rows.begin(), rows.end(), [&](const Record& row) {
+                return field(row, "domain") == name;
+            });
+            if (found != rows.end()) action_clicked(static_cast<int>(found - rows.begin()), action);
+        },
+        table_));
     table_->setShowGrid(false);
-    // The keyboard moves a row highlight; Enter checks that name, Delete removes it.
+    // The keyboard moves a row highlight; Enter checks that name, F2 edits it,
+    // Delete removes it; a double click edits.
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setFocusPolicy(Qt::StrongFocus);
     table_->installEventFilter(this);
+    table_->viewport()->installEventFilter(this);
+    connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.column() != ACTIONS) action_clicked(index.row(), QStringLiteral("edit"));
+    });
     table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table_->setMouseTracking(true);
@@ -469,29 +687,45 @@ WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
     header->setFixedHeight(36);
     header->setFont(token_font(theme::FONT_BODY_BOLD));
     header->setSectionResizeMode(QHeaderView::Fixed);
+    // Clicking a title sorts by it (numbers as numbers, dates as dates); a third
+    // click goes back to the store's order.
+    header->setSortIndicatorClearable(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setSortIndicatorShown(true);
+    header->setSectionsClickable(true);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     header->setHighlightSections(false);
     for (std::size_t i = 0; i < COLUMNS.size(); ++i)
         header->resizeSection(static_cast<int>(i), column_width(static_cast<int>(i)) + CELL_GAP);
-    header->setStretchLastSection(true);
+    header->setStretchLastSection(false);
+    table_->setSortingEnabled(true);
     table_->setAccessibleName(text("watchlist.title"));
-    style_only(table_,
-               QStringLiteral("background: %1; border: none; border-radius: 0;").arg(qs(theme::BG_DARKEST)),
-               QStringLiteral("#self QHeaderView::section { background: %1; color: %2; border: none; "
-                              "padding-left: %3px; }\n#self QHeaderView { background: %1; }")
-                   .arg(qs(theme::BG_ELEVATED), qs(theme::TEXT_PRIMARY))
-                   .arg(theme::PAD_XS));
+    style_only(
+        table_,
+        QStringLiteral("background: %1; border: none; border-radius: 0;")
+            .arg(qs(theme::BG_DARKEST)),
+        QStringLiteral("#self QHeaderView::section { background: %1; color: %2; border: none; "
+                       "padding-left: %3px; }\n#self QHeaderView { background: %1; }")
+            .arg(qs(theme::BG_ELEVATED), qs(theme::TEXT_PRIMARY))
+            .arg(theme::PAD_XS));
     column->addWidget(table_, 1);
 
-    empty_ = make_label(text("watchlist.no_domains"), theme::FONT_BODY, theme::TEXT_MUTED, this);
+    // The empty list's message stands at the top of the table's body, above
+    // any scroll bar.
+    empty_ = make_label(text("watchlist.no_domains"), theme::FONT_BODY, theme::TEXT_MUTED,
+                        table_->viewport());
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setContentsMargins(0, theme::PAD_XL, 0, theme::PAD_XL);
-    style_only(empty_, QStringLiteral("background: %1;").arg(qs(theme::BG_DARKEST)));
     empty_->hide();
-    column->addWidget(empty_);
+
+    auto* undo = new QShortcut(QKeySequence::Undo, this);
+    undo->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(undo, &QShortcut::activated, this, [this] { undo_remove(); });
 }
 
 QWidget* WatchlistPage::main_entry() { return search_; }
+
+bool WatchlistPage::checking_all() const { return listing_names_ || run_->running(); }
 
 bool WatchlistPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == table_ && event->type() == QEvent::KeyPress) {
@@ -501,33 +735,139 @@ bool WatchlistPage::eventFilter(QObject* watched, QEvent* event) {
             action_clicked(row, QStringLiteral("check"));
             return true;
         }
+        if (row >= 0 && key == Qt::Key_F2) {
+            action_clicked(row, QStringLiteral("edit"));
+            return true;
+        }
         if (row >= 0 && key == Qt::Key_Delete) {
             action_clicked(row, QStringLiteral("remove"));
             return true;
         }
     }
+    if (watched == table_->viewport() && event->type() == QEvent::Resize) fit_columns();
     return BasePage::eventFilter(watched, event);
 }
 
 void WatchlistPage::resizeEvent(QResizeEvent* event) {
     BasePage::resizeEvent(event);
     const int room = width() - 2 * theme::PAD_XL;
-    const int needed = filters_row_->sizeHint().width() + buttons_row_->sizeHint().width() + theme::PAD_MD;
+    const int needed =
+        filters_row_->sizeHint().width() + buttons_row_->sizeHint().width() + theme::PAD_MD;
     controls_->setDirection(needed <= room ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+void WatchlistPage::fit_columns() {
+    // Each column asks for the design's width (or what its title, a date or the
+    // buttons need); the domain column takes the room left over. Where the page
+    // is narrower than all of them, the text columns give up room in proportion:
+    // first down to what both their titles and their shorter cells need (a name
+    // keeps room for about 14 characters, always), then down to the lesser of
+    // the two, titles cut short having the whole title as tooltip. Cells cut short show their whole
+    // text as tooltip. So Actions stays in view.
+    const int room = table_->viewport()->width();
+    using Widths = std::array<int, COLUMNS.size()>;
+    Widths wanted{}, titled{}, least{};
+    const QFontMetrics title_metrics(token_font(theme::FONT_BODY_BOLD));
+    const QFontMetrics body(token_font(theme::FONT_BODY)), small(token_font(theme::FONT_SMALL));
+    const int padding = theme::PAD_XS + 2 + CELL_GAP;
+    for (std::size_t i = 0; i < COLUMNS.size(); ++i) {
+        const int column = static_cast<int>(i);
+        wanted[i] = column_width(column) + CELL_GAP;
+        const bool fixed = column == ACTIONS || column == EXPIRY || column == ADDED;
+        if (fixed) {
+            titled[i] = least[i] = wanted[i];
+            continue;
+        }
+        titled[i] =
+            std::min(wanted[i], title_metrics.horizontalAdvance(text(COLUMNS[i].key)) + padding);
+        int cells =
+            small.horizontalAdvance(QStringLiteral("registered")) + padding;  // the shorter texts
+        if (column == DOMAIN) {
+            cells = body.horizontalAdvance(QStringLiteral("nameforty.com")) + padding;
+            titled[i] = std::min(wanted[i], std::max(titled[i], cells));
+        }
+        if (column == PRIORITY) cells = body.horizontalAdvance(QStringLiteral("*****")) + padding;
+        least[i] = std::min(titled[i], cells);
+        // The first give stops at whichever of the title and the cells needs more;
+        // a name never gives more than that.
+        titled[i] = std::min(wanted[i], std::max(titled[i], cells));
+        if (column == DOMAIN) least[i] = titled[i];
+    }
+    // Takes `excess` off `widths` in proportion to what each can give down to `floor`.
+    const auto shrink = [](Widths& widths, const Widths& floor, int excess) {
+        int slack = 0;
+        for (std::size_t i = 0; i < widths.size(); ++i) slack += widths[i] - floor[i];
+        if (slack <= 0 || excess <= 0) return excess;
+        const int taken_all = std::min(excess, slack);
+        int taken = 0;
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            const int give = static_cast<int>(static_cast<long long>(taken_all) *
+                                              (widths[i] - floor[i]) / slack);
+            widths[i] -= give;
+            taken += give;
+        }
+        // What rounding left over comes off the widest that can still give.
+        for (std::size_t i = 0; i < widths.size() && taken < taken_all; ++i) {
+            const int give = std::min(widths[i] - floor[i], taken_all - taken);
+            widths[i] -= give;
+            taken += give;
+        }
+        return excess - taken;
+    };
+    Widths widths = wanted;
+    int total = 0;
+    for (int width : wanted) total += width;
+    if (total <= room) {
+        widths[DOMAIN] += room - total;
+    } else {
+        shrink(widths, least, shrink(widths, titled, total - room));
+    }
+    QHeaderView* header = table_->horizontalHeader();
+    for (std::size_t i = 0; i < COLUMNS.size(); ++i)
+        header->resizeSection(static_cast<int>(i), widths[i]);
+    empty_->setGeometry(0, 0, room, empty_->sizeHint().height());
 }
 
 const std::vector<Record>& WatchlistPage::shown() const { return model_->rows(); }
 
 void WatchlistPage::on_enter() { refresh(); }
 
+template <class Work, class Done>
+void WatchlistPage::store_task(Work work, Done done,
+                               std::function<void(const std::string&)> failed) {
+    if (++busy_ == 1) setCursor(Qt::BusyCursor);
+    auto settle = [page = QPointer<WatchlistPage>(this)] {
+        if (page && --page->busy_ == 0) page->unsetCursor();
+    };
+    run_in_background(
+        this, std::move(work),
+        [settle, done = std::move(done)](auto result) mutable {
+            settle();
+            done(std::move(result));
+        },
+        [this, settle, failed = std::move(failed)](const std::string& message) {
+            settle();
+            report_error(message);
+            if (failed) failed(message);
+        });
+}
+
+void WatchlistPage::report_error(const std::string& message) {
+    app->status_bar->set_status(
+        filled("watchlist.error", {{"message", QString::fromStdString(message)}}),
+        QStringLiteral("error"));
+}
+
 void WatchlistPage::refresh() {
-    model_->set_rows({});
-    empty_->hide();
     const std::string search = search_->text().trimmed().toStdString();
-    const QString choice = status_->currentText();
+    const QString choice = status_->currentData().toString();
     std::optional<std::string> status;
-    if (choice != QLatin1String("All")) status = choice.toStdString();
+    if (!choice.isEmpty()) status = choice.toStdString();
     const int generation = ++refresh_generation_;
+    if (++busy_ == 1) setCursor(Qt::BusyCursor);
+    auto settle = [this] {
+        if (--busy_ == 0) unsetCursor();
+    };
     run_in_background(
         this,
         [search, status](const BackgroundTask&) {
@@ -542,7 +882,8 @@ void WatchlistPage::refresh() {
             store.close();
             return loaded;
         },
-        [this, generation](Loaded loaded) {
+        [this, generation, settle](Loaded loaded) {
+            settle();
             ++refreshes_done_;
             // The table shows the last refresh asked for.
             if (generation != refresh_generation_) return;
@@ -550,11 +891,13 @@ void WatchlistPage::refresh() {
             empty_->setVisible(loaded.rows.empty());
             model_->set_rows(std::move(loaded.rows));
         },
-        [this, generation](const std::string& message) {
+        [this, generation, settle](const std::string& message) {
+            settle();
             ++refreshes_done_;
             if (generation != refresh_generation_) return;
-            app->status_bar->set_status(QStringLiteral("Error loading watchlist: ") + QString::fromStdString(message),
-                                        QStringLiteral("error"));
+            app->status_bar->set_status(
+                QStringLiteral("Error loading watchlist: ") + QString::fromStdString(message),
+                QStringLiteral("error"));
         });
 }
 
@@ -562,240 +905,319 @@ void WatchlistPage::action_clicked(int row, const QString& action) {
     if (row < 0 || row >= static_cast<int>(model_->rows().size())) return;
     const Record& record = model_->rows()[static_cast<std::size_t>(row)];
     const QString name = field(record, "domain");
-    if (action == QLatin1String("check")) check_one(name);
-    else if (action == QLatin1String("flip")) open_flip(name, record.real("estimated_value"));
-    else if (action == QLatin1String("remove")) remove(name);
+    if (action == QLatin1String("check"))
+        check_one(name);
+    else if (action == QLatin1String("edit"))
+        open_edit_dialog(name);
+    else if (action == QLatin1String("flip"))
+        open_flip(name, record.real("estimated_value"));
+    else if (action == QLatin1String("remove"))
+        remove(name);
 }
 
 void WatchlistPage::check_one(const QString& name) {
-    app->status_bar->set_status(QStringLiteral("Checking %1...").arg(name), QStringLiteral("active"));
+    app->status_bar->set_status(filled("watchlist.checking", {{"domain", isolated(name)}}),
+                                QStringLiteral("active"));
+    using Outcome = portfolio::WatchlistRefresher::Outcome;
     run_in_background(
         this,
         [name = name.toStdString(), options = checker_options_](const BackgroundTask& task) {
-            return portfolio::WatchlistRefresher(std::nullopt, {}, lookup_through(make_checker(options), task.token()))
-                .refresh_domain(name);
+            return portfolio::WatchlistRefresher(
+                       std::nullopt, {}, lookup_through(make_checker(options), task.token()))
+                .refresh(name);
         },
-        [this, name](bool updated) {
-            if (updated) app->status_bar->set_status(QStringLiteral("Updated ") + name, QStringLiteral("success"));
-            else app->status_bar->set_status(QStringLiteral("Failed to check ") + name, QStringLiteral("error"));
+        [this, name](Outcome outcome) {
+            switch (outcome) {
+                case Outcome::refreshed:
+                    app->status_bar->set_status(
+                        filled("watchlist.updated", {{"domain", isolated(name)}}),
+                        QStringLiteral("success"));
+                    break;
+                case Outcome::not_stored:
+                    // Another window (or the terminal) removed it meanwhile.
+                    app->status_bar->set_status(
+                        filled("watchlist.gone", {{"domain", isolated(name)}}),
+                        QStringLiteral("warning"));
+                    break;
+                case Outcome::not_checked:
+                case Outcome::failed:
+                    app->status_bar->set_status(
+                        filled("watchlist.check_failed", {{"domain", isolated(name)}}),
+                        QStringLiteral("error"));
+                    break;
+            }
             refresh();
         },
-        [this](const std::string& message) {
-            app->status_bar->set_status(QStringLiteral("Error: ") + QString::fromStdString(message),
-                                        QStringLiteral("error"));
-        });
+        [this](const std::string& message) { report_error(message); });
 }
 
 void WatchlistPage::check_all() {
     if (checking_all()) return;
-    std::vector<std::string> names;
-    try {
-        portfolio::WatchlistManager store;
-        for (const Record& row : store.list_domains({.limit = 10000, .columns = {"domain"}}))
-            names.push_back(row.text("domain"));
-    } catch (const std::exception& error) {
-        app->status_bar->set_status(QStringLiteral("Error: ") + QString::fromUtf8(error.what()),
-                                    QStringLiteral("error"));
-        return;
-    }
-    if (names.empty()) {
-        app->status_bar->set_status(QStringLiteral("No domains to check"), QStringLiteral("warning"));
-        return;
-    }
-    check_all_total_ = static_cast<int>(names.size());
-    check_all_done_ = 0;
-    app->status_bar->set_status(QStringLiteral("Checking %1 domains...").arg(check_all_total_),
-                                QStringLiteral("active"));
-    app->status_bar->show_progress(0, check_all_total_);
-    check_all_->setText(QStringLiteral("Stop"));
-    check_all_->setAccessibleName(QStringLiteral("Stop"));
-    check_all_task_ = run_in_background(
-        this,
-        [this, names = std::move(names), options = checker_options_](const BackgroundTask& task) {
-            portfolio::WatchlistRefresher refresher(std::nullopt, {}, lookup_through(make_checker(options), task.token()));
-            int done = 0;
-            for (const std::string& name : names) {
-                if (task.token().stop_requested()) break;
-                refresher.refresh_domain(name);
-                ++done;
-                post_to(task, this, [this, done] {
-                    check_all_done_ = done;
-                    app->status_bar->show_progress(done, check_all_total_);
-                });
-            }
-            return done;
+    listing_names_ = true;
+    check_all_->setEnabled(false);
+    store_task(
+        [](const BackgroundTask&) {
+            std::vector<std::string> names;
+            portfolio::WatchlistManager store;
+            for (const Record& row : store.list_domains({.limit = 10000, .columns = {"domain"}}))
+                names.push_back(row.text("domain"));
+            store.close();
+            return names;
         },
-        [this](int done) { finish_check_all(QStringLiteral("Checked %1 domains").arg(done), QStringLiteral("success")); },
-        [this](const std::string& message) {
-            finish_check_all(QStringLiteral("Error: ") + QString::fromStdString(message), QStringLiteral("error"));
+        [this](std::vector<std::string> names) {
+            listing_names_ = false;
+            check_all_->setEnabled(true);
+            if (names.empty()) {
+                app->status_bar->set_status(text("watchlist.nothing_to_check"),
+                                            QStringLiteral("warning"));
+                return;
+            }
+            check_all_total_ = static_cast<int>(names.size());
+            check_all_done_ = 0;
+            const QString checking =
+                filled("watchlist.checking_all", {{"count", QString::number(check_all_total_)}});
+            // A run of more than a minute says so before it goes.
+            const QString announcement = run_announcement(check_all_total_);
+            if (!announcement.isEmpty())
+                app->toast->show(checking, announcement, QStringLiteral("info"));
+            app->status_bar->set_status(
+                checking + QStringLiteral("  ") + time_left_text(check_all_total_),
+                QStringLiteral("active"));
+            app->status_bar->show_progress(0, check_all_total_);
+            run_->started(run_in_background(
+                this,
+                [this, names = std::move(names),
+                 options = checker_options_](const BackgroundTask& task) {
+                    portfolio::WatchlistRefresher refresher(
+                        std::nullopt, {}, lookup_through(make_checker(options), task.token()));
+                    int done = 0;
+                    for (const std::string& name : names) {
+                        if (task.token().stop_requested()) break;
+                        // A lookup cut short by Stop changes nothing and is not counted.
+                        if (refresher.refresh(name) ==
+                            portfolio::WatchlistRefresher::Outcome::not_checked)
+                            break;
+                        ++done;
+                        post_to(task, this, [this, done] {
+                            check_all_done_ = done;
+                            app->status_bar->show_progress(done, check_all_total_);
+                            const QString checking =
+                                filled("watchlist.checking_all",
+                                       {{"count", QString::number(check_all_total_)}});
+                            if (run_->running() && !run_->stopped())
+                                app->status_bar->set_status(
+                                    checking + QStringLiteral("  ") +
+                                        time_left_text(check_all_total_ - done),
+                                    QStringLiteral("active"));
+                        });
+                    }
+                    return done;
+                },
+                [this](int done) {
+                    check_all_done_ = done;
+                    if (run_->stopped() || done < check_all_total_)
+                        finish_check_all(stopped_text(check_all_total_ - done, check_all_total_),
+                                         QStringLiteral("warning"));
+                    else
+                        finish_check_all(
+                            filled("watchlist.checked_all", {{"count", QString::number(done)}}),
+                            QStringLiteral("success"));
+                },
+                [this](const std::string& message) {
+                    finish_check_all(
+                        filled("watchlist.error", {{"message", QString::fromStdString(message)}}),
+                        QStringLiteral("error"));
+                }));
+        },
+        [this](const std::string&) {
+            listing_names_ = false;
+            check_all_->setEnabled(true);
         });
 }
 
-void WatchlistPage::stop_check_all() {
-    if (!check_all_task_) return;
-    // Abandoning cancels the lookup under way; nothing more arrives from the task.
-    check_all_task_->abandon();
-    finish_check_all(QStringLiteral("Check All stopped: %1 of %2 domains checked")
-                         .arg(check_all_done_)
-                         .arg(check_all_total_),
-                     QStringLiteral("warning"));
-}
+void WatchlistPage::stop_check_all() { run_->stop(); }
 
 void WatchlistPage::finish_check_all(const QString& message, const QString& level) {
-    check_all_task_.reset();
-    check_all_->setText(text("watchlist.check_all"));
-    check_all_->setAccessibleName(text("watchlist.check_all"));
+    run_->finished();
     app->status_bar->hide_progress();
     app->status_bar->set_status(message, level);
     refresh();
 }
 
 void WatchlistPage::remove(const QString& name) {
-    std::optional<Record> before;
-    try {
-        portfolio::WatchlistManager store;
-        before = store.get_domain(name.toStdString());
-        store.remove_domain(name.toStdString());
-    } catch (const std::exception& error) {
-        app->status_bar->set_status(QStringLiteral("Error: ") + QString::fromUtf8(error.what()),
-                                    QStringLiteral("error"));
-        return;
-    }
-    app->status_bar->set_status(QStringLiteral("Removed ") + name, QStringLiteral("success"));
-    if (before) {
-        const int serial = ++removals_;
-        undoable_[name] = {serial, std::move(*before)};
-        last_removed_ = name;
-        // The toast offers the row back for a while; clicking its message restores it.
-        app->toast->show(QStringLiteral("Removed ") + isolated(name), QStringLiteral("Undo"), QStringLiteral("info"),
-                         delay_ms(UNDO_MS), [page = QPointer<WatchlistPage>(this), name] {
-                             if (page) page->undo_remove(name);
-                         });
-        // The offer lapses with the toast (a later removal of the same name has its own).
-        QTimer::singleShot(delay_ms(UNDO_MS), this, [this, name, serial] {
-            const auto found = undoable_.find(name);
-            if (found != undoable_.end() && found->second.serial == serial) undoable_.erase(found);
+    store_task(
+        [name = name.toStdString()](const BackgroundTask&) {
+            portfolio::WatchlistManager store;
+            std::optional<Record> before = store.get_domain(name);
+            if (before) store.remove_domain(name);
+            store.close();
+            return before;
+        },
+        [this, name](std::optional<Record> before) {
+            if (!before) {
+                app->status_bar->set_status(filled("watchlist.gone", {{"domain", isolated(name)}}),
+                                            QStringLiteral("warning"));
+                refresh();
+                return;
+            }
+            const QString removed = filled("watchlist.removed", {{"domain", isolated(name)}});
+            app->status_bar->set_status(removed, QStringLiteral("success"));
+            const int serial = ++removals_;
+            undoable_[name] = {serial, std::move(*before)};
+            last_removed_ = name;
+            // The toast offers the row back for a while (a click, or Enter once
+            // it has the focus); Ctrl+Z on the page does the same meanwhile.
+            app->toast->show(removed, text("watchlist.undo"), QStringLiteral("info"),
+                             delay_ms(UNDO_MS), [page = QPointer<WatchlistPage>(this), name] {
+                                 if (page) page->undo_remove(name);
+                             });
+            // The offer lapses with the toast (a later removal of the same name has its own).
+            QTimer::singleShot(delay_ms(UNDO_MS), this, [this, name, serial] {
+                const auto found = undoable_.find(name);
+                if (found != undoable_.end() && found->second.serial == serial)
+                    undoable_.erase(found);
+            });
+            refresh();
         });
-    }
-    refresh();
 }
 
 bool WatchlistPage::undo_remove(const QString& name) {
     const auto found = undoable_.find(name.isEmpty() ? last_removed_ : name);
     if (found == undoable_.end()) return false;
-    const Record row = std::move(found->second.row);
+    Record row = std::move(found->second.row);
     const QString restored = found->first;
     undoable_.erase(found);
-    try {
-        portfolio::WatchlistManager store;
-        store.restore_domain(row);
-    } catch (const std::exception& error) {
-        app->status_bar->set_status(QStringLiteral("Error: ") + QString::fromUtf8(error.what()),
-                                    QStringLiteral("error"));
-        return false;
-    }
-    app->status_bar->set_status(QStringLiteral("Restored ") + restored, QStringLiteral("success"));
-    refresh();
+    // The toast that offered it has nothing left to offer.
+    for (Toast* toast : app->toast->live())
+        if (toast->title() == filled("watchlist.removed", {{"domain", isolated(restored)}}))
+            toast->dismiss();
+    store_task(
+        [row = std::move(row)](const BackgroundTask&) {
+            portfolio::WatchlistManager store;
+            store.restore_domain(row);
+            store.close();
+            return true;
+        },
+        [this, restored](bool) {
+            app->status_bar->set_status(
+                filled("watchlist.restored", {{"domain", isolated(restored)}}),
+                QStringLiteral("success"));
+            refresh();
+        });
     return true;
 }
 
 void WatchlistPage::export_list(bool json) {
-    try {
-        const std::filesystem::path path = portfolio::default_export_path(json);
-        portfolio::WatchlistManager store;
-        const int count = json ? store.export_json(path) : store.export_csv(path);
-        if (count > 0)
-            app->status_bar->set_status(QStringLiteral("Exported %1 domains to %2")
-                                            .arg(count)
-                                            .arg(QString::fromStdString(path.filename().string())),
+    store_task(
+        [json](const BackgroundTask&) {
+            const std::filesystem::path path = portfolio::default_export_path(json);
+            portfolio::WatchlistManager store;
+            const int count = json ? store.export_json(path) : store.export_csv(path);
+            store.close();
+            return std::pair{count, path};
+        },
+        [this](std::pair<int, std::filesystem::path> written) {
+            const auto& [count, path] = written;
+            if (count <= 0) {
+                app->status_bar->set_status(text("watchlist.nothing_to_export"),
+                                            QStringLiteral("warning"));
+                return;
+            }
+            const QString file = QDir::toNativeSeparators(QString::fromStdString(path.string()));
+            const QString message = filled("watchlist.exported", {{"count", QString::number(count)},
+                                                                  {"path", isolated(file)}});
+            app->status_bar->set_status(message, QStringLiteral("success"));
+            const QString folder = QFileInfo(file).absolutePath();
+            // The toast names the file (the status bar has the whole path) and opens its folder.
+            const QString named =
+                filled("watchlist.exported", {{"count", QString::number(count)},
+                                              {"path", isolated(QFileInfo(file).fileName())}});
+            app->toast->show(named, text("watchlist.open_folder"), QStringLiteral("success"), 8000,
+                             [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+        });
+}
+
+void WatchlistPage::add(const WatchlistDialogResult& wanted, AddToWatchlistDialog* dialog) {
+    const QPointer<AddToWatchlistDialog> open(dialog);
+    run_in_background(
+        this,
+        [name = wanted.domain.toStdString(), priority = wanted.priority,
+         tags = wanted.tags.toStdString(),
+         notes = wanted.notes.toStdString()](const BackgroundTask&) {
+            portfolio::WatchlistManager store;
+            portfolio::add_with_estimate(store, name,
+                                         {.priority = priority, .tags = tags, .notes = notes});
+            store.close();
+            return true;
+        },
+        [this, open, added = wanted.domain](bool) {
+            app->status_bar->set_status(filled("watchlist.added", {{"domain", isolated(added)}}),
                                         QStringLiteral("success"));
-        else app->status_bar->set_status(QStringLiteral("No domains to export"), QStringLiteral("warning"));
-    } catch (const std::exception& error) {
-        app->status_bar->set_status(QStringLiteral("Export error: ") + QString::fromUtf8(error.what()),
-                                    QStringLiteral("error"));
-    }
+            if (open) open->finish_save();
+            refresh();
+            check_one(added);
+        },
+        [this, open](const std::string& message) {
+            // The dialog stays open with the reason (a name already watched, a locked store).
+            const QString error =
+                filled("watchlist.error", {{"message", QString::fromStdString(message)}});
+            app->status_bar->set_status(error, QStringLiteral("error"));
+            if (open) open->show_error(error);
+        });
 }
 
-bool WatchlistPage::add_typed(const QString& typed, int priority, const QString& tags, const QString& notes) {
-    const QString trimmed = typed.trimmed();
-    if (trimmed.isEmpty()) return false;
-    std::string name = domain_text::parse_domain(trimmed.toStdString());
-    if (name.find('.') == std::string::npos) name += ".com";
-    try {
-        portfolio::WatchlistManager store;
-        portfolio::add_with_estimate(store, name,
-                                     {.priority = priority,
-                                      .tags = tags.trimmed().toStdString(),
-                                      .notes = notes.trimmed().toStdString()});
-    } catch (const std::exception& error) {
-        app->status_bar->set_status(QStringLiteral("Error: ") + QString::fromUtf8(error.what()),
-                                    QStringLiteral("error"));
-        return false;
-    }
-    const QString added = QString::fromStdString(name);
-    app->status_bar->set_status(QStringLiteral("Added ") + added, QStringLiteral("success"));
-    refresh();
-    check_one(added);
-    return true;
+AddToWatchlistDialog* WatchlistPage::open_add_dialog() {
+    // The dialog hands over a name it has read and accepted, and stays open
+    // until the store has taken it.
+    auto opened = std::make_shared<QPointer<AddToWatchlistDialog>>();
+    auto* dialog = new AddToWatchlistDialog(
+        window(), QString(),
+        [page = QPointer<WatchlistPage>(this), opened](const WatchlistDialogResult& result) {
+            if (page && *opened) page->add(result, *opened);
+        });
+    *opened = dialog;
+    dialog->keep_open_on_save();
+    dialog->open();
+    return dialog;
 }
 
-QDialog* WatchlistPage::open_add_dialog() {
-    auto* dialog = new QDialog(window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setWindowTitle(text("watchlist.dialog_title"));
-    dialog->setFixedSize(420, 420);
-    style_only(dialog, QStringLiteral("background: %1;").arg(qs(theme::BG_CARD)));
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(theme::PAD_XL, theme::PAD_XL, theme::PAD_XL, theme::PAD_MD);
-    column->setSpacing(0);
-    QLabel* heading = make_label(text("watchlist.dialog_add"), theme::FONT_HEADING, theme::TEXT_PRIMARY, dialog);
-    heading->setAlignment(anchor() | Qt::AlignVCenter);
-    column->addWidget(heading);
-    column->addSpacing(theme::PAD_MD);
-    auto add_field = [&](const char* label_key, QWidget* input, int below) {
-        column->addWidget(form_label(label_key, dialog));
-        column->addSpacing(theme::PAD_SM);
-        column->addWidget(input);
-        column->addSpacing(below);
-    };
-    QLineEdit* domain = form_entry(QStringLiteral("example.com"), dialog);
-    add_field("watchlist.domain_label", domain, theme::PAD_MD);
-    auto* priority = new QSlider(Qt::Horizontal, dialog);
-    priority->setRange(1, 5);
-    priority->setSingleStep(1);
-    priority->setPageStep(1);
-    priority->setValue(3);
-    priority->setFixedWidth(300);
-    priority->setAccessibleName(text("watchlist.priority_label"));
-    add_field("watchlist.priority_label", priority, theme::PAD_MD);
-    QLineEdit* tags = form_entry(text("watchlist.tags_placeholder"), dialog);
-    add_field("watchlist.tags_label", tags, theme::PAD_MD);
-    QLineEdit* notes = form_entry(text("watchlist.notes_placeholder"), dialog);
-    add_field("watchlist.notes_label", notes, theme::PAD_LG);
-    column->addStretch(1);
-
-    auto* buttons_widget = new QWidget(dialog);
-    auto* buttons = new QHBoxLayout(buttons_widget);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(theme::PAD_SM);
-    buttons->addStretch(1);
-    QPushButton* save = make_button(text("watchlist.save"), ButtonKind::primary, theme::FONT_BODY_BOLD, buttons_widget);
-    QPushButton* cancel = make_button(text("watchlist.cancel"), ButtonKind::quiet, theme::FONT_BODY, buttons_widget);
-    for (QPushButton* button : {save, cancel}) {
-        button->setFixedSize(100, 36);
-        button->setAccessibleName(button->text());
-        buttons->addWidget(button);
-    }
-    save->setDefault(true);
-    column->addWidget(buttons_widget);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(save, &QPushButton::clicked, dialog, [this, dialog, domain, priority, tags, notes] {
-        if (domain->text().trimmed().isEmpty()) return;
-        if (add_typed(domain->text(), priority->value(), tags->text(), notes->text())) dialog->accept();
-    });
+EditDomainDialog* WatchlistPage::open_edit_dialog(const QString& name) {
+    const auto& rows = model_->rows();
+    const auto found = std::find_if(
+        rows.begin(), rows.end(), [&](const Record& row) { return field(row, "domain") == name; });
+    if (found == rows.end()) return nullptr;
+    auto opened = std::make_shared<QPointer<EditDomainDialog>>();
+    auto* dialog = new EditDomainDialog(
+        window(), *found, [this, opened, name](const portfolio::FieldUpdates& fields) {
+            const QPointer<EditDomainDialog> open = *opened;
+            store_task(
+                [name = name.toStdString(), fields](const BackgroundTask&) {
+                    portfolio::WatchlistManager store;
+                    const bool stored = store.update_domain(name, fields);
+                    store.close();
+                    return stored;
+                },
+                [this, open, name](bool stored) {
+                    if (!stored) {
+                        const QString gone = filled("watchlist.gone", {{"domain", isolated(name)}});
+                        app->status_bar->set_status(gone, QStringLiteral("warning"));
+                        if (open) open->show_error(gone);
+                    } else {
+                        app->status_bar->set_status(
+                            filled("watchlist.saved", {{"domain", isolated(name)}}),
+                            QStringLiteral("success"));
+                        if (open) open->finish_save();
+                    }
+                    refresh();
+                },
+                [open](const std::string& message) {
+                    if (open)
+                        open->show_error(filled("watchlist.error",
+                                                {{"message", QString::fromStdString(message)}}));
+                });
+        });
+    *opened = dialog;
     dialog->show();
-    QTimer::singleShot(delay_ms(100), domain, [domain] { domain->setFocus(Qt::OtherFocusReason); });
     return dialog;
 }
 
@@ -812,7 +1234,8 @@ QDialog* WatchlistPage::open_flip(const QString& name, double value) {
     // The design's size, or wider where the panel's texts need it.
     dialog->resize(std::max(400, panel->sizeHint().width() + 2 * theme::PAD_SM), 280);
     dialog->show();
-    QTimer::singleShot(delay_ms(100), panel, [panel] { panel->price_entry()->setFocus(Qt::OtherFocusReason); });
+    QTimer::singleShot(delay_ms(100), panel,
+                       [panel] { panel->price_entry()->setFocus(Qt::OtherFocusReason); });
     return dialog;
 }
 

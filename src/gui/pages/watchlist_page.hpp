@@ -1,10 +1,12 @@
 #pragma once
-// The portfolio as a table: search, status filter, add, check one or all
-// names (Check All can be stopped), remove with an undo, exports, bulk
-// appraisal and a flip calculator for owned names.
+// The portfolio as a table: search, status filter, add, edit, check one or
+// all names (Check All can be stopped), remove with an undo, exports, bulk
+// appraisal and a flip calculator for owned names. Every store call runs on a
+// worker thread.
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,6 +16,9 @@
 #include "core/checker/checker.hpp"
 #include "core/portfolio/database.hpp"
 #include "gui/base_page.hpp"
+#include "gui/long_run.hpp"
+#include "gui/widgets/add_watchlist_dialog.hpp"
+#include "gui/widgets/edit_domain_dialog.hpp"
 
 class QBoxLayout;
 class QComboBox;
@@ -39,28 +44,31 @@ public:
     void on_enter() override;
     QWidget* main_entry() override;
 
-    // Re-reads the store on a worker thread and redraws the table.
+    // Re-reads the store on a worker thread and updates the table's rows in place.
     void refresh();
     // Re-checks one name on a worker thread, then refreshes.
     void check_one(const QString& name);
-    // Starts checking every name; while it runs the button stops it.
+    // Reads the names on a worker thread and checks each; the button turns
+    // into Stop (Escape too) while the run goes.
     void check_all();
     void stop_check_all();
-    // Removes the name at once; the toast offers to put it back.
+    // Removes the name (on a worker thread); the toast and Ctrl+Z put it back.
     void remove(const QString& name);
-    // Puts back a row removed within the undo time (the one removed last when
-    // `name` is empty), exactly as it was; false when there is none.
+    // Starts putting back a row removed within the undo time (the one removed
+    // last when `name` is empty), exactly as it was; false when there is none.
     bool undo_remove(const QString& name = {});
     void export_list(bool json);
     // The add dialog (application-modal, deletes itself when closed).
-    QDialog* open_add_dialog();
-    // Adds a typed name as the add dialog's Save does; true on success.
-    bool add_typed(const QString& typed, int priority, const QString& tags, const QString& notes);
+    AddToWatchlistDialog* open_add_dialog();
+    // The edit dialog of a shown name; nullptr when it is not shown.
+    EditDomainDialog* open_edit_dialog(const QString& name);
     QDialog* open_flip(const QString& name, double value);
     void open_bulk();
 
     // How the page's lookups are made (the checker's defaults unless set).
-    void set_checker_options(checker::CheckerOptions options) { checker_options_ = std::move(options); }
+    void set_checker_options(checker::CheckerOptions options) {
+        checker_options_ = std::move(options);
+    }
 
     QLineEdit* search_entry() const { return search_; }
     QComboBox* status_box() const { return status_; }
@@ -72,7 +80,9 @@ public:
     const std::vector<portfolio::Record>& shown() const;
     // Refreshes that have finished (with rows or an error) since the page was made.
     int refreshes_done() const { return refreshes_done_; }
-    bool checking_all() const { return check_all_task_ != nullptr; }
+    bool checking_all() const;
+    // Store work of the page still under way (the page shows a busy cursor).
+    bool busy() const { return busy_ > 0; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -81,13 +91,21 @@ protected:
 private:
     void finish_check_all(const QString& message, const QString& level);
     void action_clicked(int row, const QString& action);
+    void add(const WatchlistDialogResult& wanted, AddToWatchlistDialog* dialog);
+    void fit_columns();
+    // Runs `work` (store calls) on a worker thread with the page shown busy.
+    template <class Work, class Done>
+    void store_task(Work work, Done done, std::function<void(const std::string&)> failed = {});
+    void report_error(const std::string& message);
 
     checker::CheckerOptions checker_options_;
-    std::shared_ptr<BackgroundTask> check_all_task_;
+    RunControl* run_ = nullptr;
+    bool listing_names_ = false;
     int check_all_total_ = 0;
     int check_all_done_ = 0;
     int refresh_generation_ = 0;
     int refreshes_done_ = 0;
+    int busy_ = 0;
     // Removed rows that can still be put back, by name; the last removed name.
     struct Undoable {
         int serial;

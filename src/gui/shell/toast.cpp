@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -33,12 +34,18 @@ std::string_view accent(const QString& level) {
 
 Toast::Toast(QWidget* parent, const QString& title, const QString& message, const QString& level,
              int display_ms, std::function<void()> on_click)
-    : QFrame(parent), title_(title), message_(message), level_(level), display_ms_(display_ms),
+    : QFrame(parent),
+      title_(title),
+      message_(message),
+      level_(level),
+      display_ms_(display_ms),
       on_click_(std::move(on_click)) {
     setAttribute(Qt::WA_StyledBackground, true);
-    style_only(this, QStringLiteral("background: %1; border: 2px solid %2; border-radius: %3px;")
-                         .arg(qs(theme::BG_CARD), qs(accent(level)))
-                         .arg(theme::RADIUS_MD));
+    style_only(this,
+               QStringLiteral("background: %1; border: 2px solid %2; border-radius: %3px;")
+                   .arg(qs(theme::BG_CARD), qs(accent(level)))
+                   .arg(theme::RADIUS_MD),
+               QStringLiteral("#self:focus { border-color: %1; }").arg(qs(theme::BORDER_FOCUS)));
     setAccessibleName(title);
     setAccessibleDescription(message);
 
@@ -61,11 +68,12 @@ Toast::Toast(QWidget* parent, const QString& title, const QString& message, cons
     close->setFixedSize(24, 24);
     close->setCursor(Qt::PointingHandCursor);
     close->setAccessibleName(QStringLiteral("Close notification"));
-    style_only(close,
-               QStringLiteral("background: transparent; color: %1; border: none; border-radius: %2px;")
-                   .arg(qs(theme::TEXT_SECONDARY))
-                   .arg(theme::PAD_XS),
-               QStringLiteral("#self:hover { background: %1; }").arg(qs(theme::BG_ELEVATED)));
+    style_only(
+        close,
+        QStringLiteral("background: transparent; color: %1; border: none; border-radius: %2px;")
+            .arg(qs(theme::TEXT_SECONDARY))
+            .arg(theme::PAD_XS),
+        QStringLiteral("#self:hover { background: %1; }").arg(qs(theme::BG_ELEVATED)));
     connect(close, &QPushButton::clicked, this, &Toast::dismiss);
     close_ = close;
     title_row->addWidget(close, 0, Qt::AlignTop);
@@ -84,6 +92,8 @@ Toast::Toast(QWidget* parent, const QString& title, const QString& message, cons
         setCursor(Qt::PointingHandCursor);
         message_label->setCursor(Qt::PointingHandCursor);
         title_label->setCursor(Qt::ArrowCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleDescription(message + QStringLiteral(" (Enter)"));
         installEventFilter(this);
         message_label->installEventFilter(this);
         // A label lets a click it ignores through to its parent, the frame: the
@@ -101,15 +111,30 @@ Toast::Toast(QWidget* parent, const QString& title, const QString& message, cons
 }
 
 bool Toast::eventFilter(QObject* watched, QEvent* event) {
-    const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+    const bool mouse = event->type() == QEvent::MouseButtonPress ||
+                       event->type() == QEvent::MouseButtonRelease ||
                        event->type() == QEvent::MouseButtonDblClick;
     if (mouse && watched == title_label_) return true;
     if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && (watched == this || watched == message_label_)) {
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        (watched == this || watched == message_label_)) {
         click();
         return true;
     }
     return QFrame::eventFilter(watched, event);
+}
+
+void Toast::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (on_click_ && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        click();
+        return;
+    }
+    if (key == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void Toast::click() {
@@ -160,7 +185,10 @@ Toast* ToastManager::show(const QString& title, const QString& message, const QS
     column_->layout()->addWidget(toast);
     toast->show();
     connect(toast, &QObject::destroyed, this, [this] {
-        if (column_) QTimer::singleShot(0, this, [this] { if (placed_) place_column(); });
+        if (column_)
+            QTimer::singleShot(0, this, [this] {
+                if (placed_) place_column();
+            });
     });
 
     toasts_.push_back(toast);
@@ -171,7 +199,8 @@ Toast* ToastManager::show(const QString& title, const QString& message, const QS
     }
     place_column();
 
-    QTimer::singleShot(delay_ms(std::max(display_ms + 500, 9000)), Qt::PreciseTimer, this, &ToastManager::tidy_up);
+    QTimer::singleShot(delay_ms(std::max(display_ms + 500, 9000)), Qt::PreciseTimer, this,
+                       &ToastManager::tidy_up);
     return toast;
 }
 

@@ -41,6 +41,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A toast with an action takes the keyboard focus (Tab); Enter or Space
+    // there is its click, Escape closes it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString title_, message_, level_;
@@ -58,8 +61,9 @@ class ToastManager : public QObject {
 public:
     explicit ToastManager(QWidget* window);
 
-    Toast* show(const QString& title, const QString& message, const QString& level = QStringLiteral("info"),
-                int display_ms = 8000, std::function<void()> on_click = {});
+    Toast* show(const QString& title, const QString& message,
+                const QString& level = QStringLiteral("info"), int display_ms = 8000,
+                std::function<void()> on_click = {});
 
     // The toasts on show, oldest first.
     std::vector<Toast*> live() const;

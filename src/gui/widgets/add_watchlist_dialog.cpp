@@ -11,6 +11,7 @@
 
 #include <utility>
 
+#include "gui/name_entry.hpp"
 #include "gui/timings.hpp"
 #include "gui/ui.hpp"
 
@@ -36,11 +37,12 @@ QLineEdit* make_entry(const char* placeholder_key, QWidget* parent) {
 
 }  // namespace
 
-AddToWatchlistDialog::AddToWatchlistDialog(QWidget* parent, const QString& domain,
-                                           std::function<void(const WatchlistDialogResult&)> on_save)
+AddToWatchlistDialog::AddToWatchlistDialog(
+    QWidget* parent, const QString& domain,
+    std::function<void(const WatchlistDialogResult&)> on_save)
     : QDialog(parent), domain_(domain), on_save_(std::move(on_save)) {
     setWindowTitle(text("dialogs.add_watchlist"));
-    setFixedSize(420, 450);
+    const bool typed = domain.isEmpty();
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_StyledBackground, true);
@@ -51,13 +53,25 @@ AddToWatchlistDialog::AddToWatchlistDialog(QWidget* parent, const QString& domai
     column->setContentsMargins(theme::PAD_XL, theme::PAD_XL, theme::PAD_XL, theme::PAD_XL);
     column->setSpacing(0);
 
-    column->addWidget(make_label(text("dialogs.add_watchlist"), theme::FONT_SUBHEAD, theme::TEXT_PRIMARY, this));
+    column->addWidget(
+        make_label(text("dialogs.add_watchlist"), theme::FONT_SUBHEAD, theme::TEXT_PRIMARY, this));
     column->addSpacing(theme::PAD_MD);
-    auto* name = make_label(text("dialogs.domain_label") + QLatin1Char(' ') + domain, theme::FONT_BODY_BOLD,
-                            theme::PRIMARY, this);
-    name->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(name);
-    column->addSpacing(theme::PAD_LG);
+    if (typed) {
+        domain_entry_ = make_entry("dialogs.tags_placeholder", this);
+        domain_entry_->setPlaceholderText(QStringLiteral("example.com"));
+        keep_left_to_right(domain_entry_);
+        column->addWidget(caption("dialogs.domain_label", domain_entry_, this));
+        column->addSpacing(theme::PAD_SM);
+        column->addWidget(domain_entry_);
+        column->addSpacing(theme::PAD_MD);
+        connect(domain_entry_, &QLineEdit::textEdited, this, [this] { show_error(QString()); });
+    } else {
+        auto* name = make_label(text("dialogs.domain_label") + QLatin1Char(' ') + isolated(domain),
+                                theme::FONT_BODY_BOLD, theme::PRIMARY, this);
+        name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        column->addWidget(name);
+        column->addSpacing(theme::PAD_LG);
+    }
 
     priority_ = new QSlider(Qt::Horizontal, this);
     priority_->setRange(1, 5);
@@ -69,7 +83,8 @@ AddToWatchlistDialog::AddToWatchlistDialog(QWidget* parent, const QString& domai
     priority_->setMinimumWidth(300);
     QPalette dark = priority_->palette();  // the groove and handle in the window's colours
     dark.setColor(QPalette::Button, colour(theme::BG_ELEVATED));
-    dark.setColor(QPalette::Window, colour(theme::TEXT_MUTED));  // ticks and outlines are drawn darker than this
+    dark.setColor(QPalette::Window,
+                  colour(theme::TEXT_MUTED));  // ticks and outlines are drawn darker than this
     dark.setColor(QPalette::Base, colour(theme::BG_ELEVATED));
     dark.setColor(QPalette::Highlight, colour(theme::PRIMARY));
     dark.setColor(QPalette::WindowText, colour(theme::TEXT_SECONDARY));
@@ -91,7 +106,16 @@ AddToWatchlistDialog::AddToWatchlistDialog(QWidget* parent, const QString& domai
     column->addWidget(caption("dialogs.notes", notes_, this));
     column->addSpacing(theme::PAD_SM);
     column->addWidget(notes_);
-    column->addSpacing(theme::PAD_LG);
+    column->addSpacing(theme::PAD_SM);
+
+    // Why a save was refused, in the dialog itself.
+    error_ = make_label(QString(), theme::FONT_SMALL, theme::DANGER, this);
+    error_->setWordWrap(true);
+    error_->setAlignment(anchor() | Qt::AlignVCenter);
+    error_->setAccessibleName(QStringLiteral("error"));
+    error_->hide();
+    column->addWidget(error_);
+    column->addSpacing(theme::PAD_SM);
     column->addStretch(1);
 
     // Buttons at the right end, Save left of Cancel, in both languages.
@@ -105,11 +129,12 @@ AddToWatchlistDialog::AddToWatchlistDialog(QWidget* parent, const QString& domai
     save_->setFixedSize(100, 36);
     cancel_ = make_button(text("dialogs.cancel"), ButtonKind::quiet, theme::FONT_BODY, buttons);
     cancel_->setFixedSize(100, 36);
-    style_only(cancel_,
-               QStringLiteral("background: %1; color: %2; border: 1px solid %1; border-radius: %3px;")
-                   .arg(qs(theme::BG_CARD), qs(theme::TEXT_SECONDARY))
-                   .arg(theme::RADIUS_SM),
-               QStringLiteral("#self:focus { border-color: %1; }").arg(qs(theme::BORDER_FOCUS)));
+    style_only(
+        cancel_,
+        QStringLiteral("background: %1; color: %2; border: 1px solid %1; border-radius: %3px;")
+            .arg(qs(theme::BG_CARD), qs(theme::TEXT_SECONDARY))
+            .arg(theme::RADIUS_SM),
+        QStringLiteral("#self:focus { border-color: %1; }").arg(qs(theme::BORDER_FOCUS)));
     row->addWidget(save_);
     row->addWidget(cancel_);
     column->addWidget(buttons);
@@ -119,6 +144,10 @@ AddToWatchlistDialog::AddToWatchlistDialog(QWidget* parent, const QString& domai
     connect(save_, &QPushButton::clicked, this, &AddToWatchlistDialog::save);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
+    // The design's size; taller by the name entry and room for a two-line error.
+    setFixedSize(
+        420, typed ? 450 + 36 + 40 + QFontMetrics(token_font(theme::FONT_SMALL)).lineSpacing() * 2
+                   : 450);
 }
 
 void AddToWatchlistDialog::open() {
@@ -130,18 +159,55 @@ void AddToWatchlistDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     QTimer::singleShot(delay_ms(DIALOG_FOCUS_MS), this, [this] {
         activateWindow();
-        tags_->setFocus(Qt::OtherFocusReason);
+        (domain_entry_ ? domain_entry_ : tags_)->setFocus(Qt::OtherFocusReason);
     });
 }
 
 void AddToWatchlistDialog::save() {
+    if (!save_->isEnabled()) return;  // a save is under way
     WatchlistDialogResult result;
     result.domain = domain_;
+    if (domain_entry_) {
+        const TypedName name = read_typed_name(domain_entry_->text());
+        if (!name.ok()) {
+            show_error(name.problem);
+            domain_entry_->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        result.domain = QString::fromStdString(name.name);
+    }
     result.priority = priority_->value();
     result.tags = tags_->text().trimmed();
     result.notes = notes_->text().trimmed();
+    show_error(QString());
+    if (keep_open_) {
+        set_saving(true);
+        if (on_save_) on_save_(result);
+        return;
+    }
     if (on_save_) on_save_(result);
     accept();
+}
+
+void AddToWatchlistDialog::finish_save() {
+    set_saving(false);
+    accept();
+}
+
+void AddToWatchlistDialog::show_error(const QString& message) {
+    set_saving(false);
+    error_->setText(message);
+    error_->setToolTip(message);
+    error_->setVisible(!message.isEmpty());
+}
+
+QString AddToWatchlistDialog::error_text() const {
+    return error_->isHidden() ? QString() : error_->text();
+}
+
+void AddToWatchlistDialog::set_saving(bool saving) {
+    save_->setEnabled(!saving);
+    setCursor(saving ? Qt::BusyCursor : Qt::ArrowCursor);
 }
 
 }  // namespace domain_quorvel::gui

@@ -1,12 +1,15 @@
 #pragma once
 // The modal dialog that asks for priority, tags and notes before a name is
-// added to the watchlist.
+// added to the watchlist. Opened without a name, it asks for the name too and
+// reads it as every entry of the window does: a refused name stays in the
+// dialog with its reason on the dialog's error line.
 
 #include <QDialog>
 #include <QString>
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -24,13 +27,26 @@ class AddToWatchlistDialog : public QDialog {
     Q_OBJECT
 public:
     // Application-modal; deletes itself when closed. `on_save` runs on Save only.
+    // An empty `domain` adds a name entry above the other fields.
     AddToWatchlistDialog(QWidget* parent, const QString& domain,
                          std::function<void(const WatchlistDialogResult&)> on_save = {});
+
+    // Save hands the result to `on_save` and leaves the dialog open (its buttons
+    // disabled) until the caller ends the save: finish_save(true) closes it,
+    // show_error() reports why it could not be saved and lets the user edit.
+    void keep_open_on_save() { keep_open_ = true; }
+    void finish_save();
+    void show_error(const QString& message);
+    // The error line's text; empty when hidden.
+    QString error_text() const;
 
     // Shows the dialog without waiting; unlike QDialog::open it stays
     // application-modal rather than window-modal.
     void open() override;
 
+    // The name entry (only when opened without a name).
+    QLineEdit* domain_entry() const { return domain_entry_; }
+    QLabel* error_line() const { return error_; }
     QSlider* priority_slider() const { return priority_; }
     QLineEdit* tags_entry() const { return tags_; }
     QLineEdit* notes_entry() const { return notes_; }
@@ -44,8 +60,13 @@ protected:
 private:
     void save();
 
+    void set_saving(bool saving);
+
     QString domain_;
     std::function<void(const WatchlistDialogResult&)> on_save_;
+    bool keep_open_ = false;
+    QLineEdit* domain_entry_ = nullptr;
+    QLabel* error_ = nullptr;
     QSlider* priority_ = nullptr;
     QLineEdit* tags_ = nullptr;
     QLineEdit* notes_ = nullptr;

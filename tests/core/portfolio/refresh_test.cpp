@@ -116,6 +116,13 @@ TEST_F(RefreshTest, RefreshWritesTheOutcomeLogsItAndRecordsASnapshot) {
     }
     EXPECT_EQ(raw().query("SELECT * FROM check_history").size(), 4u);
 
+    // A lookup stopped before it could tell: the row and the log stay untouched.
+    const auto before_stop = wm->get_domain("example.com");
+    lookup_ = [](const std::string& d) { return domain_quorvel::checker::not_checked(d); };
+    EXPECT_EQ(refresher.refresh("example.com"), pf::WatchlistRefresher::Outcome::not_checked);
+    EXPECT_EQ(*wm->get_domain("example.com"), *before_stop);
+    EXPECT_EQ(raw().query("SELECT * FROM check_history").size(), 4u);
+
     // A failing lookup: false, nothing written.
     lookup_ = [](const std::string&) -> domain_quorvel::checker::DomainCheckResult {
         throw std::runtime_error("resolver down");

@@ -50,6 +50,7 @@
 #include "gui/theme.hpp"
 #include "gui/ui.hpp"
 #include "gui/widgets/add_watchlist_dialog.hpp"
+#include "gui/widgets/edit_domain_dialog.hpp"
 #include "gui/widgets/bulk_dialog.hpp"
 #include "gui/widgets/flip_panel.hpp"
 #include "core/valuation/estimator.hpp"
@@ -482,6 +483,20 @@ int main(int argc, char** argv) {
         wait_until([&] { return watchlist->refreshes_done() > before; });
         QTest::qWait(150);
         save(window.grab().toImage(), QStringLiteral("watchlist"));
+
+        // The edit dialog of an owned name, with a price that cannot be read.
+        pf::WatchlistManager().update_domain("nimbus.ai", {{"purchase_price", 1250.0}});
+        const int edited = watchlist->refreshes_done();
+        watchlist->refresh();
+        wait_until([&] { return watchlist->refreshes_done() > edited; });
+        if (auto* edit = watchlist->open_edit_dialog(QStringLiteral("nimbus.ai"))) {
+            edit->sale_entry()->setText(QStringLiteral("4.000,00"));
+            edit->save_button()->click();
+            QTest::qWait(150);
+            save(with_dialog(&window, edit), QStringLiteral("edit-dialog"));
+            edit->close();
+            QTest::qWait(50);
+        }
     }
     return 0;
 }

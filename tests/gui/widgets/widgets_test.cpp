@@ -381,3 +381,43 @@ TEST(Widgets, DialogCancelEscapeAndCloseNeverSave) {
 }
 
 }  // namespace
+
+// Opened without a name, the dialog asks for it and reads it as every entry does.
+TEST(Widgets, DialogWithoutANameReadsTheTypedNameAndKeepsRefusedOnesInTheDialog) {
+    dq_test::GuiHome home("en", 0.01);
+    std::vector<WatchlistDialogResult> saved;
+    QPointer<AddToWatchlistDialog> dialog =
+        new AddToWatchlistDialog(nullptr, QString(), [&](const WatchlistDialogResult& r) { saved.push_back(r); });
+    dialog->open();
+    dq_test::pump();
+    ASSERT_NE(dialog->domain_entry(), nullptr);
+    EXPECT_EQ(dialog->domain_entry()->accessibleName(), QStringLiteral("Domain:"));
+    EXPECT_TRUE(dq_test::wait_until([&] { return dialog->focusWidget() == dialog->domain_entry(); }, 2000));
+
+    struct Refused {
+        QString typed;
+        QString starts;
+    };
+    for (const Refused& c : {Refused{QString(), QStringLiteral("Enter a domain name")},
+                             Refused{QStringLiteral("   "), QStringLiteral("Enter a domain name")},
+                             Refused{QStringLiteral("bad name!.com"), QStringLiteral("Not a valid domain name: ")},
+                             Refused{QStringLiteral("a..b"), QStringLiteral("Not a valid domain name: ")},
+                             Refused{QString(304, QLatin1Char('a')) + QStringLiteral(".com"),
+                                     QStringLiteral("Not a valid domain name: ")}}) {
+        SCOPED_TRACE(c.typed.toStdString());
+        dialog->domain_entry()->setText(c.typed);
+        QTest::keyClick(dialog->domain_entry(), Qt::Key_Return);
+        EXPECT_TRUE(dialog->error_text().startsWith(c.starts)) << dialog->error_text().toStdString();
+        EXPECT_TRUE(dialog->error_line()->isVisible());
+        EXPECT_TRUE(saved.empty());
+        ASSERT_FALSE(dialog.isNull());
+    }
+    // Typing clears the error; a pasted address gives its host name.
+    QTest::keyClick(dialog->domain_entry(), Qt::Key_Backspace);
+    EXPECT_TRUE(dialog->error_text().isEmpty());
+    dialog->domain_entry()->setText(QStringLiteral(" https://www.Example.COM/path?q=1 "));
+    dialog->save_button()->click();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].domain, QStringLiteral("example.com"));
+    EXPECT_TRUE(dq_test::wait_until([&] { return dialog.isNull(); }, 2000));
+}

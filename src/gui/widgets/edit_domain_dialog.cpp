@@ -1,0 +1,262 @@
+#include "gui/widgets/edit_domain_dialog.hpp"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include "core/foundation/money.hpp"
+#include "gui/timings.hpp"
+#include "gui/ui.hpp"
+
+namespace domain_quorvel::gui {
+
+namespace {
+
+QLabel* caption(const char* key, QWidget* buddy, QWidget* parent) {
+    auto* label = make_label(text(key), theme::FONT_SMALL, theme::TEXT_SECONDARY, parent);
+    label->setBuddy(buddy);
+    buddy->setAccessibleName(label->text());
+    return label;
+}
+
+QLineEdit* make_entry(const QString& placeholder, const QString& value, QWidget* parent) {
+    auto* entry = new QLineEdit(parent);
+    entry->setFont(token_font(theme::FONT_BODY));
+    entry->setFixedHeight(36);
+    entry->setPlaceholderText(placeholder);
+    entry->setText(value);
+    return entry;
+}
+
+// A stored price as the entry shows it: "" for none, else "1,200.50".
+QString price_shown(double price) {
+    return price == 0.0 ? QString() : QString::fromStdString(money::format_number(price, 2, true));
+}
+
+}  // namespace
+
+QString status_label(const QString& status) {
+    for (std::string_view known : portfolio::VALID_STATUSES)
+        if (status == qs(known)) return text("watchlist.status_" + std::string(known));
+    return status;
+}
+
+EditDomainDialog::EditDomainDialog(QWidget* parent, const portfolio::Record& row,
+                                   std::function<void(const portfolio::FieldUpdates&)> on_save)
+    : QDialog(parent),
+      domain_(QString::fromStdString(row.text("domain"))),
+      row_(row),
+      on_save_(std::move(on_save)) {
+    setWindowTitle(text("dialogs.edit_domain") + QStringLiteral(" - ") + domain_);
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_StyledBackground, true);
+    style_only(this, QStringLiteral("background: %1;").arg(qs(theme::BG_SURFACE)));
+    setAccessibleName(windowTitle());
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(theme::PAD_XL, theme::PAD_XL, theme::PAD_XL, theme::PAD_XL);
+    column->setSpacing(0);
+    column->addWidget(
+        make_label(text("dialogs.edit_domain"), theme::FONT_SUBHEAD, theme::TEXT_PRIMARY, this));
+    column->addSpacing(theme::PAD_MD);
+    auto* name = make_label(text("dialogs.domain_label") + QLatin1Char(' ') + isolated(domain_),
+                            theme::FONT_BODY_BOLD, theme::PRIMARY, this);
+    name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(name);
+    column->addSpacing(theme::PAD_LG);
+
+    auto add = [&](const char* key, QWidget* input, int below) {
+        column->addWidget(caption(key, input, this));
+        column->addSpacing(theme::PAD_SM);
+        column->addWidget(input);
+        column->addSpacing(below);
+    };
+
+    status_ = new QComboBox(this);
+    status_->setFont(token_font(theme::FONT_BODY));
+    status_->setFixedHeight(36);
+    const QString stored_status = QString::fromStdString(row.text("status"));
+    for (std::string_view status : portfolio::VALID_STATUSES)
+        status_->addItem(status_label(qs(status)), qs(status));
+    if (status_->findData(stored_status) < 0) status_->addItem(stored_status, stored_status);
+    status_->setCurrentIndex(status_->findData(stored_status));
+    add("dialogs.status", status_, theme::PAD_MD);
+
+    priority_ = new QSlider(Qt::Horizontal, this);
+    priority_->setRange(1, 5);
+    priority_->setSingleStep(1);
+    priority_->setPageStep(1);
+    priority_->setTickInterval(1);
+    priority_->setTickPosition(QSlider::TicksBelow);
+    priority_->setValue(static_cast<int>(std::clamp<std::int64_t>(row.integer("priority"), 1, 5)));
+    priority_->setMinimumWidth(300);
+    QPalette dark = priority_->palette();
+    dark.setColor(QPalette::Button, colour(theme::BG_ELEVATED));
+    dark.setColor(QPalette::Window, colour(theme::TEXT_MUTED));
+    dark.setColor(QPalette::Base, colour(theme::BG_ELEVATED));
+    dark.setColor(QPalette::Highlight, colour(theme::PRIMARY));
+    dark.setColor(QPalette::WindowText, colour(theme::TEXT_SECONDARY));
+    priority_->setPalette(dark);
+    keep_left_to_right(priority_);
+    add("dialogs.priority", priority_, theme::PAD_MD);
+
+    tags_ = make_entry(text("dialogs.tags_placeholder"), QString::fromStdString(row.text("tags")),
+                       this);
+    add("dialogs.tags", tags_, theme::PAD_MD);
+    notes_ = make_entry(text("dialogs.notes_placeholder"),
+                        QString::fromStdString(row.text("notes")), this);
+    add("dialogs.notes", notes_, theme::PAD_MD);
+
+    purchase_shown_ = price_shown(row.real("purchase_price"));
+    sale_shown_ = price_shown(row.real("sale_price"));
+    purchase_ = make_entry(text("dialogs.price_placeholder"), purchase_shown_, this);
+    sale_ = make_entry(text("dialogs.price_placeholder"), sale_shown_, this);
+    for (QLineEdit* price : {purchase_, sale_}) keep_left_to_right(price);
+    // The two prices side by side.
+    auto* prices = new QWidget(this);
+    auto* prices_row = new QHBoxLayout(prices);
+    prices_row->setContentsMargins(0, 0, 0, 0);
+    prices_row->setSpacing(theme::PAD_MD);
+    for (auto [key, entry] :
+         {std::pair{"dialogs.purchase_price", purchase_}, std::pair{"dialogs.sale_price", sale_}}) {
+        auto* half = new QVBoxLayout;
+        half->setSpacing(theme::PAD_SM);
+        half->addWidget(caption(key, entry, prices));
+        half->addWidget(entry);
+        prices_row->addLayout(half, 1);
+    }
+    column->addWidget(prices);
+    column->addSpacing(theme::PAD_SM);
+
+    error_ = make_label(QString(), theme::FONT_SMALL, theme::DANGER, this);
+    error_->setWordWrap(true);
+    error_->setAlignment(anchor() | Qt::AlignVCenter);
+    error_->hide();
+    column->addWidget(error_);
+    column->addSpacing(theme::PAD_SM);
+    column->addStretch(1);
+    for (QLineEdit* entry : {tags_, notes_, purchase_, sale_})
+        connect(entry, &QLineEdit::textEdited, this, [this] { show_error(QString()); });
+
+    auto* buttons = new QWidget(this);
+    keep_left_to_right(buttons);
+    auto* row_layout = new QHBoxLayout(buttons);
+    row_layout->setContentsMargins(0, 0, 0, 0);
+    row_layout->setSpacing(theme::PAD_SM);
+    row_layout->addStretch(1);
+    save_ = make_button(text("dialogs.save"), ButtonKind::primary, theme::FONT_BODY_BOLD, buttons);
+    save_->setFixedSize(100, 36);
+    cancel_ = make_button(text("dialogs.cancel"), ButtonKind::quiet, theme::FONT_BODY, buttons);
+    cancel_->setFixedSize(100, 36);
+    style_only(
+        cancel_,
+        QStringLiteral("background: %1; color: %2; border: 1px solid %1; border-radius: %3px;")
+            .arg(qs(theme::BG_CARD), qs(theme::TEXT_SECONDARY))
+            .arg(theme::RADIUS_SM),
+        QStringLiteral("#self:focus { border-color: %1; }").arg(qs(theme::BORDER_FOCUS)));
+    row_layout->addWidget(save_);
+    row_layout->addWidget(cancel_);
+    column->addWidget(buttons);
+
+    // Enter in an entry presses Save; Escape cancels.
+    save_->setDefault(true);
+    connect(save_, &QPushButton::clicked, this, &EditDomainDialog::save);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedWidth(420);
+    setFixedHeight(std::max(
+        560, sizeHint().height() + 2 * QFontMetrics(token_font(theme::FONT_SMALL)).lineSpacing()));
+}
+
+void EditDomainDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    QTimer::singleShot(delay_ms(DIALOG_FOCUS_MS), this, [this] {
+        activateWindow();
+        status_->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+std::optional<portfolio::FieldUpdates> EditDomainDialog::changes() {
+    portfolio::FieldUpdates fields;
+    const std::string status = status_->currentData().toString().toStdString();
+    if (status != row_.text("status")) fields.emplace_back("status", status);
+    if (priority_->value() != row_.integer("priority"))
+        fields.emplace_back("priority", static_cast<std::int64_t>(priority_->value()));
+    const std::string tags = tags_->text().trimmed().toStdString();
+    if (tags != row_.text("tags")) fields.emplace_back("tags", tags);
+    const std::string notes = notes_->text().trimmed().toStdString();
+    if (notes != row_.text("notes")) fields.emplace_back("notes", notes);
+    // A price is read only when its text was changed: the shown form of a stored
+    // price may round it.
+    struct Price {
+        QLineEdit* entry;
+        const QString& shown;
+        const char* column;
+        const char* problem_key;
+    };
+    for (const Price& price :
+         {Price{purchase_, purchase_shown_, "purchase_price", "dialogs.bad_purchase_price"},
+          Price{sale_, sale_shown_, "sale_price", "dialogs.bad_sale_price"}}) {
+        const QString typed = price.entry->text().trimmed();
+        if (typed == price.shown) continue;
+        double amount = 0.0;
+        if (!typed.isEmpty()) {
+            const auto read = money::parse_amount(typed.toStdString());
+            if (const auto* reason = std::get_if<std::string>(&read)) {
+                show_error(
+                    text(price.problem_key)
+                        .replace(QStringLiteral("{reason}"), QString::fromStdString(*reason)));
+                price.entry->setFocus(Qt::OtherFocusReason);
+                price.entry->selectAll();
+                return std::nullopt;
+            }
+            amount = std::get<double>(read);
+        }
+        if (amount != row_.real(price.column)) fields.emplace_back(price.column, amount);
+    }
+    return fields;
+}
+
+void EditDomainDialog::save() {
+    if (!save_->isEnabled()) return;
+    const auto fields = changes();
+    if (!fields) return;
+    if (fields->empty()) {
+        accept();
+        return;
+    }
+    show_error(QString());
+    save_->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    if (on_save_) on_save_(*fields);
+}
+
+void EditDomainDialog::finish_save() {
+    save_->setEnabled(true);
+    unsetCursor();
+    accept();
+}
+
+void EditDomainDialog::show_error(const QString& message) {
+    save_->setEnabled(true);
+    unsetCursor();
+    error_->setText(message);
+    error_->setToolTip(message);
+    error_->setVisible(!message.isEmpty());
+}
+
+QString EditDomainDialog::error_text() const {
+    return error_->isHidden() ? QString() : error_->text();
+}
+
+}  // namespace domain_quorvel::gui
