@@ -76,6 +76,7 @@ constexpr Entry ROWS[] = {
     {"checker.taken", "taken/other", "محجوز/أخرى"},
     {"checker.checking", "Checking...", "جارٍ الفحص..."},
     {"checker.enter_domain", "Please enter at least one domain", "يرجى إدخال نطاق واحد على الأقل"},
+    {"checker.no_tld", "Tick at least one TLD to check the variants", "حدّد امتدادًا واحدًا على الأقل لفحص الامتدادات"},
 
     // ai_suggest
     {"ai_suggest.title", "AI Domain Suggestions", "اقتراحات النطاقات بالذكاء الاصطناعي"},
@@ -373,6 +374,7 @@ constexpr Entry ROWS[] = {
     {"pdf.generating", "Generating PDF...", "جارٍ إنشاء ملف PDF..."},
     {"pdf.saved", "PDF report saved", "تم حفظ تقرير PDF"},
     {"pdf.error", "PDF generation failed", "فشل إنشاء ملف PDF"},
+    {"pdf.open_folder", "Open folder", "فتح المجلد"},
 };
 // clang-format on
 
