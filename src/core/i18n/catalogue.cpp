@@ -76,6 +76,8 @@ constexpr Entry ROWS[] = {
     {"checker.taken", "taken/other", "محجوز/أخرى"},
     {"checker.checking", "Checking...", "جارٍ الفحص..."},
     {"checker.enter_domain", "Please enter at least one domain", "يرجى إدخال نطاق واحد على الأقل"},
+    {"checker.out_of", "out of", "من أصل"},
+    {"checker.done", "Done", "تم"},
     {"checker.no_tld", "Tick at least one TLD to check the variants", "حدّد امتدادًا واحدًا على الأقل لفحص الامتدادات"},
 
     // ai_suggest

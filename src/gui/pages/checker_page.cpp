@@ -377,18 +377,15 @@ void CheckerPage::finish_run(std::size_t not_checked) {
     }
     const long long n = cards_;
     const long long a = available_;
-    summary_->setText(QStringLiteral("%1: %2 %3, %4 %5 out of %6")
-                          .arg(text("checker.results"))
-                          .arg(a)
-                          .arg(text("checker.available"))
-                          .arg(n - a)
-                          .arg(text("checker.taken"))
+    const QString counts = QStringLiteral("%1 %2, %3 %4")
+                               .arg(a)
+                               .arg(text("checker.available"))
+                               .arg(n - a)
+                               .arg(text("checker.taken"));
+    summary_->setText(QStringLiteral("%1: %2 %3 %4")
+                          .arg(text("checker.results"), counts, text("checker.out_of"))
                           .arg(n));
-    app->status_bar->set_status(QStringLiteral("Done: %1 %2, %3 %4")
-                                    .arg(a)
-                                    .arg(text("checker.available"))
-                                    .arg(n - a)
-                                    .arg(text("checker.taken")),
+    app->status_bar->set_status(text("checker.done") + QStringLiteral(": ") + counts,
                                 QStringLiteral("success"));
 }
 

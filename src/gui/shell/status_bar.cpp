@@ -44,7 +44,8 @@ StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
     // longer one is shortened in the middle (fit_message).
     message_->setMinimumWidth(1);
     message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    message_->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    message_->setAlignment(
+        anchor());  // at the line's start in both languages, whatever the text's script
     message_->installEventFilter(this);
     full_text_ = message_->text();
 

@@ -22,7 +22,7 @@ using dq_test::TempDir;
 
 namespace {
 
-constexpr std::size_t KEY_COUNT = 295;
+constexpr std::size_t KEY_COUNT = 299;
 
 // Names inside braces, sorted: "{domain} in {days}" -> {"days", "domain"}.
 std::vector<std::string> placeholders(std::string_view text) {
@@ -97,12 +97,12 @@ TEST(Catalogue, KeysAreLowerCaseGroupItemPairsInGroupOrder) {
         std::size_t count;
     };
     const std::vector<Group> expected = {
-        {"sidebar", 13},      {"dashboard", 14}, {"checker", 13},    {"ai_suggest", 17},
+        {"sidebar", 13},      {"dashboard", 14}, {"checker", 16},    {"ai_suggest", 17},
         {"intelligence", 22}, {"watchlist", 33}, {"compare", 9},     {"settings", 19},
         {"domain_card", 9},   {"dialogs", 9},    {"notify", 8},      {"updater", 19},
         {"status_bar", 1},    {"tags", 5},       {"flip", 9},        {"generator", 10},
         {"analytics", 12},    {"expired", 19},   {"brand", 18},      {"whois_history", 8},
-        {"seo", 7},           {"bulk", 11},      {"aftermarket", 6}, {"pdf", 4},
+        {"seo", 7},           {"bulk", 11},      {"aftermarket", 6}, {"pdf", 5},
     };
 
     auto part_ok = [](std::string_view part) {
