@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Renders the window with realistic content in English and in Arabic into
 # docs/screenshots/ (<view>-en.png, <view>-ar.png): the dashboard after a check,
-# the checker after a five-name batch, a portfolio alert, the add-to-watchlist
+# the checker after a five-name batch and after a stopped long batch, a portfolio alert, the add-to-watchlist
 # dialog, the bulk appraisal dialog with results, the flip calculator, the AI
 # suggestions page (both tabs), the compare page, the expired scanner, the
 # brand monitor, the analytics of a forty-name portfolio, intelligence for a

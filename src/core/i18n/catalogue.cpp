@@ -63,6 +63,9 @@ constexpr Entry ROWS[] = {
     {"checker.taken", "taken/other", "محجوز/أخرى"},
     {"checker.checking", "Checking...", "جارٍ الفحص..."},
     {"checker.enter_domain", "Please enter at least one domain", "يرجى إدخال نطاق واحد على الأقل"},
+    {"checker.out_of", "out of", "من أصل"},
+    {"checker.done", "Done", "تم"},
+    {"checker.no_tld", "Tick at least one TLD to check the variants", "حدّد امتدادًا واحدًا على الأقل لفحص الامتدادات"},
 
     // ai_suggest
     {"ai_suggest.title", "AI Domain Suggestions", "اقتراحات النطاقات بالذكاء الاصطناعي"},
@@ -390,6 +393,7 @@ constexpr Entry ROWS[] = {
     {"pdf.generating", "Generating PDF...", "جارٍ إنشاء ملف PDF..."},
     {"pdf.saved", "PDF report saved", "تم حفظ تقرير PDF"},
     {"pdf.error", "PDF generation failed", "فشل إنشاء ملف PDF"},
+    {"pdf.open_folder", "Open folder", "فتح المجلد"},
 
     // entries and long runs (every page)
     {"entry.empty_name", "Enter a domain name", "أدخل اسم نطاق"},

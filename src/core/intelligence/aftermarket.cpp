@@ -103,8 +103,8 @@ std::optional<AftermarketListing> MarketplacePageProvider::get_listing(
     const std::string& domain) const {
     try {
         const std::string url = page_url(domain);
-        auto response =
-            fetch(url, options_.timeout, {{"User-Agent", std::string(BROWSER_USER_AGENT)}});
+        auto response = fetch(url, options_.timeout,
+                              {{"User-Agent", std::string(BROWSER_USER_AGENT)}}, options_.cancel);
         if (response.status != 200) return std::nullopt;
         auto price = find_price(response.body);
         if (!price) return std::nullopt;
@@ -165,20 +165,19 @@ std::optional<std::string> AfternicProvider::find_price(const std::string& page)
     return price;
 }
 
-Providers default_aftermarket_providers() {
-    return {std::make_shared<GoDaddyAuctions>(), std::make_shared<SedoProvider>(),
-            std::make_shared<AfternicProvider>()};
+Providers default_aftermarket_providers(const CancelToken& cancel) {
+    MarketplaceOptions options;
+    options.cancel = cancel;
+    return {std::make_shared<GoDaddyAuctions>(options), std::make_shared<SedoProvider>(options),
+            std::make_shared<AfternicProvider>(options)};
 }
 
 // ---- The cached lookup -------------------------------------------------------------
 
-std::vector<AftermarketListing> get_aftermarket_prices(const std::string& domain) {
-    return get_aftermarket_prices(domain, {}, {});
-}
+namespace {
 
-std::vector<AftermarketListing> get_aftermarket_prices(
-    const std::string& domain, const Providers& providers,
-    const Clock& clock) {
+std::vector<AftermarketListing> cached_prices(const std::string& domain, const Providers& providers,
+                                              const Clock& clock, const CancelToken& cancel) {
     auto now = [&clock] { return clock ? clock() : std::chrono::system_clock::now(); };
     {
         std::lock_guard lock(cache_lock());
@@ -189,10 +188,11 @@ std::vector<AftermarketListing> get_aftermarket_prices(
     }
 
     // The pages are read without the lock: other names (and cached ones) are not held up.
-    const Providers asked = providers.empty() ? default_aftermarket_providers() : providers;
+    const Providers asked = providers.empty() ? default_aftermarket_providers(cancel) : providers;
     std::vector<AftermarketListing> listings;
     for (const auto& provider : asked) {
         if (!provider) continue;
+        if (cancel.stop_requested()) break;
         try {
             if (auto listing = provider->get_listing(domain))
                 listings.push_back(std::move(*listing));
@@ -202,9 +202,28 @@ std::vector<AftermarketListing> get_aftermarket_prices(
         }
     }
 
+    // A stopped lookup may have missed listings: it is not remembered.
+    if (cancel.stop_requested()) return listings;
     std::lock_guard lock(cache_lock());
     cache()[domain] = CacheEntry{listings, now()};
     return listings;
+}
+
+}  // namespace
+
+std::vector<AftermarketListing> get_aftermarket_prices(const std::string& domain) {
+    return cached_prices(domain, {}, {}, {});
+}
+
+std::vector<AftermarketListing> get_aftermarket_prices(const std::string& domain,
+                                                       const CancelToken& cancel) {
+    return cached_prices(domain, {}, {}, cancel);
+}
+
+std::vector<AftermarketListing> get_aftermarket_prices(const std::string& domain,
+                                                       const Providers& providers,
+                                                       const Clock& clock) {
+    return cached_prices(domain, providers, clock, {});
 }
 
 void clear_aftermarket_cache() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/cancellation.hpp"
 #include "core/foundation/clock.hpp"
 
 namespace domain_quorvel::intelligence {
@@ -46,6 +47,7 @@ private:
 struct MarketplaceOptions {
     std::string base_url;
     std::chrono::milliseconds timeout{10000};
+    CancelToken cancel;  // once it fires, the page under way ends and gives no listing
 };
 
 // A marketplace read from one public page per name; never throws.
@@ -99,8 +101,9 @@ protected:
 
 using Providers = std::vector<std::shared_ptr<const AftermarketProvider>>;
 
-// GoDaddy, Sedo and Afternic at their configured addresses.
-Providers default_aftermarket_providers();
+// GoDaddy, Sedo and Afternic at their configured addresses; their pages end
+// once `cancel` fires.
+Providers default_aftermarket_providers(const CancelToken& cancel = {});
 
 // How long a cached answer counts.
 inline constexpr std::chrono::seconds AFTERMARKET_CACHE_TTL{86400};
@@ -109,6 +112,10 @@ inline constexpr std::chrono::seconds AFTERMARKET_CACHE_TTL{86400};
 // nothing. Never throws. An answer (also an empty one) is cached for the process
 // for AFTERMARKET_CACHE_TTL; the cache lock is never held while pages are read.
 std::vector<AftermarketListing> get_aftermarket_prices(const std::string& domain);
+// The same, ending soon once `cancel` fires (what was found by then is given
+// and not cached).
+std::vector<AftermarketListing> get_aftermarket_prices(const std::string& domain,
+                                                       const CancelToken& cancel);
 // The same with given providers and clock (empty: the defaults).
 std::vector<AftermarketListing> get_aftermarket_prices(
     const std::string& domain, const Providers& providers,

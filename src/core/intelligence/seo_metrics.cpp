@@ -68,6 +68,8 @@ SEOMetrics SEOMetricsProvider::get_metrics(const std::string& domain) const {
     try {
         auto m = _try_open_pagerank(domain);
         if (m.domain_authority > 0) return m;
+    } catch (const Cancelled&) {
+        return _heuristic_estimate(domain);
     } catch (const std::exception& e) {
         logger().debug("Open PageRank failed for {}: {}", domain, e.what());
     }
@@ -85,7 +87,7 @@ SEOMetrics SEOMetricsProvider::_try_open_pagerank(const std::string& domain) con
     const std::string url = join_url(options_.opr_url, "/api/v1.0/getPageRank") +
                             "?domains%5B%5D=" + url_encode(domain);
     // The service's key header; no key is configured, so it goes out empty.
-    auto response = fetch(url, options_.opr_timeout, {{"API-OPR", ""}});
+    auto response = fetch(url, options_.opr_timeout, {{"API-OPR", ""}}, options_.cancel);
     if (response.status != 200) return empty;
 
     const json data = json_input::parse(response.body, "the Open PageRank reply");
@@ -110,7 +112,7 @@ SEOMetrics SEOMetricsProvider::_try_commoncrawl(const std::string& domain) const
     std::string index(DEFAULT_COMMONCRAWL_INDEX);
     try {
         auto list = fetch(join_url(options_.commoncrawl_url, "/collinfo.json"),
-                          options_.index_list_timeout);
+                          options_.index_list_timeout, {}, options_.cancel);
         if (list.status == 200) {
             const json data = json_input::parse(list.body, "the CommonCrawl index list");
             if (data.is_array() && !data.empty()) {
@@ -136,7 +138,7 @@ SEOMetrics SEOMetricsProvider::_try_commoncrawl(const std::string& domain) const
 
     const std::string url = join_url(options_.commoncrawl_url, "/" + index + "-index") +
                             "?url=" + url_encode("*." + domain) + "&output=json&limit=1";
-    auto response = fetch(url, options_.index_timeout);
+    auto response = fetch(url, options_.index_timeout, {}, options_.cancel);
     const std::string_view body = strip(response.body);
     if (response.status != 200 || body.empty()) return metrics_for(domain);
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/foundation/cancellation.hpp"
+
 namespace domain_quorvel::intelligence {
 
 struct SEOMetrics {
@@ -28,6 +30,7 @@ struct SeoOptions {
     std::chrono::milliseconds opr_timeout{10000};
     std::chrono::milliseconds index_list_timeout{10000};
     std::chrono::milliseconds index_timeout{15000};
+    CancelToken cancel;  // once it fires, the pages under way end and the heuristic answers
 };
 
 class SEOMetricsProvider {

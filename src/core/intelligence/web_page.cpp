@@ -10,7 +10,8 @@ std::string join_url(std::string_view base, std::string_view path) {
 }
 
 net::HttpResponse fetch(const std::string& url, std::chrono::milliseconds timeout,
-                        std::vector<std::pair<std::string, std::string>> headers) {
+                        std::vector<std::pair<std::string, std::string>> headers,
+                        const CancelToken& cancel) {
     net::HttpRequest request;
     request.url = url;
     request.timeout = timeout;
@@ -18,6 +19,7 @@ net::HttpResponse fetch(const std::string& url, std::chrono::milliseconds timeou
     request.follow_redirects = true;
     request.max_body_bytes = MAX_PAGE_BYTES;
     request.what = "the reply";
+    request.cancel = cancel;
     return net::send(request);
 }
 

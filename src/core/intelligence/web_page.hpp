@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/foundation/cancellation.hpp"
 #include "core/net/http_client.hpp"
 #include "core/net/url.hpp"
 
@@ -28,8 +29,10 @@ using net::url_encode;
 std::string join_url(std::string_view base, std::string_view path);
 
 // One GET, following redirects, with the body capped at MAX_PAGE_BYTES.
-// Throws net::HttpError for transport failures (an oversized body among them).
+// Throws net::HttpError for transport failures (an oversized body among them),
+// Cancelled once `cancel` fires.
 net::HttpResponse fetch(const std::string& url, std::chrono::milliseconds timeout,
-                        std::vector<std::pair<std::string, std::string>> headers = {});
+                        std::vector<std::pair<std::string, std::string>> headers = {},
+                        const CancelToken& cancel = {});
 
 }  // namespace domain_quorvel::intelligence

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,9 +12,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/domain_name.hpp"
+#include "core/domain_text.hpp"
 #include "core/name_input.hpp"
 #include "core/valuation/estimator.hpp"
 #include "gui/app.hpp"
+#include "gui/long_run.hpp"
+#include "gui/name_entry.hpp"
 #include "gui/pages/card_actions.hpp"
 #include "gui/pages/card_column.hpp"
 #include "gui/shell/status_bar.hpp"
@@ -29,6 +34,15 @@ namespace {
 // Cards are drawn in slices of at most this long, so that a batch whose answers
 // arrive all at once never holds up the event loop.
 constexpr qint64 DRAW_SLICE_MS = 12;
+
+// The card of a name that is not looked up, with the reason.
+checker::DomainCheckResult refused_row(std::string name, std::string reason) {
+    checker::DomainCheckResult row;
+    row.domain = std::move(name);
+    row.status = checker::DomainStatus::ERROR;
+    row.error_message = std::move(reason);
+    return row;
+}
 
 QPushButton* segment(const QString& label, QWidget* parent) {
     auto* button = new QPushButton(label, parent);
@@ -109,6 +123,7 @@ CheckerPage::CheckerPage(QWidget* parent, DomainQuorvelApp* app)
     batch_->setFont(token_font(theme::FONT_BODY));
     batch_->setFixedHeight(120);
     batch_->setTabChangesFocus(true);
+    batch_->installEventFilter(this);  // Ctrl+Enter starts the check; Enter adds a line
     batch_->setAccessibleName(text("checker.placeholder_batch"));
     style_only(batch_, QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3px;")
                            .arg(qs(theme::BG_ELEVATED), qs(theme::BORDER))
@@ -119,6 +134,12 @@ CheckerPage::CheckerPage(QWidget* parent, DomainQuorvelApp* app)
                                        batch_frame_));
     batch_frame_->hide();
     input_column->addWidget(batch_frame_);
+
+    error_ = make_label(QString(), theme::FONT_SMALL, theme::DANGER, input);
+    error_->setWordWrap(true);
+    error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    error_->hide();
+    input_column->addWidget(error_);
 
     tlds_ = new TLDSelector(input);
     input_column->addWidget(tlds_);
@@ -138,7 +159,8 @@ CheckerPage::CheckerPage(QWidget* parent, DomainQuorvelApp* app)
     buttons->addWidget(check_);
     buttons->addWidget(clear_);
     buttons->addStretch(1);
-    connect(check_, &QPushButton::clicked, this, &CheckerPage::check);
+    run_ = new RunControl(check_, this, text("checker.check_domain"));
+    connect(run_, &RunControl::start_requested, this, &CheckerPage::check);
     connect(clear_, &QPushButton::clicked, this, &CheckerPage::clear_results);
     input_column->addWidget(buttons_widget);
     column->addWidget(input);
@@ -174,24 +196,46 @@ void CheckerPage::set_mode(const QString& mode) {
     main_entry()->setFocus(Qt::OtherFocusReason);
 }
 
-std::vector<std::string> CheckerPage::read_names() const {
-    std::vector<std::string> names;
+CheckerEntry CheckerPage::read_entry() const {
+    CheckerEntry entry;
     if (mode_ == QLatin1String("single")) {
-        const std::string name = name_input::domain_with_tld(single_->text().trimmed().toStdString());
-        if (name.empty()) return names;
-        if (!variants_->isChecked()) return {name};
+        const TypedName typed = read_typed_name(single_->text());
+        if (!typed.ok()) {
+            entry.problem = typed.problem;
+            return entry;
+        }
+        // A bare name goes under each ticked TLD; with "all variants" so does a
+        // name typed with its TLD.
+        const bool bare =
+            domain_text::parse_domain(single_->text().trimmed().toStdString()).find('.') ==
+            std::string::npos;
         std::vector<std::string> tlds;
         for (const QString& tld : tlds_->get_selected()) tlds.push_back(tld.toStdString());
-        if (tlds.empty()) return names;
-        return checker::DomainChecker::generate_variants(name, tlds);
+        if (variants_->isChecked() && tlds.empty()) {
+            entry.problem = text("checker.no_tld");
+            return entry;
+        }
+        if (!(bare || variants_->isChecked()) || tlds.empty()) {
+            entry.names.push_back(typed.name);
+            return entry;
+        }
+        for (std::string& name : checker::DomainChecker::generate_variants(typed.name, tlds)) {
+            if (auto reason = domain_name::invalid_reason(name)) {
+                entry.refused.push_back(
+                    refused_row(name, refused_name_text(name, *reason).toStdString()));
+            } else {
+                entry.names.push_back(std::move(name));
+            }
+        }
+        return entry;
     }
-    QString block = batch_->toPlainText().trimmed();
-    block.replace(QLatin1Char(','), QLatin1Char('\n'));
-    for (const QString& line : block.split(QLatin1Char('\n'))) {
-        std::string name = name_input::domain_with_tld(line.trimmed().toStdString());
-        if (!name.empty()) names.push_back(std::move(name));
-    }
-    return names;
+    const name_input::NameList list = read_typed_names(batch_->toPlainText());
+    entry.names = list.names;
+    for (const auto& refused : list.refused)
+        entry.refused.push_back(
+            refused_row(refused.text, name_input::NameList::line_reason(refused)));
+    if (entry.names.empty() && entry.refused.empty()) entry.problem = text("entry.empty_names");
+    return entry;
 }
 
 void CheckerPage::clear_results() {
@@ -199,29 +243,58 @@ void CheckerPage::clear_results() {
     results_->clear();
     summary_->clear();
     available_ = 0;
+    cards_ = 0;
 }
+
+void CheckerPage::show_problem(const QString& problem) {
+    error_->setText(problem);
+    error_->setVisible(!problem.isEmpty());
+}
+
+bool CheckerPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == batch_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & Qt::ControlModifier)) {
+            if (!running_) check();
+            return true;
+        }
+    }
+    return BasePage::eventFilter(watched, event);
+}
+
+void CheckerPage::stop() { run_->stop(); }
 
 void CheckerPage::check() {
     if (running_) return;
-    std::vector<std::string> names = read_names();
-    if (names.empty()) {
-        app->status_bar->set_status(text("checker.enter_domain"), QStringLiteral("warning"));
+    CheckerEntry entry = read_entry();
+    if (!entry.problem.isEmpty()) {
+        show_problem(entry.problem);
+        app->status_bar->set_status(entry.problem, QStringLiteral("warning"));
+        main_entry()->setFocus(Qt::OtherFocusReason);
         return;
     }
+    show_problem({});
     clear_results();
-    running_ = true;
     finished_with_.reset();
-    check_->setEnabled(false);
-    check_->setText(text("checker.checking"));
-    total_ = static_cast<int>(names.size());
-    app->status_bar->set_status(
-        text("checker.checking") + QStringLiteral(" %1 domain(s)...").arg(total_), QStringLiteral("active"));
+    // Refused names show at once, as ERROR cards that cost no lookup.
+    for (const checker::DomainCheckResult& row : entry.refused) draw_refused(row);
+    total_ = static_cast<int>(entry.names.size());
+    if (entry.names.empty()) {
+        running_ = true;
+        finish_run(0);
+        return;
+    }
+    running_ = true;
+    summary_->setText(run_announcement(total_));
+    app->status_bar->set_status(time_left_text(total_), QStringLiteral("active"));
     app->status_bar->show_progress(0, total_);
 
     const int total = total_;
-    run_in_background(
+    auto task = run_in_background(
         this,
-        [this, names = std::move(names), total, options = checker_options_](const BackgroundTask& task) {
+        [this, names = std::move(entry.names), total,
+         options = checker_options_](const BackgroundTask& task) {
             // The done count has one writer: this thread, which runs the callback.
             int done = 0;
             auto results = checker::DomainChecker(options).check_batch(
@@ -231,13 +304,20 @@ void CheckerPage::check() {
                     post_to(task, this, [this, result, done, total]() mutable {
                         enqueue_card(std::move(result));
                         app->status_bar->show_progress(done, total);
+                        if (done < total && !run_->stopped())
+                            app->status_bar->set_status(time_left_text(total - done),
+                                                        QStringLiteral("active"));
                     });
                 },
                 task.token());
-            return results.size();
+            std::size_t not_checked = 0;
+            for (const auto& result : results)
+                if (!result.checked) ++not_checked;
+            return not_checked;
         },
-        [this](std::size_t results) { finish_run(results); },
+        [this](std::size_t not_checked) { finish_run(not_checked); },
         [this](const std::string& message) { fail_run(QString::fromStdString(message)); });
+    run_->started(task);
 }
 
 void CheckerPage::enqueue_card(checker::DomainCheckResult result) {
@@ -264,7 +344,14 @@ void CheckerPage::draw_pending() {
     }
 }
 
+void CheckerPage::draw_refused(const checker::DomainCheckResult& row) {
+    // Its reason, no score and nothing to add or buy.
+    ++cards_;
+    results_->add(new DomainCard(results_, card_input(row, nullptr)));
+}
+
 void CheckerPage::draw_card(const checker::DomainCheckResult& result) {
+    ++cards_;
     const valuation::DomainScore score = valuation::DomainEstimator().score_domain(result.domain);
     if (result.status == checker::DomainStatus::AVAILABLE) ++available_;
     DomainCardInput input = card_input(result, &score);
@@ -272,37 +359,40 @@ void CheckerPage::draw_card(const checker::DomainCheckResult& result) {
     results_->add(new DomainCard(results_, std::move(input)));
 }
 
-void CheckerPage::finish_run(std::size_t results) {
+void CheckerPage::finish_run(std::size_t not_checked) {
     if (!pending_.empty()) {
         // The summary follows the last card.
-        finished_with_ = results;
+        finished_with_ = not_checked;
         return;
     }
     running_ = false;
-    check_->setEnabled(true);
-    check_->setText(text("checker.check_domain"));
+    const bool stopped = run_->stopped() && not_checked > 0;
+    run_->finished();
     app->status_bar->hide_progress();
-    const long long n = static_cast<long long>(results);
+    if (stopped) {
+        const QString sentence = stopped_text(static_cast<int>(not_checked), total_);
+        summary_->setText(sentence);
+        app->status_bar->set_status(sentence, QStringLiteral("warning"));
+        return;
+    }
+    const long long n = cards_;
     const long long a = available_;
-    summary_->setText(QStringLiteral("%1: %2 %3, %4 %5 out of %6")
-                          .arg(text("checker.results"))
-                          .arg(a)
-                          .arg(text("checker.available"))
-                          .arg(n - a)
-                          .arg(text("checker.taken"))
+    const QString counts = QStringLiteral("%1 %2, %3 %4")
+                               .arg(a)
+                               .arg(text("checker.available"))
+                               .arg(n - a)
+                               .arg(text("checker.taken"));
+    summary_->setText(QStringLiteral("%1: %2 %3 %4")
+                          .arg(text("checker.results"), counts, text("checker.out_of"))
                           .arg(n));
-    app->status_bar->set_status(QStringLiteral("Done: %1 %2, %3 %4")
-                                    .arg(a)
-                                    .arg(text("checker.available"))
-                                    .arg(n - a)
-                                    .arg(text("checker.taken")),
+    app->status_bar->set_status(text("checker.done") + QStringLiteral(": ") + counts,
                                 QStringLiteral("success"));
 }
 
 void CheckerPage::fail_run(const QString& message) {
     running_ = false;
-    check_->setEnabled(true);
-    check_->setText(text("checker.check_domain"));
+    pending_.clear();
+    run_->finished();
     app->status_bar->hide_progress();
     app->status_bar->set_status(QStringLiteral("Error: ") + message, QStringLiteral("error"));
 }

@@ -26,7 +26,17 @@ namespace domain_quorvel::gui {
 
 class CardColumn;
 class DomainCard;
+class RunControl;
 class TLDSelector;
+
+// What a check run would do with the page's input: the names to look up, the
+// entries refused as names (ERROR cards, never looked up) and, when nothing
+// can run, the sentence for the entry's error line.
+struct CheckerEntry {
+    std::vector<std::string> names;
+    std::vector<checker::DomainCheckResult> refused;
+    QString problem;
+};
 
 class CheckerPage : public BasePage {
     Q_OBJECT
@@ -39,9 +49,15 @@ public:
     void set_mode(const QString& mode);
     const QString& mode() const { return mode_; }
     // The names a run would look up now.
-    std::vector<std::string> read_names() const;
-    // A check run (Check button, Enter in the single entry).
+    std::vector<std::string> read_names() const { return read_entry().names; }
+    // The page's input as a run would take it.
+    CheckerEntry read_entry() const;
+    // A check run (Check button, Enter in the single entry, Ctrl+Enter in the
+    // batch box); the button reads Stop while it goes.
     void check();
+    // Stops the run under way (Stop, Escape): no lookup starts after it, and
+    // the cards of the names done stay.
+    void stop();
     // Removes the cards and the summary.
     void clear_results();
 
@@ -50,6 +66,8 @@ public:
     QCheckBox* variants_box() const { return variants_; }
     TLDSelector* tld_selector() const { return tlds_; }
     QPushButton* check_button() const { return check_; }
+    // The line under the entries that says why nothing was looked up.
+    QLabel* error_label() const { return error_; }
     // How the page's lookups are made (the checker's defaults unless set).
     void set_checker_options(checker::CheckerOptions options) { checker_options_ = std::move(options); }
     QPushButton* single_segment() const { return single_segment_; }
@@ -58,16 +76,22 @@ public:
     std::vector<DomainCard*> cards() const;
     bool running() const { return running_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void show_problem(const QString& problem);
     void enqueue_card(checker::DomainCheckResult result);
     void draw_pending();
     void draw_card(const checker::DomainCheckResult& result);
-    void finish_run(std::size_t results);
+    void draw_refused(const checker::DomainCheckResult& row);
+    void finish_run(std::size_t not_checked);
     void fail_run(const QString& message);
 
     QString mode_ = QStringLiteral("single");
     checker::CheckerOptions checker_options_;
-    int total_ = 0;
+    int total_ = 0;  // names looked up (or to be) by the run
+    int cards_ = 0;  // cards drawn, refused names among them
     int available_ = 0;
     bool running_ = false;
     std::optional<std::size_t> finished_with_;  // the batch returned; summary once the cards are drawn
@@ -83,7 +107,9 @@ private:
     QPlainTextEdit* batch_ = nullptr;
     TLDSelector* tlds_ = nullptr;
     QPushButton* check_ = nullptr;
+    RunControl* run_ = nullptr;
     QPushButton* clear_ = nullptr;
+    QLabel* error_ = nullptr;
     QLabel* summary_ = nullptr;
     CardColumn* results_ = nullptr;
 };

@@ -27,6 +27,7 @@
 #include "core/foundation/money.hpp"
 #include "core/valuation/estimator.hpp"
 #include "gui/app.hpp"
+#include "gui/name_entry.hpp"
 #include "gui/shell/status_bar.hpp"
 #include "gui/ui.hpp"
 #include "gui/widgets/colours.hpp"
@@ -348,6 +349,12 @@ ComparePage::ComparePage(QWidget* parent, DomainQuorvelApp* app)
     connect(add_, &QPushButton::clicked, this, &ComparePage::add_from_entry);
     connect(entry_, &QLineEdit::returnPressed, this, &ComparePage::add_from_entry);
     input_column->addWidget(entry_row_widget);
+    error_ = make_label(QString(), theme::FONT_SMALL, theme::DANGER, input);
+    error_->setWordWrap(true);
+    error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    error_->setContentsMargins(0, theme::PAD_SM, 0, 0);
+    error_->hide();
+    input_column->addWidget(error_);
     input_column->addSpacing(theme::PAD_SM);
 
     // The chips: one row that never wraps; it scrolls sideways when it is full.
@@ -401,18 +408,29 @@ QWidget* ComparePage::main_entry() { return entry_; }
 
 void ComparePage::add_from_entry() {
     const QString typed = entry_->text().trimmed();
-    if (typed.isEmpty()) return;
+    if (typed.isEmpty()) {
+        error_->setText(text("entry.empty_names"));
+        error_->show();
+        return;
+    }
     QString separated = typed;
     separated.replace(QLatin1Char(','), QLatin1Char(' '));
+    QStringList kept;
+    QStringList problems;
     for (const QString& part : separated.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        std::string name = domain_text::parse_domain(part.toStdString());
-        if (name.empty()) continue;
-        if (name.find('.') == std::string::npos) name += ".com";
+        TypedName name = read_typed_name(part);
+        if (!name.ok()) {
+            kept << part;
+            problems << name.problem;
+            continue;
+        }
         // A repeat, from the list or from this same input, is skipped.
-        if (std::find(names_.begin(), names_.end(), name) != names_.end()) continue;
-        names_.push_back(std::move(name));
+        if (std::find(names_.begin(), names_.end(), name.name) != names_.end()) continue;
+        names_.push_back(std::move(name.name));
     }
-    entry_->clear();
+    entry_->setText(kept.join(QStringLiteral(", ")));
+    error_->setText(problems.join(QLatin1Char('\n')));
+    error_->setVisible(!problems.isEmpty());
     draw_chips();
 }
 
@@ -530,6 +548,9 @@ void ComparePage::draw_chips() {
         connect(remove, &QPushButton::clicked, this, [this, domain] { remove_name(domain); });
         row->addWidget(remove);
         chip_row_->insertWidget(chip_row_->count() - 1, chip);
+        // Shown now, not when the event loop comes round: a chip not yet shown
+        // takes no room in the row that fit_chip_strip measures.
+        chip->show();
         chips_.push_back(chip);
     }
     fit_chip_strip();

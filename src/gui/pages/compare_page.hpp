@@ -12,6 +12,7 @@
 
 #include "gui/base_page.hpp"
 
+class QLabel;
 class QLineEdit;
 class QHBoxLayout;
 class QPushButton;
@@ -34,7 +35,8 @@ public:
     QWidget* main_entry() override;
 
     // Add (button or Enter): the entry's names, normalised, ".com" where there
-    // is no dot, each once, appended to the list; the entry is emptied.
+    // is no dot, each once, appended to the list. Pieces that are not domain
+    // names stay in the entry, their reason in the error line.
     void add_from_entry();
     // A chip's "x": the name leaves the list; the results stay.
     void remove_name(const QString& name);
@@ -51,6 +53,9 @@ public:
 
     QLineEdit* entry() const { return entry_; }
     QPushButton* add_button() const { return add_; }
+    QLabel* error_label() const { return error_; }
+    // The strip that shows the chips.
+    QScrollArea* chip_strip() const { return chip_strip_; }
     QPushButton* compare_button() const { return compare_; }
     QPushButton* clear_button() const { return clear_; }
     // The last comparison's table (rows in the shown order) and bars; null and
@@ -69,6 +74,7 @@ private:
     std::vector<std::string> names_;
     QLineEdit* entry_ = nullptr;
     QPushButton* add_ = nullptr;
+    QLabel* error_ = nullptr;
     QPushButton* compare_ = nullptr;
     QPushButton* clear_ = nullptr;
     QScrollArea* chip_strip_ = nullptr;

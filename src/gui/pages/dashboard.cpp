@@ -19,6 +19,7 @@
 #include "core/portfolio/watchlist.hpp"
 #include "core/valuation/estimator.hpp"
 #include "gui/app.hpp"
+#include "gui/name_entry.hpp"
 #include "gui/pages/card_actions.hpp"
 #include "gui/shell/status_bar.hpp"
 #include "gui/tasks.hpp"
@@ -108,6 +109,12 @@ DashboardPage::DashboardPage(QWidget* parent, DomainQuorvelApp* app)
     input_row->addWidget(tld_);
     input_row->addWidget(check_);
     quick_column->addWidget(input);
+    error_ = make_label(QString(), theme::FONT_SMALL, theme::DANGER, quick);
+    error_->setContentsMargins(theme::PAD_LG, theme::PAD_SM, theme::PAD_LG, 0);
+    error_->setWordWrap(true);
+    error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    error_->hide();
+    quick_column->addWidget(error_);
     column->addWidget(quick);
     column->addSpacing(theme::PAD_XL);
     connect(check_, &QPushButton::clicked, this, &DashboardPage::quick_check);
@@ -181,18 +188,34 @@ QLabel* DashboardPage::stat_label(const QString& key) const {
 
 void DashboardPage::on_enter() { _load_stats(); }
 
-void DashboardPage::quick_check() {
-    const std::string typed = entry_->text().trimmed().toStdString();
-    if (typed.empty()) return;
-    std::string name = domain_text::parse_domain(typed);
-    if (name.empty()) return;
-    if (name.find('.') == std::string::npos) name += tld_->currentData().toString().toStdString();
+void DashboardPage::show_problem(const QString& problem) {
+    error_->setText(problem);
+    error_->setVisible(!problem.isEmpty());
+}
 
+void DashboardPage::quick_check() {
+    // A bare name takes the menu's TLD; a pasted address gives its host.
+    std::string parsed = domain_text::parse_domain(entry_->text().trimmed().toStdString());
+    if (!parsed.empty() && parsed.find('.') == std::string::npos)
+        parsed += tld_->currentData().toString().toStdString();
+    const TypedName typed = read_typed_name(QString::fromStdString(parsed), false);
+    if (!typed.ok()) {
+        show_problem(typed.problem);
+        app->status_bar->set_status(typed.problem, QStringLiteral("warning"));
+        return;
+    }
+    show_problem({});
+    const std::string name = typed.name;
+
+    // The newest check wins: an older one still under way is stopped.
+    if (auto older = running_.lock()) older->stop();
+    const unsigned id = ++run_id_;
     check_->setEnabled(false);
     check_->setText(text("dashboard.checking"));
-    app->status_bar->set_status(text("dashboard.checking") + QLatin1Char(' ') + QString::fromStdString(name),
-                                QStringLiteral("active"));
-    run_in_background(
+    app->status_bar->set_status(
+        text("dashboard.checking") + QLatin1Char(' ') + isolated(QString::fromStdString(name)),
+        QStringLiteral("active"));
+    running_ = run_in_background(
         this,
         [name](const BackgroundTask& task) {
             QuickCheck check;
@@ -200,8 +223,11 @@ void DashboardPage::quick_check() {
             check.score = valuation::DomainEstimator().score_domain(name);
             return check;
         },
-        [this](QuickCheck check) { show_result(check); },
-        [this](const std::string& message) {
+        [this, id](QuickCheck check) {
+            if (id == run_id_) show_result(check);
+        },
+        [this, id](const std::string& message) {
+            if (id != run_id_) return;
             check_->setEnabled(true);
             check_->setText(text("dashboard.check"));
             app->status_bar->set_status(QStringLiteral("Error: ") + QString::fromStdString(message),
@@ -210,6 +236,7 @@ void DashboardPage::quick_check() {
 }
 
 void DashboardPage::show_result(const QuickCheck& check) {
+    running_.reset();
     check_->setEnabled(true);
     check_->setText(text("dashboard.check"));
     const auto status = checker::to_string(check.result.status);
@@ -235,9 +262,8 @@ void DashboardPage::_load_stats() {
         },
         [this](portfolio::WatchlistStats stats) {
             stats_[QStringLiteral("total")]->setText(QString::number(stats.total));
-            // Whole dollars, half to even, no thousands separators ($124 for 123.6).
             stats_[QStringLiteral("avg")]->setText(isolated(
-                QStringLiteral("$") + QString::number(static_cast<long long>(money::round_half_even(stats.avg_estimated_value, 0)))));
+                QString::fromStdString(money::format_whole_dollars(stats.avg_estimated_value))));
             QString top = QStringLiteral("--");
             std::int64_t best = -1;
             for (const auto& [tld, count] : stats.by_tld)

@@ -1,11 +1,14 @@
 #include "gui/pages/intelligence_page.hpp"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,7 +20,9 @@
 #include "core/name_input.hpp"
 #include "core/purchase/providers.hpp"
 #include "core/reports/pdf_report.hpp"
+#include "core/whois/whois_client.hpp"
 #include "gui/app.hpp"
+#include "gui/name_entry.hpp"
 #include "gui/shell/status_bar.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
@@ -143,6 +148,13 @@ QLabel* add_list_line(QVBoxLayout* column, QWidget* card, const QString& value, 
     return line;
 }
 
+// A date as registries write it, in the one form the page shows
+// ("2030-08-13 04:00:00+00:00"); a text that is not a date as it came.
+std::string one_date_form(const std::string& value) {
+    if (value.empty()) return value;
+    return whois::format_date(whois::parse_date_value(value));
+}
+
 QString or_text(const std::string& value, const char* fallback) {
     return value.empty() ? QString::fromLatin1(fallback) : q(value);
 }
@@ -199,13 +211,15 @@ IntelligenceAnalysis run_analysis(const std::string& name, const checker::Checke
     // The extras never fail the analysis: a failure leaves their data out.
     if (cancel.stop_requested()) throw Cancelled();
     try {
-        a.seo = intelligence::SEOMetricsProvider().get_metrics(name);
+        intelligence::SeoOptions seo;
+        seo.cancel = cancel;
+        a.seo = intelligence::SEOMetricsProvider(std::move(seo)).get_metrics(name);
     } catch (const std::exception& e) {
         logger().debug("SEO metrics failed for {}: {}", name, e.what());
     }
     if (cancel.stop_requested()) throw Cancelled();
     try {
-        a.listings = intelligence::get_aftermarket_prices(name);
+        a.listings = intelligence::get_aftermarket_prices(name, cancel);
     } catch (const std::exception& e) {
         logger().debug("Aftermarket lookup failed for {}: {}", name, e.what());
     }
@@ -244,6 +258,12 @@ IntelligencePage::IntelligencePage(QWidget* parent, DomainQuorvelApp* app)
     analyze_->setAccessibleName(text("intelligence.analyze"));
     input_row->addWidget(analyze_);
     column->addWidget(input);
+    error_ = make_label(QString(), theme::FONT_SMALL, theme::DANGER, this);
+    error_->setWordWrap(true);
+    error_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    error_->setContentsMargins(0, theme::PAD_SM, 0, 0);
+    error_->hide();
+    column->addWidget(error_);
     column->addSpacing(theme::PAD_LG);
     connect(entry_, &QLineEdit::returnPressed, this, &IntelligencePage::analyze);
     connect(analyze_, &QPushButton::clicked, this, &IntelligencePage::analyze);
@@ -272,8 +292,14 @@ QWidget* IntelligencePage::panel(const QString& name) const {
 
 void IntelligencePage::analyze() {
     if (running_) return;
-    const std::string name = name_input::domain_with_tld(entry_->text().trimmed().toStdString());
-    if (name.empty()) return;
+    const TypedName typed = read_typed_name(entry_->text());
+    error_->setText(typed.problem);
+    error_->setVisible(!typed.ok());
+    if (!typed.ok()) {
+        app->status_bar->set_status(typed.problem, QStringLiteral("warning"));
+        return;
+    }
+    const std::string name = typed.name;
     current_domain_ = name;
     clear_layout(results_column_);
     running_ = true;
@@ -377,11 +403,13 @@ QWidget* IntelligencePage::valuation_panel(const valuation::DomainScore& s) {
     QWidget* card = add_card(nullptr, QStringLiteral("valuation"));
     QVBoxLayout* inner = card_column(card);
     add_title(inner, card, text("intelligence.valuation"));
-    const QString summary = text("domain_card.score") + QStringLiteral(": ") +
-                            isolated(q(money::format_number(s.total_score, 0, false)) + QStringLiteral("/100")) +
-                            QStringLiteral("  |  ") + text("domain_card.est_value") + QLatin1Char(' ') +
-                            isolated(QLatin1Char('$') + grouped(s.estimated_value_usd)) + QStringLiteral("  |  ") +
-                            isolated(QStringLiteral("Inv. ") + QString::number(s.investment_rating) + QStringLiteral("/10"));
+    const QString summary =
+        text("domain_card.score") + QStringLiteral(": ") +
+        isolated(q(money::format_number(s.total_score, 0, false)) + QStringLiteral("/100")) +
+        QStringLiteral("  |  ") + text("domain_card.est_value") + QLatin1Char(' ') +
+        isolated(q(money::format_whole_dollars(s.estimated_value_usd))) + QStringLiteral("  |  ") +
+        isolated(QStringLiteral("Inv. ") + QString::number(s.investment_rating) +
+                 QStringLiteral("/10"));
     inner->addWidget(result_label(summary, theme::FONT_BODY_BOLD, _score_color(s.total_score), card,
                                   {theme::PAD_LG, 0, theme::PAD_LG, theme::PAD_MD}));
     const std::pair<const char*, double> bars[] = {
@@ -428,9 +456,9 @@ void IntelligencePage::add_timeline(QVBoxLayout* column, const intelligence::Dom
                             ? q(h.age_human) + QStringLiteral(" (%1 days)").arg(h.age_days)
                             : QStringLiteral("N/A");
     const std::pair<const char*, QString> rows[] = {
-        {"intelligence.created", or_text(h.creation_date, "N/A")},
-        {"intelligence.updated", or_text(h.updated_date, "N/A")},
-        {"intelligence.expires", or_text(h.expiry_date, "N/A")},
+        {"intelligence.created", or_text(one_date_form(h.creation_date), "N/A")},
+        {"intelligence.updated", or_text(one_date_form(h.updated_date), "N/A")},
+        {"intelligence.expires", or_text(one_date_form(h.expiry_date), "N/A")},
         {"intelligence.age", age},
     };
     for (const auto& [key, value] : rows)
@@ -491,8 +519,8 @@ void IntelligencePage::add_marketplace(QVBoxLayout* column,
         QLabel* market = result_label(q(listing.marketplace), theme::FONT_BODY_BOLD, theme::TEXT_PRIMARY, card);
         market->setMinimumWidth(MARKET_NAME_WIDTH);
         row->addWidget(market);
-        QLabel* price =
-            result_label(isolated(QLatin1Char('$') + grouped(listing.price)), theme::FONT_BODY_BOLD, theme::SUCCESS, card);
+        QLabel* price = result_label(isolated(q(money::format_whole_dollars(listing.price))),
+                                     theme::FONT_BODY_BOLD, theme::SUCCESS, card);
         price->setMinimumWidth(MARKET_PRICE_WIDTH);
         row->addWidget(price);
         row->addWidget(result_label(q(listing.listing_type), theme::FONT_SMALL, theme::TEXT_SECONDARY, card,
@@ -583,6 +611,22 @@ void IntelligencePage::add_tail(QVBoxLayout* column, const IntelligenceAnalysis&
     pdf->setAccessibleName(text("pdf.export_report"));
     connect(pdf, &QPushButton::clicked, this, &IntelligencePage::export_pdf);
     export_layout->addWidget(pdf);
+    // Once a report is written: where it is, and a way to its folder.
+    saved_ = make_label(QString(), theme::FONT_SMALL, theme::SUCCESS, export_row);
+    saved_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    saved_->setWordWrap(true);
+    saved_->hide();
+    export_layout->addWidget(saved_, 1);
+    open_folder_ =
+        make_button(text("pdf.open_folder"), ButtonKind::quiet, theme::FONT_BODY, export_row);
+    open_folder_->setFixedHeight(PANEL_BUTTON_HEIGHT);
+    open_folder_->hide();
+    connect(open_folder_, &QPushButton::clicked, this, [this] {
+        if (!last_report_.empty())
+            QDesktopServices::openUrl(
+                QUrl::fromLocalFile(QString::fromStdString(last_report_.parent_path().string())));
+    });
+    export_layout->addWidget(open_folder_);
     export_layout->addStretch(1);
     column->addWidget(export_row);
     column->addSpacing(theme::PAD_SM);
@@ -597,8 +641,15 @@ void IntelligencePage::export_pdf() {
         generator.generate_report(path, current_domain_, last_score_, last_history_, last_seo_, last_listings_,
                                   last_snapshots_);
         last_report_ = path;
-        app->status_bar->set_status(QStringLiteral("PDF saved: ") + isolated(QString::fromStdString(path.filename().string())),
+        const QString where =
+            isolated(QDir::toNativeSeparators(QString::fromStdString(path.string())));
+        app->status_bar->set_status(QStringLiteral("PDF saved: ") + where,
                                     QStringLiteral("success"));
+        if (saved_ != nullptr) {
+            saved_->setText(text("pdf.saved") + QStringLiteral(": ") + where);
+            saved_->show();
+            open_folder_->show();
+        }
     } catch (const reports::PdfWriterUnavailable&) {
         app->status_bar->set_status(
             QStringLiteral("The PDF component (libharu) is missing; install it to export reports."),

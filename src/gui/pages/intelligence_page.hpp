@@ -5,6 +5,9 @@
 // and a PDF report of the whole analysis. A free name gets a shorter layout
 // headed by an availability notice.
 
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QString>
 
 #include <filesystem>
@@ -21,6 +24,7 @@
 #include "core/valuation/estimator.hpp"
 #include "gui/base_page.hpp"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -56,6 +60,11 @@ public:
 
     QLineEdit* entry() const { return entry_; }
     QPushButton* analyze_button() const { return analyze_; }
+    // The line under the entry that says why a name was not analysed.
+    QLabel* error_label() const { return error_; }
+    // After a report is written: its full path, and the button that opens its folder.
+    QLabel* saved_label() const { return saved_; }
+    QPushButton* open_folder_button() const { return open_folder_; }
     QWidget* results() const { return results_; }
     // A panel of the results by its name ("registration", "valuation", "timeline",
     // "seo", "name_servers", "epp_status", "blacklist", "aftermarket",
@@ -97,6 +106,9 @@ private:
 
     QLineEdit* entry_ = nullptr;
     QPushButton* analyze_ = nullptr;
+    QLabel* error_ = nullptr;
+    QPointer<QLabel> saved_;
+    QPointer<QPushButton> open_folder_;
     QWidget* results_ = nullptr;
     QVBoxLayout* results_column_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "gui/shell/status_bar.hpp"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -38,8 +40,14 @@ StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
     message_ = make_label(text("status_bar.ready"), theme::FONT_SMALL, theme::TEXT_SECONDARY, this);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     message_->setAccessibleName(QStringLiteral("Status message"));
-    // A long message is cut at the bar's end rather than widening the window.
+    // The message takes the line's free width and never widens the window; a
+    // longer one is shortened in the middle (fit_message).
     message_->setMinimumWidth(1);
+    message_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    message_->setAlignment(
+        anchor());  // at the line's start in both languages, whatever the text's script
+    message_->installEventFilter(this);
+    full_text_ = message_->text();
 
     group_ = new QWidget(this);
     auto* group_row = new QHBoxLayout(group_);
@@ -59,15 +67,14 @@ StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
     group_->hide();
 
     // A right-to-left row starts at the right: message there, group left of it.
-    // The message keeps to its text's width so that it sits at the leading end.
-    row->addWidget(message_);
-    row->addStretch(1);
+    row->addWidget(message_, 1);
     row->addWidget(group_);
 }
 
 void StatusBar::set_status(const QString& text, const QString& level) {
     level_ = level;
-    message_->setText(text);
+    full_text_ = text;
+    fit_message();
     style_only(message_, QStringLiteral("color: %1; background: transparent;").arg(qs(level_colour(level))));
     Q_EMIT status_changed(text, level);
 }
@@ -90,7 +97,20 @@ void StatusBar::hide_progress() {
     }
 }
 
-QString StatusBar::message() const { return message_->text(); }
+void StatusBar::fit_message() {
+    const int room = message_->contentsRect().width();
+    const QString shown =
+        room > 1 ? QFontMetrics(message_->font()).elidedText(full_text_, Qt::ElideMiddle, room)
+                 : full_text_;
+    message_->setText(shown);
+    message_->setToolTip(shown == full_text_ ? QString() : full_text_);
+}
+
+bool StatusBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == message_ && event->type() == QEvent::Resize) fit_message();
+    return QFrame::eventFilter(watched, event);
+}
+
 QString StatusBar::counter() const { return counter_->text(); }
 int StatusBar::progress_permille() const { return bar_->value(); }
 

@@ -21,7 +21,8 @@ public:
     void show_progress(long long current, long long total);
     void hide_progress();
 
-    QString message() const;
+    // The whole message, also when the line shows it shortened.
+    QString message() const { return full_text_; }
     QString level() const { return level_; }
     bool progress_shown() const { return progress_shown_; }
     QString counter() const;
@@ -29,12 +30,20 @@ public:
     QLabel* message_label() const { return message_; }
     QWidget* progress_group() const { return group_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     // Every message and every progress step, as shown (for observers and tests).
     void status_changed(const QString& text, const QString& level);
     void progress_changed(long long current, long long total);
 
 private:
+    // Shows the message in the label's width: a longer one loses its middle
+    // ("…") and keeps the whole text as its tooltip.
+    void fit_message();
+
+    QString full_text_;
     QLabel* message_;
     QWidget* group_;
     QProgressBar* bar_;

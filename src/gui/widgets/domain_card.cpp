@@ -58,6 +58,8 @@ DomainCardInput card_input(const checker::DomainCheckResult& result, const valua
     input.expiry_date = QString::fromStdString(result.expiry_date);
     input.source = QString::fromStdString(result.source);
     input.check_time_ms = result.check_time_ms;
+    if (result.status == checker::DomainStatus::ERROR)
+        input.problem = QString::fromStdString(result.error_message);
     if (score != nullptr) {
         input.score = score->total_score;
         input.estimated_value = score->estimated_value_usd;
@@ -112,6 +114,15 @@ DomainCard::DomainCard(QWidget* parent, DomainCardInput input) : QFrame(parent) 
         detail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
         detail_->setAlignment(AT_LEFT);
         detail_->setWordWrap(true);  // a narrow page wraps the details instead of widening the card
+        details->addWidget(detail_, 1);
+    }
+
+    if (!input.problem.isEmpty() && details == nullptr) {
+        details = add_row(this, column, 0, theme::PAD_SM);
+        detail_ = make_label(input.problem, theme::FONT_SMALL, theme::WARNING, this);
+        detail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        detail_->setAlignment(AT_LEFT);
+        detail_->setWordWrap(true);
         details->addWidget(detail_, 1);
     }
 

@@ -31,6 +31,7 @@ struct DomainCardInput {
     QString expiry_date;
     QString source;
     double check_time_ms = 0;
+    QString problem;  // why a name gave no answer (an ERROR card's reason); shown under the name
     std::optional<double> score;            // 0-100
     std::optional<double> estimated_value;  // US dollars
     std::function<void(const QString& domain)> on_add_watchlist;

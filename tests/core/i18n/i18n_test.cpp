@@ -97,12 +97,12 @@ TEST(Catalogue, KeysAreLowerCaseGroupItemPairsInGroupOrder) {
         std::size_t count;
     };
     const std::vector<Group> expected = {
-        {"sidebar", 13},      {"dashboard", 14}, {"checker", 13},    {"ai_suggest", 17},
+        {"sidebar", 13},      {"dashboard", 14}, {"checker", 16},    {"ai_suggest", 17},
         {"intelligence", 22}, {"watchlist", 33}, {"compare", 9},     {"settings", 19},
         {"domain_card", 9},   {"dialogs", 9},    {"notify", 8},      {"updater", 19},
         {"status_bar", 1},    {"tags", 5},       {"flip", 9},        {"generator", 10},
         {"analytics", 12},    {"expired", 19},   {"brand", 18},      {"whois_history", 8},
-        {"seo", 7},           {"bulk", 11},      {"aftermarket", 6}, {"pdf", 4},
+        {"seo", 7},           {"bulk", 11},      {"aftermarket", 6}, {"pdf", 5},
         {"entry", 3},         {"run", 8},
     };
 
@@ -130,7 +130,8 @@ TEST(Catalogue, KeysAreLowerCaseGroupItemPairsInGroupOrder) {
 TEST(Catalogue, ArabicTextsKeepTheEnglishPlaceholders) {
     const std::set<std::string> known = {"count", "domain", "days", "date"};
     // Texts filled by the window by name (never through fmt).
-    const std::set<std::string> window_only = {"reason", "total", "limit", "duration", "minutes", "seconds"};
+    const std::set<std::string> window_only = {"reason", "total",   "limit", "duration",
+                                               "minutes", "seconds", "message", "path"};
     for (const auto& row : i18n::catalogue()) {
         auto names = placeholders(row.en);
         EXPECT_EQ(placeholders(row.ar), names) << row.key;

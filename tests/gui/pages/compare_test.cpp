@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTest>
 
@@ -232,5 +233,32 @@ TEST(ComparePage, RowsRunLeftToRightInBothLanguages) {
                 EXPECT_EQ(label->alignment(), anchor());
             }
         }
+    }
+}
+
+TEST(ComparePage, QueuedChipsShowWholeAboveTheButtons) {
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        dq_test::WindowOverFakes w(language);
+        ComparePage* page = compare_page(w);
+        add(page, QStringLiteral("alpha.com"));
+        dq_test::pump();
+        add(page, QStringLiteral("beta.io, gamma.net"));
+        dq_test::pump(50);
+        ASSERT_EQ(page->chip_names().size(), 3);
+        QScrollArea* strip = page->chip_strip();
+        ASSERT_TRUE(strip->isVisible());
+        const QRect viewport = strip->viewport()->rect();
+        for (const QString& name : page->chip_names()) {
+            QWidget* chip = page->chip_remove_button(name)->parentWidget();
+            const QRect shown(chip->mapTo(strip->viewport(), QPoint(0, 0)), chip->size());
+            EXPECT_TRUE(viewport.contains(shown)) << name.toStdString();
+            EXPECT_GE(chip->height(), chip->sizeHint().height()) << name.toStdString();
+        }
+        // The strip ends above the Compare/Clear row.
+        QWidget* card = strip->parentWidget();
+        const QRect buttons(page->compare_button()->mapTo(card, QPoint(0, 0)),
+                            page->compare_button()->size());
+        EXPECT_LE(strip->geometry().bottom(), buttons.top());
     }
 }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
 #include "core/portfolio/watchlist.hpp"
 #include "gui/pages/dashboard.hpp"
 #include "gui/widgets/domain_card.hpp"
@@ -58,12 +62,52 @@ TEST(DashboardPage, QuickCheckGoesFromTypedNameToCardAndStatus) {
     dq_test::pump();
     EXPECT_EQ(page->findChildren<DomainCard*>().size(), 1);
 
-    // An empty entry does nothing at all.
+    // An empty entry looks nothing up and says what is missing.
     const int queries = static_cast<int>(w.whois.query_count());
     page->entry()->setText(QStringLiteral("   "));
     page->quick_check();
     EXPECT_TRUE(page->check_button()->isEnabled());
+    EXPECT_EQ(page->error_label()->text(), QStringLiteral("Enter a domain name"));
     EXPECT_EQ(static_cast<int>(w.whois.query_count()), queries);
+}
+
+TEST(DashboardPage, TheNewestQuickCheckWinsOverAnOlderSlowOne) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    dq_test::WindowOverFakes w;
+    w.whois.on_query([&](const std::string& line, std::size_t) {
+        if (line.find("slow") == std::string::npos) return;
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return released; });
+    });
+    struct Release {
+        std::function<void()> release;
+        ~Release() { release(); }
+    } release_at_end{[&] {
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+    }};
+
+    DashboardPage* page = dashboard(w);
+    page->entry()->setText(QStringLiteral("slow-name.com"));
+    QTest::keyClick(page->entry(), Qt::Key_Return);
+    ASSERT_TRUE(dq_test::wait_until([&] { return has_query(w.whois, "slow-name.com"); }));
+    page->entry()->setText(QStringLiteral("fast-name.com"));
+    QTest::keyClick(page->entry(), Qt::Key_Return);
+    ASSERT_TRUE(dq_test::wait_until([&] { return page->check_button()->isEnabled(); }));
+    ASSERT_NE(page->result_card(), nullptr);
+    EXPECT_EQ(page->result_card()->domain_text(), QStringLiteral("fast-name.com"));
+
+    // The older answer, whenever it comes, never shows.
+    release_at_end.release();
+    dq_test::pump(300);
+    EXPECT_EQ(page->result_card()->domain_text(), QStringLiteral("fast-name.com"));
+    EXPECT_EQ(w.status(), QStringLiteral("fast-name.com: AVAILABLE"));
+    EXPECT_EQ(page->findChildren<DomainCard*>().size(), 1);
 }
 
 TEST(DashboardPage, StatisticsReloadEachTimeThePageIsShown) {

@@ -16,6 +16,7 @@
 #include "fakes/fake_web_server.hpp"
 #include "fakes/no_wait_clock.hpp"
 #include "gui/pages/intelligence_page.hpp"
+#include "gui/tasks.hpp"
 #include "gui/theme.hpp"
 #include "page_fixture.hpp"
 
@@ -147,6 +148,10 @@ TEST_F(IntelligenceFixture, RegisteredNameGetsEveryPanelWithItsData) {
     EXPECT_TRUE(registration.contains("signedDelegation"));
     const QString timeline = texts(p->panel("timeline"));
     EXPECT_TRUE(timeline.contains(QRegularExpression(R"(\(\d+ days\))"))) << timeline.toStdString();
+    // One date form, whatever form the registry wrote.
+    EXPECT_TRUE(timeline.contains("1995-08-14 04:00:00+00:00")) << timeline.toStdString();
+    EXPECT_TRUE(timeline.contains("2030-08-13 04:00:00+00:00"));
+    EXPECT_FALSE(timeline.contains("T04:00:00Z"));
     const QString seo = texts(p->panel("seo"));
     EXPECT_TRUE(seo.contains("openpagerank")) << seo.toStdString();
     EXPECT_FALSE(seo.contains("SEO data unavailable"));
@@ -241,7 +246,13 @@ TEST_F(IntelligenceFixture, ExportWritesTheReportOfTheAnalysisOnShow) {
     EXPECT_TRUE(std::filesystem::exists(report));
     const QString file = QString::fromStdString(report.filename().string());
     EXPECT_TRUE(file.contains(QRegularExpression(R"(^report_example\.com_\d{8}_\d{6}\.pdf$)"))) << file.toStdString();
-    EXPECT_EQ(w.status(), QStringLiteral("PDF saved: ") + file);
+    // The whole path, and a way to the folder.
+    const QString where = QString::fromStdString(report.string());
+    EXPECT_EQ(w.status(), QStringLiteral("PDF saved: ") + where);
+    EXPECT_EQ(p->saved_label()->text(), QStringLiteral("PDF report saved: ") + where);
+    dq_test::pump();
+    EXPECT_TRUE(p->saved_label()->isVisible());
+    EXPECT_TRUE(p->open_folder_button()->isVisible());
     EXPECT_EQ(w.window->status_bar->level(), QStringLiteral("success"));
 
     QProcess pdftotext;
@@ -262,4 +273,24 @@ TEST_F(IntelligenceFixture, ExportWritesTheReportOfTheAnalysisOnShow) {
     EXPECT_TRUE(w.status().startsWith(QStringLiteral("PDF error: "))) << w.status().toStdString();
     EXPECT_EQ(w.window->status_bar->level(), QStringLiteral("error"));
     EXPECT_NE(p->panel("export"), nullptr);
+}
+
+TEST_F(IntelligenceFixture, ClosingTheWindowEndsTheExtraLookupsAtOnce) {
+    // The SEO service would answer only after a minute.
+    web.set("/api/v1.0/getPageRank",
+            {200, "{}", "application/json", std::chrono::milliseconds(60000)});
+    IntelligencePage* p = page();
+    p->entry()->setText(QStringLiteral("example.com"));
+    p->analyze();
+    ASSERT_TRUE(dq_test::wait_until(
+        [&] {
+            for (const auto& request : web.requests())
+                if (request.path == "/api/v1.0/getPageRank") return true;
+            return false;
+        },
+        15000));
+    w.window.reset();
+    // Well within the page's own time limit of ten seconds.
+    EXPECT_TRUE(tasks().shutdown(std::chrono::milliseconds(3000)));
+    dq_test::pump();
 }

@@ -149,9 +149,23 @@ int main(int argc, char** argv) {
     checker->batch_text()->setPlainText(
         QStringLiteral("quorvel.com\nbrightlane.ai\natlas.io\nnovaroute.com\ngetbrand.net"));
     checker->check();
-    wait_until([&] { return checker->check_button()->isEnabled(); });
+    wait_until([&] { return !checker->running(); });
     QTest::qWait(100);
     save(window.grab().toImage(), QStringLiteral("checker"));
+
+    // A long batch stopped once the registries' first burst has answered: the
+    // rest would wait for the WHOIS pace.
+    QString long_batch;
+    for (const char* stem : {"lumen", "quill", "harbor", "sprig", "vanta"})
+        for (const char* tld : {"com", "io", "ai", "net", "org"})
+            long_batch += QStringLiteral("%1.%2\n").arg(QLatin1String(stem), QLatin1String(tld));
+    checker->batch_text()->setPlainText(long_batch);
+    checker->check();
+    wait_until([&] { return checker->cards().size() >= 10; });
+    checker->check_button()->click();
+    wait_until([&] { return !checker->running(); });
+    QTest::qWait(100);
+    save(window.grab().toImage(), QStringLiteral("checker-stopped"));
 
     // A portfolio alert.
     gui::AlertFindings findings;

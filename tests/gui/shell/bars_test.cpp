@@ -52,6 +52,32 @@ TEST(StatusBarTest, ProgressShowsTheFractionAndCounter) {
     EXPECT_EQ(bar.progress_permille(), 1000);  // kept until the next show_progress
 }
 
+TEST(StatusBarTest, ALongMessageLosesItsMiddleAndKeepsTheWholeTextAsTooltip) {
+    dq_test::GuiHome home;
+    StatusBar bar(nullptr);
+    bar.resize(400, bar.height());
+    bar.show();
+    const QString name = QString(120, QLatin1Char('x')) + QStringLiteral(".com");
+    const QString message = QStringLiteral("Checking... ") + name;
+    bar.set_status(message, QStringLiteral("active"));
+    dq_test::pump();
+
+    QLabel* label = bar.message_label();
+    EXPECT_EQ(bar.message(), message);
+    EXPECT_LE(label->geometry().right(), bar.width());
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("Checking")));
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("x.com")));
+    EXPECT_TRUE(label->text().contains(QChar(0x2026)));
+    EXPECT_EQ(label->toolTip(), message);
+
+    // Room enough again: the whole text and no tooltip.
+    bar.resize(4000, bar.height());
+    dq_test::pump();
+    EXPECT_EQ(label->text(), message);
+    EXPECT_TRUE(label->toolTip().isEmpty());
+}
+
 TEST(SidebarTest, SetActiveLeavesOnlyOneItemHighlighted) {
     dq_test::GuiHome home;
     std::vector<QString> visited;
