@@ -264,11 +264,15 @@ void DomainQuorvelApp::_fill_update_card(const nlohmann::json& manifest) {
 Toast* DomainQuorvelApp::update_toast() const { return update_toast_.data(); }
 
 void DomainQuorvelApp::place_update_toast() {
-    if (!update_toast_ || !status_bar) return;
+    if (!update_toast_ || !status_bar || !content_) return;
     update_toast_->adjustSize();
+    // At the content's far bottom corner (right in English, left in Arabic),
+    // over neither the sidebar nor the status bar.
+    const QRect content(content_->mapTo(this, QPoint(0, 0)), content_->size());
     const int above_status = status_bar->mapTo(this, QPoint(0, 0)).y() - theme::PAD_MD;
-    update_toast_->move(width() - theme::PAD_LG - update_toast_->width(),
-                        above_status - update_toast_->height());
+    const int x = layoutDirection() == Qt::RightToLeft ? content.left() + theme::PAD_LG
+                                                       : content.right() + 1 - theme::PAD_LG - update_toast_->width();
+    update_toast_->move(x, above_status - update_toast_->height());
     update_toast_->raise();
 }
 

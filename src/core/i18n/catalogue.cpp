@@ -277,6 +277,7 @@ constexpr Entry ROWS[] = {
     {"generator.prefix_suffix", "Prefix / Suffix", "بادئة / لاحقة"},
     {"generator.compound", "Compound", "كلمات مركبة"},
     {"generator.invalid_keyword", "Not a valid keyword: {keyword} ({reason})", "ليست كلمة مفتاحية صالحة: {keyword} ({reason})"},
+    {"generator.tlds", "TLDs:", "الامتدادات:"},
 
     // analytics
     {"analytics.title", "Portfolio Analytics", "تحليلات المحفظة"},

@@ -386,6 +386,7 @@ QWidget* AISuggestionsPage::build_algo_frame() {
     option_row->addStretch(1);
 
     tlds_ = new TLDSelector(mode.card);
+    tlds_->caption()->setText(text("generator.tlds"));
     mode.rows->addWidget(tlds_);
     mode.rows->addSpacing(theme::PAD_MD);
 
