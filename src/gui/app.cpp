@@ -39,6 +39,7 @@ namespace domain_quorvel::gui {
 namespace {
 
 constexpr auto logger = &log::named<"domain_quorvel.gui">;
+constexpr int UPDATE_TOAST_WIDTH = 320;  // as wide as the other toasts
 
 // The ten pages in the order they are built.
 constexpr std::array<std::string_view, 10> PAGES = {
@@ -222,28 +223,62 @@ void DomainQuorvelApp::_startup_update_check() {
     const std::string address = config::settings().UPDATE_CHECK_URL;
     run_in_background(
         this,
-        [address](const BackgroundTask&) {
-            return reports::check_for_update(VERSION, address);
+        [address](const BackgroundTask& task) {
+            return reports::check_for_update(VERSION, address, task.token());
         },
         [this](std::optional<nlohmann::json> manifest) {
             if (!manifest) return;
+            // The Settings page's update card shows it at once, toast clicked or not.
+            _fill_update_card(*manifest);
             QString version = QStringLiteral("?");
             if (manifest->is_object() && manifest->contains("version") && (*manifest)["version"].is_string())
                 version = QString::fromStdString((*manifest)["version"].get<std::string>());
             const nlohmann::json record = *manifest;
-            toast->show(text("updater.update_available"),
-                        QStringLiteral("v") + version + QLatin1Char(' ') + text("updater.download_btn"),
-                        QStringLiteral("info"), 15000, [this, record] { _show_update_in_settings(record); });
+            if (update_toast_) update_toast_->dismiss();
+            update_toast_ = new Toast(
+                this, text("updater.update_available"),
+                QStringLiteral("v") + version + QLatin1Char(' ') + text("updater.download_btn"),
+                QStringLiteral("info"), 15000,
+                [this, record] { _show_update_in_settings(record); });
+            update_toast_->setFixedWidth(UPDATE_TOAST_WIDTH);
+            update_toast_->show();
+            place_update_toast();
         },
-        [](const std::string& message) { logger().debug("Startup update check failed: {}", message); });
+        [](const std::string& message) {
+            logger().debug("Startup update check failed: {}", message);
+        });
 }
 
 void DomainQuorvelApp::_show_update_in_settings(const nlohmann::json& manifest) {
     navigate_to(QStringLiteral("settings"));
+    _fill_update_card(manifest);
+}
+
+void DomainQuorvelApp::_fill_update_card(const nlohmann::json& manifest) {
     BasePage* settings = page(QStringLiteral("settings"));
     if (!settings || settings->metaObject()->indexOfMethod("show_update_available(QString)") < 0) return;
     QMetaObject::invokeMethod(settings, "show_update_available", Qt::DirectConnection,
                               Q_ARG(QString, QString::fromStdString(manifest.dump())));
+}
+
+Toast* DomainQuorvelApp::update_toast() const { return update_toast_.data(); }
+
+void DomainQuorvelApp::place_update_toast() {
+    if (!update_toast_ || !status_bar || !content_) return;
+    update_toast_->adjustSize();
+    // At the content's far bottom corner (right in English, left in Arabic),
+    // over neither the sidebar nor the status bar.
+    const QRect content(content_->mapTo(this, QPoint(0, 0)), content_->size());
+    const int above_status = status_bar->mapTo(this, QPoint(0, 0)).y() - theme::PAD_MD;
+    const int x = layoutDirection() == Qt::RightToLeft ? content.left() + theme::PAD_LG
+                                                       : content.right() + 1 - theme::PAD_LG - update_toast_->width();
+    update_toast_->move(x, above_status - update_toast_->height());
+    update_toast_->raise();
+}
+
+void DomainQuorvelApp::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    place_update_toast();
 }
 
 void DomainQuorvelApp::closeEvent(QCloseEvent* event) {

@@ -21,6 +21,7 @@ class BasePage;
 class DomainQuorvelApp;
 class SidebarNavigation;
 class StatusBar;
+class Toast;
 class ToastManager;
 
 struct AppOptions {
@@ -60,11 +61,18 @@ public:
     // the invokable show_update_available(QString manifest_json).
     void _startup_update_check();
     void _show_update_in_settings(const nlohmann::json& manifest);
+    // Hands the manifest to the Settings page's update card (the page is made when needed).
+    void _fill_update_card(const nlohmann::json& manifest);
     // The periodic check.
     void _check_expiring_domains();
+    // The start-up update offer while it shows: a toast of its own at the
+    // bottom right, above the status bar, where no page puts a control under it
+    // at start (the dashboard's Check button is at the top right).
+    Toast* update_toast() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build_pages(const AppOptions& options);
@@ -76,6 +84,8 @@ private:
     BasePage* current_ = nullptr;
     QTimer* expiry_timer_ = nullptr;
     bool expiry_check_running_ = false;
+    QPointer<Toast> update_toast_;
+    void place_update_toast();
 };
 
 // Runs the window until it is closed: the body of a bare run and of `gui`.

@@ -77,6 +77,10 @@ int suggest(const Invocation& inv, Consoles& io) {
                                             checker ? &*checker : nullptr, std::move(options));
     try {
         auto suggestions = suggester.suggest(keywords, industry, style, std::nullopt, count, check);
+        // With --json this goes to standard error with the other messages.
+        if (const std::size_t dropped = suggester.dropped(); dropped > 0) {
+            out.print(markup("[warning]{}[/warning]", generation::dropped_text(dropped)));
+        }
         if (json) {
             json_output::print_document(io.out, json_output::suggestions(suggestions));
             return 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/tasks.hpp"
 #include "gui/theme.hpp"
 #include "gui/ui.hpp"
 
@@ -13,5 +14,8 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     domain_quorvel::gui::style_application(app);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // No task thread outlives the program's tests.
+    domain_quorvel::gui::tasks().shutdown(std::chrono::seconds(10));
+    return failed;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "terminal/app.hpp"
 #include "core/foundation/config.hpp"
@@ -155,6 +156,33 @@ TEST_F(GenerationCommandsTest, SuggestReportsAServiceFailure) {
     EXPECT_TRUE(contains(log_, "[ERROR] root: AI suggest error: Anthropic API error 401")) << log_;
     // The type is for the debug log only (this run logs warnings and errors).
     EXPECT_FALSE(contains(r.out + r.err + log_, "AIServiceError")) << log_;
+}
+
+// Proposals that are no domain names (a 70-character label, a blank inside) are
+// dropped before scoring and lookup, and the count is told, on standard error
+// beside the JSON document.
+TEST_F(GenerationCommandsTest, SuggestDropsProposalsThatAreNoDomainNames) {
+    whois_.set_default_reply("No match for domain.\n");
+    const auto reply = claude_.reply("[{\"domain\": \"" + std::string(70, 'q') +
+                                     ".com\"}, {\"domain\": \"bad name.io\"},"
+                                     " {\"domain\": \"cloudpay.io\", \"reasoning\": \"Short.\"}]");
+    claude_.push(reply);
+    auto r = run({"suggest", "cloud", "--check"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "Dropped 2 proposed names that are not valid domain names."))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "cloudpay.io")) << r.out;
+    EXPECT_FALSE(contains(r.out, "qqqq")) << r.out;
+    EXPECT_EQ(whois_.query_count(), 1u);
+
+    claude_.push(reply);
+    r = run({"suggest", "cloud", "--json"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto document = nlohmann::json::parse(r.out);
+    ASSERT_TRUE(document.is_array());
+    ASSERT_EQ(document.size(), 1u);
+    EXPECT_EQ(document[0]["domain"], "cloudpay.io");
+    EXPECT_TRUE(contains(r.err, "Dropped 2 proposed names")) << r.err;
 }
 
 TEST_F(GenerationCommandsTest, SuggestPrintsAnUnreadableReplyAndSucceeds) {

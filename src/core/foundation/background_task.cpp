@@ -1,5 +1,8 @@
 #include "core/foundation/background_task.hpp"
 
+#include "core/foundation/config.hpp"
+#include "core/foundation/settings_store.hpp"
+
 namespace domain_quorvel {
 
 BackgroundTask::~BackgroundTask() {
@@ -8,12 +11,18 @@ BackgroundTask::~BackgroundTask() {
 }
 
 void BackgroundTask::start(std::function<void()> body) {
-    thread_ = std::thread([this, body = std::move(body)] {
-        body();
-        std::lock_guard lock(mutex_);
-        done_ = true;
-        changed_.notify_all();
-    });
+    // The work sees the settings as they were when it started, whatever the
+    // starting thread changes while it runs.
+    thread_ = std::thread(
+        [this, body = std::move(body), settings = config::settings_snapshot()]() mutable {
+            {
+                const config::SettingsPin pin(std::move(settings));
+                body();
+            }
+            std::lock_guard lock(mutex_);
+            done_ = true;
+            changed_.notify_all();
+        });
 }
 
 bool BackgroundTask::done() const {

@@ -1,9 +1,13 @@
 #include "core/foundation/config.hpp"
+#include "core/foundation/settings_store.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -26,7 +30,15 @@ constexpr auto logger = &log::named<"domain_quorvel.config">;
 
 struct State {
     Paths paths;
-    Settings settings;
+    // The settings in force. A published object is never edited by
+    // change_settings (it publishes an edited copy), and none is freed before the
+    // process ends, so a reader on any thread may keep the reference it got.
+    std::atomic<Settings*> settings{nullptr};
+    std::mutex versions_mutex;
+    std::vector<std::unique_ptr<Settings>> versions;
+    // Values saved during this run for variables that no Settings field holds.
+    std::mutex saved_mutex;
+    std::map<std::string, std::string, std::less<>> saved;
     bool initialized = false;
 };
 
@@ -34,6 +46,16 @@ State& state() {
     static State s;
     return s;
 }
+
+void publish(std::unique_ptr<Settings> next) {
+    State& s = state();
+    std::lock_guard lock(s.versions_mutex);
+    s.settings.store(next.get(), std::memory_order_release);
+    s.versions.push_back(std::move(next));
+}
+
+// The copy a worker thread took when it started; null on other threads.
+thread_local std::shared_ptr<Settings> pinned;
 
 using strings::strip;
 
@@ -297,10 +319,11 @@ void initialize_at(const fs::path& project_dir) {
     s.paths = paths_for(project_dir);
     load_env_file(s.paths.ENV_FILE);
     std::vector<std::string> warnings;
-    s.settings = settings_from_environment(&warnings);
+    auto fresh = std::make_unique<Settings>(settings_from_environment(&warnings));
     for (const auto& w : warnings) logger().warning("{}", w);
-    log::add_secret(s.settings.ANTHROPIC_API_KEY);
-    log::add_secret(s.settings.OPENAI_API_KEY);
+    log::add_secret(fresh->ANTHROPIC_API_KEY);
+    log::add_secret(fresh->OPENAI_API_KEY);
+    publish(std::move(fresh));
     s.initialized = true;
 }
 
@@ -315,8 +338,46 @@ const Paths& paths() {
 }
 
 Settings& settings() {
+    if (pinned) return *pinned;
     initialize();
-    return state().settings;
+    return *state().settings.load(std::memory_order_acquire);
+}
+
+std::shared_ptr<Settings> settings_snapshot() {
+    if (pinned) return std::make_shared<Settings>(*pinned);
+    return std::make_shared<Settings>(settings());
+}
+
+void change_settings(const std::function<void(Settings&)>& edit) {
+    if (pinned) {
+        edit(*pinned);
+        return;
+    }
+    auto next = std::make_unique<Settings>(settings());
+    edit(*next);
+    publish(std::move(next));
+}
+
+SettingsPin::SettingsPin(std::shared_ptr<Settings> snapshot) : previous_(std::move(pinned)) {
+    pinned = std::move(snapshot);
+}
+
+SettingsPin::~SettingsPin() { pinned = std::move(previous_); }
+
+void save_setting_text(const std::string& key, const std::string& value) {
+    State& s = state();
+    std::lock_guard lock(s.saved_mutex);
+    s.saved[key] = value;
+}
+
+std::string setting_text(std::string_view key) {
+    {
+        State& s = state();
+        std::lock_guard lock(s.saved_mutex);
+        if (auto found = s.saved.find(key); found != s.saved.end()) return found->second;
+    }
+    const char* value = std::getenv(std::string(key).c_str());
+    return value ? std::string(value) : std::string();
 }
 
 void ensure_dirs() {

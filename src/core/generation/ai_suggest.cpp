@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/domain_name.hpp"
 #include "core/foundation/config.hpp"
 #include "core/foundation/json_input.hpp"
 #include "core/foundation/log.hpp"
@@ -163,6 +164,12 @@ std::string build_user_prompt(const std::vector<std::string>& keywords, std::str
                               {"style", std::string(style)},
                               {"tlds", join(tlds, ", ")},
                               {"count", std::to_string(count)}});
+}
+
+std::string dropped_text(std::size_t dropped) {
+    return dropped == 1
+               ? "Dropped 1 proposed name that is not a valid domain name."
+               : fmt::format("Dropped {} proposed names that are not valid domain names.", dropped);
 }
 
 // ---- Service clients -----------------------------------------------------------
@@ -532,11 +539,21 @@ std::vector<AISuggestion> AIDomainSuggester::suggest(
                                   : _call_claude(system_prompt, user_prompt);
     logger().debug("AI response: {}", text);
 
+    dropped_ = 0;
     std::vector<AISuggestion> suggestions = _parse_response(text);
     if (suggestions.empty()) {
         report_(SuggestProgress::Step::UNREADABLE_REPLY, text);
         return {};
     }
+    // A proposal that no registry could hold is shown nowhere, valued at nothing.
+    dropped_ = static_cast<std::size_t>(std::erase_if(suggestions, [](const AISuggestion& s) {
+        if (auto reason = domain_name::invalid_reason(s.domain)) {
+            logger().debug("Dropped the proposal {}: {}", domain_name::excerpt(s.domain), *reason);
+            return true;
+        }
+        return false;
+    }));
+    if (suggestions.empty()) return {};
 
     for (auto& s : suggestions) s.score = estimator_.score_domain(s.domain);
     std::stable_sort(suggestions.begin(), suggestions.end(), [](const auto& a, const auto& b) {

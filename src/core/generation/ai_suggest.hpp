@@ -95,6 +95,9 @@ struct AISuggesterOptions {
         check_batch;
 };
 
+// "Dropped 2 proposed names that are not valid domain names."
+std::string dropped_text(std::size_t dropped);
+
 class AIDomainSuggester {
 public:
     // `estimator` absent: the suggester makes its own. `checker` may be null: then
@@ -110,12 +113,17 @@ public:
     // equal scores keep the model's order) and, when asked and a checker is
     // present, looks them up. Throws std::invalid_argument when the service's key
     // is missing, AIServiceError when the call fails; an unreadable reply gives
-    // an empty list.
+    // an empty list. A proposal that is no valid domain name (a label longer than
+    // 63 characters, characters no name holds) is left out: never scored nor
+    // looked up, and counted in dropped().
     std::vector<AISuggestion> suggest(
         const std::vector<std::string>& keywords, std::string_view industry = "technology",
         std::string_view style = "modern",
         const std::optional<std::vector<std::string>>& tlds = std::nullopt, int count = 10,
         bool check_availability = false);
+
+    // How many proposals the last suggest() left out as no valid domain name.
+    std::size_t dropped() const { return dropped_; }
 
     // The steps of a request, in calling order.
     class ServiceClient;
@@ -133,6 +141,7 @@ private:
     AISuggesterOptions options_;
     std::unique_ptr<ServiceClient> claude_client_;
     std::unique_ptr<ServiceClient> openai_client_;
+    std::size_t dropped_ = 0;
 };
 
 }  // namespace domain_quorvel::generation

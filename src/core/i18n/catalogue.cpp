@@ -85,6 +85,9 @@ constexpr Entry ROWS[] = {
     {"ai_suggest.available", "AVAILABLE", "متاح"},
     {"ai_suggest.taken", "TAKEN", "محجوز"},
     {"ai_suggest.generating_msg", "Generating AI suggestions (this may take a moment)...", "جارٍ توليد اقتراحات الذكاء الاصطناعي (قد يستغرق ذلك بعض الوقت)..."},
+    {"ai_suggest.dropped_one", "Dropped {count} proposed name that is not a valid domain name", "أُسقط {count} اسم مقترح ليس اسم نطاق صالحًا"},
+    {"ai_suggest.dropped", "Dropped {count} proposed names that are not valid domain names", "أُسقطت {count} من الأسماء المقترحة ليست أسماء نطاقات صالحة"},
+    {"ai_suggest.stopped", "Stopped before the service answered", "تم الإيقاف قبل أن تجيب الخدمة"},
 
     // intelligence
     {"intelligence.title", "Domain Intelligence", "معلومات النطاق"},
@@ -259,6 +262,7 @@ constexpr Entry ROWS[] = {
     {"updater.install_confirm", "The app will close, install the update, and restart.\n\nContinue?", "سيُغلق التطبيق ويثبّت التحديث ثم يعيد التشغيل.\n\nهل تريد المتابعة؟"},
     {"updater.install_failed", "Install failed", "فشل التثبيت"},
     {"updater.update_available", "Update Available", "تحديث متاح"},
+    {"updater.download_failed_reason", "Download failed: {reason}", "فشل التنزيل: {reason}"},
 
     // status_bar
     {"status_bar.ready", "Ready", "جاهز"},
@@ -292,6 +296,8 @@ constexpr Entry ROWS[] = {
     {"generator.portmanteau", "Portmanteau", "كلمات منحوتة"},
     {"generator.prefix_suffix", "Prefix / Suffix", "بادئة / لاحقة"},
     {"generator.compound", "Compound", "كلمات مركبة"},
+    {"generator.invalid_keyword", "Not a valid keyword: {keyword} ({reason})", "ليست كلمة مفتاحية صالحة: {keyword} ({reason})"},
+    {"generator.tlds", "TLDs:", "الامتدادات:"},
 
     // analytics
     {"analytics.title", "Portfolio Analytics", "تحليلات المحفظة"},
@@ -327,6 +333,7 @@ constexpr Entry ROWS[] = {
     {"expired.add_watchlist", "Watch", "مراقبة"},
     {"expired.check", "Check", "فحص"},
     {"expired.fallback_msg", "External sources unavailable. Showing watchlist drops.", "المصادر الخارجية غير متاحة. تُعرض النطاقات المنتهية من قائمة المراقبة."},
+    {"expired.empty_state", "Enter keywords and press Scan to list expired and expiring names", "أدخل كلمات مفتاحية واضغط «مسح» لعرض النطاقات المنتهية وتلك التي توشك على الانتهاء"},
 
     // brand
     {"brand.title", "Brand Monitor", "مراقبة العلامات التجارية"},
@@ -347,6 +354,7 @@ constexpr Entry ROWS[] = {
     {"brand.available", "AVAILABLE", "متاح"},
     {"brand.unchecked", "Unchecked", "لم يُفحص"},
     {"brand.watch", "Watch", "مراقبة"},
+    {"brand.empty_state", "Enter a brand name and press Monitor to list the names that imitate it", "أدخل اسم علامة تجارية واضغط «مراقبة» لعرض الأسماء التي تقلدها"},
 
     // whois_history
     {"whois_history.title", "WHOIS History", "سجل WHOIS"},

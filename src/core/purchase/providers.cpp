@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 
-#include "core/net/url.hpp"
 #include "core/domain_text.hpp"
+#include "core/foundation/settings_store.hpp"
+#include "core/net/url.hpp"
 
 namespace domain_quorvel::purchase {
 namespace {
@@ -68,7 +69,7 @@ std::string get_purchase_link(std::string_view domain,
     const Provider& provider = get_provider(provider_key);
     std::string tag;
     if (!provider.affiliate_env_key.empty()) {
-        if (const char* v = std::getenv(std::string(provider.affiliate_env_key).c_str())) tag = v;
+        tag = config::setting_text(provider.affiliate_env_key);
     }
     return provider.get_purchase_link(domain, tag);
 }

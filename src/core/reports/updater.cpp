@@ -263,11 +263,12 @@ std::optional<nlohmann::json> newer_manifest(std::string_view running, std::stri
     return std::nullopt;
 }
 
-std::optional<nlohmann::json> check_for_update(std::string_view running,
-                                               const std::string& address) {
+std::optional<nlohmann::json> check_for_update(std::string_view running, const std::string& address,
+                                               CancelToken cancel) {
     try {
         net::HttpRequest request;
         request.url = address;
+        request.cancel = cancel;
         request.timeout = UPDATE_CHECK_TIMEOUT;
         request.headers = {{"User-Agent", std::string(UPDATER_USER_AGENT)}};
         request.max_body_bytes = MAX_MANIFEST_BYTES;
@@ -287,7 +288,8 @@ std::optional<nlohmann::json> check_for_update(std::string_view running,
 // ---- Download ------------------------------------------------------------------------
 
 bool download_update(const std::string& address, const fs::path& destination,
-                     const DownloadProgress& progress) {
+                     const DownloadProgress& progress, CancelToken cancel,
+                     std::string* failure_reason) {
     std::ofstream out;
     bool opened = false;
     std::uint64_t total = 0;
@@ -322,6 +324,7 @@ bool download_update(const std::string& address, const fs::path& destination,
     try {
         net::HttpRequest request;
         request.url = address;
+        request.cancel = cancel;
         request.headers = {{"User-Agent", std::string(UPDATER_USER_AGENT)}};
         request.timeout = std::chrono::milliseconds{0};
         request.stall_timeout = UPDATE_DOWNLOAD_TIMEOUT;
@@ -364,6 +367,7 @@ bool download_update(const std::string& address, const fs::path& destination,
         return true;
     } catch (const std::exception& e) {
         logger().error("Download failed: {}", e.what());
+        if (failure_reason) *failure_reason = e.what();
         return false;
     }
 }

@@ -19,6 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/foundation/cancellation.hpp"
+
 #include "core/foundation/config.hpp"
 
 namespace domain_quorvel::reports {
@@ -60,9 +62,10 @@ Version parse_version(std::string_view text);
 // Fetches the manifest (15 s limit) and returns it when its `version` (absent:
 // "0.0.0") is newer than `running`; nothing when it is not. Throws UpdateError
 // when the manifest cannot be fetched (no connection, HTTP error status, time
-// limit) or is not a UTF-8 JSON object.
-std::optional<nlohmann::json> check_for_update(std::string_view running,
-                                               const std::string& address);
+// limit) or is not a UTF-8 JSON object. Once `cancel` fires the request ends at
+// once (and throws).
+std::optional<nlohmann::json> check_for_update(std::string_view running, const std::string& address,
+                                               CancelToken cancel = {});
 
 // The reading half of check_for_update: the manifest text `body` when its version is
 // newer than `running`, else nothing. Throws UpdateError when the text is not a UTF-8
@@ -76,9 +79,11 @@ using DownloadProgress = std::function<void(std::uint64_t done, std::uint64_t to
 // Streams the archive into `destination` (created or truncated once the server
 // has answered with a success status) in chunks of DOWNLOAD_CHUNK_SIZE bytes,
 // following redirects. True when the whole body was written; any failure is
-// logged as "Download failed: ..." and gives false (a partly written file stays).
+// logged as "Download failed: ..." and gives false (a partly written file stays),
+// with the reason in `failure` when given. Once `cancel` fires the transfer ends.
 bool download_update(const std::string& address, const std::filesystem::path& destination,
-                     const DownloadProgress& progress = {});
+                     const DownloadProgress& progress = {}, CancelToken cancel = {},
+                     std::string* failure = nullptr);
 
 // The lower-case hexadecimal SHA-256 digest of a file, read in chunks of
 // HASH_CHUNK_SIZE bytes. Throws std::runtime_error when the file cannot be read.

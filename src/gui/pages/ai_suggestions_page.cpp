@@ -13,11 +13,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
+#include "core/domain_name.hpp"
 #include "core/foundation/config.hpp"
 #include "core/foundation/money.hpp"
+#include "core/foundation/strings.hpp"
 #include "gui/app.hpp"
+#include "gui/long_run.hpp"
 #include "gui/pages/card_actions.hpp"
 #include "gui/pages/card_column.hpp"
 #include "gui/shell/status_bar.hpp"
@@ -38,8 +42,11 @@ const QStringList INDUSTRIES = {
 };
 const QStringList STYLES = {QStringLiteral("Modern"), QStringLiteral("Classic"), QStringLiteral("Creative"),
                             QStringLiteral("Short"), QStringLiteral("Brandable")};
-const QStringList ALGORITHMIC_STYLES = {QStringLiteral("phonetic"), QStringLiteral("portmanteau"),
-                                        QStringLiteral("prefix_suffix"), QStringLiteral("compound")};
+const QStringList ALGORITHMIC_STYLES = [] {
+    QStringList styles;
+    for (std::string_view style : generation::ALGORITHMIC_STYLES) styles << qs(style);
+    return styles;
+}();
 
 namespace {
 
@@ -48,6 +55,25 @@ constexpr Qt::Alignment AT_LEFT = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignV
 constexpr Qt::Alignment AT_RIGHT = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
 
 QString whole(double value) { return QString::fromStdString(money::format_number(value, 0, true)); }
+
+// The line under an entry that says why its text cannot be used; hidden while empty.
+QLabel* error_line(QWidget* parent) {
+    QLabel* line = make_label(QString(), theme::FONT_SMALL, theme::DANGER, parent);
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    line->hide();
+    return line;
+}
+
+void show_error(QLabel* line, const QString& message) {
+    line->setText(message);
+    line->setVisible(!message.isEmpty());
+}
+
+// A catalogue text with "{count}" filled in.
+QString counted(const char* key, long long count) {
+    return text(key).replace(QStringLiteral("{count}"), QString::number(count));
+}
 
 // A row packed left to right in both languages, in `column`.
 QHBoxLayout* ltr_row(QWidget* parent, QVBoxLayout* column, int left, int top, int right, int bottom) {
@@ -75,6 +101,7 @@ struct ModeFrame {
     QWidget* card = nullptr;
     QVBoxLayout* rows = nullptr;
     QLineEdit* keywords = nullptr;
+    QLabel* error = nullptr;
 };
 
 ModeFrame open_mode_frame(QWidget* page, const char* label_key, const char* placeholder_key) {
@@ -92,13 +119,16 @@ ModeFrame open_mode_frame(QWidget* page, const char* label_key, const char* plac
     mode.keywords->setFixedHeight(40);
     mode.keywords->setAccessibleName(text(label_key));
     mode.rows->addWidget(mode.keywords);
+    mode.error = error_line(mode.card);
+    mode.rows->addWidget(mode.error);
     mode.rows->addSpacing(theme::PAD_MD);
     return mode;
 }
 
 // Ends the card with its Generate button at the west edge and puts the
-// results column below the card; returns the button.
-QPushButton* close_mode_frame(const ModeFrame& mode, const QString& label, CardColumn** results) {
+// results column below the card (after `note` when given); returns the button.
+QPushButton* close_mode_frame(const ModeFrame& mode, const QString& label, CardColumn** results,
+                              QLabel* note = nullptr) {
     QHBoxLayout* row = ltr_row(mode.card, mode.rows, 0, 0, 0, 0);
     QPushButton* generate = make_button(label, ButtonKind::primary, theme::FONT_BODY_BOLD, mode.card);
     // The design's width, or wider where a language's text needs it.
@@ -112,6 +142,10 @@ QPushButton* close_mode_frame(const ModeFrame& mode, const QString& label, CardC
     column->setSpacing(0);
     column->addWidget(mode.card);
     column->addSpacing(theme::PAD_LG);
+    if (note) {
+        note->setParent(mode.frame);
+        column->addWidget(note);
+    }
     *results = new CardColumn(mode.frame, theme::PAD_SM);
     column->addWidget(*results);
     return generate;
@@ -124,13 +158,6 @@ QComboBox* option_menu(const QStringList& items, const QString& name, int height
     menu->setFixedHeight(height);
     menu->setAccessibleName(name);
     return menu;
-}
-
-// How long a check of `names` takes at least under the WHOIS rate limit, as text.
-QString least_time(std::size_t names) {
-    const double seconds = checker::batch_minimum_seconds(names);
-    if (seconds < 60) return QStringLiteral("%1 s").arg(static_cast<int>(std::ceil(seconds)));
-    return QStringLiteral("%1 min").arg(static_cast<int>(std::ceil(seconds / 60)));
 }
 
 }  // namespace
@@ -274,7 +301,10 @@ AISuggestionsPage::AISuggestionsPage(QWidget* parent, DomainQuorvelApp* app)
 QWidget* AISuggestionsPage::build_ai_frame() {
     const ModeFrame mode = open_mode_frame(this, "ai_suggest.keywords", "ai_suggest.keywords_placeholder");
     ai_keywords_ = mode.keywords;
-    connect(ai_keywords_, &QLineEdit::returnPressed, this, &AISuggestionsPage::generate_ai);
+    ai_error_ = mode.error;
+    connect(ai_keywords_, &QLineEdit::returnPressed, this, [this] {
+        if (!ai_running_) generate_ai();
+    });
 
     // Industry and style, two equal halves.
     QHBoxLayout* halves = ltr_row(mode.card, mode.rows, 0, 0, 0, theme::PAD_MD);
@@ -323,8 +353,14 @@ QWidget* AISuggestionsPage::build_ai_frame() {
     style_only(check_, QStringLiteral("color: %1;").arg(qs(theme::TEXT_SECONDARY)));
     check_stack->addWidget(check_);
 
-    ai_generate_ = close_mode_frame(mode, text("ai_suggest.generate"), &ai_results_);
-    connect(ai_generate_, &QPushButton::clicked, this, &AISuggestionsPage::generate_ai);
+    ai_note_ = make_label(QString(), theme::FONT_SMALL, theme::WARNING, mode.frame);
+    ai_note_->setWordWrap(true);
+    ai_note_->setContentsMargins(0, 0, 0, theme::PAD_SM);
+    ai_note_->hide();
+    ai_generate_ = close_mode_frame(mode, text("ai_suggest.generate"), &ai_results_, ai_note_);
+    // Generate turns into Stop while the service is asked and the names looked up.
+    ai_run_ = new RunControl(ai_generate_, this, text("ai_suggest.generate"));
+    connect(ai_run_, &RunControl::start_requested, this, &AISuggestionsPage::generate_ai);
     setTabOrder(ai_keywords_, industry_);
     setTabOrder(industry_, style_);
     setTabOrder(style_, count_);
@@ -336,17 +372,21 @@ QWidget* AISuggestionsPage::build_ai_frame() {
 QWidget* AISuggestionsPage::build_algo_frame() {
     const ModeFrame mode = open_mode_frame(this, "generator.keywords", "generator.keywords_placeholder");
     algo_keywords_ = mode.keywords;
+    algo_error_ = mode.error;
     connect(algo_keywords_, &QLineEdit::returnPressed, this, &AISuggestionsPage::generate_algorithmic);
 
     QHBoxLayout* option_row = ltr_row(mode.card, mode.rows, 0, 0, 0, theme::PAD_MD);
     option_row->addWidget(make_label(text("generator.style"), theme::FONT_SMALL, theme::TEXT_SECONDARY, mode.card));
-    algo_style_ = option_menu(ALGORITHMIC_STYLES, text("generator.style"), 34, mode.card);
+    // The styles by their names in the current language; each item keeps its code.
+    algo_style_ = option_menu({}, text("generator.style"), 34, mode.card);
+    for (const QString& style : ALGORITHMIC_STYLES)
+        algo_style_->addItem(text(("generator." + style.toStdString()).c_str()), style);
     algo_style_->setMinimumWidth(150);
-    algo_style_->setLayoutDirection(Qt::LeftToRight);  // the raw style words read as written
     option_row->addWidget(algo_style_);
     option_row->addStretch(1);
 
     tlds_ = new TLDSelector(mode.card);
+    tlds_->caption()->setText(text("generator.tlds"));
     mode.rows->addWidget(tlds_);
     mode.rows->addSpacing(theme::PAD_MD);
 
@@ -397,7 +437,7 @@ std::vector<std::string> AISuggestionsPage::split_keywords(const QString& text) 
 
 void AISuggestionsPage::generate_ai() {
     if (ai_running_) return;
-    std::vector<std::string> keywords = keywords_or_warning(ai_keywords_);
+    std::vector<std::string> keywords = keywords_or_warning(ai_keywords_, ai_error_);
     if (keywords.empty()) return;
     const std::string industry = industry_->currentText().toLower().toStdString();
     const std::string style = style_->currentText().toLower().toStdString();
@@ -405,68 +445,100 @@ void AISuggestionsPage::generate_ai() {
     const bool check = check_->isChecked();
 
     ai_results_->clear();
-    set_running(ai_generate_, ai_running_, true, "ai_suggest.generate");
+    show_error(ai_note_, {});
+    ai_running_ = true;
     app->status_bar->set_status(text("ai_suggest.generating_msg"), QStringLiteral("active"));
 
-    run_in_background(
+    ai_run_->started(run_in_background(
         this,
-        [this, keywords = std::move(keywords), industry, style, count, check, checker_options = checker_options_,
+        [this, keywords = std::move(keywords), industry, style, count, check,
+         checker_options = checker_options_,
          options = suggester_options_](const BackgroundTask& task) mutable {
-            std::optional<checker::DomainChecker> checker;
             options.progress = nullptr;
             options.cancel = task.token();
             options.check_batch = nullptr;
-            if (check) {
-                checker.emplace(checker_options);
-                // The lookups report each answer, so the status bar can count them.
-                options.check_batch = [this, &task, &checker](const std::vector<std::string>& domains) {
-                    const long long total = static_cast<long long>(domains.size());
-                    post_to(task, this, [this, total] { availability_progress(0, total); });
-                    long long done = 0;  // one writer: the batch's coordinating thread
-                    return checker->check_batch(
+            generation::AIDomainSuggester suggester(valuation::DomainEstimator(), nullptr, std::move(options));
+            AIRunResult run;
+            run.suggestions =
+                suggester.suggest(keywords, industry, style, std::nullopt, count, false);
+            run.dropped = suggester.dropped();
+            if (!check || run.suggestions.empty()) return run;
+
+            // The lookups report each answer, so the status bar can count them; a
+            // Stop leaves the names not reached without a badge.
+            std::vector<std::string> domains;
+            for (const auto& suggestion : run.suggestions) domains.push_back(suggestion.domain);
+            run.looked_up = true;
+            run.total = static_cast<int>(domains.size());
+            post_to(task, this, [this, total = run.total] { availability_progress(0, total); });
+            int done = 0;  // one writer: the batch's coordinating thread
+            const auto results =
+                checker::DomainChecker(checker_options)
+                    .check_batch(
                         domains,
-                        [this, &task, &done, total](const checker::DomainCheckResult&) {
+                        [this, &task, &done, total = run.total](const checker::DomainCheckResult&) {
                             ++done;
-                            post_to(task, this, [this, done, total] { availability_progress(done, total); });
+                            post_to(task, this,
+                                    [this, done, total] { availability_progress(done, total); });
                         },
                         task.token());
-                };
-            }
-            generation::AIDomainSuggester suggester(valuation::DomainEstimator(), nullptr, std::move(options));
-            return suggester.suggest(keywords, industry, style, std::nullopt, count, check);
+            std::unordered_map<std::string, const checker::DomainCheckResult*> by_domain;
+            for (const auto& result : results)
+                if (result.checked) by_domain[result.domain] = &result;
+            run.checked = static_cast<int>(by_domain.size());
+            for (auto& suggestion : run.suggestions)
+                if (auto found = by_domain.find(suggestion.domain); found != by_domain.end())
+                    suggestion.is_available =
+                        found->second->status == checker::DomainStatus::AVAILABLE;
+            return run;
         },
-        [this](std::vector<generation::AISuggestion> suggestions) {
+        [this](AIRunResult run) {
             end_ai_run();
-            show_ai_results(suggestions);
+            show_ai_results(run);
         },
         [this](const std::string& message) {
+            const bool stopped = ai_run_->stopped();
             end_ai_run();
-            app->status_bar->set_status(QStringLiteral("Error: ") + QString::fromStdString(message),
-                                        QStringLiteral("error"));
-        });
+            if (stopped)
+                app->status_bar->set_status(text("ai_suggest.stopped"), QStringLiteral("warning"));
+            else
+                app->status_bar->set_status(
+                    QStringLiteral("Error: ") + QString::fromStdString(message),
+                    QStringLiteral("error"));
+        }));
 }
 
 void AISuggestionsPage::availability_progress(long long done, long long total) {
+    if (!ai_running_ || ai_run_->stopped()) return;
+    const int left = static_cast<int>(total - done);
     if (done == 0) {
-        QString message = QStringLiteral("Checking availability...");
-        if (total > config::WHOIS_RATE_LIMIT)
-            message += QStringLiteral(" (WHOIS answers %1 lookups a minute: about %2)")
-                           .arg(config::WHOIS_RATE_LIMIT)
-                           .arg(least_time(static_cast<std::size_t>(total)));
-        app->status_bar->set_status(message, QStringLiteral("active"));
+        // A run longer than a minute says so before its first answer.
+        const QString announcement = run_announcement(static_cast<int>(total));
+        app->status_bar->set_status(
+            announcement.isEmpty() ? QStringLiteral("Checking availability...") : announcement,
+            QStringLiteral("active"));
+    } else if (total > config::WHOIS_RATE_LIMIT && left > 0) {
+        app->status_bar->set_status(time_left_text(left), QStringLiteral("active"));
     }
     app->status_bar->show_progress(done, total);
 }
 
 void AISuggestionsPage::end_ai_run() {
-    set_running(ai_generate_, ai_running_, false, "ai_suggest.generate");
+    ai_running_ = false;
+    ai_run_->finished();
     app->status_bar->hide_progress();
 }
 
-std::vector<std::string> AISuggestionsPage::keywords_or_warning(const QLineEdit* entry) {
+std::vector<std::string> AISuggestionsPage::keywords_or_warning(const QLineEdit* entry,
+                                                                QLabel* error) {
     // Commas and blanks alone name no keyword either.
     std::vector<std::string> keywords = split_keywords(entry->text());
-    if (keywords.empty()) app->status_bar->set_status(text("ai_suggest.enter_keyword"), QStringLiteral("warning"));
+    if (keywords.empty()) {
+        show_error(error, text("ai_suggest.enter_keyword"));
+        app->status_bar->set_status(text("ai_suggest.enter_keyword"), QStringLiteral("warning"));
+        return keywords;
+    }
+    show_error(error, {});
     return keywords;
 }
 
@@ -476,10 +548,21 @@ void AISuggestionsPage::set_running(QPushButton* button, bool& running, bool now
     button->setText(text(now ? "ai_suggest.generating" : idle_key));
 }
 
-void AISuggestionsPage::show_ai_results(const std::vector<generation::AISuggestion>& suggestions) {
-    app->status_bar->set_status(
-        text("ai_suggest.generated").replace(QStringLiteral("{count}"), QString::number(suggestions.size())),
-        QStringLiteral("success"));
+void AISuggestionsPage::show_ai_results(const AIRunResult& run) {
+    const auto& suggestions = run.suggestions;
+    if (run.looked_up && run.checked < run.total)
+        app->status_bar->set_status(
+            counted("ai_suggest.generated", static_cast<long long>(suggestions.size())) +
+                QStringLiteral(" · ") + stopped_text(run.total - run.checked, run.total),
+            QStringLiteral("warning"));
+    else
+        app->status_bar->set_status(
+            counted("ai_suggest.generated", static_cast<long long>(suggestions.size())),
+            QStringLiteral("success"));
+    if (run.dropped > 0)
+        show_error(ai_note_,
+                   counted(run.dropped == 1 ? "ai_suggest.dropped_one" : "ai_suggest.dropped",
+                           static_cast<long long>(run.dropped)));
     int number = 0;
     for (const generation::AISuggestion& suggestion : suggestions) {
         SuggestionCardInput input;
@@ -497,9 +580,21 @@ void AISuggestionsPage::show_ai_results(const std::vector<generation::AISuggesti
 
 void AISuggestionsPage::generate_algorithmic() {
     if (algo_running_) return;
-    std::vector<std::string> keywords = keywords_or_warning(algo_keywords_);
+    std::vector<std::string> keywords = keywords_or_warning(algo_keywords_, algo_error_);
     if (keywords.empty()) return;
-    const std::string style = algo_style_->currentText().toStdString();
+    // The keywords become parts of names: each must do as a label of one, as
+    // the terminal's generator asks.
+    for (std::string& keyword : keywords) {
+        keyword = strings::ascii_lower(keyword);
+        if (auto reason = domain_name::invalid_reason(keyword, {.require_dot = false})) {
+            show_error(algo_error_, text("generator.invalid_keyword")
+                                        .replace(QStringLiteral("{keyword}"),
+                                                 isolated(qs(domain_name::excerpt(keyword))))
+                                        .replace(QStringLiteral("{reason}"), qs(*reason)));
+            return;
+        }
+    }
+    const std::string style = algo_style_->currentData().toString().toStdString();
     std::vector<std::string> tlds;
     for (const QString& tld : tlds_->get_selected()) tlds.push_back(tld.toStdString());
 

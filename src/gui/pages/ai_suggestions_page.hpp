@@ -33,6 +33,7 @@ namespace domain_quorvel::gui {
 
 class CardColumn;
 class DomainQuorvelApp;
+class RunControl;
 class ScoreBar;
 class TLDSelector;
 
@@ -40,6 +41,16 @@ class TLDSelector;
 extern const QStringList INDUSTRIES;
 extern const QStringList STYLES;
 extern const QStringList ALGORITHMIC_STYLES;
+
+// What an AI run gives the page: the proposals that are domain names, how many
+// were dropped as none, and how far their availability was looked up.
+struct AIRunResult {
+    std::vector<generation::AISuggestion> suggestions;
+    std::size_t dropped = 0;
+    bool looked_up = false;  // availability was asked for
+    int checked = 0;         // names answered
+    int total = 0;           // names to look up
+};
 
 // What one proposal card shows.
 struct SuggestionCardInput {
@@ -145,6 +156,12 @@ public:
     QComboBox* algo_style_menu() const { return algo_style_; }
     TLDSelector* tld_selector() const { return tlds_; }
     QPushButton* algo_generate_button() const { return algo_generate_; }
+    // Under each keywords entry: why the keywords cannot be used; hidden when they can.
+    QLabel* ai_error_line() const { return ai_error_; }
+    QLabel* algo_error_line() const { return algo_error_; }
+    // Above the AI cards: how many proposals were dropped as no domain names.
+    QLabel* ai_note() const { return ai_note_; }
+    RunControl* ai_run() const { return ai_run_; }
 
 private:
     QWidget* build_ai_frame();
@@ -152,10 +169,10 @@ private:
     void style_tabs();
     // A run's button: disabled with "Generating..." while it runs, else its own text.
     void set_running(QPushButton* button, bool& running, bool now, const char* idle_key);
-    // The keywords typed in `entry`; with none, the warning (and an empty list).
-    std::vector<std::string> keywords_or_warning(const QLineEdit* entry);
+    // The keywords typed in `entry`; with none, the warning on `error_line` (and an empty list).
+    std::vector<std::string> keywords_or_warning(const QLineEdit* entry, QLabel* error_line);
     void end_ai_run();
-    void show_ai_results(const std::vector<generation::AISuggestion>& suggestions);
+    void show_ai_results(const AIRunResult& run);
     void show_algo_results(const std::vector<ScoredName>& names);
     void availability_progress(long long done, long long total);
     void attach_actions(SuggestionCardInput& input);
@@ -179,6 +196,9 @@ private:
     QLabel* count_caption_ = nullptr;
     QCheckBox* check_ = nullptr;
     QPushButton* ai_generate_ = nullptr;
+    RunControl* ai_run_ = nullptr;
+    QLabel* ai_error_ = nullptr;
+    QLabel* ai_note_ = nullptr;
     CardColumn* ai_results_ = nullptr;
 
     QWidget* algo_frame_ = nullptr;
@@ -186,6 +206,7 @@ private:
     QComboBox* algo_style_ = nullptr;
     TLDSelector* tlds_ = nullptr;
     QPushButton* algo_generate_ = nullptr;
+    QLabel* algo_error_ = nullptr;
     CardColumn* algo_results_ = nullptr;
 };
 

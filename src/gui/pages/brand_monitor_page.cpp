@@ -27,6 +27,7 @@
 #include "core/portfolio/database.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "gui/app.hpp"
+#include "gui/long_run.hpp"
 #include "gui/shell/status_bar.hpp"
 #include "gui/shell/toast.hpp"
 #include "gui/tasks.hpp"
@@ -336,13 +337,23 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
     entry_row->addWidget(entry_, 1);
     entry_row->addWidget(monitor_);
     input_column->addWidget(entry_row_widget);
+    error_ = make_label(QString(), theme::FONT_SMALL, theme::DANGER, input);
+    error_->setTextFormat(Qt::PlainText);
+    error_->setWordWrap(true);
+    error_->setAlignment(anchor() | Qt::AlignVCenter);
+    error_->hide();
+    input_column->addWidget(error_);
     input_column->addSpacing(theme::PAD_MD);
-    connect(monitor_, &QPushButton::clicked, this, &BrandMonitorPage::monitor);
-    connect(entry_, &QLineEdit::returnPressed, this, &BrandMonitorPage::monitor);
+    // Monitor turns into Stop while the look-alikes are looked up (Escape too).
+    run_ = new RunControl(monitor_, this, text("brand.monitor"));
+    connect(run_, &RunControl::start_requested, this, &BrandMonitorPage::monitor);
+    connect(entry_, &QLineEdit::returnPressed, this, [this] {
+        if (!running_) monitor();
+    });
 
-    input_column->addWidget(make_label(text("brand.tld_filter"), theme::FONT_SMALL, theme::TEXT_SECONDARY, input));
-    input_column->addSpacing(theme::PAD_SM);
+    // The TLD row says what it is once, in the page's words.
     tlds_ = new TLDSelector(input);
+    tlds_->caption()->setText(text("brand.tld_filter"));
     input_column->addWidget(tlds_);
     input_column->addSpacing(theme::PAD_MD);
 
@@ -448,15 +459,17 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
     fit_columns();
     results_column->addWidget(table_, 1);
 
-    empty_ = make_label(text("brand.no_variants"), theme::FONT_BODY, theme::TEXT_MUTED, results);
+    // Before the first run the table says how to fill it.
+    empty_ = make_label(text("brand.empty_state"), theme::FONT_BODY, theme::TEXT_MUTED, results);
     empty_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    empty_->setContentsMargins(0, theme::PAD_XL, 0, theme::PAD_XL);
-    empty_->hide();
+    empty_->setWordWrap(true);
+    empty_->setContentsMargins(theme::PAD_LG, theme::PAD_XL, theme::PAD_LG, theme::PAD_XL);
     results_column->addWidget(empty_);
     results_column->addStretch(0);
 
     // Tall enough for a few rows when the window is short (the page scrolls then).
-    table_->setMinimumHeight(HEADER_HEIGHT + 6 * (ROW_HEIGHT + 2 * ROW_GAP));
+    table_->setMinimumHeight(HEADER_HEIGHT);
+    table_->setMaximumHeight(HEADER_HEIGHT);
     column->addWidget(results, 1);
     column->addSpacing(theme::PAD_LG);
     // Tab goes the way the controls were made: entry, Monitor, TLDs, look-up box, table.
@@ -499,17 +512,22 @@ QRect BrandMonitorPage::watch_button_rect(int row) const {
 void BrandMonitorPage::monitor() {
     if (running_) return;
     const QString brand = entry_->text().trimmed();
+    const auto refuse = [this](const QString& message) {
+        error_->setText(message);
+        error_->show();
+        app->status_bar->set_status(message, QStringLiteral("warning"));
+    };
     if (brand.isEmpty()) {
-        app->status_bar->set_status(text("brand.enter_brand"), QStringLiteral("warning"));
+        refuse(text("brand.enter_brand"));
         return;
     }
     if (auto problem = generation::brand_problem(brand.toStdString())) {
-        app->status_bar->set_status(QStringLiteral("Not a brand name: ") + isolated(brand.left(80)) +
-                                        QStringLiteral(" (") + QString::fromStdString(*problem) +
-                                        QStringLiteral(")"),
-                                    QStringLiteral("warning"));
+        refuse(QStringLiteral("Not a brand name: ") + isolated(brand.left(80)) +
+               QStringLiteral(" (") + QString::fromStdString(*problem) + QStringLiteral(")"));
         return;
     }
+    error_->clear();
+    error_->hide();
     std::optional<std::vector<std::string>> tlds;
     const std::vector<QString> ticked = tlds_->get_selected();
     if (!ticked.empty()) {
@@ -520,14 +538,14 @@ void BrandMonitorPage::monitor() {
 
     running_ = true;
     brand_ = brand;
-    monitor_->setEnabled(false);
-    monitor_->setText(text("brand.monitoring"));
+    checked_ = 0;
+    total_ = 0;
     app->status_bar->set_status(QStringLiteral("Monitoring brand '") + isolated(brand) + QStringLiteral("'..."),
                                 QStringLiteral("active"));
     model_->set_variants({});
     empty_->hide();
 
-    run_in_background(
+    run_->started(run_in_background(
         this,
         [this, brand = brand.toStdString(), tlds = std::move(tlds), look_up,
          options = checker_options_](const BackgroundTask& task) {
@@ -541,14 +559,20 @@ void BrandMonitorPage::monitor() {
             return generation::BrandMonitor(generation::paced_lookups(options, task.token(), report)).check_variants(brand, tlds);
         },
         [this](std::vector<BrandVariant> variants) { finish_run(std::move(variants)); },
-        [this](const std::string& message) { fail_run(QString::fromStdString(message)); });
+        [this](const std::string& message) { fail_run(QString::fromStdString(message)); }));
 }
 
 void BrandMonitorPage::show_lookup_progress(int checked, int total, bool waiting) {
     if (!running_ || total <= 0) return;
+    checked_ = checked;
+    total_ = total;
+    if (run_->stopped()) return;  // the status bar keeps "Stopping..." until the run ends
     app->status_bar->show_progress(checked, total);
     QString message;
-    if (waiting) {
+    if (checked == 0 && !run_announcement(total).isEmpty()) {
+        // A run longer than a minute says so before its first lookup.
+        message = run_announcement(total);
+    } else if (waiting) {
         // The time first: a narrow status bar cuts the end of the line.
         message = QString::fromStdString(generation::lookup_wait_text(total - checked));
     } else {
@@ -561,14 +585,22 @@ void BrandMonitorPage::show_lookup_progress(int checked, int total, bool waiting
 
 void BrandMonitorPage::end_run() {
     running_ = false;
-    monitor_->setEnabled(true);
-    monitor_->setText(text("brand.monitor"));
+    run_->finished();
     app->status_bar->hide_progress();
 }
 
 void BrandMonitorPage::finish_run(std::vector<BrandVariant> variants) {
+    const bool stopped = run_->stopped() && checked_ < total_;
     end_run();
-    app->status_bar->set_status(QStringLiteral("Found %1 variants").arg(variants.size()), QStringLiteral("success"));
+    // A stopped run shows what it found; the names it did not reach stay Unchecked.
+    if (stopped)
+        app->status_bar->set_status(QStringLiteral("Found %1 variants").arg(variants.size()) +
+                                        QStringLiteral(" · ") +
+                                        stopped_text(total_ - checked_, total_),
+                                    QStringLiteral("warning"));
+    else
+        app->status_bar->set_status(QStringLiteral("Found %1 variants").arg(variants.size()),
+                                    QStringLiteral("success"));
     {
         // A new run shows the threat order, whatever column the last one was sorted by.
         const QSignalBlocker quiet(table_->horizontalHeader());
@@ -580,6 +612,7 @@ void BrandMonitorPage::finish_run(std::vector<BrandVariant> variants) {
     model_->set_variants(std::move(variants));
     fit_columns();
     table_->scrollToTop();
+    empty_->setText(text("brand.no_variants"));
     empty_->setVisible(none);
     // With nothing to list only the header strip stays, the message below it.
     table_->setMinimumHeight(none ? HEADER_HEIGHT : HEADER_HEIGHT + 6 * (ROW_HEIGHT + 2 * ROW_GAP));

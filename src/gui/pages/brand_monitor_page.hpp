@@ -57,6 +57,8 @@ private:
     std::vector<generation::BrandVariant> rows_;    // as shown
 };
 
+class RunControl;
+
 class BrandMonitorPage : public BasePage {
     Q_OBJECT
 public:
@@ -79,6 +81,9 @@ public:
     QTableView* table() const { return table_; }
     BrandVariantModel* model() const { return model_; }
     QLabel* empty_label() const { return empty_; }
+    // Under the entry: why the typed text cannot be monitored; hidden when it can.
+    QLabel* error_line() const { return error_; }
+    RunControl* run_control() const { return run_; }
     bool running() const { return running_; }
     // Where a row's Watch button is drawn, in the table's viewport.
     QRect watch_button_rect(int row) const;
@@ -112,6 +117,10 @@ private:
     QTableView* table_ = nullptr;
     BrandVariantModel* model_ = nullptr;
     QLabel* empty_ = nullptr;
+    QLabel* error_ = nullptr;
+    RunControl* run_ = nullptr;
+    int checked_ = 0;  // names answered in the run under way
+    int total_ = 0;    // names it looks up
 };
 
 }  // namespace domain_quorvel::gui

@@ -312,9 +312,9 @@ ExpiredScannerPage::ExpiredScannerPage(QWidget* parent, DomainQuorvelApp* app)
     keywords_->setAccessibleName(text("expired.keywords"));
     filter_column->addWidget(keywords_);
     filter_column->addSpacing(theme::PAD_MD);
-    filter_column->addWidget(make_label(text("expired.tlds"), theme::FONT_SMALL, theme::TEXT_SECONDARY, filters));
-    filter_column->addSpacing(theme::PAD_SM);
+    // The TLD row says what it is once, in the page's words.
     tlds_ = new TLDSelector(filters);
+    tlds_->caption()->setText(text("expired.tlds"));
     filter_column->addWidget(tlds_);
     filter_column->addSpacing(theme::PAD_MD);
 
@@ -426,10 +426,12 @@ ExpiredScannerPage::ExpiredScannerPage(QWidget* parent, DomainQuorvelApp* app)
     // The empty answer is told in the results area, under the header strip.
     auto* empty_column = new QVBoxLayout(table_->viewport());
     empty_column->setContentsMargins(0, theme::PAD_XL, 0, theme::PAD_XL);
-    empty_ = make_label(text("expired.no_results"), theme::FONT_BODY, theme::TEXT_MUTED, table_->viewport());
+    // Before the first scan the table says how to fill it.
+    empty_ = make_label(text("expired.empty_state"), theme::FONT_BODY, theme::TEXT_MUTED,
+                        table_->viewport());
     empty_->setAlignment(Qt::AlignCenter);
+    empty_->setWordWrap(true);
     empty_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    empty_->hide();
     empty_column->addWidget(empty_);
     empty_column->addStretch(1);
 
@@ -523,6 +525,7 @@ void ExpiredScannerPage::show_results(std::vector<ExpiredDomain> found) {
     end_scan();
     if (found.empty()) {
         scan_status_->setText(text("expired.no_results"));
+        empty_->setText(text("expired.no_results"));
         empty_->show();
         return;
     }

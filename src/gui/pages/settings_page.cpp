@@ -20,6 +20,7 @@
 #include "core/foundation/config.hpp"
 #include "core/foundation/log.hpp"
 #include "core/foundation/platform/platform.hpp"
+#include "core/foundation/settings_store.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/purchase/providers.hpp"
 #include "core/reports/updater.hpp"
@@ -46,11 +47,11 @@ std::string provider_key(const QString& display) {
     return found == purchase::PROVIDER_KEY_BY_NAME.end() ? "hostinger" : std::string(found->second);
 }
 
-// The environment's value of `key`, empty when unset.
+// The value of settings variable `key` (saved during this run, else from the
+// environment), empty when unset.
 QString environment(std::string_view key) {
     if (key.empty()) return {};
-    const char* value = std::getenv(std::string(key).c_str());
-    return value ? QString::fromUtf8(value) : QString{};
+    return QString::fromStdString(config::setting_text(key));
 }
 
 // A base-10 whole number with optional blanks around it and an optional sign.
@@ -405,21 +406,20 @@ bool SettingsPage::write_file(const std::string& key, const std::string& value) 
     }
 }
 
-void SettingsPage::write_environment(const std::string& key, const std::string& value) {
-    qputenv(key.c_str(), QByteArray::fromStdString(value));
-}
-
 bool SettingsPage::save_setting(const std::string& key, const std::string& value,
-                                const std::function<void()>& apply) {
+                                const std::function<void(config::Settings&)>& apply) {
     if (!write_file(key, value)) return false;
-    write_environment(key, value);
-    if (apply) apply();
+    // Workers under way keep the settings they started with; the process
+    // environment, which other threads read, stays as it was at start.
+    config::save_setting_text(key, value);
+    if (apply) config::change_settings(apply);
     return true;
 }
 
 void SettingsPage::pick_language(const QString& display) {
     const std::string code = language_code(display);
-    if (!save_setting("DOMAIN_QUORVEL_LANGUAGE", code, [&] { config::settings().LANGUAGE = code; }))
+    if (!save_setting("DOMAIN_QUORVEL_LANGUAGE", code,
+                      [&](config::Settings& s) { s.LANGUAGE = code; }))
         return;
     i18n::set_language(code);
     status(text("settings.restart_msg"), "warning");
@@ -427,7 +427,8 @@ void SettingsPage::pick_language(const QString& display) {
 
 void SettingsPage::pick_provider(const QString& display) {
     const std::string key = provider_key(display);
-    if (!save_setting("DOMAIN_QUORVEL_PROVIDER", key, [&] { config::settings().DOMAIN_PROVIDER = key; }))
+    if (!save_setting("DOMAIN_QUORVEL_PROVIDER", key,
+                      [&](config::Settings& s) { s.DOMAIN_PROVIDER = key; }))
         return;
     affiliate_->clear();
     affiliate_->setText(environment(purchase::get_provider(key).affiliate_env_key));
@@ -455,10 +456,12 @@ void SettingsPage::save_notifications() {
     const std::string minute_text = std::to_string(std::max(1, *minutes));
     if (!write_file("DOMAIN_QUORVEL_EXPIRY_WARN_DAYS", day_text)) return;
     if (!write_file("DOMAIN_QUORVEL_EXPIRY_CHECK_MINS", minute_text)) return;
-    write_environment("DOMAIN_QUORVEL_EXPIRY_WARN_DAYS", day_text);
-    write_environment("DOMAIN_QUORVEL_EXPIRY_CHECK_MINS", minute_text);
-    config::settings().EXPIRY_WARN_DAYS = std::max(1, *days);
-    config::settings().EXPIRY_CHECK_INTERVAL = std::max(1, *minutes);
+    config::save_setting_text("DOMAIN_QUORVEL_EXPIRY_WARN_DAYS", day_text);
+    config::save_setting_text("DOMAIN_QUORVEL_EXPIRY_CHECK_MINS", minute_text);
+    config::change_settings([&](config::Settings& s) {
+        s.EXPIRY_WARN_DAYS = std::max(1, *days);
+        s.EXPIRY_CHECK_INTERVAL = std::max(1, *minutes);
+    });
     status(QStringLiteral("Notification settings saved"), "success");
 }
 
@@ -468,7 +471,8 @@ void SettingsPage::check_expiry_now() {
 
 void SettingsPage::pick_ai_provider(const QString& display) {
     const std::string key = display == OPENAI ? "openai" : "claude";
-    if (!save_setting("AI_PROVIDER", key, [&] { config::settings().AI_PROVIDER = key; })) return;
+    if (!save_setting("AI_PROVIDER", key, [&](config::Settings& s) { s.AI_PROVIDER = key; }))
+        return;
     status(QStringLiteral("AI provider set to ") + display, "success");
 }
 
@@ -478,22 +482,22 @@ void SettingsPage::toggle_key_visibility() {
     visibility_->setText(text(key_visible_ ? "settings.hide" : "settings.show"));
 }
 
-void SettingsPage::save_key(const char* env_key, QLineEdit* line, std::string& configured,
-                            const char* done) {
+void SettingsPage::save_key(const char* env_key, QLineEdit* line,
+                            std::string config::Settings::*configured, const char* done) {
     std::string key = line->text().trimmed().toStdString();
     // From now on the log masks it wherever it would appear.
     if (!key.empty()) log::add_secret(key);
-    if (!save_setting(env_key, key, [&] { configured = key; })) return;
+    if (!save_setting(env_key, key, [&](config::Settings& s) { s.*configured = key; })) return;
     status(QString::fromLatin1(done), "success");
 }
 
 void SettingsPage::save_anthropic_key() {
-    save_key("ANTHROPIC_API_KEY", anthropic_, config::settings().ANTHROPIC_API_KEY,
+    save_key("ANTHROPIC_API_KEY", anthropic_, &config::Settings::ANTHROPIC_API_KEY,
              "Claude API key saved");
 }
 
 void SettingsPage::save_openai_key() {
-    save_key("OPENAI_API_KEY", openai_, config::settings().OPENAI_API_KEY, "OpenAI API key saved");
+    save_key("OPENAI_API_KEY", openai_, &config::Settings::OPENAI_API_KEY, "OpenAI API key saved");
 }
 
 // ---- Software update ----------------------------------------------------------------------
@@ -509,7 +513,9 @@ void SettingsPage::check_for_updates() {
     const std::string address = config::settings().UPDATE_CHECK_URL;
     run_in_background(
         this,
-        [address](const BackgroundTask&) { return reports::check_for_update(VERSION, address); },
+        [address](const BackgroundTask& task) {
+            return reports::check_for_update(VERSION, address, task.token());
+        },
         [this](std::optional<nlohmann::json> manifest) {
             check_->setEnabled(true);
             if (manifest) {
@@ -572,8 +578,8 @@ void SettingsPage::download_update() {
     download_folder_.reset();
     try {
         download_folder_ = std::make_unique<reports::UpdateDownloadFolder>();
-    } catch (const std::exception&) {
-        downloaded(false);
+    } catch (const std::exception& e) {
+        downloaded({false, e.what()});
         return;
     }
     archive_ = download_folder_->archive();
@@ -581,18 +587,33 @@ void SettingsPage::download_update() {
     run_in_background(
         this,
         [this, address, archive = *archive_](const BackgroundTask& task) {
-            return reports::download_update(address, archive, [&task, this](std::uint64_t done, std::uint64_t total) {
-                if (total == 0) return;
-                const int value = static_cast<int>(1000.0 * static_cast<double>(done) / static_cast<double>(total));
-                post_to(task, this, [this, value] { progress_->setValue(value); });
-            });
+            DownloadOutcome outcome;
+            outcome.ok = reports::download_update(
+                address, archive,
+                [&task, this](std::uint64_t done, std::uint64_t total) {
+                    if (total == 0) return;
+                    const int value = static_cast<int>(1000.0 * static_cast<double>(done) /
+                                                       static_cast<double>(total));
+                    post_to(task, this, [this, value] { progress_->setValue(value); });
+                },
+                task.token(), &outcome.failure);
+            return outcome;
         },
-        [this](bool ok) { downloaded(ok); }, [this](const std::string&) { downloaded(false); });
+        [this](DownloadOutcome outcome) { downloaded(outcome); },
+        [this](const std::string& message) {
+            downloaded({false, message});
+        });
 }
 
-void SettingsPage::downloaded(bool ok) {
-    if (!ok) {
-        set_label(download_status_, text("updater.download_failed"), theme::DANGER);
+void SettingsPage::downloaded(const DownloadOutcome& outcome) {
+    if (!outcome.ok) {
+        // The reason (an HTTP status, a full disk) says what to do about it.
+        set_label(download_status_,
+                  outcome.failure.empty() ? text("updater.download_failed")
+                                          : text("updater.download_failed_reason")
+                                                .replace(QStringLiteral("{reason}"),
+                                                         QString::fromStdString(outcome.failure)),
+                  theme::DANGER);
         download_->setEnabled(true);
         return;
     }

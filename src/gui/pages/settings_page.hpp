@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/foundation/config.hpp"
 #include "core/reports/updater.hpp"
 #include "gui/base_page.hpp"
 
@@ -105,17 +106,21 @@ private:
     // Writes `key` to the settings file; false (with the status message) when the
     // file could not be written.
     bool write_file(const std::string& key, const std::string& value);
-    // Sets the environment variable of `key`.
-    static void write_environment(const std::string& key, const std::string& value);
-    // The three writes of one setting; `apply` sets the running configuration.
+    // Writes one setting to the file, then publishes it to the running
+    // configuration with `apply`'s change.
     bool save_setting(const std::string& key, const std::string& value,
-                      const std::function<void()>& apply = {});
-    void save_key(const char* env_key, QLineEdit* entry, std::string& configured, const char* done);
+                      const std::function<void(config::Settings&)>& apply = {});
+    void save_key(const char* env_key, QLineEdit* entry, std::string config::Settings::*configured,
+                  const char* done);
     void status(const QString& message, const char* level);
 
     void show_manifest(const nlohmann::json& manifest);
     void set_label(QLabel* label, const QString& message, std::string_view colour_token);
-    void downloaded(bool ok);
+    struct DownloadOutcome {
+        bool ok = false;
+        std::string failure;  // why it failed, when it did
+    };
+    void downloaded(const DownloadOutcome& outcome);
     InstallTarget effective_install_target() const;
 
     QComboBox* language_ = nullptr;

@@ -43,7 +43,8 @@ TLDSelector::TLDSelector(QWidget* parent, std::vector<QString> tlds, bool checke
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(make_label(QStringLiteral("TLDs:"), theme::FONT_SMALL, theme::TEXT_PRIMARY, this));
+    caption_ = make_label(QStringLiteral("TLDs:"), theme::FONT_SMALL, theme::TEXT_PRIMARY, this);
+    row->addWidget(caption_);
     row->addSpacing(theme::PAD_SM);
 
     for (const QString& tld : tlds_) {

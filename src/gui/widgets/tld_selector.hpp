@@ -7,6 +7,7 @@
 #include <vector>
 
 class QCheckBox;
+class QLabel;
 
 namespace domain_quorvel::gui {
 
@@ -21,10 +22,13 @@ public:
     void set_all(bool checked);
     QCheckBox* box(const QString& tld) const;
     const std::vector<QString>& tlds() const { return tlds_; }
+    // The row's caption ("TLDs:"); a page may give it its own words.
+    QLabel* caption() const { return caption_; }
 
 private:
     std::vector<QString> tlds_;
     std::vector<QCheckBox*> boxes_;
+    QLabel* caption_ = nullptr;
 };
 
 }  // namespace domain_quorvel::gui

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/foundation/config.hpp"
 #include "core/foundation/log.hpp"
+#include "core/foundation/settings_store.hpp"
 
 using domain_quorvel::BackgroundCall;
 using domain_quorvel::BackgroundTask;
@@ -74,4 +76,32 @@ TEST(ExceptionTypeName, ReadableTypeOfTheException) {
               "std::invalid_argument");
     EXPECT_EQ(domain_quorvel::log::exception_type_name(domain_quorvel::Cancelled()),
               "domain_quorvel::Cancelled");
+}
+
+// Work reads the settings as they were when it started: a change published while
+// it runs reaches the next task, never one under way (and the old settings it
+// holds stay valid).
+TEST(BackgroundTask, WorkKeepsTheSettingsItStartedWith) {
+    namespace config = domain_quorvel::config;
+    const std::string before = config::settings().AI_PROVIDER;
+    std::promise<void> changed;
+    std::shared_future<void> change_seen = changed.get_future().share();
+    BackgroundCall<std::pair<std::string, std::string>> running(
+        [change_seen](const BackgroundTask&) {
+            const std::string& held = config::settings().AI_PROVIDER;
+            const std::string first = held;
+            change_seen.wait();
+            return std::make_pair(first, config::settings().AI_PROVIDER + "/" + held);
+        });
+    config::change_settings([](config::Settings& s) { s.AI_PROVIDER = "changed-provider"; });
+    changed.set_value();
+    const auto [first, later] = running.take();
+    EXPECT_EQ(first, before);
+    EXPECT_EQ(later, before + "/" + before);
+    EXPECT_EQ(config::settings().AI_PROVIDER, "changed-provider");
+
+    BackgroundCall<std::string> next(
+        [](const BackgroundTask&) { return config::settings().AI_PROVIDER; });
+    EXPECT_EQ(next.take(), "changed-provider");
+    config::change_settings([&](config::Settings& s) { s.AI_PROVIDER = before; });
 }

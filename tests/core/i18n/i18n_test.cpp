@@ -97,11 +97,11 @@ TEST(Catalogue, KeysAreLowerCaseGroupItemPairsInGroupOrder) {
         std::size_t count;
     };
     const std::vector<Group> expected = {
-        {"sidebar", 13},      {"dashboard", 14}, {"checker", 16},    {"ai_suggest", 17},
+        {"sidebar", 13},      {"dashboard", 14}, {"checker", 16},    {"ai_suggest", 20},
         {"intelligence", 22}, {"watchlist", 33}, {"compare", 9},     {"settings", 19},
-        {"domain_card", 9},   {"dialogs", 9},    {"notify", 8},      {"updater", 19},
-        {"status_bar", 1},    {"tags", 5},       {"flip", 9},        {"generator", 10},
-        {"analytics", 12},    {"expired", 19},   {"brand", 18},      {"whois_history", 8},
+        {"domain_card", 9},   {"dialogs", 9},    {"notify", 8},      {"updater", 20},
+        {"status_bar", 1},    {"tags", 5},       {"flip", 9},        {"generator", 12},
+        {"analytics", 12},    {"expired", 20},   {"brand", 19},      {"whois_history", 8},
         {"seo", 7},           {"bulk", 11},      {"aftermarket", 6}, {"pdf", 5},
         {"entry", 3},         {"run", 8},
     };
@@ -131,7 +131,7 @@ TEST(Catalogue, ArabicTextsKeepTheEnglishPlaceholders) {
     const std::set<std::string> known = {"count", "domain", "days", "date"};
     // Texts filled by the window by name (never through fmt).
     const std::set<std::string> window_only = {"reason", "total",   "limit", "duration",
-                                               "minutes", "seconds", "message", "path"};
+                                               "minutes", "seconds", "message", "path",    "keyword"};
     for (const auto& row : i18n::catalogue()) {
         auto names = placeholders(row.en);
         EXPECT_EQ(placeholders(row.ar), names) << row.key;
@@ -148,6 +148,13 @@ TEST(Catalogue, ArabicTextsKeepTheEnglishPlaceholders) {
         args.push_back(fmt::arg("domain", "example.com"));
         args.push_back(fmt::arg("days", 30));
         args.push_back(fmt::arg("date", "2030-01-31"));
+        args.push_back(fmt::arg("reason", "contains a blank"));
+        args.push_back(fmt::arg("keyword", "bad name"));
+        args.push_back(fmt::arg("total", 40));
+        args.push_back(fmt::arg("limit", 10));
+        args.push_back(fmt::arg("minutes", 2));
+        args.push_back(fmt::arg("seconds", 5));
+        args.push_back(fmt::arg("duration", "2 min"));
         for (auto text : {row.en, row.ar}) {
             EXPECT_NO_THROW((void)fmt::vformat(text, args)) << row.key;
         }

@@ -17,6 +17,7 @@
 #include "fakes/fake_llm_server.hpp"
 #include "gui/pages/ai_suggestions_page.hpp"
 #include "gui/tasks.hpp"
+#include "gui/ui.hpp"
 #include "gui/widgets/bulk_dialog.hpp"
 #include "gui/widgets/score_bar.hpp"
 #include "gui/widgets/tld_selector.hpp"
@@ -120,8 +121,9 @@ TEST(AISuggestionsPage, AiRunGoesFromKeywordsToRankedCards) {
         EXPECT_EQ(a.page->count_caption()->text(), QStringLiteral("Suggestions: %1").arg(c.count));
 
         a.page->generate_ai();
-        EXPECT_FALSE(a.page->ai_generate_button()->isEnabled());
-        EXPECT_EQ(a.page->ai_generate_button()->text(), QStringLiteral("Generating..."));
+        // While the service is asked, Generate reads Stop.
+        EXPECT_TRUE(a.page->ai_generate_button()->isEnabled());
+        EXPECT_EQ(a.page->ai_generate_button()->text(), QStringLiteral("Stop"));
         EXPECT_EQ(a.status(), QStringLiteral("Generating AI suggestions (this may take a moment)..."));
         EXPECT_EQ(a.level(), QStringLiteral("active"));
         ASSERT_TRUE(a.wait_ai());
@@ -182,12 +184,21 @@ TEST(AISuggestionsPage, AvailabilityRunCountsLookupsAndMarksTakenNames) {
     QObject::connect(bar, &StatusBar::progress_changed, bar,
                      [&](long long current, long long total) { counters.insert(QStringLiteral("%1/%2").arg(current).arg(total)); });
     a.page->generate_ai();
-    ASSERT_TRUE(dq_test::wait_until([&] {
-        EXPECT_EQ(a.page->ai_generate_button()->isEnabled(), !a.page->ai_running());
-        return !a.page->ai_running();
-    }, 20000));
-    EXPECT_TRUE(messages.count(QStringLiteral("Checking availability... (WHOIS answers 10 lookups a minute: about 12 s)")))
+    ASSERT_TRUE(dq_test::wait_until(
+        [&] {
+            EXPECT_TRUE(a.page->ai_generate_button()->isEnabled());
+            return !a.page->ai_running();
+        },
+        20000));
+    // A run of more than a minute at the WHOIS pace is announced before it starts.
+    EXPECT_TRUE(messages.count(
+        QStringLiteral("12 names to look up: about 1 min 12 s at 10 WHOIS lookups a minute")))
         << messages.size();
+    // Past the tenth name the rate limit holds lookups back: the time left is told.
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const QString& m) {
+        return m.startsWith(QStringLiteral("About ")) &&
+               m.endsWith(QStringLiteral(" left: registries allow 10 WHOIS lookups a minute"));
+    })) << messages.size();
     EXPECT_TRUE(counters.count(QStringLiteral("0/12")));
     EXPECT_TRUE(counters.count(QStringLiteral("12/12")));
     EXPECT_FALSE(a.w.window->status_bar->progress_shown());
@@ -297,7 +308,8 @@ TEST(AISuggestionsPage, AlgorithmicStylesAndTheirFallBacks) {
         a.page->set_generator_seed(7);
         a.page->set_mode(QStringLiteral("algo"));
         a.page->algo_keywords()->setText(QString::fromUtf8(c.keywords));
-        a.page->algo_style_menu()->setCurrentText(QString::fromUtf8(c.style));
+        a.page->algo_style_menu()->setCurrentIndex(
+            a.page->algo_style_menu()->findData(QString::fromUtf8(c.style)));
         a.page->tld_selector()->set_all(false);
         for (const QString& tld : c.ticked) a.page->tld_selector()->box(tld)->setChecked(true);
 
@@ -392,8 +404,88 @@ TEST(AISuggestionsPage, ClosingTheWindowStopsAnAvailabilityRun) {
     a.page->check_box()->setChecked(true);
     a.page->generate_ai();
     ASSERT_TRUE(dq_test::wait_until([&] { return a.w.whois.query_count() > 0; }));
-    EXPECT_FALSE(a.page->ai_generate_button()->isEnabled());
+    EXPECT_EQ(a.page->ai_generate_button()->text(), QStringLiteral("Stop"));
     a.w.window.reset();
     EXPECT_TRUE(tasks().shutdown(std::chrono::milliseconds(3000)));
     dq_test::pump();
+}
+
+// Stop during the availability lookups fires the task's token: the lookups in
+// flight end, none starts after it, and the cards come without badges, the
+// status bar saying how many names were not checked.
+TEST(AISuggestionsPage, StopEndsTheLookupsAndShowsTheNamesUnchecked) {
+    AiWindow a;
+    a.w.whois.set_silent(true);  // every lookup hangs until it is stopped
+    std::string reply = "[";
+    for (int i = 1; i <= 8; ++i)
+        reply += (i > 1 ? ", " : "") + ("{\"domain\": \"name" + std::to_string(i) + ".com\"}");
+    a.claude.push(a.claude.reply(reply + "]"));
+    a.page->ai_keywords()->setText(QStringLiteral("name"));
+    a.page->check_box()->setChecked(true);
+    a.page->ai_generate_button()->click();
+    // Five lookups at once; the other three wait for a free place.
+    ASSERT_TRUE(dq_test::wait_until([&] { return a.w.whois.query_count() == 5; }));
+    a.page->ai_generate_button()->click();
+    EXPECT_EQ(a.page->ai_generate_button()->text(), QStringLiteral("Stopping..."));
+    ASSERT_TRUE(a.wait_ai());
+    dq_test::pump(50);
+    EXPECT_EQ(a.w.whois.query_count(), 5u);
+    EXPECT_EQ(a.status(),
+              QStringLiteral("Generated 8 suggestions · Stopped: 8 of 8 names not checked"));
+    EXPECT_EQ(a.level(), QStringLiteral("warning"));
+    const auto cards = a.page->ai_cards();
+    ASSERT_EQ(cards.size(), 8u);
+    for (SuggestionCard* card : cards) EXPECT_TRUE(card->badge_text().isEmpty());
+    EXPECT_EQ(a.page->ai_generate_button()->text(), QStringLiteral("Generate Suggestions"));
+    EXPECT_TRUE(a.page->ai_generate_button()->isEnabled());
+}
+
+// A proposal that is no domain name never becomes a card: it is not valued nor
+// looked up, and the page says how many were dropped.
+TEST(AISuggestionsPage, ProposalsThatAreNoDomainNamesAreDroppedAndCounted) {
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        AiWindow a(language);
+        a.claude.push(a.claude.reply(
+            "[{\"domain\": \"" + std::string(70, 'x') +
+            ".com\"}, {\"domain\": \"bad name!.io\"}, {\"domain\": \"cloudpay.io\"}]"));
+        a.page->ai_keywords()->setText(QStringLiteral("cloud"));
+        a.page->check_box()->setChecked(true);
+        a.page->generate_ai();
+        ASSERT_TRUE(a.wait_ai());
+        const auto cards = a.page->ai_cards();
+        ASSERT_EQ(cards.size(), 1u);
+        EXPECT_EQ(cards[0]->domain(), QStringLiteral("cloudpay.io"));
+        EXPECT_EQ(a.w.whois.query_count(), 1u);
+        EXPECT_TRUE(a.page->ai_note()->isVisible());
+        EXPECT_EQ(
+            a.page->ai_note()->text(),
+            text("ai_suggest.dropped").replace(QStringLiteral("{count}"), QStringLiteral("2")));
+    }
+}
+
+// Keywords of the algorithmic tab become parts of names: text that cannot be a
+// label is refused on the entry's error line, and nothing is generated.
+TEST(AISuggestionsPage, AlgorithmicKeywordsThatCannotBeLabelsAreRefused) {
+    AiWindow a;
+    a.page->set_mode(QStringLiteral("algo"));
+    for (const QString& typed : {QStringLiteral("cloud, bad name!"), QString(64, QLatin1Char('a')),
+                                 QStringLiteral("a..b"), QStringLiteral(" , ")}) {
+        SCOPED_TRACE(typed.toStdString());
+        a.page->algo_keywords()->setText(typed);
+        QTest::keyClick(a.page->algo_keywords(), Qt::Key_Return);
+        EXPECT_FALSE(a.page->algo_running());
+        EXPECT_TRUE(a.page->algo_error_line()->isVisible());
+        EXPECT_FALSE(a.page->algo_error_line()->text().isEmpty());
+        EXPECT_TRUE(a.page->algo_cards().empty());
+    }
+    EXPECT_TRUE(a.page->algo_error_line()->text().startsWith(QStringLiteral("Please enter")));
+    a.page->algo_keywords()->setText(QStringLiteral("cloud, data"));
+    a.page->generate_algorithmic();
+    ASSERT_TRUE(a.wait_algo());
+    EXPECT_FALSE(a.page->algo_error_line()->isVisible());
+    EXPECT_FALSE(a.page->algo_cards().empty());
+    // The styles are offered by their names, each keeping its code.
+    EXPECT_EQ(a.page->algo_style_menu()->itemText(0), QStringLiteral("Phonetic (CVCV)"));
+    EXPECT_EQ(a.page->algo_style_menu()->itemData(2).toString(), QStringLiteral("prefix_suffix"));
 }

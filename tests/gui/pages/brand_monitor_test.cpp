@@ -177,6 +177,8 @@ TEST(BrandMonitorPage, TextThatIsNoBrandNameWarnsAndStartsNothing) {
         page->brand_entry()->setText(typed);
         page->monitor_button()->click();
         EXPECT_TRUE(w.status().startsWith(QStringLiteral("Not a brand name: "))) << w.status().toStdString();
+        EXPECT_TRUE(page->error_line()->isVisible());
+        EXPECT_EQ(page->error_line()->text(), w.status());
         EXPECT_EQ(w.window->status_bar->level(), QStringLiteral("warning"));
         EXPECT_FALSE(page->running());
         EXPECT_TRUE(page->model()->rows().empty());
@@ -206,11 +208,13 @@ TEST(BrandMonitorPage, LookUpProgressCountsNamesAndExplainsTheRateLimit) {
 
     ASSERT_FALSE(steps.empty());
     EXPECT_EQ(steps.front().checked, 0);
-    EXPECT_EQ(steps.front().status, QStringLiteral("Monitoring brand 'acme'... 0 of 30 names checked"));
+    // A run of more than a minute is announced before its first lookup.
+    EXPECT_TRUE(steps.front().status.startsWith(QStringLiteral("30 names to look up: about ")))
+        << steps.front().status.toStdString();
     int last = 0, waits = 0;
     for (const Step& step : steps) {
         EXPECT_EQ(step.total, 30);
-        EXPECT_FALSE(step.button_enabled);
+        EXPECT_TRUE(step.button_enabled);  // it reads Stop
         EXPECT_GE(step.checked, last);
         last = step.checked;
         if (step.waiting) {
@@ -353,9 +357,35 @@ TEST(BrandMonitorPage, ClosingTheWindowStopsARunWaitingForTheRateLimit) {
     page->monitor();
     ASSERT_TRUE(dq_test::wait_until([&] { return waiting; }));
     EXPECT_TRUE(page->running());
-    EXPECT_FALSE(page->monitor_button()->isEnabled());
+    EXPECT_EQ(page->monitor_button()->text(), QStringLiteral("Stop"));
     w.window.reset();
     EXPECT_TRUE(tasks().shutdown(std::chrono::milliseconds(3000)));
     EXPECT_EQ(w.whois.query_count(), 10u);
     dq_test::pump();
+}
+
+// Stop while the WHOIS limit holds the eleventh lookup back (the real clock):
+// the token fires, no lookup starts after it, and the rows found so far stay,
+// the names not reached Unchecked.
+TEST(BrandMonitorPage, StopKeepsWhatWasFoundAndStartsNoFurtherLookup) {
+    dq_test::WindowOverFakes w;
+    BrandMonitorPage* page = brand_page(w, true);
+    EXPECT_TRUE(page->empty_label()->isVisible());
+    EXPECT_EQ(page->empty_label()->text(), text("brand.empty_state"));
+    bool waiting = false;
+    QObject::connect(page, &BrandMonitorPage::lookup_progress, page,
+                     [&](int, int, bool wait) { waiting = waiting || wait; });
+    page->brand_entry()->setText(QStringLiteral("acme"));
+    page->monitor_button()->click();
+    ASSERT_TRUE(dq_test::wait_until([&] { return waiting; }));
+    page->monitor_button()->click();
+    ASSERT_TRUE(dq_test::wait_until([&] { return !page->running(); }, 3000));
+    dq_test::pump(50);
+    EXPECT_EQ(w.whois.query_count(), 10u);
+    EXPECT_EQ(w.status(),
+              QStringLiteral("Found 175 variants · Stopped: 20 of 30 names not checked"));
+    EXPECT_EQ(page->model()->rows().size(), 175u);
+    EXPECT_FALSE(page->empty_label()->isVisible());
+    EXPECT_EQ(page->monitor_button()->text(), QStringLiteral("Monitor"));
+    EXPECT_TRUE(page->monitor_button()->isEnabled());
 }

@@ -9,6 +9,7 @@
 #include "fakes/fake_whois_server.hpp"
 #include "gui/app.hpp"
 #include "gui/shell/status_bar.hpp"
+#include "gui/tasks.hpp"
 #include "gui_test_support.hpp"
 
 namespace dq_test {
@@ -32,6 +33,14 @@ public:
         window->show();
         pump();
     }
+    // The window goes first, then its tasks are ended before the fakes, the
+    // environment and the data directory they may still use.
+    ~WindowOverFakes() {
+        window.reset();
+        domain_quorvel::gui::tasks().shutdown(std::chrono::seconds(10));
+    }
+    WindowOverFakes(const WindowOverFakes&) = delete;
+    WindowOverFakes& operator=(const WindowOverFakes&) = delete;
 
     QString status() const { return window->status_bar->message(); }
 

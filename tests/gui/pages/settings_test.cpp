@@ -19,7 +19,9 @@
 
 #include "core/foundation/config.hpp"
 #include "core/foundation/log.hpp"
+#include "core/foundation/settings_store.hpp"
 #include "core/i18n/i18n.hpp"
+#include "core/purchase/providers.hpp"
 #include "core/reports/updater.hpp"
 #include "fakes/fake_update_server.hpp"
 #include "gui/pages/settings_page.hpp"
@@ -66,12 +68,17 @@ protected:
     SettingsPage* page_ = nullptr;
 };
 
-TEST_F(SettingsTest, EachSaveWritesTheFileTheEnvironmentAndTheConfiguration) {
+// Saves reach the file and the running configuration; the process environment,
+// which workers' libraries read, is never changed while the window runs.
+TEST_F(SettingsTest, EachSaveWritesTheFileAndTheConfigurationNotTheEnvironment) {
     ASSERT_NE(page_, nullptr);
+    const auto ai_provider_before = env("AI_PROVIDER");
+    const auto tag_before = env("HOSTINGER_AFFILIATE_TAG");
+    const auto language_before = env("DOMAIN_QUORVEL_LANGUAGE");
     page_->ai_provider_menu()->setCurrentText(QStringLiteral("ChatGPT (OpenAI)"));
     page_->pick_ai_provider(QStringLiteral("ChatGPT (OpenAI)"));
     EXPECT_EQ(file_value("AI_PROVIDER"), "openai");
-    EXPECT_EQ(env("AI_PROVIDER"), "openai");
+    EXPECT_EQ(env("AI_PROVIDER"), ai_provider_before);
     EXPECT_EQ(config::settings().AI_PROVIDER, "openai");
     EXPECT_EQ(status(), "AI provider set to ChatGPT (OpenAI)");
 
@@ -95,12 +102,15 @@ TEST_F(SettingsTest, EachSaveWritesTheFileTheEnvironmentAndTheConfiguration) {
     page_->affiliate_entry()->setText(QStringLiteral("  my-tag "));
     page_->save_affiliate_tag();
     EXPECT_EQ(file_value("HOSTINGER_AFFILIATE_TAG"), "my-tag");
-    EXPECT_EQ(env("HOSTINGER_AFFILIATE_TAG"), "my-tag");
+    EXPECT_EQ(env("HOSTINGER_AFFILIATE_TAG"), tag_before);
+    EXPECT_EQ(config::setting_text("HOSTINGER_AFFILIATE_TAG"), "my-tag");
+    EXPECT_NE(purchase::get_purchase_link("brand.com", "hostinger").find("ref=my-tag"),
+              std::string::npos);
 
     // Arabic: the file says "ar" and the restart message is already Arabic.
     page_->pick_language(QString::fromUtf8("العربية"));
     EXPECT_EQ(file_value("DOMAIN_QUORVEL_LANGUAGE"), "ar");
-    EXPECT_EQ(env("DOMAIN_QUORVEL_LANGUAGE"), "ar");
+    EXPECT_EQ(env("DOMAIN_QUORVEL_LANGUAGE"), language_before);
     EXPECT_EQ(config::settings().LANGUAGE, "ar");
     EXPECT_EQ(status().toStdString(), i18n::t("settings.restart_msg"));
     EXPECT_EQ(level(), "warning");
@@ -131,7 +141,6 @@ TEST_F(SettingsTest, NotificationNumbersAreWholeAndAtLeastOne) {
         EXPECT_EQ(file_value("DOMAIN_QUORVEL_EXPIRY_WARN_DAYS"), c.saved_days);
         EXPECT_EQ(file_value("DOMAIN_QUORVEL_EXPIRY_CHECK_MINS"), c.saved_minutes);
         if (c.saved_days) {
-            EXPECT_EQ(env("DOMAIN_QUORVEL_EXPIRY_CHECK_MINS"), c.saved_minutes);
             EXPECT_EQ(config::settings().EXPIRY_WARN_DAYS, std::stoi(*c.saved_days));
             EXPECT_EQ(config::settings().EXPIRY_CHECK_INTERVAL, std::stoi(*c.saved_minutes));
             EXPECT_EQ(status(), "Notification settings saved");
@@ -179,7 +188,6 @@ TEST_F(SettingsTest, KeysStayMaskedAndOutOfStatusMessages) {
     page_->openai_entry()->setText(QStringLiteral(" sk-open-secret "));
     QTest::keyClick(page_->openai_entry(), Qt::Key_Return);
     EXPECT_EQ(file_value("OPENAI_API_KEY"), "sk-open-secret");
-    EXPECT_EQ(env("OPENAI_API_KEY"), "sk-open-secret");
     EXPECT_EQ(config::settings().OPENAI_API_KEY, "sk-open-secret");
     EXPECT_EQ(status(), "OpenAI API key saved");
     // A saved key is masked wherever a later log line would carry it.
@@ -289,8 +297,10 @@ TEST_F(UpdateCardTest, OnlyAMatchingDigestEnablesInstall) {
     const Case cases[] = {
         {"", 200, "SHA-256 verification failed — try again", false},
         {R"(, "sha256": "")", 200, "SHA-256 verification failed — try again", false},
-        {R"(, "sha256": ")" + std::string(64, '0') + "\"", 200, "SHA-256 verification failed — try again", false},
-        {R"(, "sha256": ")" + digest + "\"", 404, "Download failed", false},
+        {R"(, "sha256": ")" + std::string(64, '0') + "\"", 200,
+         "SHA-256 verification failed — try again", false},
+        {R"(, "sha256": ")" + digest + "\"", 404, "Download failed: HTTP 404 from ",
+         false},  // with its reason
         {R"(, "sha256": ")" + digest + "\"", 200, "Download complete! Click to install.", true},
     };
     for (const Case& c : cases) {
@@ -299,7 +309,8 @@ TEST_F(UpdateCardTest, OnlyAMatchingDigestEnablesInstall) {
         host_.set_archive(bytes, false, c.archive_status);
         check();
         download();
-        EXPECT_EQ(page_->download_status()->text(), QString::fromUtf8(c.outcome));
+        EXPECT_TRUE(page_->download_status()->text().startsWith(QString::fromUtf8(c.outcome)))
+            << page_->download_status()->text().toStdString();
         EXPECT_EQ(page_->install_button()->isEnabled(), c.install);
         EXPECT_EQ(page_->download_button()->isEnabled(), !c.install);
         ASSERT_NE(page_->progress_bar(), nullptr);

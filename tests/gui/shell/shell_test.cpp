@@ -217,16 +217,29 @@ TEST(Shell, StartupUpdateCheckOffersANewerVersionThatLeadsToSettings) {
 
     host.set_manifest(200, R"({"version": "99.1.0", "download_url": "https://example.com/u.zip"})");
     window._startup_update_check();
-    ASSERT_TRUE(dq_test::wait_until([&] { return window.toast->live().size() == 1; }));
-    Toast* offer = window.toast->live().front();
+    ASSERT_TRUE(dq_test::wait_until([&] { return window.update_toast() != nullptr; }));
+    Toast* offer = window.update_toast();
+    // Above the status bar at the right, clear of the dashboard's Check button.
+    dq_test::pump();
+    const QRect placed(offer->mapTo(&window, QPoint(0, 0)), offer->size());
+    const auto* dashboard = window.page(QStringLiteral("dashboard"));
+    for (QPushButton* button : dashboard->findChildren<QPushButton*>()) {
+        if (!button->isVisible()) continue;
+        EXPECT_FALSE(placed.intersects(QRect(button->mapTo(&window, QPoint(0, 0)), button->size())))
+            << button->text().toStdString();
+    }
+    EXPECT_LE(placed.bottom(), window.status_bar->mapTo(&window, QPoint(0, 0)).y());
     EXPECT_EQ(offer->title(), QStringLiteral("Update Available"));
     EXPECT_EQ(offer->message(), QStringLiteral("v99.1.0 Download Update"));
     EXPECT_EQ(offer->level(), QStringLiteral("info"));
     EXPECT_EQ(offer->display_ms(), 15000);
+    // The Settings page's update card has it already, toast clicked or not.
+    const auto* settings = static_cast<SpyPage*>(window.page(QStringLiteral("settings")));
+    EXPECT_TRUE(settings->manifest_seen.contains(QStringLiteral("99.1.0")));
+    EXPECT_EQ(window.current_page()->page_name(), QStringLiteral("dashboard"));
 
     offer->click();
     EXPECT_EQ(window.current_page()->page_name(), QStringLiteral("settings"));
-    const auto* settings = static_cast<SpyPage*>(window.page(QStringLiteral("settings")));
     EXPECT_TRUE(settings->manifest_seen.contains(QStringLiteral("99.1.0")));
     EXPECT_TRUE(offer->dismissed());
 }
@@ -248,6 +261,7 @@ TEST(Shell, StartupUpdateCheckSaysNothingWithoutANewerVersionOrOnFailure) {
             [&] { return !host.user_agents().empty() && tasks().running() == 0; }));
         dq_test::pump(20);
         EXPECT_TRUE(window.toast->live().empty());
+        EXPECT_EQ(window.update_toast(), nullptr);
         EXPECT_EQ(window.status_bar->message(), before);
         EXPECT_EQ(before, text("status_bar.ready"));
         EXPECT_EQ(window.current_page()->page_name(), QStringLiteral("dashboard"));
