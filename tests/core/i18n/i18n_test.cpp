@@ -22,7 +22,7 @@ using dq_test::TempDir;
 
 namespace {
 
-constexpr std::size_t KEY_COUNT = 306;
+constexpr std::size_t KEY_COUNT = 348;
 
 // Names inside braces, sorted: "{domain} in {days}" -> {"days", "domain"}.
 std::vector<std::string> placeholders(std::string_view text) {
@@ -98,8 +98,8 @@ TEST(Catalogue, KeysAreLowerCaseGroupItemPairsInGroupOrder) {
     };
     const std::vector<Group> expected = {
         {"sidebar", 13},      {"dashboard", 14}, {"checker", 16},    {"ai_suggest", 20},
-        {"intelligence", 22}, {"watchlist", 33}, {"compare", 9},     {"settings", 19},
-        {"domain_card", 9},   {"dialogs", 9},    {"notify", 8},      {"updater", 20},
+        {"intelligence", 22}, {"watchlist", 56}, {"compare", 9},     {"settings", 19},
+        {"domain_card", 9},   {"dialogs", 16},   {"notify", 8},      {"updater", 20},
         {"status_bar", 1},    {"tags", 5},       {"flip", 9},        {"generator", 12},
         {"analytics", 12},    {"expired", 20},   {"brand", 19},      {"whois_history", 8},
         {"seo", 7},           {"bulk", 11},      {"aftermarket", 6}, {"pdf", 5},
