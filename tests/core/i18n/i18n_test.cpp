@@ -99,10 +99,10 @@ TEST(Catalogue, KeysAreLowerCaseGroupItemPairsInGroupOrder) {
     const std::vector<Group> expected = {
         {"sidebar", 13},      {"dashboard", 14}, {"checker", 13},    {"ai_suggest", 17},
         {"intelligence", 22}, {"watchlist", 33}, {"compare", 9},     {"settings", 19},
-        {"domain_card", 9},   {"dialogs", 9},    {"notify", 8},      {"updater", 19},
+        {"domain_card", 9},   {"dialogs", 9},    {"notify", 13},     {"updater", 19},
         {"status_bar", 1},    {"tags", 5},       {"flip", 9},        {"generator", 10},
         {"analytics", 12},    {"expired", 19},   {"brand", 18},      {"whois_history", 8},
-        {"seo", 7},           {"bulk", 11},      {"aftermarket", 6}, {"pdf", 4},
+        {"seo", 7},           {"bulk", 26},      {"aftermarket", 6}, {"pdf", 4},
     };
 
     auto part_ok = [](std::string_view part) {
@@ -219,8 +219,8 @@ TEST(Catalogue, EnglishTextsWithTrickyPunctuationAreExact) {
         {"updater.verify_failed", "SHA-256 verification failed — try again"},
         {"updater.up_to_date", "You're on the latest version!"},
         {"updater.install_btn", "Install & Restart"},
-        {"notify.expired", "{domain} expired {days} day(s) ago!"},
-        {"notify.expiring_critical", "{domain} expires in {days} day(s)!"},
+        {"notify.expired", "{domain} expired {days} ago!"},
+        {"notify.expiring_critical", "{domain} expires in {days}!"},
         {"notify.expiring_soon", "{domain} expires on {date}"},
         {"intelligence.available_msg", "{domain} is AVAILABLE for registration!"},
         {"ai_suggest.generated", "Generated {count} suggestions"},
@@ -300,9 +300,10 @@ TEST_F(Language, DirectionFollowsTheCurrentLanguage) {
 
 TEST(Catalogue, TextsAreFilledByNameAfterTheLookup) {
     auto text = i18n::t("notify.multiple_expiring");
-    EXPECT_EQ(text, "{count} domain(s) expiring within {days} days");  // the catalogue never fills
-    EXPECT_EQ(fmt::format(fmt::runtime(text), fmt::arg("days", 30), fmt::arg("count", 3)),
-              "3 domain(s) expiring within 30 days");
+    EXPECT_EQ(text, "{count} expiring within {days}");  // the catalogue never fills
+    EXPECT_EQ(fmt::format(fmt::runtime(text), fmt::arg("days", "30 days"),
+                          fmt::arg("count", "3 domains")),
+              "3 domains expiring within 30 days");
 }
 
 TEST_F(Language, InitLanguageTakesTheConfiguredLanguage) {
