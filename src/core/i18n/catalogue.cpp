@@ -379,6 +379,7 @@ constexpr Entry ROWS[] = {
     {"bulk.added", "Added {count} to the watchlist", "تمت إضافة {count} إلى قائمة المراقبة"},
     {"bulk.already_listed", "{count} already in the watchlist", "{count} موجودة مسبقًا في قائمة المراقبة"},
     {"bulk.tick_row", "Add {domain} to the watchlist", "إضافة {domain} إلى قائمة المراقبة"},
+    {"bulk.rows_shown", "The best {count} rows are shown; the exports and Add All hold every row", "تُعرض أفضل {count} صفوف؛ التصدير وإضافة الكل يشملان كل الصفوف"},
 
     // aftermarket
     {"aftermarket.title", "Aftermarket Prices", "أسعار السوق الثانوية"},

@@ -58,6 +58,10 @@ constexpr int ROW_GAP = 1;
 constexpr int TICK_WIDTH = 22;
 constexpr std::chrono::milliseconds PROGRESS_PERIOD{100};
 constexpr std::size_t REFUSED_SHOWN = 5;
+// Rows drawn in the table; a longer list is shown by its best rows (every row
+// is exported and can be added), as thousands of rows of widgets would hold
+// the window up for many seconds.
+constexpr std::size_t ROWS_DRAWN = 500;
 
 struct Column {
     const char* title;
@@ -477,13 +481,15 @@ void BulkAppraisalDialog::show_refused(const std::vector<name_input::RefusedLine
 void BulkAppraisalDialog::add_to_watchlist() {
     if (adding_) return;
     std::vector<std::pair<std::string, double>> names;
-    bool any_ticked = false;
-    for (const QCheckBox* tick : ticks_) any_ticked = any_ticked || tick->isChecked();
     for (const QCheckBox* tick : ticks_) {
-        if (any_ticked && !tick->isChecked()) continue;
+        if (!tick->isChecked()) continue;
         const auto& result = results_.at(tick->property("result").toULongLong());
         names.emplace_back(result.domain, result.score->estimated_value_usd);
     }
+    // Nothing ticked: every scored row, drawn or not.
+    if (names.empty())
+        for (const auto& result : results_)
+            if (result.score) names.emplace_back(result.domain, result.score->estimated_value_usd);
     if (names.empty()) {
         set_status(text("bulk.no_results"));
         return;
@@ -545,7 +551,11 @@ void BulkAppraisalDialog::draw_table() {
     table_layout_->addWidget(header);
     table_layout_->addSpacing(HEADER_GAP);
 
-    for (std::size_t i = 0; i < results_.size(); ++i) {
+    // The best rows, and every refused one after them.
+    std::vector<std::size_t> drawn;
+    for (std::size_t i = 0; i < results_.size(); ++i)
+        if (i < ROWS_DRAWN || !results_[i].score) drawn.push_back(i);
+    for (const std::size_t i : drawn) {
         const valuation::AppraisalResult& result = results_[i];
         QWidget* row =
             table_row(table_, ROW_HEIGHT, i % 2 == 0 ? theme::BG_CARD : theme::BG_DARKEST);
@@ -590,6 +600,12 @@ void BulkAppraisalDialog::draw_table() {
         }
         if (i > 0) table_layout_->addSpacing(ROW_GAP);
         table_layout_->addWidget(row);
+    }
+    if (drawn.size() < results_.size()) {
+        auto* more = make_label(filled("bulk.rows_shown", std::min(ROWS_DRAWN, results_.size())),
+                                theme::FONT_SMALL, theme::TEXT_MUTED, table_);
+        more->setContentsMargins(theme::PAD_SM, theme::PAD_SM, theme::PAD_SM, theme::PAD_SM);
+        table_layout_->addWidget(more);
     }
     table_layout_->addStretch(1);
     update_add_button();

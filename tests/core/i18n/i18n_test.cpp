@@ -102,7 +102,7 @@ TEST(Catalogue, KeysAreLowerCaseGroupItemPairsInGroupOrder) {
         {"domain_card", 9},   {"dialogs", 9},    {"notify", 13},     {"updater", 19},
         {"status_bar", 1},    {"tags", 5},       {"flip", 9},        {"generator", 10},
         {"analytics", 12},    {"expired", 19},   {"brand", 18},      {"whois_history", 8},
-        {"seo", 7},           {"bulk", 26},      {"aftermarket", 6}, {"pdf", 4},
+        {"seo", 7},           {"bulk", 27},      {"aftermarket", 6}, {"pdf", 4},
     };
 
     auto part_ok = [](std::string_view part) {
