@@ -61,7 +61,7 @@ constexpr std::size_t REFUSED_SHOWN = 5;
 // Rows drawn in the table; a longer list is shown by its best rows (every row
 // is exported and can be added), as thousands of rows of widgets would hold
 // the window up for many seconds.
-constexpr std::size_t ROWS_DRAWN = 500;
+constexpr std::size_t ROWS_DRAWN = 200;
 
 struct Column {
     const char* title;

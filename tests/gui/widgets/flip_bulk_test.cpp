@@ -424,21 +424,20 @@ TEST(BulkDialog, ALongListDrawsItsBestRowsAndAddAllTakesEveryRow) {
     auto dialog = open_dialog();
     std::vector<valuation::AppraisalResult> results;
     const valuation::DomainEstimator estimator;
-    for (int i = 0; i < 620; ++i) {
+    for (int i = 0; i < 230; ++i) {
         const std::string name = "name" + std::to_string(i) + ".com";
         results.push_back({name, estimator.score_domain(name), {}});
     }
     results.push_back({"bad!.com", std::nullopt, "Line 9: Not a valid domain name"});
     dialog->show_results(results);
     const auto table = dialog->table_texts();
-    ASSERT_EQ(table.size(),
-              1u + 500u + 1u + 1u);  // header, the best rows, the refused row, the note
-    EXPECT_EQ(table[501].first(), QStringLiteral("bad!.com"));
-    EXPECT_EQ(dialog->row_ticks().size(), 500u);
+    ASSERT_EQ(table.size(), 1u + 200u + 1u + 1u);  // header, the best rows, the refused row, the note
+    EXPECT_EQ(table[201].first(), QStringLiteral("bad!.com"));
+    EXPECT_EQ(dialog->row_ticks().size(), 200u);
     dialog->add_to_watchlist();
     ASSERT_TRUE(dq_test::wait_until(
         [&] { return dialog->status_text().startsWith(QStringLiteral("Added")); }, 60000));
-    EXPECT_EQ(dialog->status_text(), QStringLiteral("Added 620 to the watchlist"));
+    EXPECT_EQ(dialog->status_text(), QStringLiteral("Added 230 to the watchlist"));
     close_dialog(dialog);
 }
 
