@@ -143,6 +143,10 @@ QLabel* add_cell(QWidget* row, const QString& value, const theme::Font& font,
         }
         line->addWidget(cell);
     } else {
+        // The rest of the row, however long the text: a long reason never widens
+        // the table past its view (the whole text is in the tool tip).
+        cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        cell->setToolTip(value);
         line->addWidget(cell, 1);
     }
     return cell;
