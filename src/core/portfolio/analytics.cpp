@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
 
 namespace domain_quorvel::portfolio {
@@ -90,11 +89,7 @@ std::vector<ExpiryItem> PortfolioAnalytics::get_expiry_timeline(std::int64_t lim
     std::vector<ExpiryItem> out;
     while (stmt.step()) {
         std::string stored = stmt.column_text(1);
-        std::string date_text = std::string(unicode::prefix(strings::strip(stored), 10));
-        std::int64_t days_left = UNREADABLE_DAYS;
-        if (date_text.size() >= 8) {
-            if (auto date = parse_iso_date(date_text)) days_left = days_until_midnight(*date, now);
-        }
+        const std::int64_t days_left = expiry_days_left(stored, now).value_or(UNREADABLE_DAYS);
         out.push_back({stmt.column_text(0), std::string(unicode::prefix(stored, 10)), days_left});
     }
     return out;

@@ -60,8 +60,8 @@ public:
     std::vector<std::pair<std::string, std::int64_t>> get_status_distribution();
     // The newest `days` snapshots (a count of snapshots, not of days), oldest first.
     std::vector<ValueSnapshot> get_value_history(std::int64_t days = 90);
-    // Earliest stored date first; `days_left` counts whole days from now to
-    // the start of the expiry date (today gives -1).
+    // Earliest stored date first; `days_left` as expiry_days_left counts them
+    // (expiring today gives 0).
     std::vector<ExpiryItem> get_expiry_timeline(std::int64_t limit = 20);
     void record_snapshot();
     void close();

@@ -1,11 +1,13 @@
 #include "core/portfolio/calendar.hpp"
 
+#include <cctype>
 #include <ctime>
 
 #include <fmt/format.h>
 
 #include "core/foundation/dates.hpp"
 #include "core/foundation/platform/platform.hpp"
+#include "core/foundation/unicode.hpp"
 
 namespace domain_quorvel::portfolio {
 namespace {
@@ -111,6 +113,20 @@ std::int64_t days_since_midnight(const Date& date, std::chrono::system_clock::ti
 
 std::int64_t calendar_days_until(const Date& date, std::chrono::system_clock::time_point now) {
     return days_from_civil(date) - days_from_civil(local_date(now));
+}
+
+std::optional<std::int64_t> expiry_days_left(std::string_view stored,
+                                             std::chrono::system_clock::time_point now) {
+    const auto first = stored.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return std::nullopt;
+    stored.remove_prefix(first);
+    std::string_view head = unicode::prefix(stored, 10);
+    while (!head.empty() && std::isspace(static_cast<unsigned char>(head.back())))
+        head.remove_suffix(1);
+    auto date = parse_ymd(head);
+    if (!date) date = parse_iso_date(head);
+    if (!date) return std::nullopt;
+    return calendar_days_until(*date, now);
 }
 
 }  // namespace domain_quorvel::portfolio

@@ -50,4 +50,12 @@ std::int64_t days_since_midnight(const Date& date, std::chrono::system_clock::ti
 // Calendar days from the local date of `now` to `date` (today 0, yesterday -1).
 std::int64_t calendar_days_until(const Date& date, std::chrono::system_clock::time_point now);
 
+// The days left until a stored expiry date: calendar days from the local date of
+// `now` (expiring today 0, tomorrow 1, yesterday -1). The date is the stored
+// text's first 10 characters, blanks around it ignored, as "YYYY-MM-DD",
+// "YYYY-M-D" or "YYYYMMDD"; nullopt when they are no calendar date. Every view of
+// expiry dates (alerts, the analytics timeline, the terminal's list) counts with this.
+std::optional<std::int64_t> expiry_days_left(std::string_view stored,
+                                             std::chrono::system_clock::time_point now);
+
 }  // namespace domain_quorvel::portfolio

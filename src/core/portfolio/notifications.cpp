@@ -47,15 +47,11 @@ std::vector<ExpiringDomain> get_expiring_domains(int threshold_days, const Expir
     auto now = options.clock ? options.clock() : std::chrono::system_clock::now();
     std::vector<ExpiringDomain> items;
     for (const auto& record : records) {
-        std::string stored = record.text("expiry_date");
-        if (stored.empty() || stored == "None") continue;
-        std::string head(unicode::prefix(stored, 10));
-        auto date = parse_ymd(head);
-        if (!date) continue;
-        std::int64_t days_left = calendar_days_until(*date, now);
-        if (days_left > threshold_days) continue;
-        items.push_back({record.text("domain"), head, days_left, expiry_urgency(days_left),
-                         record.text("status")});
+        const std::string stored = record.text("expiry_date");
+        const auto days_left = expiry_days_left(stored, now);
+        if (!days_left || *days_left > threshold_days) continue;
+        items.push_back({record.text("domain"), std::string(unicode::prefix(stored, 10)),
+                         *days_left, expiry_urgency(*days_left), record.text("status")});
     }
     std::stable_sort(items.begin(), items.end(),
                      [](const auto& a, const auto& b) { return a.days_left < b.days_left; });

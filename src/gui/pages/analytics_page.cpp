@@ -41,10 +41,13 @@ constexpr int SWATCH = 10;
 
 QString dollars(double amount) { return isolated(qs(money::format_whole_dollars(amount))); }
 
-// "$+720", "$-80": the sign always written.
+// "$+720", "$-80": the sign always written; an amount that rounds to 0 is "$+0".
 QString signed_dollars(double amount) {
-    const std::string digits = money::format_number(std::abs(amount), 0, true);
-    return isolated(QStringLiteral("$") + (amount < 0 ? QLatin1Char('-') : QLatin1Char('+')) + qs(digits));
+    std::string digits = money::format_number(amount, 0, true);
+    const bool negative = digits.starts_with('-');
+    if (negative) digits.erase(0, 1);
+    return isolated(QStringLiteral("$") + (negative ? QLatin1Char('-') : QLatin1Char('+')) +
+                    qs(digits));
 }
 
 AnalyticsData read_analytics() {
@@ -153,8 +156,9 @@ void AnalyticsPage::show_data(const AnalyticsData& data) {
     const portfolio::PortfolioSummary& s = data.summary;
     add_summary_card(text("analytics.total_value"), dollars(s.total_value), theme::PRIMARY);
     add_summary_card(text("analytics.total_invested"), dollars(s.total_invested), theme::TEXT_SECONDARY);
-    add_summary_card(text("analytics.profit_loss"), signed_dollars(s.profit_loss),
-                     s.profit_loss >= 0 ? theme::SUCCESS : theme::DANGER);
+    add_summary_card(
+        text("analytics.profit_loss"), signed_dollars(s.profit_loss),
+        money::round_half_even(s.profit_loss, 0) >= 0 ? theme::SUCCESS : theme::DANGER);
     add_summary_card(text("analytics.total_domains"), isolated(QString::number(s.total_domains)),
                      theme::TEXT_PRIMARY);
     add_summary_card(text("analytics.avg_value"), dollars(s.avg_value), theme::TEXT_SECONDARY);

@@ -1241,6 +1241,8 @@ QDialog* WatchlistPage::open_flip(const QString& name, double value) {
 
 void WatchlistPage::open_bulk() {
     auto* dialog = new BulkAppraisalDialog(window());
+    // Names the dialog stores show up here at once.
+    connect(dialog, &BulkAppraisalDialog::names_added, this, &WatchlistPage::refresh);
     dialog->show();
 }
 

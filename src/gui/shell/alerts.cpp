@@ -23,6 +23,20 @@ QString fill(QString pattern, const QString& name, const QString& value) {
     return pattern.replace(QLatin1Char('{') + name + QLatin1Char('}'), value);
 }
 
+// "1 day", "5 days"; "1 domain", "2 domains": the counts as the terminal words them.
+QString counted(long long count, const char* one_key, const char* many_key) {
+    return count == 1 ? text(one_key)
+                      : fill(text(many_key), QStringLiteral("count"), QString::number(count));
+}
+
+QString days_text(long long days) { return counted(days, "notify.day_one", "notify.days"); }
+
+QString domain_message(const char* key, const std::string& domain, long long days) {
+    const QString message =
+        fill(text(key), QStringLiteral("domain"), QString::fromStdString(domain));
+    return fill(message, QStringLiteral("days"), days_text(days));
+}
+
 }  // namespace
 
 std::vector<AlertToast> alert_toasts(const AlertFindings& findings, int warn_days) {
@@ -31,24 +45,29 @@ std::vector<AlertToast> alert_toasts(const AlertFindings& findings, int warn_day
     int urgent_shown = 0;
     for (const auto& entry : findings.expiring) {
         if (urgent_shown == URGENT_TOASTS) break;
-        const QString domain = QString::fromStdString(entry.domain);
         if (entry.urgency == "expired") {
-            QString message = fill(text("notify.expired"), QStringLiteral("domain"), domain);
-            message = fill(message, QStringLiteral("days"), QString::number(std::llabs(entry.days_left)));
-            toasts.push_back({text("notify.expired_title"), message, QStringLiteral("danger"), URGENT_MS, watchlist});
+            toasts.push_back(
+                {text("notify.expired_title"),
+                 domain_message("notify.expired", entry.domain, std::llabs(entry.days_left)),
+                 QStringLiteral("danger"), URGENT_MS, watchlist});
         } else if (entry.urgency == "critical") {
-            QString message = fill(text("notify.expiring_critical"), QStringLiteral("domain"), domain);
-            message = fill(message, QStringLiteral("days"), QString::number(entry.days_left));
-            toasts.push_back({text("notify.expiry_title"), message, QStringLiteral("warning"), URGENT_MS, watchlist});
+            const char* key =
+                entry.days_left == 0 ? "notify.expiring_today" : "notify.expiring_critical";
+            toasts.push_back({text("notify.expiry_title"),
+                              domain_message(key, entry.domain, entry.days_left),
+                              QStringLiteral("warning"), URGENT_MS, watchlist});
         } else {
             continue;
         }
         ++urgent_shown;
     }
-    const long long remaining = static_cast<long long>(findings.expiring.size()) - urgent_shown;
-    if (remaining > 0) {
-        QString message = fill(text("notify.multiple_expiring"), QStringLiteral("count"), QString::number(remaining));
-        message = fill(message, QStringLiteral("days"), QString::number(warn_days));
+    // The summary counts every expiring name, those with a toast of their own too,
+    // so that it agrees with the watchlist's expiring list.
+    const auto expiring = static_cast<long long>(findings.expiring.size());
+    if (expiring > urgent_shown) {
+        QString message = fill(text("notify.multiple_expiring"), QStringLiteral("count"),
+                               counted(expiring, "notify.domain_one", "notify.domains"));
+        message = fill(message, QStringLiteral("days"), days_text(warn_days));
         message += QLatin1Char('\n') + text("notify.click_to_view");
         toasts.push_back({text("notify.expiry_title"), message, QStringLiteral("info"), SUMMARY_MS, watchlist});
     }

@@ -1,5 +1,6 @@
 #include "gui/widgets/bulk_dialog.hpp"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -27,7 +29,11 @@
 #include "core/foundation/money.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/name_input.hpp"
+#include "core/portfolio/database.hpp"
+#include "core/portfolio/watchlist.hpp"
 #include "core/reports/pdf_report.hpp"
+#include "gui/long_run.hpp"
+#include "gui/name_entry.hpp"
 #include "gui/tasks.hpp"
 #include "gui/timings.hpp"
 #include "gui/ui.hpp"
@@ -49,6 +55,13 @@ constexpr int ROW_HEIGHT = 28;
 constexpr int CELL_GAP = 2;
 constexpr int HEADER_GAP = 2;
 constexpr int ROW_GAP = 1;
+constexpr int TICK_WIDTH = 22;
+constexpr std::chrono::milliseconds PROGRESS_PERIOD{100};
+constexpr std::size_t REFUSED_SHOWN = 5;
+// Rows drawn in the table; a longer list is shown by its best rows (every row
+// is exported and can be added), as thousands of rows of widgets would hold
+// the window up for many seconds.
+constexpr std::size_t ROWS_DRAWN = 200;
 
 struct Column {
     const char* title;
@@ -130,6 +143,10 @@ QLabel* add_cell(QWidget* row, const QString& value, const theme::Font& font,
         }
         line->addWidget(cell);
     } else {
+        // The rest of the row, however long the text: a long reason never widens
+        // the table past its view (the whole text is in the tool tip).
+        cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        cell->setToolTip(value);
         line->addWidget(cell, 1);
     }
     return cell;
@@ -147,6 +164,67 @@ std::array<int, COLUMNS.size()> column_widths() {
 }
 
 QString whole(double value) { return qs(money::format_number(value, 0, false)); }
+
+// The text of `key` with "{count}" (and any "{domain}") filled.
+QString filled(std::string_view key, const QString& count, const QString& domain = {}) {
+    QString sentence = text(key);
+    sentence.replace(QStringLiteral("{count}"), count);
+    sentence.replace(QStringLiteral("{domain}"), domain);
+    return sentence;
+}
+
+QString filled(std::string_view key, std::size_t count, const QString& domain = {}) {
+    return filled(key, QString::number(count), domain);
+}
+
+// "1 line refused", "3 lines refused".
+QString lines_refused(std::size_t count) {
+    return count == 1 ? text("bulk.line_refused") : filled("bulk.lines_refused", count);
+}
+
+// The scored names best first, as appraise_batch ranks them (a failed name
+// counts as 0; equal totals keep their order).
+void rank(std::vector<valuation::AppraisalResult>& results) {
+    std::stable_sort(results.begin(), results.end(), [](const auto& a, const auto& b) {
+        return (a.score ? a.score->total_score : 0.0) > (b.score ? b.score->total_score : 0.0);
+    });
+}
+
+struct Appraisal {
+    std::vector<valuation::AppraisalResult> results;
+    std::size_t done = 0;  // names scored before the run ended
+};
+
+struct AddOutcome {
+    QStringList added;
+    std::size_t already = 0;
+    std::string failure;  // why the rest was not added
+};
+
+// Stores each (name, estimate) in the watchlist, in order, until one fails for
+// another reason than being stored already or the task is asked to stop.
+AddOutcome store_names(const std::vector<std::pair<std::string, double>>& names,
+                       const BackgroundTask& task) {
+    AddOutcome outcome;
+    try {
+        portfolio::WatchlistManager store;
+        for (const auto& [name, value] : names) {
+            if (task.stop_requested()) break;
+            portfolio::AddOptions options;
+            options.estimated_value = value;
+            try {
+                store.add_domain(name, options);
+                outcome.added << QString::fromStdString(name);
+            } catch (const portfolio::DuplicateDomainError&) {
+                ++outcome.already;
+            }
+        }
+        store.close();
+    } catch (const std::exception& error) {
+        outcome.failure = error.what();
+    }
+    return outcome;
+}
 
 }  // namespace
 
@@ -187,6 +265,14 @@ BulkAppraisalDialog::BulkAppraisalDialog(QWidget* parent, BulkDialogOptions opti
                    .arg(theme::RADIUS_SM),
                QStringLiteral("#self:focus { border-color: %1; }").arg(qs(theme::BORDER_FOCUS)));
     column->addWidget(text_);
+    // The entries the name check refused, by line, in the entry's own error line.
+    refused_ = make_label(QString(), theme::FONT_SMALL, theme::DANGER, this);
+    refused_->setWordWrap(true);
+    refused_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    refused_->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop);
+    refused_->setContentsMargins(0, theme::PAD_XS, 0, 0);
+    refused_->hide();
+    column->addWidget(refused_);
     column->addSpacing(theme::PAD_MD);
 
     QHBoxLayout* action_row = add_row(column, this);
@@ -243,14 +329,21 @@ BulkAppraisalDialog::BulkAppraisalDialog(QWidget* parent, BulkDialogOptions opti
     export_json_ = export_button("bulk.export_json", "json");
     export_pdf_ = export_button("bulk.export_pdf", "pdf");
     export_row->addStretch(1);
+    add_ = make_button(text("bulk.add_all"), ButtonKind::primary, theme::FONT_SMALL,
+                       export_row->parentWidget());
+    fit_button(add_, EXPORT_BUTTON_WIDTH, EXPORT_BUTTON_HEIGHT);
+    add_->setEnabled(false);
+    export_row->addWidget(add_);
 
     connect(import_, &QPushButton::clicked, this, [this] { import_file(); });
-    connect(appraise_, &QPushButton::clicked, this, [this] { appraise(); });
+    run_ = new RunControl(appraise_, this, text("bulk.appraise_all"));
+    connect(run_, &RunControl::start_requested, this, [this] { appraise(); });
+    connect(add_, &QPushButton::clicked, this, [this] { add_to_watchlist(); });
     // Ctrl+Enter appraises from the text area, where Enter starts a new line.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter})
         connect(new QShortcut(QKeySequence(Qt::CTRL | key), this), &QShortcut::activated, this,
                 [this] {
-                    if (appraise_->isEnabled()) appraise();
+                    if (!run_->running()) appraise();
                 });
 }
 
@@ -278,79 +371,170 @@ void BulkAppraisalDialog::import_file() {
     lines.reserve(static_cast<qsizetype>(list.names.size()));
     for (const auto& name : list.names) lines << QString::fromStdString(name);
     text_->setPlainText(lines.join(QLatin1Char('\n')));
-    QString status = QStringLiteral("Loaded %1 domains").arg(list.names.size());
-    if (!list.refused.empty()) {
-        // The file's refused lines are named here: the box holds only the names.
-        status += QStringLiteral("; %1 lines refused (%2)")
-                      .arg(list.refused.size())
-                      .arg(QString::fromStdString(
-                          list.refused.front().text + ": " +
-                          name_input::NameList::line_reason(list.refused.front())));
-    }
+    imported_text_ = text_->toPlainText();
+    import_refused_ = list.refused;
+    QString status = filled("bulk.loaded", list.names.size());
+    // The box holds only the names; the file's refused lines are listed below it.
+    if (!list.refused.empty()) status += QStringLiteral("; ") + lines_refused(list.refused.size());
     set_status(status);
+    show_refused(list.refused);
 }
 
 void BulkAppraisalDialog::appraise() {
+    if (run_->running()) return;
     const QString typed = text_->toPlainText().trimmed();
     if (typed.isEmpty()) {
         set_status(text("bulk.no_domains"));
+        show_refused({});
         return;
     }
-    const valuation::BulkAppraiser appraiser;
-    name_input::NameList list;
-    try {
-        list = appraiser.import_text(typed.toStdString());
-    } catch (const std::exception& error) {
-        set_status(QStringLiteral("Error: ") + QString::fromStdString(error.what()));
+    name_input::NameList list = read_typed_names(typed);
+    if (text_->toPlainText() == imported_text_)
+        list.refused.insert(list.refused.begin(), import_refused_.begin(), import_refused_.end());
+    show_refused(list.refused);
+    if (list.names.empty()) {
+        set_status(list.refused.empty() ? text("bulk.no_domains")
+                                        : lines_refused(list.refused.size()));
+        if (!list.refused.empty()) {
+            std::vector<valuation::AppraisalResult> refused;
+            for (const auto& line : list.refused)
+                refused.push_back(valuation::BulkAppraiser::refused_result(line));
+            show_results(std::move(refused));
+        }
         return;
     }
-    if (list.names.empty() && list.refused.empty()) {
-        set_status(text("bulk.no_domains"));
-        return;
-    }
-    // Pieces that are no domain name are listed after the scored ones, with the reason.
+    // Entries that are no domain name are listed after the scored ones, with the reason.
     std::vector<valuation::AppraisalResult> refused;
     for (const auto& line : list.refused)
         refused.push_back(valuation::BulkAppraiser::refused_result(line));
     std::vector<std::string> names = std::move(list.names);
+    const std::size_t total = names.size();
 
-    appraise_->setEnabled(false);
-    appraise_->setText(text("bulk.appraising"));
-    set_status(QStringLiteral("Appraising %1 domains...").arg(names.size()));
+    set_status(filled("bulk.appraising_count", total));
     progress_->setValue(0);
+    results_.clear();
     clear_layout(table_layout_);
+    ticks_.clear();
     table_layout_->addStretch(1);
+    update_add_button();
 
-    const auto finish = [this] {
-        appraise_->setEnabled(true);
-        appraise_->setText(text("bulk.appraise_all"));
+    run_->started(run_in_background(
+        this,
+        [this, names = std::move(names)](const BackgroundTask& task) {
+            const valuation::BulkAppraiser appraiser;
+            Appraisal appraisal;
+            const std::size_t count = names.size();
+            auto last_shown = std::chrono::steady_clock::now() - PROGRESS_PERIOD;
+            for (const std::string& name : names) {
+                // Stop (or the dialog closing): the names scored so far are shown.
+                if (task.stop_requested()) break;
+                auto one = appraiser.appraise_batch({name});
+                appraisal.results.push_back(std::move(one.front()));
+                const std::size_t done = ++appraisal.done;
+                // A few progress steps a second: a flood of them would keep the
+                // event loop from seeing Stop.
+                const auto now = std::chrono::steady_clock::now();
+                if (now - last_shown < PROGRESS_PERIOD) continue;
+                last_shown = now;
+                post_to(task, this, [this, done, count] {
+                    progress_->setValue(static_cast<int>(PROGRESS_STEPS * done / count));
+                    set_status(filled("bulk.appraising_progress",
+                                      QStringLiteral("%1/%2").arg(done).arg(count)));
+                });
+            }
+            rank(appraisal.results);
+            return appraisal;
+        },
+        [this, total, refused = std::move(refused)](Appraisal appraisal) {
+            run_->finished();
+            QString status;
+            if (appraisal.done < total) {
+                status =
+                    stopped_text(static_cast<int>(total - appraisal.done), static_cast<int>(total));
+            } else {
+                progress_->setValue(PROGRESS_STEPS);
+                status = filled("bulk.appraised", appraisal.results.size());
+            }
+            if (!refused.empty()) status += QStringLiteral("; ") + lines_refused(refused.size());
+            set_status(status);
+            appraisal.results.insert(appraisal.results.end(), refused.begin(), refused.end());
+            show_results(std::move(appraisal.results));
+        },
+        [this](const std::string& message) {
+            run_->finished();
+            set_status(QStringLiteral("Error: ") + QString::fromStdString(message));
+        }));
+}
+
+void BulkAppraisalDialog::show_refused(const std::vector<name_input::RefusedLine>& refused) {
+    QStringList lines;
+    for (const auto& line : refused) lines << qs(name_input::NameList::line_reason(line));
+    refused_->setToolTip(lines.size() > static_cast<qsizetype>(REFUSED_SHOWN)
+                             ? lines.join(QLatin1Char('\n'))
+                             : QString());
+    refused_->setAccessibleName(lines.join(QLatin1Char('\n')));
+    if (lines.size() > static_cast<qsizetype>(REFUSED_SHOWN)) {
+        const std::size_t more = refused.size() - REFUSED_SHOWN;
+        lines = lines.mid(0, static_cast<qsizetype>(REFUSED_SHOWN));
+        lines << filled("bulk.more_refused", more);
+    }
+    refused_->setText(lines.join(QLatin1Char('\n')));
+    refused_->setVisible(!lines.isEmpty());
+}
+
+void BulkAppraisalDialog::add_to_watchlist() {
+    if (adding_) return;
+    std::vector<std::pair<std::string, double>> names;
+    for (const QCheckBox* tick : ticks_) {
+        if (!tick->isChecked()) continue;
+        const auto& result = results_.at(tick->property("result").toULongLong());
+        names.emplace_back(result.domain, result.score->estimated_value_usd);
+    }
+    // Nothing ticked: every scored row, drawn or not.
+    if (names.empty())
+        for (const auto& result : results_)
+            if (result.score) names.emplace_back(result.domain, result.score->estimated_value_usd);
+    if (names.empty()) {
+        set_status(text("bulk.no_results"));
+        return;
+    }
+    adding_ = true;
+    update_add_button();
+    set_status(text("bulk.adding"));
+    const auto done = [this] {
+        adding_ = false;
+        update_add_button();
     };
     run_in_background(
         this,
-        [this, appraiser, names = std::move(names)](const BackgroundTask& task) {
-            return appraiser.appraise_batch(
-                names, [this, &task](std::size_t done, std::size_t total) {
-                    // The dialog has closed: the rest of the list is not scored.
-                    if (task.token().stop_requested()) throw Cancelled();
-                    post_to(task, this, [this, done, total] {
-                        progress_->setValue(static_cast<int>(PROGRESS_STEPS * done / total));
-                        set_status(QStringLiteral("Appraising %1/%2...").arg(done).arg(total));
-                    });
-                });
+        [names = std::move(names)](const BackgroundTask& task) { return store_names(names, task); },
+        [this, done](AddOutcome outcome) {
+            done();
+            QString status = filled("bulk.added", static_cast<std::size_t>(outcome.added.size()));
+            if (outcome.already > 0)
+                status += QStringLiteral("; ") + filled("bulk.already_listed", outcome.already);
+            if (!outcome.failure.empty())
+                status += QStringLiteral("; Error: ") + QString::fromStdString(outcome.failure);
+            set_status(status);
+            if (!outcome.added.isEmpty()) Q_EMIT names_added(outcome.added);
         },
-        [this, finish,
-         refused = std::move(refused)](std::vector<valuation::AppraisalResult> results) {
-            finish();
-            progress_->setValue(PROGRESS_STEPS);
-            set_status(QStringLiteral("Appraised %1 domains").arg(results.size()));
-            results.insert(results.end(), refused.begin(), refused.end());
-            show_results(std::move(results));
-        },
-        [this, finish](const std::string& message) {
-            finish();
+        [this, done](const std::string& message) {
+            done();
             set_status(QStringLiteral("Error: ") + QString::fromStdString(message));
         });
 }
+
+void BulkAppraisalDialog::update_add_button() {
+    std::size_t ticked = 0;
+    for (const QCheckBox* tick : ticks_) ticked += tick->isChecked() ? 1 : 0;
+    add_->setText(adding_      ? text("bulk.adding")
+                  : ticked > 0 ? filled("bulk.add_ticked", ticked)
+                               : text("bulk.add_all"));
+    add_->setAccessibleName(add_->text());
+    add_->setEnabled(!adding_ && !ticks_.empty());
+}
+
+std::vector<QCheckBox*> BulkAppraisalDialog::row_ticks() const { return ticks_; }
 
 void BulkAppraisalDialog::show_results(std::vector<valuation::AppraisalResult> results) {
     results_ = std::move(results);
@@ -359,8 +543,11 @@ void BulkAppraisalDialog::show_results(std::vector<valuation::AppraisalResult> r
 
 void BulkAppraisalDialog::draw_table() {
     clear_layout(table_layout_);
+    ticks_.clear();
     const auto widths = column_widths();
     QWidget* header = table_row(table_, HEADER_HEIGHT, theme::BG_ELEVATED);
+    header->layout()->addItem(
+        new QSpacerItem(TICK_WIDTH, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
     for (std::size_t i = 0; i < COLUMNS.size(); ++i)
         add_cell(header, QString::fromLatin1(COLUMNS[i].title), theme::FONT_BODY_BOLD,
                  theme::TEXT_PRIMARY, widths[i]);
@@ -368,10 +555,35 @@ void BulkAppraisalDialog::draw_table() {
     table_layout_->addWidget(header);
     table_layout_->addSpacing(HEADER_GAP);
 
-    for (std::size_t i = 0; i < results_.size(); ++i) {
+    // The best rows, and every refused one after them.
+    std::vector<std::size_t> drawn;
+    for (std::size_t i = 0; i < results_.size(); ++i)
+        if (i < ROWS_DRAWN || !results_[i].score) drawn.push_back(i);
+    for (const std::size_t i : drawn) {
         const valuation::AppraisalResult& result = results_[i];
         QWidget* row =
             table_row(table_, ROW_HEIGHT, i % 2 == 0 ? theme::BG_CARD : theme::BG_DARKEST);
+        if (result.score) {
+            auto* tick = new QCheckBox(row);
+            tick->setFixedWidth(TICK_WIDTH);
+            tick->setProperty("result", QVariant::fromValue<qulonglong>(i));
+            tick->setAccessibleName(
+                filled("bulk.tick_row", QString(), QString::fromStdString(result.domain)));
+            style_only(
+                tick, QStringLiteral("background: transparent;"),
+                QStringLiteral("#self::indicator { width: 14px; height: 14px; border: 1px solid %1;"
+                               " border-radius: %2px; background: %3; }\n"
+                               "#self::indicator:checked { background: %4; border-color: %4; }")
+                    .arg(qs(theme::BORDER))
+                    .arg(theme::RADIUS_SM)
+                    .arg(qs(theme::BG_ELEVATED), qs(theme::PRIMARY)));
+            connect(tick, &QCheckBox::toggled, this, [this] { update_add_button(); });
+            row->layout()->addWidget(tick);
+            ticks_.push_back(tick);
+        } else {
+            row->layout()->addItem(
+                new QSpacerItem(TICK_WIDTH, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
+        }
         add_cell(row, QString::fromStdString(result.domain), theme::FONT_SMALL, theme::TEXT_PRIMARY,
                  widths[0]);
         if (const auto& score = result.score) {
@@ -393,7 +605,14 @@ void BulkAppraisalDialog::draw_table() {
         if (i > 0) table_layout_->addSpacing(ROW_GAP);
         table_layout_->addWidget(row);
     }
+    if (drawn.size() < results_.size()) {
+        auto* more = make_label(filled("bulk.rows_shown", std::min(ROWS_DRAWN, results_.size())),
+                                theme::FONT_SMALL, theme::TEXT_MUTED, table_);
+        more->setContentsMargins(theme::PAD_SM, theme::PAD_SM, theme::PAD_SM, theme::PAD_SM);
+        table_layout_->addWidget(more);
+    }
     table_layout_->addStretch(1);
+    update_add_button();
 }
 
 void BulkAppraisalDialog::export_results(std::string_view fmt) {
@@ -407,7 +626,7 @@ void BulkAppraisalDialog::export_results(std::string_view fmt) {
     if (fmt == "pdf") {
         try {
             reports::PDFReportGenerator(options_.clock).generate_bulk_report(target, results_);
-            set_status(QStringLiteral("Exported to ") + QString::fromStdString(name));
+            set_status(text("bulk.exported_pdf") + QLatin1Char(' ') + qs(target.string()));
         } catch (const std::exception& error) {
             set_status(QStringLiteral("PDF Error: ") + QString::fromStdString(error.what()));
         }
@@ -415,9 +634,7 @@ void BulkAppraisalDialog::export_results(std::string_view fmt) {
     }
     try {
         const std::size_t rows = valuation::BulkAppraiser().export_report(results_, target, fmt);
-        set_status(QStringLiteral("Exported %1 domains to %2")
-                       .arg(rows)
-                       .arg(QString::fromStdString(name)));
+        set_status(filled("bulk.exported", rows) + QLatin1Char(' ') + qs(target.string()));
     } catch (const std::exception& error) {
         set_status(QStringLiteral("Error: ") + QString::fromStdString(error.what()));
     }
@@ -426,6 +643,8 @@ void BulkAppraisalDialog::export_results(std::string_view fmt) {
 void BulkAppraisalDialog::set_status(const QString& text) { status_->setText(text); }
 
 QString BulkAppraisalDialog::status_text() const { return status_->text(); }
+
+QString BulkAppraisalDialog::refused_text() const { return refused_->accessibleName(); }
 
 std::vector<QStringList> BulkAppraisalDialog::table_texts() const {
     std::vector<QStringList> rows;

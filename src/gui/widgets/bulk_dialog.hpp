@@ -1,7 +1,9 @@
 #pragma once
-// The bulk appraisal dialog: names from a file or pasted text, scored all at
-// once on a worker thread, shown as a ranked table and exported as CSV, JSON
-// or PDF into the export directory.
+// The bulk appraisal dialog: names from a file or pasted text, read by the
+// core's name check (refused lines are listed with their line number), scored
+// on a worker thread that Stop (or Escape) ends early, shown as a ranked table,
+// added to the watchlist (all, or the ticked rows) and exported as CSV, JSON or
+// PDF into the export directory.
 
 #include <QDialog>
 #include <QString>
@@ -12,8 +14,10 @@
 #include <vector>
 
 #include "core/foundation/clock.hpp"
+#include "core/name_input.hpp"
 #include "core/valuation/bulk_appraisal.hpp"
 
+class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
@@ -22,6 +26,8 @@ class QShowEvent;
 class QVBoxLayout;
 
 namespace domain_quorvel::gui {
+
+class RunControl;
 
 struct BulkDialogOptions {
     // Asks for the file to import; an empty text when the user cancels.
@@ -40,15 +46,24 @@ public:
 
     // The buttons' actions.
     void import_file();
+    // Starts an appraisal of the text area's names; while it runs the appraise
+    // button reads Stop.
     void appraise();
     // `fmt` is "csv", "json" or "pdf".
     void export_results(std::string_view fmt);
+    // Adds the ticked rows, or every scored row when none is ticked, to the
+    // watchlist with their estimates, on a worker thread; names already stored
+    // are counted and left as they are.
+    void add_to_watchlist();
 
     // Keeps `results` (best first) and draws the table, as a finished appraisal does.
     void show_results(std::vector<valuation::AppraisalResult> results);
 
     const std::vector<valuation::AppraisalResult>& results() const { return results_; }
     QString status_text() const;
+    // The refused lines of the last import or appraisal ("Line 4: Not a valid …"),
+    // one a line; empty when none was refused.
+    QString refused_text() const;
     // The table's texts: the header first, then one list of cell texts per row.
     std::vector<QStringList> table_texts() const;
 
@@ -57,17 +72,36 @@ public:
     QPushButton* appraise_button() const { return appraise_; }
     QPushButton* export_button(std::string_view fmt) const;
     QProgressBar* progress_bar() const { return progress_; }
+    QPushButton* add_button() const { return add_; }
+    // The tick box of each scored row, in table order.
+    std::vector<QCheckBox*> row_ticks() const;
+    RunControl* run_control() const { return run_; }
+
+Q_SIGNALS:
+    // Names were stored in the watchlist (its page shows them on its next refresh).
+    void names_added(const QStringList& names);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void set_status(const QString& text);
+    void show_refused(const std::vector<name_input::RefusedLine>& refused);
     void draw_table();
+    void update_add_button();
 
     BulkDialogOptions options_;
     std::vector<valuation::AppraisalResult> results_;
     bool focus_scheduled_ = false;
+    bool adding_ = false;
+    // The lines the last import refused, and the text it put in the text area:
+    // appraising that text unchanged lists them too.
+    std::vector<name_input::RefusedLine> import_refused_;
+    QString imported_text_;
+    RunControl* run_ = nullptr;
+    QLabel* refused_ = nullptr;
+    QPushButton* add_ = nullptr;
+    std::vector<QCheckBox*> ticks_;
     QPlainTextEdit* text_ = nullptr;
     QPushButton* import_ = nullptr;
     QPushButton* appraise_ = nullptr;

@@ -22,7 +22,7 @@ using dq_test::TempDir;
 
 namespace {
 
-constexpr std::size_t KEY_COUNT = 348;
+constexpr std::size_t KEY_COUNT = 369;
 
 // Names inside braces, sorted: "{domain} in {days}" -> {"days", "domain"}.
 std::vector<std::string> placeholders(std::string_view text) {
@@ -99,10 +99,10 @@ TEST(Catalogue, KeysAreLowerCaseGroupItemPairsInGroupOrder) {
     const std::vector<Group> expected = {
         {"sidebar", 13},      {"dashboard", 14}, {"checker", 16},    {"ai_suggest", 20},
         {"intelligence", 22}, {"watchlist", 56}, {"compare", 9},     {"settings", 19},
-        {"domain_card", 9},   {"dialogs", 16},   {"notify", 8},      {"updater", 20},
+        {"domain_card", 9},   {"dialogs", 16},   {"notify", 13},     {"updater", 20},
         {"status_bar", 1},    {"tags", 5},       {"flip", 9},        {"generator", 12},
         {"analytics", 12},    {"expired", 20},   {"brand", 19},      {"whois_history", 8},
-        {"seo", 7},           {"bulk", 11},      {"aftermarket", 6}, {"pdf", 5},
+        {"seo", 7},           {"bulk", 27},     {"aftermarket", 6}, {"pdf", 5},
         {"entry", 3},         {"run", 8},
     };
 
@@ -235,8 +235,8 @@ TEST(Catalogue, EnglishTextsWithTrickyPunctuationAreExact) {
         {"updater.verify_failed", "SHA-256 verification failed — try again"},
         {"updater.up_to_date", "You're on the latest version!"},
         {"updater.install_btn", "Install & Restart"},
-        {"notify.expired", "{domain} expired {days} day(s) ago!"},
-        {"notify.expiring_critical", "{domain} expires in {days} day(s)!"},
+        {"notify.expired", "{domain} expired {days} ago!"},
+        {"notify.expiring_critical", "{domain} expires in {days}!"},
         {"notify.expiring_soon", "{domain} expires on {date}"},
         {"intelligence.available_msg", "{domain} is AVAILABLE for registration!"},
         {"ai_suggest.generated", "Generated {count} suggestions"},
@@ -316,9 +316,10 @@ TEST_F(Language, DirectionFollowsTheCurrentLanguage) {
 
 TEST(Catalogue, TextsAreFilledByNameAfterTheLookup) {
     auto text = i18n::t("notify.multiple_expiring");
-    EXPECT_EQ(text, "{count} domain(s) expiring within {days} days");  // the catalogue never fills
-    EXPECT_EQ(fmt::format(fmt::runtime(text), fmt::arg("days", 30), fmt::arg("count", 3)),
-              "3 domain(s) expiring within 30 days");
+    EXPECT_EQ(text, "{count} expiring within {days}");  // the catalogue never fills
+    EXPECT_EQ(fmt::format(fmt::runtime(text), fmt::arg("days", "30 days"),
+                          fmt::arg("count", "3 domains")),
+              "3 domains expiring within 30 days");
 }
 
 TEST_F(Language, InitLanguageTakesTheConfiguredLanguage) {

@@ -108,7 +108,7 @@ TEST_F(AnalyticsTest, ValueHistoryReturnsTheNewestSnapshotsOldestFirst) {
     EXPECT_EQ(a.get_value_history(3).size(), 3u);
 }
 
-TEST_F(AnalyticsTest, ExpiryTimelineCountsDaysToTheStartOfTheExpiryDate) {
+TEST_F(AnalyticsTest, ExpiryTimelineCountsCalendarDays) {
     struct Row {
         const char* name;
         const char* expiry;
@@ -117,13 +117,13 @@ TEST_F(AnalyticsTest, ExpiryTimelineCountsDaysToTheStartOfTheExpiryDate) {
     };
     // Now: 2025-03-10 15:00 local.
     std::vector<Row> rows = {
-        {"old.com", "2020-01-01", -1896, "2020-01-01"},
+        {"old.com", "2020-01-01", -1895, "2020-01-01"},
         {"short.com", "2025", 999, "2025"},
-        {"today.com", "2025-03-10", -1, "2025-03-10"},
-        {"tomorrow.com", "2025-03-11T00:00:00Z", 0, "2025-03-11"},
-        {"later.com", "2025-04-10 12:00:00", 30, "2025-04-10"},
+        {"today.com", "2025-03-10", 0, "2025-03-10"},
+        {"tomorrow.com", "2025-03-11T00:00:00Z", 1, "2025-03-11"},
+        {"later.com", "2025-04-10 12:00:00", 31, "2025-04-10"},
         {"slash.com", "31/12/2025", 999, "31/12/2025"},
-        {"basic.com", "20250312", 1, "20250312"},
+        {"basic.com", "20250312", 2, "20250312"},
         {"badday.com", "2025-02-30", 999, "2025-02-30"},
     };
     for (const auto& r : rows) wm_->add_domain(r.name, {.expiry_date = r.expiry});

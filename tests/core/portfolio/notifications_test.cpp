@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "core/portfolio/analytics.hpp"
+
 #include "core/portfolio/portfolio_fixtures.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "support/test_support.hpp"
@@ -99,6 +103,30 @@ TEST_F(ExpiryTest, TodayIsTheLocalCalendarDate) {
     auto items = expiring(30);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].days_left, 0);
+}
+
+TEST_F(ExpiryTest, AlertsAndTheTimelineCountTheSameDaysAtAnyHour) {
+    const std::vector<std::pair<const char*, std::int64_t>> rows = {
+        {"2025-03-09", -1}, {"2025-03-10", 0}, {"2025-03-11T00:00:00Z", 1},
+        {"2025-03-15", 5},  {"2025-3-16", 6},  {" 2025-04-09 ", 30},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        add("n" + std::to_string(i) + ".com", rows[i].first);
+    // Just after midnight, mid-afternoon and just before midnight of 2025-03-10.
+    for (const auto hour_minute : {std::pair{0, 5}, std::pair{15, 0}, std::pair{23, 55}}) {
+        clock_.set(utc(2025, 3, 10, hour_minute.first, hour_minute.second, 0));
+        std::map<std::string, std::int64_t> alerts, timeline;
+        for (const auto& item : expiring(30)) alerts[item.domain] = item.days_left;
+        for (const auto& item :
+             pf::PortfolioAnalytics(db_path(), clock_.clock()).get_expiry_timeline())
+            timeline[item.domain] = item.days_left;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const std::string name = "n" + std::to_string(i) + ".com";
+            EXPECT_EQ(alerts[name], rows[i].second) << rows[i].first << " at " << hour_minute.first;
+            EXPECT_EQ(timeline[name], rows[i].second)
+                << rows[i].first << " at " << hour_minute.first;
+        }
+    }
 }
 
 TEST_F(ExpiryTest, EmptyWatchlistListsNothing) { EXPECT_TRUE(expiring(30).empty()); }

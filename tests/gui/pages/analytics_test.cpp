@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/foundation/config.hpp"
+#include "core/foundation/money.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "gui/pages/analytics_page.hpp"
 #include "gui/theme.hpp"
@@ -68,6 +69,27 @@ TEST(AnalyticsPage, EmptyWatchlistShowsZerosAndEmptyStatesInBothLanguages) {
         ASSERT_TRUE(first && last);
         EXPECT_LT(first->mapTo(page, QPoint(0, 0)).x(), last->mapTo(page, QPoint(0, 0)).x());
     }
+}
+
+TEST(AnalyticsPage, MoneyFiguresAgreeWithTheWatchlistsFormatter) {
+    dq_test::WindowOverFakes w;
+    double average = 0.0;
+    {
+        portfolio::WatchlistManager store;
+        add(store, "alpha.com", "owned", 825, "");
+        add(store, "beta.com", "owned", 900, "");
+        store.update_domain("alpha.com", {{"purchase_price", 1725.4}});
+        average = store.get_stats().avg_estimated_value;
+        store.close();
+    }
+    AnalyticsPage* page = visit(w);
+    // 862.5 goes to the even dollar, as on the watchlist; a loss of 40 cents rounds to $+0.
+    EXPECT_EQ(page->summary_values(),
+              (QStringList{QStringLiteral("$1,725"), QStringLiteral("$1,725"),
+                           QStringLiteral("$+0"), QStringLiteral("2"), QStringLiteral("$862")}));
+    EXPECT_EQ(page->summary_values().at(4),
+              QString::fromStdString(money::format_whole_dollars(average)));
+    EXPECT_EQ(page->summary_colour(2), qs(theme::SUCCESS));
 }
 
 TEST(AnalyticsPage, SeededWatchlistFeedsTheChartsAndEachVisitAddsASnapshot) {

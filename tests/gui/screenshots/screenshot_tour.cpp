@@ -19,33 +19,36 @@
 #include <cstdio>
 #include <string>
 
+#include <QDate>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include "core/foundation/config.hpp"
+#include "core/intelligence/dns_resolver.hpp"
+#include "core/portfolio/analytics.hpp"
 #include "core/portfolio/watchlist.hpp"
+#include "core/portfolio/whois_tracker.hpp"
+#include "core/valuation/estimator.hpp"
 #include "fakes/fake_llm_server.hpp"
+#include "fakes/fake_update_server.hpp"
+#include "fakes/fake_web_server.hpp"
 #include "fakes/fake_whois_server.hpp"
 #include "fakes/no_wait_clock.hpp"
 #include "gui/app.hpp"
+#include "gui/long_run.hpp"
 #include "gui/pages/ai_suggestions_page.hpp"
 #include "gui/pages/analytics_page.hpp"
-#include "core/portfolio/analytics.hpp"
-#include <QDate>
 #include "gui/pages/brand_monitor_page.hpp"
 #include "gui/pages/checker_page.hpp"
 #include "gui/pages/compare_page.hpp"
 #include "gui/pages/dashboard.hpp"
 #include "gui/pages/expired_scanner_page.hpp"
 #include "gui/pages/intelligence_page.hpp"
-#include "core/intelligence/dns_resolver.hpp"
-#include "core/portfolio/whois_tracker.hpp"
 #include "gui/pages/settings_page.hpp"
-#include "fakes/fake_update_server.hpp"
-#include <QLabel>
-#include <QScrollArea>
-#include <QScrollBar>
 #include "gui/pages/watchlist_page.hpp"
-#include "gui/shell/status_bar.hpp"
-#include "fakes/fake_web_server.hpp"
 #include "gui/shell/alerts.hpp"
+#include "gui/shell/status_bar.hpp"
 #include "gui/shell/toast.hpp"
 #include "gui/theme.hpp"
 #include "gui/ui.hpp"
@@ -53,8 +56,6 @@
 #include "gui/widgets/edit_domain_dialog.hpp"
 #include "gui/widgets/bulk_dialog.hpp"
 #include "gui/widgets/flip_panel.hpp"
-#include "core/valuation/estimator.hpp"
-#include <QVBoxLayout>
 
 namespace gui = domain_quorvel::gui;
 
@@ -192,7 +193,7 @@ int main(int argc, char** argv) {
         "nimbus.ai, cartwheel.com, pixelforge.io\ntidy.ai\nquantumledger.net\nbuy-cheap-stuff-online.org\nzeta.io"));
     bulk->show();
     bulk->appraise();
-    wait_until([&] { return bulk->status_text().startsWith(QStringLiteral("Appraised")); });
+    wait_until([&] { return !bulk->run_control()->running(); });
     QTest::qWait(150);
     save(with_dialog(&window, bulk), QStringLiteral("bulk-dialog"));
     bulk->close();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/foundation/log.hpp"
+#include "core/portfolio/analytics.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "gui/app.hpp"
 #include "gui/base_page.hpp"
@@ -18,6 +19,7 @@
 #include "gui/shell/toast.hpp"
 #include "gui/tasks.hpp"
 #include "gui/timings.hpp"
+#include "gui/widgets/charts.hpp"
 #include "gui_test_support.hpp"
 
 using namespace domain_quorvel;
@@ -52,7 +54,7 @@ TEST(Alerts, UrgentNamesFirstThenOneSummaryThenDrops) {
         const auto toasts = alert_toasts({{entry("gone.com", -5)}, {}}, 30);
         ASSERT_EQ(toasts.size(), 1u);
         EXPECT_EQ(toasts[0].title, QStringLiteral("Domain Expired"));
-        EXPECT_EQ(toasts[0].message, QStringLiteral("gone.com expired 5 day(s) ago!"));
+        EXPECT_EQ(toasts[0].message, QStringLiteral("gone.com expired 5 days ago!"));
         EXPECT_EQ(toasts[0].level, QStringLiteral("danger"));
         EXPECT_EQ(toasts[0].display_ms, 12000);
         EXPECT_EQ(toasts[0].target_page, QStringLiteral("watchlist"));
@@ -67,9 +69,11 @@ TEST(Alerts, UrgentNamesFirstThenOneSummaryThenDrops) {
         const auto toasts = alert_toasts(findings, 30);
         EXPECT_EQ(levels(toasts), (std::vector<QString>{"warning", "warning", "warning", "info"}));
         EXPECT_EQ(toasts[0].title, QStringLiteral("Domain Expiring Soon"));
-        EXPECT_EQ(toasts[0].message, QStringLiteral("c1.com expires in 1 day(s)!"));
+        EXPECT_EQ(toasts[0].message, QStringLiteral("c1.com expires in 1 day!"));
+        EXPECT_EQ(toasts[1].message, QStringLiteral("c2.com expires in 2 days!"));
+        // The summary counts every expiring name, those above too.
         EXPECT_EQ(toasts[3].message,
-                  QStringLiteral("4 domain(s) expiring within 30 days\nClick to view watchlist"));
+                  QStringLiteral("7 domains expiring within 30 days\nClick to view watchlist"));
         EXPECT_EQ(toasts[3].display_ms, 10000);
     }
     {
@@ -78,7 +82,19 @@ TEST(Alerts, UrgentNamesFirstThenOneSummaryThenDrops) {
             alert_toasts({{entry("h.com", 10), entry("w.com", 20), entry("v.com", 28)}, {}}, 45);
         ASSERT_EQ(toasts.size(), 1u);
         EXPECT_EQ(toasts[0].message.section('\n', 0, 0),
-                  QStringLiteral("3 domain(s) expiring within 45 days"));
+                  QStringLiteral("3 domains expiring within 45 days"));
+    }
+    {
+        // One critical name due today and one further name: both counted, words in the singular.
+        const auto toasts = alert_toasts({{entry("due.com", 0), entry("w.com", 20)}, {}}, 1);
+        ASSERT_EQ(toasts.size(), 2u);
+        EXPECT_EQ(toasts[0].message, QStringLiteral("due.com expires today!"));
+        EXPECT_EQ(toasts[1].message.section('\n', 0, 0),
+                  QStringLiteral("2 domains expiring within 1 day"));
+        const auto one = alert_toasts({{entry("w.com", 20)}, {}}, 30);
+        ASSERT_EQ(one.size(), 1u);
+        EXPECT_EQ(one[0].message.section('\n', 0, 0),
+                  QStringLiteral("1 domain expiring within 30 days"));
     }
     {
         // Drops are capped at three and shown with or without expiring names.
@@ -95,16 +111,34 @@ TEST(Alerts, UrgentNamesFirstThenOneSummaryThenDrops) {
 TEST(Alerts, ACheckOfTheWatchlistShowsToastsThatLeadToIt) {
     dq_test::GuiHome home;
     watch("gone.com", -5);
+    watch("soon.com", 5);
+    watch("month.com", 20);
     watch("later.com", 200);  // beyond the warning threshold
     DomainQuorvelApp window(AppOptions{.start_checks = false});
     window.show();
 
     window.check_expiry_now();
     ASSERT_TRUE(dq_test::wait_until([&] { return window.expiry_check_pending(); }));
-    ASSERT_EQ(window.toast->live().size(), 1u);
+    ASSERT_EQ(window.toast->live().size(), 3u);
+    std::vector<QString> messages;
+    for (Toast* shown : window.toast->live()) messages.push_back(shown->message());
+    EXPECT_TRUE(std::count(messages.begin(), messages.end(),
+                           QStringLiteral("gone.com expired 5 days ago!")));
+    EXPECT_TRUE(std::count(messages.begin(), messages.end(),
+                           QStringLiteral("soon.com expires in 5 days!")));
+    EXPECT_TRUE(
+        std::count(messages.begin(), messages.end(),
+                   QStringLiteral("3 domains expiring within 30 days\nClick to view watchlist")));
+    // The analytics timeline counts the same days.
+    for (const auto& item : portfolio::PortfolioAnalytics().get_expiry_timeline()) {
+        const TimelineItem shown{QString::fromStdString(item.domain),
+                                 QString::fromStdString(item.expiry_date), item.days_left};
+        if (item.domain == "soon.com")
+            EXPECT_TRUE(TimelineChart::item_label(shown).endsWith(" (5d)"));
+        if (item.domain == "gone.com")
+            EXPECT_TRUE(TimelineChart::item_label(shown).endsWith(" (-5d)"));
+    }
     Toast* alert = window.toast->live().front();
-    EXPECT_EQ(alert->level(), QStringLiteral("danger"));
-    EXPECT_TRUE(alert->message().contains(QStringLiteral("5 day(s) ago")));
     alert->click();
     EXPECT_EQ(window.current_page()->page_name(), QStringLiteral("watchlist"));
 }

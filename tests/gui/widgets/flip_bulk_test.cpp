@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,6 +17,9 @@
 #include <vector>
 
 #include "core/foundation/config.hpp"
+#include "core/portfolio/watchlist.hpp"
+#include "core/valuation/estimator.hpp"
+#include "gui/long_run.hpp"
 #include "gui/tasks.hpp"
 #include "gui/theme.hpp"
 #include "gui/ui.hpp"
@@ -165,8 +169,8 @@ TEST(BulkDialog, AppraisesPastedNamesOnAWorkerAndDrawsTheRankedTable) {
     auto dialog = open_dialog();
     dialog->text_area()->setPlainText(QStringLiteral("example.com, cloud.ai"));
     QTest::mouseClick(dialog->appraise_button(), Qt::LeftButton);
-    EXPECT_FALSE(dialog->appraise_button()->isEnabled());
-    EXPECT_EQ(dialog->appraise_button()->text(), text("bulk.appraising"));
+    EXPECT_TRUE(dialog->appraise_button()->isEnabled());
+    EXPECT_EQ(dialog->appraise_button()->text(), text("run.stop"));
 
     ASSERT_TRUE(dq_test::wait_until(
         [&] { return dialog->status_text() == QStringLiteral("Appraised 2 domains"); }));
@@ -188,8 +192,10 @@ TEST(BulkDialog, PastedListsSplitAtEverySeparatorAndRefusedPiecesComeLast) {
         QStringLiteral("example.com\tcloud.ai;fresh,\nexample.io bad_one.com; cloud.ai"));
     dialog->appraise();
     ASSERT_TRUE(dq_test::wait_until([&] {
-        return dialog->status_text() == QStringLiteral("Appraised 4 domains");
+        return dialog->status_text() == QStringLiteral("Appraised 4 domains; 1 line refused");
     })) << dialog->status_text().toStdString();
+    EXPECT_EQ(dialog->refused_text(),
+              QStringLiteral("Line 2: Not a valid domain name (contains the character '_')"));
     const std::vector<QStringList> table = dialog->table_texts();
     ASSERT_EQ(table.size(), 6u);
     QStringList scored;
@@ -239,9 +245,15 @@ TEST(BulkDialog, ImportsAFileAndReportsOneThatCannotBeRead) {
     dialog = open_dialog(QString::fromStdString(mixed.string()));
     dialog->import_file();
     EXPECT_EQ(dialog->text_area()->toPlainText(), QStringLiteral("example.com"));
-    EXPECT_EQ(dialog->status_text(),
-              QStringLiteral("Loaded 1 domains; 1 lines refused (bad_one.com: Line 3: Not a valid "
-                             "domain name (contains the character '_'))"));
+    EXPECT_EQ(dialog->status_text(), QStringLiteral("Loaded 1 domains; 1 line refused"));
+    EXPECT_EQ(dialog->refused_text(),
+              QStringLiteral("Line 3: Not a valid domain name (contains the character '_')"));
+    // Appraising the imported names unchanged lists the file's refused line too.
+    dialog->appraise();
+    ASSERT_TRUE(dq_test::wait_until([&] {
+        return dialog->status_text() == QStringLiteral("Appraised 1 domains; 1 line refused");
+    })) << dialog->status_text().toStdString();
+    EXPECT_TRUE(dialog->table_texts().back().join(' ').contains(QStringLiteral("Line 3: ")));
     close_dialog(dialog);
     const fs::path latin = home.dir().write("latin.csv", "domain\ncaf\xe9.com\n");
     dialog = open_dialog(QString::fromStdString(latin.string()));
@@ -271,20 +283,24 @@ TEST(BulkDialog, ExportsIntoTheExportDirectoryUnderTheTimeStamp) {
 
     ASSERT_TRUE(appraise_text(*dialog, QStringLiteral("example.com cloud.ai")));
     QTest::mouseClick(dialog->export_button("csv"), Qt::LeftButton);
-    EXPECT_EQ(dialog->status_text(),
-              QStringLiteral("Exported 2 domains to bulk_appraisal_20250301_142233.csv"));
     const fs::path csv = config::paths().EXPORT_DIR / "bulk_appraisal_20250301_142233.csv";
+    EXPECT_EQ(dialog->status_text(),
+              QStringLiteral("Exported 2 domains to: ") + QString::fromStdString(csv.string()));
     ASSERT_TRUE(fs::exists(csv));
     EXPECT_EQ(dq_test::read_file(csv).substr(0, 7), "domain,");
 
     // A second export in the same second replaces the first.
     dialog->export_results("csv");
     dialog->export_results("json");
-    EXPECT_EQ(dialog->status_text(),
-              QStringLiteral("Exported 2 domains to bulk_appraisal_20250301_142233.json"));
+    EXPECT_TRUE(
+        dialog->status_text().endsWith(QStringLiteral("/bulk_appraisal_20250301_142233.json")));
     EXPECT_EQ(exported_files().size(), 2u);
     QTest::mouseClick(dialog->export_button("pdf"), Qt::LeftButton);
-    EXPECT_EQ(dialog->status_text(), QStringLiteral("Exported to bulk_appraisal_20250301_142233.pdf"));
+    EXPECT_EQ(
+        dialog->status_text(),
+        QStringLiteral("Exported to: ") +
+            QString::fromStdString(
+                (config::paths().EXPORT_DIR / "bulk_appraisal_20250301_142233.pdf").string()));
     EXPECT_EQ(exported_files().size(), 3u);
     close_dialog(dialog);
 }
@@ -319,6 +335,110 @@ TEST(BulkDialog, ClosingWhileAnAppraisalRunsDeliversNothing) {
     close_dialog(dialog);
     EXPECT_TRUE(dq_test::wait_until([] { return tasks().running() == 0; }));
     dq_test::pump(10);
+}
+
+TEST(BulkDialog, StopOrEscapeEndsTheAppraisalAndShowsWhatWasScored) {
+    dq_test::GuiHome home;
+    auto dialog = open_dialog();
+    dialog->show();
+    QString names;
+    const int total = 2000;
+    for (int i = 0; i < total; ++i) names += QStringLiteral("name%1.com\n").arg(i);
+    dialog->text_area()->setPlainText(names);
+    for (const bool by_escape : {false, true}) {
+        SCOPED_TRACE(by_escape ? "Escape" : "Stop");
+        // Stopped at once: the worker scores at most the names it began before it saw the stop.
+        dialog->appraise();
+        EXPECT_EQ(dialog->appraise_button()->text(), text("run.stop"));
+        if (by_escape) {
+            QTest::keyClick(dialog->text_area(), Qt::Key_Escape);
+        } else {
+            QTest::mouseClick(dialog->appraise_button(), Qt::LeftButton);
+        }
+        EXPECT_TRUE(dialog->run_control()->stopped());
+        ASSERT_TRUE(dq_test::wait_until([&] { return !dialog->run_control()->running(); }));
+        const std::size_t scored = dialog->results().size();
+        ASSERT_LT(scored, static_cast<std::size_t>(total));
+        EXPECT_EQ(dialog->status_text(), stopped_text(total - static_cast<int>(scored), total));
+        EXPECT_EQ(dialog->table_texts().size(), scored + 1);
+        EXPECT_EQ(dialog->appraise_button()->text(), text("bulk.appraise_all"));
+        // Nothing arrives after the stop, and the dialog is still open.
+        dq_test::pump(20);
+        EXPECT_EQ(dialog->status_text(), stopped_text(total - static_cast<int>(scored), total));
+        ASSERT_FALSE(dialog.isNull());
+    }
+    close_dialog(dialog);
+}
+
+TEST(BulkDialog, AddsTheTickedRowsOrAllToTheWatchlistInTheBackground) {
+    dq_test::GuiHome home;
+    {
+        portfolio::WatchlistManager store;
+        store.add_domain("cloud.ai");
+        store.close();
+    }
+    auto dialog = open_dialog();
+    QStringList signalled;
+    QObject::connect(dialog.data(), &BulkAppraisalDialog::names_added,
+                     [&](const QStringList& names) { signalled << names; });
+    EXPECT_FALSE(dialog->add_button()->isEnabled());
+    dialog->text_area()->setPlainText(QStringLiteral("example.com\ncloud.ai\nfresh.io\nbad!.com"));
+    dialog->appraise();
+    ASSERT_TRUE(dq_test::wait_until(
+        [&] { return dialog->status_text().startsWith(QStringLiteral("Appraised")); }));
+    ASSERT_EQ(dialog->row_ticks().size(), 3u);  // the refused line has none
+    EXPECT_TRUE(dialog->add_button()->isEnabled());
+    EXPECT_EQ(dialog->add_button()->text(), QStringLiteral("Add All to Watchlist"));
+
+    // The ticked row only (the second: cloud.ai, stored already, ranks first).
+    dialog->row_ticks().at(1)->setChecked(true);
+    EXPECT_EQ(dialog->add_button()->text(), QStringLiteral("Add 1 Ticked to Watchlist"));
+    const std::string ticked = dialog->results().at(1).domain;
+    const double ticked_value = dialog->results().at(1).score->estimated_value_usd;
+    QTest::mouseClick(dialog->add_button(), Qt::LeftButton);
+    ASSERT_TRUE(dq_test::wait_until(
+        [&] { return dialog->status_text().startsWith(QStringLiteral("Added")); }));
+    EXPECT_EQ(dialog->status_text(), QStringLiteral("Added 1 to the watchlist"));
+    EXPECT_EQ(signalled, QStringList{QString::fromStdString(ticked)});
+
+    // Nothing ticked: every scored row, those stored already counted.
+    dialog->row_ticks().at(1)->setChecked(false);
+    QTest::mouseClick(dialog->add_button(), Qt::LeftButton);
+    ASSERT_TRUE(dq_test::wait_until(
+        [&] { return dialog->status_text().contains(QStringLiteral("already")); }));
+    EXPECT_EQ(dialog->status_text(),
+              QStringLiteral("Added 1 to the watchlist; 2 already in the watchlist"));
+    EXPECT_EQ(signalled.size(), 2);
+    portfolio::WatchlistManager store;
+    std::vector<std::string> stored;
+    for (const auto& row : store.list_domains()) stored.push_back(row.text("domain"));
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (std::vector<std::string>{"cloud.ai", "example.com", "fresh.io"}));
+    EXPECT_DOUBLE_EQ(store.get_domain(ticked)->real("estimated_value"), ticked_value);
+    store.close();
+    close_dialog(dialog);
+}
+
+TEST(BulkDialog, ALongListDrawsItsBestRowsAndAddAllTakesEveryRow) {
+    dq_test::GuiHome home;
+    auto dialog = open_dialog();
+    std::vector<valuation::AppraisalResult> results;
+    const valuation::DomainEstimator estimator;
+    for (int i = 0; i < 230; ++i) {
+        const std::string name = "name" + std::to_string(i) + ".com";
+        results.push_back({name, estimator.score_domain(name), {}});
+    }
+    results.push_back({"bad!.com", std::nullopt, "Line 9: Not a valid domain name"});
+    dialog->show_results(results);
+    const auto table = dialog->table_texts();
+    ASSERT_EQ(table.size(), 1u + 200u + 1u + 1u);  // header, the best rows, the refused row, the note
+    EXPECT_EQ(table[201].first(), QStringLiteral("bad!.com"));
+    EXPECT_EQ(dialog->row_ticks().size(), 200u);
+    dialog->add_to_watchlist();
+    ASSERT_TRUE(dq_test::wait_until(
+        [&] { return dialog->status_text().startsWith(QStringLiteral("Added")); }, 60000));
+    EXPECT_EQ(dialog->status_text(), QStringLiteral("Added 230 to the watchlist"));
+    close_dialog(dialog);
 }
 
 TEST(BulkDialog, FocusesTheTextAreaAndClosesOnEscape) {
