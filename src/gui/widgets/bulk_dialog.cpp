@@ -1,5 +1,10 @@
 #include "gui/widgets/bulk_dialog.hpp"
 
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -328,6 +333,14 @@ BulkAppraisalDialog::BulkAppraisalDialog(QWidget* parent, BulkDialogOptions opti
     export_csv_ = export_button("bulk.export_csv", "csv");
     export_json_ = export_button("bulk.export_json", "json");
     export_pdf_ = export_button("bulk.export_pdf", "pdf");
+    // Shown once a file is written: opens the folder that holds it.
+    open_folder_ = make_button(text("pdf.open_folder"), ButtonKind::quiet, theme::FONT_SMALL,
+                               export_row->parentWidget());
+    fit_button(open_folder_, EXPORT_BUTTON_WIDTH, EXPORT_BUTTON_HEIGHT);
+    open_folder_->hide();
+    export_row->addWidget(open_folder_);
+    connect(open_folder_, &QPushButton::clicked, this,
+            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(exported_folder_)); });
     export_row->addStretch(1);
     add_ = make_button(text("bulk.add_all"), ButtonKind::primary, theme::FONT_SMALL,
                        export_row->parentWidget());
@@ -627,6 +640,7 @@ void BulkAppraisalDialog::export_results(std::string_view fmt) {
         try {
             reports::PDFReportGenerator(options_.clock).generate_bulk_report(target, results_);
             set_status(text("bulk.exported_pdf") + QLatin1Char(' ') + qs(target.string()));
+            show_open_folder(target);
         } catch (const std::exception& error) {
             set_status(QStringLiteral("PDF Error: ") + QString::fromStdString(error.what()));
         }
@@ -635,9 +649,16 @@ void BulkAppraisalDialog::export_results(std::string_view fmt) {
     try {
         const std::size_t rows = valuation::BulkAppraiser().export_report(results_, target, fmt);
         set_status(filled("bulk.exported", rows) + QLatin1Char(' ') + qs(target.string()));
+        show_open_folder(target);
     } catch (const std::exception& error) {
         set_status(QStringLiteral("Error: ") + QString::fromStdString(error.what()));
     }
+}
+
+void BulkAppraisalDialog::show_open_folder(const std::filesystem::path& written) {
+    exported_folder_ = QFileInfo(qs(written.string())).absolutePath();
+    open_folder_->setToolTip(QDir::toNativeSeparators(exported_folder_));
+    open_folder_->show();
 }
 
 void BulkAppraisalDialog::set_status(const QString& text) { status_->setText(text); }

@@ -73,6 +73,9 @@ public:
     QPushButton* export_button(std::string_view fmt) const;
     QProgressBar* progress_bar() const { return progress_; }
     QPushButton* add_button() const { return add_; }
+    // "Open folder", shown once an export has written its file.
+    QPushButton* open_folder_button() const { return open_folder_; }
+    QString exported_folder() const { return exported_folder_; }
     // The tick box of each scored row, in table order.
     std::vector<QCheckBox*> row_ticks() const;
     RunControl* run_control() const { return run_; }
@@ -112,6 +115,9 @@ private:
     QPushButton* export_csv_ = nullptr;
     QPushButton* export_json_ = nullptr;
     QPushButton* export_pdf_ = nullptr;
+    QPushButton* open_folder_ = nullptr;
+    QString exported_folder_;
+    void show_open_folder(const std::filesystem::path& written);
 };
 
 }  // namespace domain_quorvel::gui

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -280,6 +281,7 @@ TEST(BulkDialog, ExportsIntoTheExportDirectoryUnderTheTimeStamp) {
     for (const char* fmt : {"csv", "json", "pdf"}) dialog->export_results(fmt);
     EXPECT_EQ(dialog->status_text(), text("bulk.no_results"));
     EXPECT_TRUE(exported_files().empty());
+    EXPECT_TRUE(dialog->open_folder_button()->isHidden()) << "no file written yet";
 
     ASSERT_TRUE(appraise_text(*dialog, QStringLiteral("example.com cloud.ai")));
     QTest::mouseClick(dialog->export_button("csv"), Qt::LeftButton);
@@ -288,6 +290,9 @@ TEST(BulkDialog, ExportsIntoTheExportDirectoryUnderTheTimeStamp) {
               QStringLiteral("Exported 2 domains to: ") + QString::fromStdString(csv.string()));
     ASSERT_TRUE(fs::exists(csv));
     EXPECT_EQ(dq_test::read_file(csv).substr(0, 7), "domain,");
+    EXPECT_FALSE(dialog->open_folder_button()->isHidden());
+    EXPECT_EQ(dialog->exported_folder(),
+              QDir::cleanPath(QString::fromStdString(config::paths().EXPORT_DIR.string())));
 
     // A second export in the same second replaces the first.
     dialog->export_results("csv");
@@ -431,7 +436,8 @@ TEST(BulkDialog, ALongListDrawsItsBestRowsAndAddAllTakesEveryRow) {
     results.push_back({"bad!.com", std::nullopt, "Line 9: Not a valid domain name"});
     dialog->show_results(results);
     const auto table = dialog->table_texts();
-    ASSERT_EQ(table.size(), 1u + 200u + 1u + 1u);  // header, the best rows, the refused row, the note
+    ASSERT_EQ(table.size(),
+              1u + 200u + 1u + 1u);  // header, the best rows, the refused row, the note
     EXPECT_EQ(table[201].first(), QStringLiteral("bad!.com"));
     EXPECT_EQ(dialog->row_ticks().size(), 200u);
     dialog->add_to_watchlist();
