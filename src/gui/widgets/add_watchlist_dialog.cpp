@@ -37,6 +37,32 @@ QLineEdit* make_entry(const char* placeholder_key, QWidget* parent) {
 
 }  // namespace
 
+DialogButtons add_dialog_buttons(QDialog* dialog, QLayout* column) {
+    auto* buttons = new QWidget(dialog);
+    keep_left_to_right(buttons);
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(theme::PAD_SM);
+    row->addStretch(1);
+    DialogButtons made;
+    made.save =
+        make_button(text("dialogs.save"), ButtonKind::primary, theme::FONT_BODY_BOLD, buttons);
+    made.save->setFixedSize(100, 36);
+    made.cancel = make_button(text("dialogs.cancel"), ButtonKind::quiet, theme::FONT_BODY, buttons);
+    made.cancel->setFixedSize(100, 36);
+    style_only(
+        made.cancel,
+        QStringLiteral("background: %1; color: %2; border: 1px solid %1; border-radius: %3px;")
+            .arg(qs(theme::BG_CARD), qs(theme::TEXT_SECONDARY))
+            .arg(theme::RADIUS_SM),
+        QStringLiteral("#self:focus { border-color: %1; }").arg(qs(theme::BORDER_FOCUS)));
+    row->addWidget(made.save);
+    row->addWidget(made.cancel);
+    column->addWidget(buttons);
+    made.save->setDefault(true);
+    return made;
+}
+
 AddToWatchlistDialog::AddToWatchlistDialog(
     QWidget* parent, const QString& domain,
     std::function<void(const WatchlistDialogResult&)> on_save)
@@ -118,29 +144,11 @@ AddToWatchlistDialog::AddToWatchlistDialog(
     column->addSpacing(theme::PAD_SM);
     column->addStretch(1);
 
-    // Buttons at the right end, Save left of Cancel, in both languages.
-    auto* buttons = new QWidget(this);
-    keep_left_to_right(buttons);
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(theme::PAD_SM);
-    row->addStretch(1);
-    save_ = make_button(text("dialogs.save"), ButtonKind::primary, theme::FONT_BODY_BOLD, buttons);
-    save_->setFixedSize(100, 36);
-    cancel_ = make_button(text("dialogs.cancel"), ButtonKind::quiet, theme::FONT_BODY, buttons);
-    cancel_->setFixedSize(100, 36);
-    style_only(
-        cancel_,
-        QStringLiteral("background: %1; color: %2; border: 1px solid %1; border-radius: %3px;")
-            .arg(qs(theme::BG_CARD), qs(theme::TEXT_SECONDARY))
-            .arg(theme::RADIUS_SM),
-        QStringLiteral("#self:focus { border-color: %1; }").arg(qs(theme::BORDER_FOCUS)));
-    row->addWidget(save_);
-    row->addWidget(cancel_);
-    column->addWidget(buttons);
+    const DialogButtons buttons = add_dialog_buttons(this, column);
+    save_ = buttons.save;
+    cancel_ = buttons.cancel;
 
     // Enter in an entry presses the default button, Save; Escape rejects.
-    save_->setDefault(true);
     connect(save_, &QPushButton::clicked, this, &AddToWatchlistDialog::save);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 

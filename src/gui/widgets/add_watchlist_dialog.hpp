@@ -10,6 +10,7 @@
 #include <functional>
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QSlider;
@@ -22,6 +23,15 @@ struct WatchlistDialogResult {
     QString tags;      // as typed, trimmed; several are separated by commas
     QString notes;     // trimmed
 };
+
+// The Save and Cancel row at the foot of the watchlist's dialogs (Save left of
+// Cancel at the right end, in both languages), added to `column`; Save is the
+// default button, so Enter in an entry presses it.
+struct DialogButtons {
+    QPushButton* save = nullptr;
+    QPushButton* cancel = nullptr;
+};
+DialogButtons add_dialog_buttons(QDialog* dialog, QLayout* column);
 
 class AddToWatchlistDialog : public QDialog {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "gui/widgets/edit_domain_dialog.hpp"
+#include "gui/widgets/add_watchlist_dialog.hpp"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -149,28 +150,11 @@ EditDomainDialog::EditDomainDialog(QWidget* parent, const portfolio::Record& row
     for (QLineEdit* entry : {tags_, notes_, purchase_, sale_})
         connect(entry, &QLineEdit::textEdited, this, [this] { show_error(QString()); });
 
-    auto* buttons = new QWidget(this);
-    keep_left_to_right(buttons);
-    auto* row_layout = new QHBoxLayout(buttons);
-    row_layout->setContentsMargins(0, 0, 0, 0);
-    row_layout->setSpacing(theme::PAD_SM);
-    row_layout->addStretch(1);
-    save_ = make_button(text("dialogs.save"), ButtonKind::primary, theme::FONT_BODY_BOLD, buttons);
-    save_->setFixedSize(100, 36);
-    cancel_ = make_button(text("dialogs.cancel"), ButtonKind::quiet, theme::FONT_BODY, buttons);
-    cancel_->setFixedSize(100, 36);
-    style_only(
-        cancel_,
-        QStringLiteral("background: %1; color: %2; border: 1px solid %1; border-radius: %3px;")
-            .arg(qs(theme::BG_CARD), qs(theme::TEXT_SECONDARY))
-            .arg(theme::RADIUS_SM),
-        QStringLiteral("#self:focus { border-color: %1; }").arg(qs(theme::BORDER_FOCUS)));
-    row_layout->addWidget(save_);
-    row_layout->addWidget(cancel_);
-    column->addWidget(buttons);
+    const DialogButtons buttons = add_dialog_buttons(this, column);
+    save_ = buttons.save;
+    cancel_ = buttons.cancel;
 
     // Enter in an entry presses Save; Escape cancels.
-    save_->setDefault(true);
     connect(save_, &QPushButton::clicked, this, &EditDomainDialog::save);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     setFixedWidth(420);
