@@ -1,43 +1,76 @@
 #include "gui/pages/card_actions.hpp"
 
+#include <QPointer>
+
+#include <memory>
+
 #include "core/portfolio/add_with_estimate.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "core/purchase/providers.hpp"
 #include "gui/app.hpp"
 #include "gui/shell/status_bar.hpp"
+#include "gui/tasks.hpp"
 #include "gui/ui.hpp"
 #include "gui/widgets/add_watchlist_dialog.hpp"
 #include "gui/widgets/domain_card.hpp"
 
 namespace domain_quorvel::gui {
 
-void open_add_to_watchlist(DomainQuorvelApp* app, const QString& domain, std::function<void()> added) {
-    auto* dialog = new AddToWatchlistDialog(app, domain, [app, added](const WatchlistDialogResult& result) {
-        // One insert and one scoring: short enough for the event loop.
-        try {
-            portfolio::WatchlistManager store;
-            portfolio::AddOptions options;
-            options.priority = result.priority;
-            options.tags = result.tags.toStdString();
-            options.notes = result.notes.toStdString();
-            portfolio::add_with_estimate(store, result.domain.toStdString(), options);
-            store.close();
-        } catch (const std::exception& error) {
-            app->status_bar->set_status(QStringLiteral("Error: ") + QString::fromStdString(error.what()),
-                                        QStringLiteral("error"));
-            return;
-        }
-        app->status_bar->set_status(QStringLiteral("Added %1 to watchlist").arg(result.domain),
-                                    QStringLiteral("success"));
-        if (added) added();
-    });
+void open_add_to_watchlist(DomainQuorvelApp* app, const QString& domain,
+                           std::function<void()> added) {
+    // The dialog stays open until the store has taken the name; the store is
+    // written on a worker, so a store locked by another program never holds
+    // up the window.
+    auto opened = std::make_shared<QPointer<AddToWatchlistDialog>>();
+    auto* dialog = new AddToWatchlistDialog(
+        app, domain, [app, added, opened](const WatchlistDialogResult& result) {
+            const QPointer<AddToWatchlistDialog> open = *opened;
+            app->status_bar->set_status(QStringLiteral("Adding %1...").arg(isolated(result.domain)),
+                                        QStringLiteral("active"));
+            run_in_background(
+                app,
+                [name = result.domain.toStdString(), priority = result.priority,
+                 tags = result.tags.toStdString(),
+                 notes = result.notes.toStdString()](const BackgroundTask&) {
+                    portfolio::WatchlistManager store;
+                    portfolio::AddOptions options;
+                    options.priority = priority;
+                    options.tags = tags;
+                    options.notes = notes;
+                    portfolio::add_with_estimate(store, name, options);
+                    store.close();
+                    return true;
+                },
+                [app, added, open, name = result.domain](bool) {
+                    app->status_bar->set_status(
+                        QStringLiteral("Added %1 to watchlist").arg(isolated(name)),
+                        QStringLiteral("success"));
+                    if (open) open->finish_save();
+                    if (added) added();
+                },
+                [app, open](const std::string& message) {
+                    // The dialog stays open with the reason (a name already watched, a locked
+                    // store).
+                    const QString error =
+                        QStringLiteral("Error: ") + QString::fromStdString(message);
+                    app->status_bar->set_status(error, QStringLiteral("error"));
+                    if (open) open->show_error(error);
+                });
+        });
+    *opened = dialog;
+    dialog->keep_open_on_save();
     dialog->open();
 }
 
-void buy_domain(const QString& domain) { open_in_browser(purchase::get_purchase_link(domain.toStdString())); }
+void buy_domain(const QString& domain) {
+    open_in_browser(purchase::get_purchase_link(domain.toStdString()));
+}
 
-void attach_card_actions(DomainCardInput& input, DomainQuorvelApp* app, std::function<void()> added) {
-    input.on_add_watchlist = [app, added](const QString& domain) { open_add_to_watchlist(app, domain, added); };
+void attach_card_actions(DomainCardInput& input, DomainQuorvelApp* app,
+                         std::function<void()> added) {
+    input.on_add_watchlist = [app, added](const QString& domain) {
+        open_add_to_watchlist(app, domain, added);
+    };
     input.on_buy = [](const QString& domain) { buy_domain(domain); };
 }
 
