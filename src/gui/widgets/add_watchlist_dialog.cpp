@@ -6,8 +6,10 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QSlider>
+
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include <utility>
 
@@ -36,6 +38,42 @@ QLineEdit* make_entry(const char* placeholder_key, QWidget* parent) {
 }
 
 }  // namespace
+
+QWidget* make_priority_row(QWidget* parent, int value, QSlider** slider) {
+    auto* row = new QWidget(parent);
+    // 1 (highest) stays at the left in both languages, like the caption reads.
+    keep_left_to_right(row);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(theme::PAD_MD);
+    auto* made = new QSlider(Qt::Horizontal, row);
+    made->setRange(1, 5);
+    made->setSingleStep(1);
+    made->setPageStep(1);
+    made->setTickInterval(1);
+    made->setTickPosition(QSlider::TicksBelow);
+    made->setValue(std::clamp(value, 1, 5));
+    made->setMinimumWidth(300);
+    QPalette dark = made->palette();  // the groove and handle in the window's colours
+    dark.setColor(QPalette::Button, colour(theme::BG_ELEVATED));
+    dark.setColor(QPalette::Window,
+                  colour(theme::TEXT_MUTED));  // ticks and outlines are drawn darker
+    dark.setColor(QPalette::Base, colour(theme::BG_ELEVATED));
+    dark.setColor(QPalette::Highlight, colour(theme::PRIMARY));
+    dark.setColor(QPalette::WindowText, colour(theme::TEXT_SECONDARY));
+    made->setPalette(dark);
+    auto* shown =
+        make_label(QString::number(made->value()), theme::FONT_BODY_BOLD, theme::PRIMARY, row);
+    shown->setAccessibleName(QStringLiteral("priority value"));
+    shown->setMinimumWidth(QFontMetrics(shown->font()).horizontalAdvance(QStringLiteral("5")) +
+                           theme::PAD_SM);
+    QObject::connect(made, &QSlider::valueChanged, shown,
+                     [shown](int now) { shown->setText(QString::number(now)); });
+    layout->addWidget(made, 1);
+    layout->addWidget(shown);
+    *slider = made;
+    return row;
+}
 
 DialogButtons add_dialog_buttons(QDialog* dialog, QLayout* column) {
     auto* buttons = new QWidget(dialog);
@@ -99,27 +137,10 @@ AddToWatchlistDialog::AddToWatchlistDialog(
         column->addSpacing(theme::PAD_LG);
     }
 
-    priority_ = new QSlider(Qt::Horizontal, this);
-    priority_->setRange(1, 5);
-    priority_->setSingleStep(1);
-    priority_->setPageStep(1);
-    priority_->setTickInterval(1);
-    priority_->setTickPosition(QSlider::TicksBelow);
-    priority_->setValue(3);
-    priority_->setMinimumWidth(300);
-    QPalette dark = priority_->palette();  // the groove and handle in the window's colours
-    dark.setColor(QPalette::Button, colour(theme::BG_ELEVATED));
-    dark.setColor(QPalette::Window,
-                  colour(theme::TEXT_MUTED));  // ticks and outlines are drawn darker than this
-    dark.setColor(QPalette::Base, colour(theme::BG_ELEVATED));
-    dark.setColor(QPalette::Highlight, colour(theme::PRIMARY));
-    dark.setColor(QPalette::WindowText, colour(theme::TEXT_SECONDARY));
-    priority_->setPalette(dark);
-    // 1 (highest) stays at the left in both languages, like the caption reads.
-    keep_left_to_right(priority_);
+    QWidget* priority_row = make_priority_row(this, 3, &priority_);
     column->addWidget(caption("dialogs.priority", priority_, this));
     column->addSpacing(theme::PAD_SM);
-    column->addWidget(priority_);
+    column->addWidget(priority_row);
     column->addSpacing(theme::PAD_MD);
 
     tags_ = make_entry("dialogs.tags_placeholder", this);

@@ -33,6 +33,10 @@ struct DialogButtons {
 };
 DialogButtons add_dialog_buttons(QDialog* dialog, QLayout* column);
 
+// The priority slider of the watchlist's dialogs (1 to 5, 1 at the left in both
+// languages) with its value shown beside it; `*slider` gets the slider.
+QWidget* make_priority_row(QWidget* parent, int value, QSlider** slider);
+
 class AddToWatchlistDialog : public QDialog {
     Q_OBJECT
 public:

@@ -94,23 +94,13 @@ EditDomainDialog::EditDomainDialog(QWidget* parent, const portfolio::Record& row
     status_->setCurrentIndex(status_->findData(stored_status));
     add("dialogs.status", status_, theme::PAD_MD);
 
-    priority_ = new QSlider(Qt::Horizontal, this);
-    priority_->setRange(1, 5);
-    priority_->setSingleStep(1);
-    priority_->setPageStep(1);
-    priority_->setTickInterval(1);
-    priority_->setTickPosition(QSlider::TicksBelow);
-    priority_->setValue(static_cast<int>(std::clamp<std::int64_t>(row.integer("priority"), 1, 5)));
-    priority_->setMinimumWidth(300);
-    QPalette dark = priority_->palette();
-    dark.setColor(QPalette::Button, colour(theme::BG_ELEVATED));
-    dark.setColor(QPalette::Window, colour(theme::TEXT_MUTED));
-    dark.setColor(QPalette::Base, colour(theme::BG_ELEVATED));
-    dark.setColor(QPalette::Highlight, colour(theme::PRIMARY));
-    dark.setColor(QPalette::WindowText, colour(theme::TEXT_SECONDARY));
-    priority_->setPalette(dark);
-    keep_left_to_right(priority_);
-    add("dialogs.priority", priority_, theme::PAD_MD);
+    QWidget* priority_row = make_priority_row(
+        this, static_cast<int>(std::clamp<std::int64_t>(row.integer("priority"), 1, 5)),
+        &priority_);
+    column->addWidget(caption("dialogs.priority", priority_, this));
+    column->addSpacing(theme::PAD_SM);
+    column->addWidget(priority_row);
+    column->addSpacing(theme::PAD_MD);
 
     tags_ = make_entry(text("dialogs.tags_placeholder"), QString::fromStdString(row.text("tags")),
                        this);
