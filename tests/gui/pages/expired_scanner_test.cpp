@@ -1,9 +1,9 @@
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
-#include <QHeaderView>
 #include <QImage>
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -41,8 +41,7 @@ const char* const SEARCH_PATH = "/domain-name-search/";
 std::string listing(const Names& names) {
     std::string page = "<html><table>";
     for (const auto& name : names)
-        page += "<tr><td class=\"field_domain\"><a href=\"/goto/" + name + "\">" + name +
-                "</a></td></tr>\n";
+        page += "<tr><td class=\"field_domain\"><a href=\"/goto/" + name + "\">" + name + "</a></td></tr>\n";
     return page + "</table></html>";
 }
 
@@ -86,10 +85,8 @@ int first_ink(const QImage& image, const QRect& area, std::string_view fill) {
     for (int x = area.left(); x <= area.right(); ++x)
         for (int y = area.top(); y <= area.bottom(); ++y) {
             const QColor pixel = image.pixelColor(x, y);
-            if (std::abs(pixel.red() - background.red()) +
-                    std::abs(pixel.green() - background.green()) +
-                    std::abs(pixel.blue() - background.blue()) >
-                90)
+            if (std::abs(pixel.red() - background.red()) + std::abs(pixel.green() - background.green()) +
+                    std::abs(pixel.blue() - background.blue()) > 90)
                 return x;
         }
     return area.right() + 1;
@@ -107,9 +104,8 @@ void watch(const std::string& name, const std::string& status) {
 
 TEST(ExpiredScannerPage, FiltersAsTypedDecideWhatTheSiteIsAskedAndWhichRowsShow) {
     ScannerWindow s;
-    s.site.set(SEARCH_PATH,
-               {200, listing({"cloudhub.com", "bigdatacloud.io", "tradedata.ai", "cloudy.net",
-                              "ab.com", "megacloudplatform.com", "shop.xyz", "clouds.org"})});
+    s.site.set(SEARCH_PATH, {200, listing({"cloudhub.com", "bigdatacloud.io", "tradedata.ai", "cloudy.net", "ab.com",
+                                           "megacloudplatform.com", "shop.xyz", "clouds.org"})});
     EXPECT_EQ(s.page->min_length_entry()->text(), QStringLiteral("3"));
     EXPECT_EQ(s.page->max_length_entry()->text(), QStringLiteral("20"));
     EXPECT_EQ(s.page->days_back_entry()->text(), QStringLiteral("7"));
@@ -127,69 +123,16 @@ TEST(ExpiredScannerPage, FiltersAsTypedDecideWhatTheSiteIsAskedAndWhichRowsShow)
     };
     const std::vector<QString> all = {".com", ".ai", ".net", ".org", ".io"};
     const std::vector<Case> cases = {
-        {"keywords, some TLDs, a narrower length",
-         "cloud, data",
-         {".io", ".com", ".ai"},
-         "3",
-         "12",
-         "7",
-         Names{"cloud", "data"},
-         3,
-         12,
-         7,
-         {"cloud", "data"},
-         {"cloudhub.com", "bigdatacloud.io", "tradedata.ai"}},
-        {"no keywords and no TLD ticked: only the length range",
-         "  ",
-         {},
-         "3",
-         "12",
-         "7",
-         std::nullopt,
-         3,
-         12,
-         7,
-         {""},
-         {"cloudhub.com", "bigdatacloud.io", "tradedata.ai", "cloudy.net", "shop.xyz",
-          "clouds.org"}},
-        {"letters for the shortest length: all three defaults",
-         "",
-         all,
-         "abc",
-         "10",
-         "3",
-         std::nullopt,
-         3,
-         20,
-         7,
-         {""},
-         {"cloudhub.com", "bigdatacloud.io", "tradedata.ai", "cloudy.net", "megacloudplatform.com",
-          "clouds.org"}},
-        {"a decimal shortest length: all three defaults",
-         "",
-         all,
-         "2.5",
-         "10",
-         "3",
-         std::nullopt,
-         3,
-         20,
-         7,
-         {""},
-         {"cloudhub.com", "bigdatacloud.io", "tradedata.ai", "cloudy.net", "megacloudplatform.com",
-          "clouds.org"}},
-        {"blank parts dropped, letter case sent as typed",
-         " , DATA ,",
-         all,
-         " 4 ",
-         "15",
-         "30",
-         Names{"DATA"},
-         4,
-         15,
-         30,
-         {"DATA"},
-         {"bigdatacloud.io", "tradedata.ai"}},
+        {"keywords, some TLDs, a narrower length", "cloud, data", {".io", ".com", ".ai"}, "3", "12", "7",
+         Names{"cloud", "data"}, 3, 12, 7, {"cloud", "data"}, {"cloudhub.com", "bigdatacloud.io", "tradedata.ai"}},
+        {"no keywords and no TLD ticked: only the length range", "  ", {}, "3", "12", "7", std::nullopt, 3, 12, 7, {""},
+         {"cloudhub.com", "bigdatacloud.io", "tradedata.ai", "cloudy.net", "shop.xyz", "clouds.org"}},
+        {"letters for the shortest length: all three defaults", "", all, "abc", "10", "3", std::nullopt, 3, 20, 7, {""},
+         {"cloudhub.com", "bigdatacloud.io", "tradedata.ai", "cloudy.net", "megacloudplatform.com", "clouds.org"}},
+        {"a decimal shortest length: all three defaults", "", all, "2.5", "10", "3", std::nullopt, 3, 20, 7, {""},
+         {"cloudhub.com", "bigdatacloud.io", "tradedata.ai", "cloudy.net", "megacloudplatform.com", "clouds.org"}},
+        {"blank parts dropped, letter case sent as typed", " , DATA ,", all, " 4 ", "15", "30", Names{"DATA"}, 4, 15,
+         30, {"DATA"}, {"bigdatacloud.io", "tradedata.ai"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -208,8 +151,7 @@ TEST(ExpiredScannerPage, FiltersAsTypedDecideWhatTheSiteIsAskedAndWhichRowsShow)
         // The ticked TLDs in the selector's order, whatever order they were ticked in.
         std::vector<std::string> ticked;
         for (const QString& tld : all)
-            if (std::find(c.ticked.begin(), c.ticked.end(), tld) != c.ticked.end())
-                ticked.push_back(tld.toStdString());
+            if (std::find(c.ticked.begin(), c.ticked.end(), tld) != c.ticked.end()) ticked.push_back(tld.toStdString());
         EXPECT_EQ(filters.tlds, ticked);
 
         const size_t asked = s.site.request_count();
@@ -218,8 +160,7 @@ TEST(ExpiredScannerPage, FiltersAsTypedDecideWhatTheSiteIsAskedAndWhichRowsShow)
         for (size_t k = 0; k < c.queries.size(); ++k)
             EXPECT_EQ(s.site.requests()[asked + k].param("q"), c.queries[k]);
         EXPECT_EQ(s.rows(), c.shown);
-        EXPECT_EQ(s.page->scan_status_label()->text(),
-                  QStringLiteral("%1 domains found").arg(c.shown.size()));
+        EXPECT_EQ(s.page->scan_status_label()->text(), QStringLiteral("%1 domains found").arg(c.shown.size()));
         // The entries keep what was typed.
         EXPECT_EQ(s.page->min_length_entry()->text(), c.min);
     }
@@ -249,8 +190,7 @@ TEST(ExpiredScannerPage, ScanShowsRowsSortsThemAndFallsBackToTheWatchlist) {
     EXPECT_EQ(s.rows(Page::TLD), (Names{".ai", ".com", ".io"}));
     EXPECT_EQ(s.rows(Page::LENGTH), (Names{"9", "8", "12"}));
     EXPECT_EQ(s.rows(Page::SOURCE), (Names(3, std::string(intelligence::EXPIRED_LISTING_SOURCE))));
-    const double value =
-        valuation::DomainEstimator().score_domain("cloudhub.com").estimated_value_usd;
+    const double value = valuation::DomainEstimator().score_domain("cloudhub.com").estimated_value_usd;
     EXPECT_EQ(s.page->cell(1, Page::VALUE).toStdString(), money::format_whole_dollars(value));
 
     // A header sorts by its column, again reverses it; Actions brings back the scan's order.
@@ -287,14 +227,14 @@ TEST(ExpiredScannerPage, ValuesAsShownAndAFailedScanReachesLabelAndStatusBar) {
     ScannerWindow s;
     const auto record = [](const char* name, const char* tld, std::int64_t length, double value) {
         intelligence::ExpiredDomain d;
-        d.domain = name, d.tld = tld, d.length = length, d.estimated_value = value,
-        d.source = "watchlist";
+        d.domain = name, d.tld = tld, d.length = length, d.estimated_value = value, d.source = "watchlist";
         return d;
     };
     s.page->set_scan([&](const ExpiredScanFilters&) {
-        return std::vector<intelligence::ExpiredDomain>{
-            record("nothing.com", ".com", 7, 0.0), record("grand.io", ".io", 5, 12500.4),
-            record("mid.ai", ".ai", 3, 999.5), record("intranet", "", 8, 1234567.0)};
+        return std::vector<intelligence::ExpiredDomain>{record("nothing.com", ".com", 7, 0.0),
+                                                        record("grand.io", ".io", 5, 12500.4),
+                                                        record("mid.ai", ".ai", 3, 999.5),
+                                                        record("intranet", "", 8, 1234567.0)};
     });
     s.scan();
     EXPECT_EQ(s.rows(Page::VALUE), (Names{"-", "$12,500", "$1,000", "$1,234,567"}));
@@ -329,15 +269,12 @@ TEST(ExpiredScannerPage, RowButtonsWatchAndCheckTheRowsName) {
         int row;
         QString shown;
     };
-    for (const CheckCase& c :
-         std::vector<CheckCase>{{0, QStringLiteral("freename.com: available")},
-                                {1, QStringLiteral("takenname.io: registered")}}) {
+    for (const CheckCase& c : std::vector<CheckCase>{{0, QStringLiteral("freename.com: available")},
+                                                     {1, QStringLiteral("takenname.io: registered")}}) {
         s.click_button(c.row, Page::RowAction::check);
-        EXPECT_EQ(s.w.status(),
-                  QStringLiteral("Checking %1...").arg(s.page->cell(c.row, Page::DOMAIN)));
+        EXPECT_EQ(s.w.status(), QStringLiteral("Checking %1...").arg(s.page->cell(c.row, Page::DOMAIN)));
         EXPECT_EQ(s.w.window->status_bar->level(), QStringLiteral("active"));
-        ASSERT_TRUE(dq_test::wait_until([&] { return s.w.status() == c.shown; }, 15000))
-            << s.w.status().toStdString();
+        ASSERT_TRUE(dq_test::wait_until([&] { return s.w.status() == c.shown; }, 15000)) << s.w.status().toStdString();
         EXPECT_EQ(s.w.window->status_bar->level(), QStringLiteral("success"));
     }
     EXPECT_EQ(s.rows(), (Names{"freename.com", "takenname.io"}));  // rows stay as they were
@@ -347,8 +284,7 @@ TEST(ExpiredScannerPage, RowButtonsWatchAndCheckTheRowsName) {
     s.page->results_table()->setCurrentIndex(s.page->results_model()->index(1, Page::DOMAIN));
     QTest::keyClick(s.page->results_table(), Qt::Key_Return);
     EXPECT_EQ(s.w.status(), QStringLiteral("Checking takenname.io..."));
-    ASSERT_TRUE(dq_test::wait_until(
-        [&] { return s.w.status() == QStringLiteral("takenname.io: registered"); }));
+    ASSERT_TRUE(dq_test::wait_until([&] { return s.w.status() == QStringLiteral("takenname.io: registered"); }));
     QTest::keySequence(s.page->results_table(), QKeySequence::Copy);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("takenname.io"));
 
@@ -366,18 +302,15 @@ TEST(ExpiredScannerPage, RowButtonsWatchAndCheckTheRowsName) {
         dialog->save_button()->click();
         dq_test::pump();
         if (stored) {
-            EXPECT_TRUE(dq_test::wait_until(
-                [&] { return s.w.window->findChild<AddToWatchlistDialog*>() == nullptr; }));
+            EXPECT_TRUE(dq_test::wait_until([&] { return s.w.window->findChild<AddToWatchlistDialog*>() == nullptr; }));
             return;
         }
         const QPointer<AddToWatchlistDialog> open(dialog);
-        EXPECT_TRUE(dq_test::wait_until(
-            [&] { return s.w.status().startsWith(QStringLiteral("Error: ")); }));
+        EXPECT_TRUE(dq_test::wait_until([&] { return s.w.status().startsWith(QStringLiteral("Error: ")); }));
         ASSERT_TRUE(open);
         EXPECT_TRUE(open->isVisible());
         open->reject();
-        EXPECT_TRUE(dq_test::wait_until(
-            [&] { return s.w.window->findChild<AddToWatchlistDialog*>() == nullptr; }));
+        EXPECT_TRUE(dq_test::wait_until([&] { return s.w.window->findChild<AddToWatchlistDialog*>() == nullptr; }));
     };
     watch_row(0, true);
     EXPECT_EQ(s.w.status(), QStringLiteral("Added freename.com to watchlist"));
@@ -408,16 +341,14 @@ TEST(ExpiredScannerPage, ArabicKeepsRowsAndColumnsLeftToRight) {
     EXPECT_EQ(table->layoutDirection(), Qt::LeftToRight);
     QHeaderView* header = table->horizontalHeader();
     EXPECT_EQ(header->sectionViewportPosition(Page::DOMAIN), 0);
-    EXPECT_GT(header->sectionViewportPosition(Page::ACTIONS),
-              header->sectionViewportPosition(Page::SOURCE));
+    EXPECT_GT(header->sectionViewportPosition(Page::ACTIONS), header->sectionViewportPosition(Page::SOURCE));
     EXPECT_EQ(s.page->results_model()->headerData(Page::DOMAIN, Qt::Horizontal).toString(),
               QString::fromStdString(i18n::t("expired.col_domain")));
     // Each header has room for its (longer) Arabic text.
     const QFontMetrics metrics(header->font());
     for (int c = Page::TLD; c < Page::COLUMNS; ++c)
         EXPECT_GE(header->sectionSize(c),
-                  metrics.horizontalAdvance(
-                      s.page->results_model()->headerData(c, Qt::Horizontal).toString()))
+                  metrics.horizontalAdvance(s.page->results_model()->headerData(c, Qt::Horizontal).toString()))
             << c;
     // The length and days options read from the right, each entry left of its caption.
     const auto x_of = [&](QWidget* widget) { return widget->mapTo(s.page, QPoint()).x(); };
@@ -432,8 +363,7 @@ TEST(ExpiredScannerPage, ArabicKeepsRowsAndColumnsLeftToRight) {
     for (int c : {int(Page::DOMAIN), int(Page::TLD), int(Page::VALUE)}) {
         const QRect cell = table->visualRect(s.page->results_model()->index(0, c));
         EXPECT_LT(first_ink(rows, cell, theme::BG_CARD) - cell.left(), 8) << c;
-        const QRect section(header->sectionViewportPosition(c), 0, header->sectionSize(c),
-                            header->height());
+        const QRect section(header->sectionViewportPosition(c), 0, header->sectionSize(c), header->height());
         EXPECT_LT(first_ink(strip, section, theme::BG_ELEVATED) - section.left(), 8) << c;
     }
 }

@@ -30,14 +30,11 @@ using namespace domain_quorvel::gui;
 
 namespace {
 
-bool styled_with(const QWidget* widget, std::string_view token) {
-    return widget->styleSheet().contains(qs(token));
-}
+bool styled_with(const QWidget* widget, std::string_view token) { return widget->styleSheet().contains(qs(token)); }
 
 // ---- result card ---------------------------------------------------------
 
-DomainCardInput card_of(const char* domain, const char* status,
-                        std::optional<double> score = std::nullopt,
+DomainCardInput card_of(const char* domain, const char* status, std::optional<double> score = std::nullopt,
                         std::optional<double> value = std::nullopt) {
     DomainCardInput input;
     input.domain = QString::fromUtf8(domain);
@@ -78,43 +75,18 @@ INSTANTIATE_TEST_SUITE_P(
     Widgets, CardDetails,
     ::testing::Values(
         DetailCase{"nothing_known", {}, {}, {}, QStringLiteral("whois"), 80, {}, true},
-        DetailCase{"expiry_only",
-                   {},
-                   {},
-                   QStringLiteral("2031-05-01T00:00:00Z"),
-                   QStringLiteral("rdap"),
-                   123.6,
-                   QStringLiteral("Expires: 2031-05-01  |  rdap | 124ms"),
-                   true},
+        DetailCase{"expiry_only", {}, {}, QStringLiteral("2031-05-01T00:00:00Z"), QStringLiteral("rdap"), 123.6,
+                   QStringLiteral("Expires: 2031-05-01  |  rdap | 124ms"), true},
         DetailCase{"everything", QStringLiteral("Reg Inc"), QStringLiteral("2001-02-03 04:05:06"),
                    QStringLiteral("2030-02-03 04:05:06+00:00"), QStringLiteral("whois"), 0.4,
-                   QStringLiteral("Registrar: Reg Inc  |  Created: 2001-02-03  |  Expires: "
-                                  "2030-02-03  |  whois | 0ms"),
+                   QStringLiteral("Registrar: Reg Inc  |  Created: 2001-02-03  |  Expires: 2030-02-03  |  whois | 0ms"),
                    false},
-        DetailCase{"created_none",
-                   QStringLiteral("Reg Inc"),
-                   QStringLiteral("None"),
-                   {},
-                   {},
-                   0,
-                   QStringLiteral("Registrar: Reg Inc"),
-                   false},
-        DetailCase{"created_only_no_source",
-                   {},
-                   QStringLiteral("2001-02-03"),
-                   {},
-                   {},
-                   0,
-                   QStringLiteral("Created: 2001-02-03"),
-                   false},
+        DetailCase{"created_none", QStringLiteral("Reg Inc"), QStringLiteral("None"), {}, {}, 0,
+                   QStringLiteral("Registrar: Reg Inc"), false},
+        DetailCase{"created_only_no_source", {}, QStringLiteral("2001-02-03"), {}, {}, 0,
+                   QStringLiteral("Created: 2001-02-03"), false},
         // "None" is no date: a card with nothing else shows no empty detail row.
-        DetailCase{"none_alone",
-                   {},
-                   QStringLiteral("None"),
-                   QStringLiteral("None"),
-                   QStringLiteral("whois"),
-                   5,
-                   {},
+        DetailCase{"none_alone", {}, QStringLiteral("None"), QStringLiteral("None"), QStringLiteral("whois"), 5, {},
                    true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -142,14 +114,12 @@ TEST_P(CardBadge, NamesTheStatusInItsColours) {
 
 INSTANTIATE_TEST_SUITE_P(
     Widgets, CardBadge,
-    ::testing::Values(BadgeCase{"available", "available", QStringLiteral(" AVAILABLE "),
-                                theme::SUCCESS, theme::SUCCESS_BG},
-                      BadgeCase{"registered_any_case", "Registered", QStringLiteral(" REGISTERED "),
-                                theme::DANGER, theme::DANGER_BG},
-                      BadgeCase{"error", "error", QStringLiteral(" ERROR "), theme::WARNING,
-                                theme::WARNING_BG},
-                      BadgeCase{"unknown", "unknown", QStringLiteral(" UNKNOWN "), theme::WARNING,
-                                theme::WARNING_BG}),
+    ::testing::Values(
+        BadgeCase{"available", "available", QStringLiteral(" AVAILABLE "), theme::SUCCESS, theme::SUCCESS_BG},
+        BadgeCase{"registered_any_case", "Registered", QStringLiteral(" REGISTERED "), theme::DANGER,
+                  theme::DANGER_BG},
+        BadgeCase{"error", "error", QStringLiteral(" ERROR "), theme::WARNING, theme::WARNING_BG},
+        BadgeCase{"unknown", "unknown", QStringLiteral(" UNKNOWN "), theme::WARNING, theme::WARNING_BG}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Widgets, CardScoreChipRoundsAndColoursByThreshold) {
@@ -267,13 +237,11 @@ TEST_P(ScoreBarValue, ClampsFillsAndColours) {
 
 INSTANTIATE_TEST_SUITE_P(
     Widgets, ScoreBarValue,
-    ::testing::Values(BarCase{"above_maximum", 100, 150, 200, QStringLiteral("100"),
-                              theme::SCORE_HIGH},
+    ::testing::Values(BarCase{"above_maximum", 100, 150, 200, QStringLiteral("100"), theme::SCORE_HIGH},
                       BarCase{"below_zero", 100, -5, 1, QStringLiteral("0"), theme::SCORE_LOW},
                       BarCase{"maximum_zero", 0, 50, 1, QStringLiteral("0"), theme::SCORE_LOW},
                       BarCase{"medium", 100, 55.5, 111, QStringLiteral("56"), theme::SCORE_MED},
-                      BarCase{"threshold_on_value_not_fraction", 10, 8, 160, QStringLiteral("8"),
-                              theme::SCORE_LOW}),
+                      BarCase{"threshold_on_value_not_fraction", 10, 8, 160, QStringLiteral("8"), theme::SCORE_LOW}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Widgets, ScoreBarStartsAtItsInitialValue) {
@@ -290,8 +258,8 @@ TEST(Widgets, TagColoursAndBlending) {
     EXPECT_EQ(_get_tag_color("Premium"), "#f59e0b");
     EXPECT_EQ(_get_tag_color("unlisted"), "#0ea5e9");
     EXPECT_EQ(_hex_with_alpha("#0ea5e9", 0.19), "#173451");
-    EXPECT_EQ(_hex_with_alpha("#abc", 0.19), "#173451");            // short colour: the accent
-    EXPECT_EQ(_hex_with_alpha("0ea5e9", 0.19, "nope"), "#173451");  // bad background: the default
+    EXPECT_EQ(_hex_with_alpha("#abc", 0.19), "#173451");               // short colour: the accent
+    EXPECT_EQ(_hex_with_alpha("0ea5e9", 0.19, "nope"), "#173451");     // bad background: the default
     EXPECT_EQ(_hex_with_alpha("#FFFFFF", 1.0, "#000000"), "#ffffff");  // lower-case digits
     EXPECT_EQ(_score_color(69.9), theme::SCORE_MED);
     EXPECT_EQ(_score_color(70), theme::SCORE_HIGH);
@@ -326,13 +294,11 @@ TEST(Widgets, TagChipColoursAndCallbacks) {
 
 TEST(Widgets, TldSelectorSelectionInDisplayOrder) {
     TLDSelector defaults(nullptr);
-    EXPECT_EQ(defaults.tlds(), (std::vector<QString>{QStringLiteral(".com"), QStringLiteral(".ai"),
-                                                     QStringLiteral(".net"), QStringLiteral(".org"),
-                                                     QStringLiteral(".io")}));
+    EXPECT_EQ(defaults.tlds(), (std::vector<QString>{QStringLiteral(".com"), QStringLiteral(".ai"), QStringLiteral(".net"),
+                                                     QStringLiteral(".org"), QStringLiteral(".io")}));
     defaults.box(QStringLiteral(".io"))->setChecked(false);
-    EXPECT_EQ(defaults.get_selected(),
-              (std::vector<QString>{QStringLiteral(".com"), QStringLiteral(".ai"),
-                                    QStringLiteral(".net"), QStringLiteral(".org")}));
+    EXPECT_EQ(defaults.get_selected(), (std::vector<QString>{QStringLiteral(".com"), QStringLiteral(".ai"),
+                                                             QStringLiteral(".net"), QStringLiteral(".org")}));
     defaults.set_all(false);
     EXPECT_TRUE(defaults.get_selected().empty());
     defaults.set_all(true);
@@ -352,16 +318,13 @@ struct DialogRun {
     QPointer<AddToWatchlistDialog> dialog;
 
     DialogRun() {
-        dialog = new AddToWatchlistDialog(
-            nullptr, QStringLiteral("pick.ai"),
-            [this](const WatchlistDialogResult& r) { saved.push_back(r); });
+        dialog = new AddToWatchlistDialog(nullptr, QStringLiteral("pick.ai"),
+                                          [this](const WatchlistDialogResult& r) { saved.push_back(r); });
         dialog->open();
         dq_test::pump();
     }
     ~DialogRun() { delete dialog.data(); }
-    bool closed() {
-        return dq_test::wait_until([&] { return dialog.isNull(); }, 2000);
-    }
+    bool closed() { return dq_test::wait_until([&] { return dialog.isNull(); }, 2000); }
 };
 
 TEST(Widgets, DialogSavedUntouchedGivesTheDefaults) {
@@ -385,8 +348,7 @@ TEST(Widgets, DialogSavedUntouchedGivesTheDefaults) {
     run.dialog->priority_slider()->setValue(3);
     EXPECT_EQ(run.dialog->tags_entry()->placeholderText(), QStringLiteral("e.g. ai, premium"));
     EXPECT_FALSE(run.dialog->tags_entry()->accessibleName().isEmpty());
-    EXPECT_TRUE(dq_test::wait_until(
-        [&] { return run.dialog->focusWidget() == run.dialog->tags_entry(); }, 2000));
+    EXPECT_TRUE(dq_test::wait_until([&] { return run.dialog->focusWidget() == run.dialog->tags_entry(); }, 2000));
 
     run.dialog->save_button()->click();
     ASSERT_EQ(run.saved.size(), 1u);
@@ -415,8 +377,7 @@ TEST(Widgets, DialogCancelEscapeAndCloseNeverSave) {
     dq_test::GuiHome home("en", 0.01);
     const std::vector<std::pair<const char*, std::function<void(AddToWatchlistDialog*)>>> ways = {
         {"cancel", [](AddToWatchlistDialog* d) { d->cancel_button()->click(); }},
-        {"escape",
-         [](AddToWatchlistDialog* d) { QTest::keyClick(d->tags_entry(), Qt::Key_Escape); }},
+        {"escape", [](AddToWatchlistDialog* d) { QTest::keyClick(d->tags_entry(), Qt::Key_Escape); }},
         {"close", [](AddToWatchlistDialog* d) { d->close(); }},
     };
     for (const auto& [name, way] : ways) {
@@ -435,31 +396,28 @@ TEST(Widgets, DialogCancelEscapeAndCloseNeverSave) {
 TEST(Widgets, DialogWithoutANameReadsTheTypedNameAndKeepsRefusedOnesInTheDialog) {
     dq_test::GuiHome home("en", 0.01);
     std::vector<WatchlistDialogResult> saved;
-    QPointer<AddToWatchlistDialog> dialog = new AddToWatchlistDialog(
-        nullptr, QString(), [&](const WatchlistDialogResult& r) { saved.push_back(r); });
+    QPointer<AddToWatchlistDialog> dialog =
+        new AddToWatchlistDialog(nullptr, QString(), [&](const WatchlistDialogResult& r) { saved.push_back(r); });
     dialog->open();
     dq_test::pump();
     ASSERT_NE(dialog->domain_entry(), nullptr);
     EXPECT_EQ(dialog->domain_entry()->accessibleName(), QStringLiteral("Domain:"));
-    EXPECT_TRUE(
-        dq_test::wait_until([&] { return dialog->focusWidget() == dialog->domain_entry(); }, 2000));
+    EXPECT_TRUE(dq_test::wait_until([&] { return dialog->focusWidget() == dialog->domain_entry(); }, 2000));
 
     struct Refused {
         QString typed;
         QString starts;
     };
-    for (const Refused& c :
-         {Refused{QString(), QStringLiteral("Enter a domain name")},
-          Refused{QStringLiteral("   "), QStringLiteral("Enter a domain name")},
-          Refused{QStringLiteral("bad name!.com"), QStringLiteral("Not a valid domain name: ")},
-          Refused{QStringLiteral("a..b"), QStringLiteral("Not a valid domain name: ")},
-          Refused{QString(304, QLatin1Char('a')) + QStringLiteral(".com"),
-                  QStringLiteral("Not a valid domain name: ")}}) {
+    for (const Refused& c : {Refused{QString(), QStringLiteral("Enter a domain name")},
+                             Refused{QStringLiteral("   "), QStringLiteral("Enter a domain name")},
+                             Refused{QStringLiteral("bad name!.com"), QStringLiteral("Not a valid domain name: ")},
+                             Refused{QStringLiteral("a..b"), QStringLiteral("Not a valid domain name: ")},
+                             Refused{QString(304, QLatin1Char('a')) + QStringLiteral(".com"),
+                                     QStringLiteral("Not a valid domain name: ")}}) {
         SCOPED_TRACE(c.typed.toStdString());
         dialog->domain_entry()->setText(c.typed);
         QTest::keyClick(dialog->domain_entry(), Qt::Key_Return);
-        EXPECT_TRUE(dialog->error_text().startsWith(c.starts))
-            << dialog->error_text().toStdString();
+        EXPECT_TRUE(dialog->error_text().startsWith(c.starts)) << dialog->error_text().toStdString();
         EXPECT_TRUE(dialog->error_line()->isVisible());
         EXPECT_TRUE(saved.empty());
         ASSERT_FALSE(dialog.isNull());
