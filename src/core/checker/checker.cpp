@@ -207,6 +207,7 @@ DomainCheckResult DomainChecker::_check_rdap(const std::string& domain,
     result.domain = domain;
     result.source = "rdap";
     const std::string url = replace_all(options_.rdap_url, "{domain}", domain);
+    logger().debug("RDAP: asking {}", url);
     auto start = std::chrono::steady_clock::now();
     try {
         net::HttpRequest request;

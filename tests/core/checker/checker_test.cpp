@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/foundation/log.hpp"
 #include "fakes/fake_rdap_server.hpp"
 #include "fakes/fake_whois_server.hpp"
 
@@ -226,13 +227,27 @@ TEST_F(CheckerTest, NotFoundWhoisIsAvailableWithoutAskingRdap) {
 }
 
 TEST_F(CheckerTest, WhoisFailureFallsBackToRdap) {
-    // A refusal is not a verdict: RDAP decides.
+    // A refusal is not a verdict: RDAP decides. The debug log names whom each
+    // lookup asks before it connects.
+    std::vector<std::string> lines;
+    const domain_quorvel::log::Level was = domain_quorvel::log::threshold();
+    domain_quorvel::log::set_threshold(domain_quorvel::log::Level::DEBUG);
+    domain_quorvel::log::set_sink([&](std::string_view line) { lines.emplace_back(line); });
     whois_.reply("limited.com", "WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG/WHOIS FOR DETAILS\r\n");
     rdap_.set("limited.com", {404, "", true});
     auto r = make_checker().check_single("limited.com");
+    domain_quorvel::log::set_sink({});
+    domain_quorvel::log::set_threshold(was);
     EXPECT_EQ(r.status, DomainStatus::AVAILABLE);
     EXPECT_EQ(r.source, "rdap");
     EXPECT_EQ(rdap_.requests(), 1);
+    const auto logged = [&](std::string_view part) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(logged("about limited.com: '"));
+    EXPECT_TRUE(logged("RDAP: asking http://127.0.0.1:"));
+    EXPECT_TRUE(logged("/limited.com"));
 }
 
 TEST_F(CheckerTest, BothSourcesFailingKeepsBothReasons) {
