@@ -19,25 +19,35 @@
 
 namespace domain_quorvel::gui {
 
-namespace {
+QVBoxLayout* dialog_column(QDialog* dialog, const QString& heading) {
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAttribute(Qt::WA_StyledBackground, true);
+    style_only(dialog, QStringLiteral("background: %1;").arg(qs(theme::BG_SURFACE)));
+    dialog->setAccessibleName(dialog->windowTitle());
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(theme::PAD_XL, theme::PAD_XL, theme::PAD_XL, theme::PAD_XL);
+    column->setSpacing(0);
+    column->addWidget(make_label(heading, theme::FONT_SUBHEAD, theme::TEXT_PRIMARY, dialog));
+    column->addSpacing(theme::PAD_MD);
+    return column;
+}
 
-// A caption over a control, anchored by direction.
-QLabel* caption(const char* key, QWidget* buddy, QWidget* parent) {
+QLabel* dialog_caption(const char* key, QWidget* buddy, QWidget* parent) {
     auto* label = make_label(text(key), theme::FONT_SMALL, theme::TEXT_SECONDARY, parent);
     label->setBuddy(buddy);
     buddy->setAccessibleName(label->text());
     return label;
 }
 
-QLineEdit* make_entry(const char* placeholder_key, QWidget* parent) {
+QLineEdit* dialog_entry(const QString& placeholder, QWidget* parent, const QString& value) {
     auto* entry = new QLineEdit(parent);
     entry->setFont(token_font(theme::FONT_BODY));
     entry->setFixedHeight(36);
-    entry->setPlaceholderText(text(placeholder_key));
+    entry->setPlaceholderText(placeholder);
+    entry->setText(value);
     return entry;
 }
-
-}  // namespace
 
 QWidget* make_priority_row(QWidget* parent, int value, QSlider** slider) {
     auto* row = new QWidget(parent);
@@ -107,24 +117,11 @@ AddToWatchlistDialog::AddToWatchlistDialog(
     : QDialog(parent), domain_(domain), on_save_(std::move(on_save)) {
     setWindowTitle(text("dialogs.add_watchlist"));
     const bool typed = domain.isEmpty();
-    setWindowModality(Qt::ApplicationModal);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_StyledBackground, true);
-    style_only(this, QStringLiteral("background: %1;").arg(qs(theme::BG_SURFACE)));
-    setAccessibleName(windowTitle());
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(theme::PAD_XL, theme::PAD_XL, theme::PAD_XL, theme::PAD_XL);
-    column->setSpacing(0);
-
-    column->addWidget(
-        make_label(text("dialogs.add_watchlist"), theme::FONT_SUBHEAD, theme::TEXT_PRIMARY, this));
-    column->addSpacing(theme::PAD_MD);
+    QVBoxLayout* column = dialog_column(this, text("dialogs.add_watchlist"));
     if (typed) {
-        domain_entry_ = make_entry("dialogs.tags_placeholder", this);
-        domain_entry_->setPlaceholderText(QStringLiteral("example.com"));
+        domain_entry_ = dialog_entry(QStringLiteral("example.com"), this);
         keep_left_to_right(domain_entry_);
-        column->addWidget(caption("dialogs.domain_label", domain_entry_, this));
+        column->addWidget(dialog_caption("dialogs.domain_label", domain_entry_, this));
         column->addSpacing(theme::PAD_SM);
         column->addWidget(domain_entry_);
         column->addSpacing(theme::PAD_MD);
@@ -138,19 +135,19 @@ AddToWatchlistDialog::AddToWatchlistDialog(
     }
 
     QWidget* priority_row = make_priority_row(this, 3, &priority_);
-    column->addWidget(caption("dialogs.priority", priority_, this));
+    column->addWidget(dialog_caption("dialogs.priority", priority_, this));
     column->addSpacing(theme::PAD_SM);
     column->addWidget(priority_row);
     column->addSpacing(theme::PAD_MD);
 
-    tags_ = make_entry("dialogs.tags_placeholder", this);
-    column->addWidget(caption("dialogs.tags", tags_, this));
+    tags_ = dialog_entry(text("dialogs.tags_placeholder"), this);
+    column->addWidget(dialog_caption("dialogs.tags", tags_, this));
     column->addSpacing(theme::PAD_SM);
     column->addWidget(tags_);
     column->addSpacing(theme::PAD_MD);
 
-    notes_ = make_entry("dialogs.notes_placeholder", this);
-    column->addWidget(caption("dialogs.notes", notes_, this));
+    notes_ = dialog_entry(text("dialogs.notes_placeholder"), this);
+    column->addWidget(dialog_caption("dialogs.notes", notes_, this));
     column->addSpacing(theme::PAD_SM);
     column->addWidget(notes_);
     column->addSpacing(theme::PAD_SM);

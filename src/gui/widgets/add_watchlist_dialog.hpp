@@ -14,6 +14,7 @@ class QLayout;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class QVBoxLayout;
 
 namespace domain_quorvel::gui {
 
@@ -23,6 +24,16 @@ struct WatchlistDialogResult {
     QString tags;      // as typed, trimmed; several are separated by commas
     QString notes;     // trimmed
 };
+
+// Pieces shared by the watchlist's dialogs.
+// Makes `dialog` a modal dialog in BG_SURFACE that deletes itself on close,
+// named for screen readers by its window title (set that first), and returns
+// its column with `heading` on top.
+QVBoxLayout* dialog_column(QDialog* dialog, const QString& heading);
+// A caption over a control; the control takes the caption as its accessible name.
+QLabel* dialog_caption(const char* key, QWidget* buddy, QWidget* parent);
+// A one-line entry in the dialogs' font and height, holding `value`.
+QLineEdit* dialog_entry(const QString& placeholder, QWidget* parent, const QString& value = {});
 
 // The Save and Cancel row at the foot of the watchlist's dialogs (Save left of
 // Cancel at the right end, in both languages), added to `column`; Save is the

@@ -23,22 +23,6 @@ namespace domain_quorvel::gui {
 
 namespace {
 
-QLabel* caption(const char* key, QWidget* buddy, QWidget* parent) {
-    auto* label = make_label(text(key), theme::FONT_SMALL, theme::TEXT_SECONDARY, parent);
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(label->text());
-    return label;
-}
-
-QLineEdit* make_entry(const QString& placeholder, const QString& value, QWidget* parent) {
-    auto* entry = new QLineEdit(parent);
-    entry->setFont(token_font(theme::FONT_BODY));
-    entry->setFixedHeight(36);
-    entry->setPlaceholderText(placeholder);
-    entry->setText(value);
-    return entry;
-}
-
 // A stored price as the entry shows it: "" for none, else "1,200.50".
 QString price_shown(double price) {
     return price == 0.0 ? QString() : QString::fromStdString(money::format_number(price, 2, true));
@@ -59,18 +43,7 @@ EditDomainDialog::EditDomainDialog(QWidget* parent, const portfolio::Record& row
       row_(row),
       on_save_(std::move(on_save)) {
     setWindowTitle(text("dialogs.edit_domain") + QStringLiteral(" - ") + domain_);
-    setWindowModality(Qt::ApplicationModal);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_StyledBackground, true);
-    style_only(this, QStringLiteral("background: %1;").arg(qs(theme::BG_SURFACE)));
-    setAccessibleName(windowTitle());
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(theme::PAD_XL, theme::PAD_XL, theme::PAD_XL, theme::PAD_XL);
-    column->setSpacing(0);
-    column->addWidget(
-        make_label(text("dialogs.edit_domain"), theme::FONT_SUBHEAD, theme::TEXT_PRIMARY, this));
-    column->addSpacing(theme::PAD_MD);
+    QVBoxLayout* column = dialog_column(this, text("dialogs.edit_domain"));
     auto* name = make_label(text("dialogs.domain_label") + QLatin1Char(' ') + isolated(domain_),
                             theme::FONT_BODY_BOLD, theme::PRIMARY, this);
     name->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -78,7 +51,7 @@ EditDomainDialog::EditDomainDialog(QWidget* parent, const portfolio::Record& row
     column->addSpacing(theme::PAD_LG);
 
     auto add = [&](const char* key, QWidget* input, int below) {
-        column->addWidget(caption(key, input, this));
+        column->addWidget(dialog_caption(key, input, this));
         column->addSpacing(theme::PAD_SM);
         column->addWidget(input);
         column->addSpacing(below);
@@ -97,22 +70,22 @@ EditDomainDialog::EditDomainDialog(QWidget* parent, const portfolio::Record& row
     QWidget* priority_row = make_priority_row(
         this, static_cast<int>(std::clamp<std::int64_t>(row.integer("priority"), 1, 5)),
         &priority_);
-    column->addWidget(caption("dialogs.priority", priority_, this));
+    column->addWidget(dialog_caption("dialogs.priority", priority_, this));
     column->addSpacing(theme::PAD_SM);
     column->addWidget(priority_row);
     column->addSpacing(theme::PAD_MD);
 
-    tags_ = make_entry(text("dialogs.tags_placeholder"), QString::fromStdString(row.text("tags")),
-                       this);
+    tags_ = dialog_entry(text("dialogs.tags_placeholder"), this,
+                         QString::fromStdString(row.text("tags")));
     add("dialogs.tags", tags_, theme::PAD_MD);
-    notes_ = make_entry(text("dialogs.notes_placeholder"),
-                        QString::fromStdString(row.text("notes")), this);
+    notes_ = dialog_entry(text("dialogs.notes_placeholder"), this,
+                          QString::fromStdString(row.text("notes")));
     add("dialogs.notes", notes_, theme::PAD_MD);
 
     purchase_shown_ = price_shown(row.real("purchase_price"));
     sale_shown_ = price_shown(row.real("sale_price"));
-    purchase_ = make_entry(text("dialogs.price_placeholder"), purchase_shown_, this);
-    sale_ = make_entry(text("dialogs.price_placeholder"), sale_shown_, this);
+    purchase_ = dialog_entry(text("dialogs.price_placeholder"), this, purchase_shown_);
+    sale_ = dialog_entry(text("dialogs.price_placeholder"), this, sale_shown_);
     for (QLineEdit* price : {purchase_, sale_}) keep_left_to_right(price);
     // The two prices side by side.
     auto* prices = new QWidget(this);
@@ -123,7 +96,7 @@ EditDomainDialog::EditDomainDialog(QWidget* parent, const portfolio::Record& row
          {std::pair{"dialogs.purchase_price", purchase_}, std::pair{"dialogs.sale_price", sale_}}) {
         auto* half = new QVBoxLayout;
         half->setSpacing(theme::PAD_SM);
-        half->addWidget(caption(key, entry, prices));
+        half->addWidget(dialog_caption(key, entry, prices));
         half->addWidget(entry);
         prices_row->addLayout(half, 1);
     }
