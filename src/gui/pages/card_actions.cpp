@@ -16,6 +16,25 @@
 
 namespace domain_quorvel::gui {
 
+void add_in_background(QObject* context, const WatchlistDialogResult& wanted,
+                       std::function<void()> added,
+                       std::function<void(const std::string& message)> failed) {
+    run_in_background(
+        context,
+        [name = wanted.domain.toStdString(), priority = wanted.priority,
+         tags = wanted.tags.toStdString(),
+         notes = wanted.notes.toStdString()](const BackgroundTask&) {
+            portfolio::WatchlistManager store;
+            portfolio::AddOptions options;
+            options.priority = priority;
+            options.tags = tags;
+            options.notes = notes;
+            portfolio::add_with_estimate(store, name, options);
+            store.close();
+        },
+        std::move(added), std::move(failed));
+}
+
 void open_add_to_watchlist(DomainQuorvelApp* app, const QString& domain,
                            std::function<void()> added) {
     // The dialog stays open until the store has taken the name; the store is
@@ -27,21 +46,9 @@ void open_add_to_watchlist(DomainQuorvelApp* app, const QString& domain,
             const QPointer<AddToWatchlistDialog> open = *opened;
             app->status_bar->set_status(QStringLiteral("Adding %1...").arg(isolated(result.domain)),
                                         QStringLiteral("active"));
-            run_in_background(
-                app,
-                [name = result.domain.toStdString(), priority = result.priority,
-                 tags = result.tags.toStdString(),
-                 notes = result.notes.toStdString()](const BackgroundTask&) {
-                    portfolio::WatchlistManager store;
-                    portfolio::AddOptions options;
-                    options.priority = priority;
-                    options.tags = tags;
-                    options.notes = notes;
-                    portfolio::add_with_estimate(store, name, options);
-                    store.close();
-                    return true;
-                },
-                [app, added, open, name = result.domain](bool) {
+            add_in_background(
+                app, result,
+                [app, added, open, name = result.domain] {
                     app->status_bar->set_status(
                         QStringLiteral("Added %1 to watchlist").arg(isolated(name)),
                         QStringLiteral("success"));

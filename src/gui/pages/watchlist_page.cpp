@@ -36,6 +36,7 @@
 #include "core/portfolio/refresh.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "gui/app.hpp"
+#include "gui/pages/card_actions.hpp"
 #include "gui/name_entry.hpp"
 #include "gui/shell/status_bar.hpp"
 #include "gui/shell/toast.hpp"
@@ -1139,18 +1140,9 @@ void WatchlistPage::export_list(bool json) {
 
 void WatchlistPage::add(const WatchlistDialogResult& wanted, AddToWatchlistDialog* dialog) {
     const QPointer<AddToWatchlistDialog> open(dialog);
-    run_in_background(
-        this,
-        [name = wanted.domain.toStdString(), priority = wanted.priority,
-         tags = wanted.tags.toStdString(),
-         notes = wanted.notes.toStdString()](const BackgroundTask&) {
-            portfolio::WatchlistManager store;
-            portfolio::add_with_estimate(store, name,
-                                         {.priority = priority, .tags = tags, .notes = notes});
-            store.close();
-            return true;
-        },
-        [this, open, added = wanted.domain](bool) {
+    add_in_background(
+        this, wanted,
+        [this, open, added = wanted.domain] {
             app->status_bar->set_status(filled("watchlist.added", {{"domain", isolated(added)}}),
                                         QStringLiteral("success"));
             if (open) open->finish_save();
