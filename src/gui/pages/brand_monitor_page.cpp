@@ -574,7 +574,7 @@ void BrandMonitorPage::show_lookup_progress(int checked, int total, bool waiting
         message = run_announcement(total);
     } else if (waiting) {
         // The time first: a narrow status bar cuts the end of the line.
-        message = QString::fromStdString(generation::lookup_wait_text(total - checked));
+        message = time_left_text(total - checked);
     } else {
         message = QStringLiteral("Monitoring brand '") + isolated(brand_) +
                   QStringLiteral("'... %1 of %2 names checked").arg(checked).arg(total);
