@@ -201,12 +201,16 @@ DomainCheckResult DomainChecker::_check_whois(const std::string& domain,
     }
 }
 
+std::string DomainChecker::rdap_url_for(const std::string& domain) const {
+    return replace_all(options_.rdap_url, "{domain}", domain);
+}
+
 DomainCheckResult DomainChecker::_check_rdap(const std::string& domain,
                                               const CancelToken& cancel) {
     DomainCheckResult result;
     result.domain = domain;
     result.source = "rdap";
-    const std::string url = replace_all(options_.rdap_url, "{domain}", domain);
+    const std::string url = rdap_url_for(domain);
     logger().debug("RDAP: asking {}", url);
     auto start = std::chrono::steady_clock::now();
     try {

@@ -110,6 +110,9 @@ public:
     DomainCheckResult _check_whois(const std::string& domain, const CancelToken& cancel = {});
     DomainCheckResult _check_rdap(const std::string& domain, const CancelToken& cancel = {});
 
+    // The RDAP address asked about the name.
+    std::string rdap_url_for(const std::string& domain) const;
+
     const CheckerOptions& options() const { return options_; }
 
     // The limiters of the latest batch (empty before the first batch).
