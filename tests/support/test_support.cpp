@@ -11,6 +11,16 @@
 #include "core/foundation/platform/platform.hpp"
 
 namespace dq_test {
+namespace {
+
+// The RDAP bootstrap registry is never fetched from IANA by a test: unless the
+// test's environment names an address, it is a closed loopback port.
+const bool rdap_registry_on_loopback = [] {
+    ::setenv("DOMAIN_QUORVEL_RDAP_REGISTRY_URL", "http://127.0.0.1:9/rdap/dns.json", 0);
+    return true;
+}();
+
+}  // namespace
 
 TempDir::TempDir() {
     std::random_device rd;

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/checker/ns_lookup.hpp"
+#include "core/checker/rdap_bootstrap.hpp"
 #include "core/foundation/config.hpp"
 #include "core/foundation/json_input.hpp"
 #include "core/foundation/log.hpp"
@@ -140,6 +141,8 @@ DomainChecker::DomainChecker() : DomainChecker(CheckerOptions{}) {}
 
 DomainChecker::DomainChecker(CheckerOptions options) : options_(std::move(options)) {
     if (options_.rdap_url.empty()) options_.rdap_url = config::settings().RDAP_BOOTSTRAP_URL;
+    rdap_url_fixed_ = options_.rdap_url != config::DEFAULT_RDAP_BOOTSTRAP_URL;
+    if (!options_.rdap_bootstrap) options_.rdap_bootstrap = process_rdap_bootstrap();
     if (!options_.rdap_is_bootstrap) {
         options_.rdap_is_bootstrap = options_.rdap_url == config::DEFAULT_RDAP_BOOTSTRAP_URL;
     }
@@ -201,8 +204,18 @@ DomainCheckResult DomainChecker::_check_whois(const std::string& domain,
     }
 }
 
+DomainChecker::RdapTarget DomainChecker::rdap_target_(const std::string& domain) const {
+    if (!rdap_url_fixed_) {
+        if (auto base = options_.rdap_bootstrap->base_for(domain)) {
+            // The registry's own server: its 404 says that the name is not registered.
+            return {*base + "domain/" + domain, false};
+        }
+    }
+    return {replace_all(options_.rdap_url, "{domain}", domain), *options_.rdap_is_bootstrap};
+}
+
 std::string DomainChecker::rdap_url_for(const std::string& domain) const {
-    return replace_all(options_.rdap_url, "{domain}", domain);
+    return rdap_target_(domain).url;
 }
 
 DomainCheckResult DomainChecker::_check_rdap(const std::string& domain,
@@ -210,7 +223,8 @@ DomainCheckResult DomainChecker::_check_rdap(const std::string& domain,
     DomainCheckResult result;
     result.domain = domain;
     result.source = "rdap";
-    const std::string url = rdap_url_for(domain);
+    const RdapTarget target = rdap_target_(domain);
+    const std::string& url = target.url;
     logger().debug("RDAP: asking {}", url);
     auto start = std::chrono::steady_clock::now();
     try {
@@ -232,9 +246,9 @@ DomainCheckResult DomainChecker::_check_rdap(const std::string& domain,
             result.name_servers = _extract_rdap_nameservers(data);
             result.status = DomainStatus::REGISTERED;
         } else if (response.status == 404 &&
-                   (response.redirect_count > 0 || !*options_.rdap_is_bootstrap)) {
-            // A registry's server (the configured one, or one the bootstrap redirected
-            // to) says not found.
+                   (response.redirect_count > 0 || !target.bootstrap_service)) {
+            // A registry's server (its own, the configured one, or one the bootstrap
+            // redirected to) says not found.
             result.status = DomainStatus::AVAILABLE;
         } else if (response.status == 404) {
             // The bootstrap service itself knows no server for this TLD: no verdict.

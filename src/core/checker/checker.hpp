@@ -21,6 +21,7 @@
 namespace domain_quorvel::checker {
 
 class NsLookup;
+class RdapBootstrapSource;
 
 // An RDAP reply larger than this fails the lookup as it arrives; real records are a
 // few kilobytes.
@@ -59,11 +60,17 @@ DomainCheckResult not_checked(const std::string& domain);
 DomainCheckResult after_rdap(DomainCheckResult whois_failure, DomainCheckResult rdap);
 
 struct CheckerOptions {
-    std::string rdap_url;      // template with {domain}; empty: the configured address
+    // Where RDAP is asked. An address template with {domain}, set here or in
+    // DOMAIN_QUORVEL_RDAP_URL, is asked about every name. Otherwise a name is asked
+    // at its registry's own RDAP server, from the bootstrap registry
+    // (rdap_bootstrap), and only a name whose TLD it does not list at the built-in
+    // bootstrap service (DEFAULT_RDAP_BOOTSTRAP_URL).
+    std::string rdap_url;  // empty: the configured address
     // Whether rdap_url is a bootstrap service, whose own 404 (no redirect) means that
     // it knows no server for the TLD. Any other server's 404 says the name is not
     // registered. Absent: only the built-in bootstrap address is one.
     std::optional<bool> rdap_is_bootstrap;
+    std::shared_ptr<RdapBootstrapSource> rdap_bootstrap;  // empty: the process's one
     std::string whois_server;  // host[:port] for every query; empty: the configured override or per-TLD choice
     std::chrono::milliseconds rdap_timeout{15000};
     std::shared_ptr<const WaitClock> clock;  // for the batch rate limiters; empty: the steady clock
@@ -120,12 +127,19 @@ public:
     const std::shared_ptr<RateLimiter>& rdap_limiter() const { return rdap_limiter_; }
 
 private:
+    struct RdapTarget {
+        std::string url;
+        bool bootstrap_service = false;  // its own 404 says nothing about the name
+    };
+    RdapTarget rdap_target_(const std::string& domain) const;
+
     // With dns_first: for each name the "dns" result when it is delegated, else
     // nothing. Throws Cancelled.
     std::vector<std::optional<DomainCheckResult>> delegated_(const std::vector<std::string>& domains,
                                                             const CancelToken& cancel);
 
     CheckerOptions options_;
+    bool rdap_url_fixed_ = false;  // options_.rdap_url answers for every name
     std::shared_ptr<RateLimiter> whois_limiter_;
     std::shared_ptr<RateLimiter> rdap_limiter_;
 };

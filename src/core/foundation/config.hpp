@@ -31,6 +31,8 @@ inline constexpr std::string_view UPDATE_EXE_NAME = "DomainQuorvel.exe";
 
 // Built-in service addresses; each can be overridden from the environment (see Settings).
 inline constexpr std::string_view DEFAULT_RDAP_BOOTSTRAP_URL = "https://rdap.org/domain/{domain}";
+// IANA's registry of the RDAP services of the TLDs, fetched at most once a day.
+inline constexpr std::string_view DEFAULT_RDAP_REGISTRY_URL = "https://data.iana.org/rdap/dns.json";
 inline constexpr std::string_view DEFAULT_HOSTINGER_SEARCH_URL =
     "https://www.hostinger.com/domain-name-search";
 inline constexpr std::string_view DEFAULT_UPDATE_CHECK_URL =
@@ -109,6 +111,8 @@ struct Settings {
 
     // Service addresses (overridable so that tests and private mirrors can use loopback).
     std::string RDAP_BOOTSTRAP_URL{DEFAULT_RDAP_BOOTSTRAP_URL};
+    // Where the TLDs' RDAP registry is refreshed from; empty: never refreshed.
+    std::string RDAP_REGISTRY_URL{DEFAULT_RDAP_REGISTRY_URL};
     std::string HOSTINGER_SEARCH_URL{DEFAULT_HOSTINGER_SEARCH_URL};
     std::string UPDATE_CHECK_URL{DEFAULT_UPDATE_CHECK_URL};
     std::string WHOIS_SERVER;  // host[:port]; when set, every WHOIS query goes there

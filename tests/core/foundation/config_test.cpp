@@ -78,6 +78,18 @@ TEST(Settings, DefaultsOverridesAndBadNumbers) {
     EXPECT_NE(warnings[0].find("DOMAIN_QUORVEL_EXPIRY_WARN_DAYS"), std::string::npos);
 }
 
+TEST(Settings, RdapRegistryAddress) {
+    {
+        ScopedEnv unset("DOMAIN_QUORVEL_RDAP_REGISTRY_URL", std::nullopt);
+        EXPECT_EQ(config::settings_from_environment().RDAP_REGISTRY_URL,
+                  "https://data.iana.org/rdap/dns.json");
+    }
+    for (const std::string value : {"http://127.0.0.1:9/rdap/dns.json", ""}) {
+        ScopedEnv set("DOMAIN_QUORVEL_RDAP_REGISTRY_URL", value);
+        EXPECT_EQ(config::settings_from_environment().RDAP_REGISTRY_URL, value);
+    }
+}
+
 TEST(Settings, LanguageModelTimeLimit) {
     struct Case {
         std::optional<std::string> value;
