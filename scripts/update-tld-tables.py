@@ -179,12 +179,16 @@ def main() -> int:
     commands = parser.add_subparsers(dest="table")
     add_rdap_options(commands.add_parser("rdap", help=TABLES["rdap"][1]))
     args = parser.parse_args()
-    if args.table:
-        TABLES[args.table][0](args)
-        return 0
-    # Every table, each with its defaults.
-    for table, (update, _) in TABLES.items():
-        update(commands.choices[table].parse_args([]))
+    # One table, or every table with its defaults.
+    jobs = [(TABLES[args.table][0], args)] if args.table else [
+        (update, commands.choices[table].parse_args([])) for table, (update, _) in TABLES.items()
+    ]
+    try:
+        for update, table_args in jobs:
+            update(table_args)
+    except (OSError, ValueError, subprocess.CalledProcessError) as e:
+        print(f"{parser.prog}: {e}", file=sys.stderr)
+        return 1
     return 0
 
 
