@@ -61,10 +61,10 @@ DomainCheckResult after_rdap(DomainCheckResult whois_failure, DomainCheckResult 
 
 struct CheckerOptions {
     // Where RDAP is asked. An address template with {domain}, set here or in
-    // DOMAIN_QUORVEL_RDAP_URL, is asked about every name. Otherwise a name is asked
-    // at its registry's own RDAP server, from the bootstrap registry
-    // (rdap_bootstrap), and only a name whose TLD it does not list at the built-in
-    // bootstrap service (DEFAULT_RDAP_BOOTSTRAP_URL).
+    // DOMAIN_QUORVEL_RDAP_URL (other than the built-in one), is asked about every
+    // name. Otherwise a name is asked at its registry's own RDAP server, as the
+    // bootstrap registry (rdap_bootstrap) names it; a name whose TLD it does not
+    // list is asked at the built-in bootstrap service (DEFAULT_RDAP_BOOTSTRAP_URL).
     std::string rdap_url;  // empty: the configured address
     // Whether rdap_url is a bootstrap service, whose own 404 (no redirect) means that
     // it knows no server for the TLD. Any other server's 404 says the name is not
