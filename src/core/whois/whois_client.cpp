@@ -91,8 +91,9 @@ std::filesystem::path referral_file_of(const WhoisOptions& options) {
     return config::paths().DB_DIR / "whois-servers.json";
 }
 
+// An answer dated in the future (a clock that was set back) counts as old.
 bool fresh(const Referral& r, std::chrono::system_clock::time_point now) {
-    return now - r.asked < IANA_ANSWER_MAX_AGE;
+    return r.asked <= now + std::chrono::hours(24) && now - r.asked < IANA_ANSWER_MAX_AGE;
 }
 
 std::string ask_iana(const WhoisOptions& options, const std::string& tld) {

@@ -385,6 +385,12 @@ TEST_F(WhoisClientTest, IanaAnswersOutliveTheProcessForThirtyDays) {
     clear_referral_cache();
     EXPECT_EQ(WhoisClient(asking(iana)).server_for("example.zz"), "moved.example:43");
     EXPECT_EQ(iana.queries(), (std::vector<std::string>{"zz", "yy", "zz"}));
+
+    // An answer dated later than the clock (set back since) is asked again too.
+    pass(-std::chrono::days(200));
+    clear_referral_cache();
+    EXPECT_EQ(WhoisClient(asking(iana)).server_for("example.zz"), "moved.example:43");
+    EXPECT_EQ(iana.query_count(), 4u);
 }
 
 TEST_F(WhoisClientTest, OldAnswerServesWhileIanaIsUnreachable) {
