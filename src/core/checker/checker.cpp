@@ -165,6 +165,7 @@ DomainCheckResult DomainChecker::_check_whois(const std::string& domain,
     try {
         whois::WhoisOptions wo;
         wo.server_override = options_.whois_server;
+        wo.connect_to = options_.whois_connect_to;
         wo.cancel = cancel;
         whois::WhoisClient client(wo);
         whois::WhoisRecord record = client.lookup(domain);

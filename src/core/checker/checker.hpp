@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +73,9 @@ struct CheckerOptions {
     std::optional<bool> rdap_is_bootstrap;
     std::shared_ptr<RdapBootstrapSource> rdap_bootstrap;  // empty: the process's one
     std::string whois_server;  // host[:port] for every query; empty: the configured override or per-TLD choice
+    // WHOIS server hosts reached at another address, the server still chosen per TLD
+    // (whois::WhoisOptions::connect_to); for tests, empty in normal use.
+    std::map<std::string, std::string> whois_connect_to;
     std::chrono::milliseconds rdap_timeout{15000};
     std::shared_ptr<const WaitClock> clock;  // for the batch rate limiters; empty: the steady clock
     // Ask DNS for each name's NS records before WHOIS: a name with NS records is

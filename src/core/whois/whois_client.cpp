@@ -2,6 +2,7 @@
 
 #include "core/whois/whois_client.hpp"
 
+#include <fmt/chrono.h>
 #include <fmt/format.h>
 #include <idn2.h>
 
@@ -14,6 +15,7 @@
 #include "core/foundation/log.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/whois/tcp_query.hpp"
+#include "core/whois/whois_referrals.hpp"
 
 namespace domain_quorvel::whois {
 namespace {
@@ -76,20 +78,44 @@ TcpQueryLimits limits_of(const WhoisOptions& o) {
     return TcpQueryLimits{o.connect_timeout, o.reply_timeout, o.max_reply_bytes, o.cancel};
 }
 
-// IANA's answers, per IANA server and TLD, for the life of the process. An empty
-// string records that IANA names no WHOIS server for the TLD.
+// IANA's answers, per IANA server and TLD, as this process knows them. An empty
+// server records that IANA names no WHOIS server for the TLD.
 std::mutex referral_mutex;
-std::map<std::pair<std::string, std::string>, std::string>& referral_cache() {
-    static std::map<std::pair<std::string, std::string>, std::string> cache;
+std::map<std::pair<std::string, std::string>, Referral>& referral_cache() {
+    static std::map<std::pair<std::string, std::string>, Referral> cache;
     return cache;
+}
+
+std::filesystem::path referral_file_of(const WhoisOptions& options) {
+    if (options.referral_file) return *options.referral_file;
+    return config::paths().DB_DIR / "whois-servers.json";
+}
+
+// An answer dated in the future (a clock that was set back) counts as old.
+bool fresh(const Referral& r, std::chrono::system_clock::time_point now) {
+    return r.asked <= now + std::chrono::hours(24) && now - r.asked < IANA_ANSWER_MAX_AGE;
 }
 
 std::string ask_iana(const WhoisOptions& options, const std::string& tld) {
     const std::pair<std::string, std::string> key{options.iana_server, tld};
+    const auto now = options.clock ? options.clock() : std::chrono::system_clock::now();
+    const std::filesystem::path file = referral_file_of(options);
+    std::optional<Referral> known;
     {
         std::lock_guard lock(referral_mutex);
         auto it = referral_cache().find(key);
-        if (it != referral_cache().end()) return it->second;
+        if (it != referral_cache().end()) known = it->second;
+    }
+    if (known && fresh(*known, now)) return known->server;
+    if (!file.empty()) {
+        if (std::optional<Referral> stored = read_referral(file, options.iana_server, tld)) {
+            if (!known || stored->asked > known->asked) known = stored;
+        }
+        if (known && fresh(*known, now)) {
+            std::lock_guard lock(referral_mutex);
+            referral_cache()[key] = *known;
+            return known->server;
+        }
     }
     // Asked outside the lock: a slow IANA must not hold up lookups of known TLDs.
     // Two threads may both ask for a new TLD; both get the same answer.
@@ -99,13 +125,21 @@ std::string ask_iana(const WhoisOptions& options, const std::string& tld) {
     try {
         reply = tcp_query(iana.host, iana.port, tld + "\r\n", limits_of(options));
     } catch (const WhoisError& e) {
+        if (known) {
+            // An old answer is better than none while IANA cannot be reached.
+            logger().debug("IANA did not answer about .{} ({}); keeping its answer of {:%Y-%m-%d}",
+                           tld, e.what(), std::chrono::floor<std::chrono::days>(known->asked));
+            return known->server;
+        }
         throw WhoisError(neutralise_verdict_phrases(
             fmt::format("cannot find the WHOIS server of .{}: {}", tld, e.what())));
     }
-    std::string server = parse_iana_referral(decode_reply(reply));
-    logger().debug("IANA names '{}' for .{}", server, tld);
+    Referral answer{parse_iana_referral(decode_reply(reply)), now};
+    logger().debug("IANA names '{}' for .{}", answer.server, tld);
+    if (!file.empty()) write_referral(file, options.iana_server, tld, answer);
     std::lock_guard lock(referral_mutex);
-    return referral_cache().try_emplace(key, server).first->second;
+    referral_cache()[key] = answer;
+    return answer.server;
 }
 
 using strings::ascii_lower;
@@ -169,9 +203,13 @@ WhoisRecord WhoisClient::lookup(const std::string& domain) {
     const std::string query =
         options_.server_override.empty() ? build_query(hp.host, ascii) : ascii;
     logger().debug("asking {} about {}: '{}'", server, domain, query);
+    HostPort target = hp;
+    if (auto it = options_.connect_to.find(hp.host); it != options_.connect_to.end()) {
+        target = split_host_port(it->second);
+    }
     std::string reply;
     try {
-        reply = tcp_query(hp.host, hp.port, query + "\r\n", limits_of(options_));
+        reply = tcp_query(target.host, target.port, query + "\r\n", limits_of(options_));
     } catch (const WhoisError& e) {
         logger().debug("WHOIS exchange with {} failed: {}", server, e.what());
         throw WhoisError(neutralise_verdict_phrases(e.what()));

@@ -11,6 +11,8 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "core/foundation/cancellation.hpp"
+#include "core/foundation/clock.hpp"
 #include "core/foundation/dates.hpp"
 
 namespace domain_quorvel::whois {
@@ -61,8 +64,17 @@ struct WhoisOptions {
     // "host[:port]" that receives every query, as the plain name. Empty: the
     // configured DOMAIN_QUORVEL_WHOIS_SERVER, else the server chosen per TLD.
     std::string server_override;
-    // Asked (once per TLD and process) for TLDs that the built-in table lacks.
+    // Asked for TLDs that the built-in tables lack; its answers are remembered
+    // (in memory, and in referral_file) and asked again after IANA_ANSWER_MAX_AGE.
     std::string iana_server = "whois.iana.org:43";
+    // Where IANA's answers outlive the process. Unset: "whois-servers.json" in the
+    // data folder (config::paths().DB_DIR); empty: this process only.
+    std::optional<std::filesystem::path> referral_file;
+    Clock clock = system_clock();  // dates the answers in referral_file
+    // Connects to another address in place of a server host ("whois.nic.ar" →
+    // "127.0.0.1:4343"), while the server is still chosen, named and asked as
+    // usual. For tests and private mirrors; empty in normal use.
+    std::map<std::string, std::string> connect_to;
     std::chrono::milliseconds connect_timeout{5000};
     std::chrono::milliseconds reply_timeout{15000};  // the whole exchange after connecting
     // A longer reply is cut at this size and parsed as far as it goes.
@@ -109,12 +121,25 @@ std::string decode_reply(std::string_view bytes);
 // internationalised names. Throws WhoisError for a name that cannot be encoded.
 std::string to_ascii(const std::string& domain);
 
-// The built-in WHOIS server ("host", port 43) for an ASCII name, from the most specific
-// matching suffix ("co.za" before "za"); empty when the table has none.
+// The built-in WHOIS server ("host", port 43) for an ASCII name: from the hand-kept
+// suffix table by the most specific matching suffix ("co.za" before "za"), else from
+// the per-TLD table (tld_whois_server); empty when neither has one.
 std::string builtin_server(std::string_view ascii_domain);
 
+// A TLD's registry WHOIS server and the query form it needs, from the table built
+// from the registries' public data (data/tld/whois-servers.tsv, compiled in).
+struct TldWhoisServer {
+    std::string host;
+    std::string query;  // the line to send; "{name}" stands for the ASCII name
+};
+// For a TLD in ASCII (xn--) form, any case; nullopt when the table lists none.
+std::optional<TldWhoisServer> tld_whois_server(std::string_view tld);
+// How many TLDs the table lists.
+size_t tld_whois_server_count();
+
 // The query line (without CRLF) for a server host and an ASCII name: "domain NAME" for
-// Verisign's registries, "-T dn,ace NAME" for DENIC, "NAME/e" for JPRS, else the name.
+// Verisign's registries, "-T dn,ace NAME" for DENIC, "NAME/e" for JPRS, else the form
+// the per-TLD table gives for the name's TLD when it names this host, else the name.
 std::string build_query(std::string_view server_host, std::string_view ascii_domain);
 
 // The server named by an IANA reply ("refer:" or "whois:" line); empty when none.
@@ -131,7 +156,10 @@ inline constexpr std::array<std::string_view, 10> VERDICT_PHRASES = {
 // quoting a registry can never be read as a "not found" answer.
 std::string neutralise_verdict_phrases(std::string text);
 
-// Forgets the IANA answers cached by this process.
+// How long an answer of IANA about a TLD is trusted before it is asked again.
+inline constexpr std::chrono::days IANA_ANSWER_MAX_AGE{30};
+
+// Forgets the IANA answers cached by this process (not those in a referral file).
 void clear_referral_cache();
 
 }  // namespace domain_quorvel::whois

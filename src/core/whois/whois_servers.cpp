@@ -1,10 +1,12 @@
 // Which WHOIS server answers for a name, and how each one wants to be asked.
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
 
 #include "core/foundation/strings.hpp"
+#include "core/whois/tld_whois_table.hpp"
 #include "core/whois/whois_client.hpp"
 
 namespace domain_quorvel::whois {
@@ -209,11 +211,34 @@ constexpr std::array<std::string_view, 3> VERISIGN_HOSTS = {
 
 using strings::iequals;
 
-}  // namespace
+const TldWhoisEntry* find_tld(std::string_view tld) {
+    const std::string key = strings::ascii_lower(tld);
+    const auto table = tld_whois_table();
+    auto it =
+        std::lower_bound(table.begin(), table.end(), key,
+                         [](const TldWhoisEntry& e, const std::string& k) { return e.tld < k; });
+    return it != table.end() && it->tld == key ? &*it : nullptr;
+}
 
-std::string builtin_server(std::string_view ascii_domain) {
+// The name without blanks and trailing dots, lower case.
+std::string plain_name(std::string_view ascii_domain) {
     std::string name = strings::ascii_lower(strings::strip(ascii_domain));
     while (!name.empty() && name.back() == '.') name.pop_back();
+    return name;
+}
+
+}  // namespace
+
+std::optional<TldWhoisServer> tld_whois_server(std::string_view tld) {
+    const TldWhoisEntry* entry = find_tld(tld);
+    if (!entry) return std::nullopt;
+    return TldWhoisServer{std::string(entry->host), std::string(entry->query)};
+}
+
+size_t tld_whois_server_count() { return tld_whois_table().size(); }
+
+std::string builtin_server(std::string_view ascii_domain) {
+    const std::string name = plain_name(ascii_domain);
     // Try every proper suffix, longest first: "a.b.co.za" → "b.co.za", "co.za", "za".
     for (size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.', dot + 1)) {
         std::string_view suffix = std::string_view(name).substr(dot + 1);
@@ -221,7 +246,11 @@ std::string builtin_server(std::string_view ascii_domain) {
             if (tld == suffix) return std::string(host);
         }
     }
-    return {};
+    // Then the TLD's own registry; a bare TLD has no proper suffix and is not looked up.
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return {};
+    const TldWhoisEntry* entry = find_tld(std::string_view(name).substr(dot + 1));
+    return entry ? std::string(entry->host) : std::string();
 }
 
 std::string build_query(std::string_view server_host, std::string_view ascii_domain) {
@@ -232,7 +261,16 @@ std::string build_query(std::string_view server_host, std::string_view ascii_dom
     }
     if (iequals(host, "whois.denic.de")) return "-T dn,ace " + name;
     if (iequals(host, "whois.jprs.jp")) return name + "/e";
-    return name;
+    // The table's form only for the server the table names: another server of the
+    // same TLD (a second-level registry, a mirror) is asked the plain name.
+    const std::string lowered = plain_name(name);
+    const size_t dot = lowered.rfind('.');
+    if (dot == std::string::npos) return name;
+    const TldWhoisEntry* entry = find_tld(std::string_view(lowered).substr(dot + 1));
+    if (!entry || !iequals(entry->host, host)) return name;
+    std::string query(entry->query);
+    query.replace(query.find("{name}"), 6, name);
+    return query;
 }
 
 std::string parse_iana_referral(std::string_view reply) {

@@ -217,6 +217,26 @@ TEST_F(CheckerTest, WhoisRecordBecomesARegisteredResult) {
     EXPECT_EQ(rdap_.requests(), 0);
 }
 
+TEST_F(CheckerTest, CountryTldsAreAskedOfTheirRegistryFromTheTable) {
+    // The checker chooses the registry's server from the per-TLD table, names it,
+    // and reaches it here on loopback in its place.
+    whois_.reply("example.ar", REGISTERED_REPLY);
+    whois_.reply("example.pk", "No match for \"EXAMPLE.PK\".\r\n");
+    CheckerOptions o;
+    o.rdap_url = rdap_.url();
+    o.whois_connect_to = {{"whois.nic.ar", whois_.address()},
+                          {"whois.pknic.net.pk", whois_.address()}};
+    DomainChecker checker(o);
+    auto ar = checker.check_single("example.ar");
+    EXPECT_EQ(ar.status, DomainStatus::REGISTERED) << ar.error_message;
+    EXPECT_EQ(ar.source, "whois");
+    EXPECT_EQ(ar.registrar, "RESERVED-Internet Assigned Numbers Authority");
+    auto pk = checker.check_single("example.pk");
+    EXPECT_EQ(pk.status, DomainStatus::AVAILABLE) << pk.error_message;
+    EXPECT_EQ(whois_.queries(), (std::vector<std::string>{"example.ar", "example.pk"}));
+    EXPECT_EQ(rdap_.requests(), 0);
+}
+
 TEST_F(CheckerTest, NotFoundWhoisIsAvailableWithoutAskingRdap) {
     whois_.reply("free-name.com", "No match for \"FREE-NAME.COM\".\r\n>>> Last update of whois database\r\n");
     auto r = make_checker().check_single("free-name.com");

@@ -12,6 +12,7 @@
 #include "core/foundation/config.hpp"
 #include "core/whois/whois_client.hpp"
 #include "fakes/fake_whois_server.hpp"
+#include "support/test_support.hpp"
 #include "whois_test_support.hpp"
 
 namespace {
@@ -49,7 +50,22 @@ protected:
         return o;
     }
 
+    // Options that ask `iana` about unknown TLDs and remember its answers in this
+    // test's own folder, on a calendar clock that the test moves.
+    WhoisOptions asking(const FakeWhoisServer& iana) {
+        WhoisOptions o;
+        o.iana_server = iana.address();
+        o.referral_file = referral_file();
+        o.clock = [this] { return now_; };
+        return o;
+    }
+    std::filesystem::path referral_file() const { return home_ / "whois-servers.json"; }
+    void pass(std::chrono::system_clock::duration d) { now_ += d; }
+
 private:
+    dq_test::TempDir home_;
+    std::chrono::system_clock::time_point now_ =
+        std::chrono::sys_days{std::chrono::year{2026} / 3 / 1};
     std::string saved_;
 };
 
@@ -72,7 +88,7 @@ TEST(WhoisServers, BuiltInTableCoversTheTldsTheProgramOffers) {
 }
 
 TEST(WhoisServers, MostSpecificSuffixWins) {
-    const std::array<std::pair<const char*, const char*>, 12> cases = {{
+    const std::array<std::pair<const char*, const char*>, 18> cases = {{
         {"example.com", "whois.verisign-grs.com"},
         {"EXAMPLE.COM", "whois.verisign-grs.com"},
         {"example.net", "whois.verisign-grs.com"},
@@ -85,6 +101,15 @@ TEST(WhoisServers, MostSpecificSuffixWins) {
         // answer "No match" for them.
         {"shop.uk.com", "whois.centralnic.com"},
         {"a.b.us.com", "whois.centralnic.com"},
+        // The per-TLD table covers the TLDs the hand-kept one lacks.
+        {"example.ar", "whois.nic.ar"},
+        {"Example.EC", "whois.nic.ec"},
+        {"example.xn--p1ai", "whois.tcinet.ru"},
+        // A second-level registry of the hand-kept table still comes first, the TLD's
+        // own registry answers for the rest.
+        {"example.web.za", "web-whois.registry.net.za"},
+        {"example.za", "whois.nic.za"},
+        {"ar", ""},
         {"example.zz", ""},
         {"com", ""},
     }};
@@ -92,7 +117,7 @@ TEST(WhoisServers, MostSpecificSuffixWins) {
 }
 
 TEST(WhoisServers, QueryFormsPerRegistry) {
-    const std::array<std::array<const char*, 3>, 8> cases = {{
+    const std::array<std::array<const char*, 3>, 12> cases = {{
         {"whois.verisign-grs.com", "example.com", "domain example.com"},
         {"WHOIS.VERISIGN-GRS.COM", "example.net", "domain example.net"},
         {"ccwhois.verisign-grs.com", "example.cc", "domain example.cc"},
@@ -101,8 +126,27 @@ TEST(WhoisServers, QueryFormsPerRegistry) {
         {"whois.jprs.jp", "example.jp", "example.jp/e"},
         {"whois.nic.uk", "example.co.uk", "example.co.uk"},
         {"127.0.0.1", "example.com", "example.com"},
+        // The per-TLD table's form, for the server it names only.
+        {"whois.dk-hostmaster.dk", "example.dk", "--charset=utf-8 --show-handles example.dk"},
+        {"WHOIS.DK-HOSTMASTER.DK", "Example.DK", "--charset=utf-8 --show-handles Example.DK"},
+        {"whois.punktum.dk", "example.dk", "example.dk"},
+        {"whois.nic.ar", "example.ar", "example.ar"},
     }};
     for (const auto& [host, name, query] : cases) EXPECT_EQ(build_query(host, name), query);
+}
+
+TEST(WhoisServers, PerTldTable) {
+    EXPECT_GT(tld_whois_server_count(), 1000u);
+    const auto ar = tld_whois_server("AR");
+    ASSERT_TRUE(ar);
+    EXPECT_EQ(ar->host, "whois.nic.ar");
+    EXPECT_EQ(ar->query, "{name}");
+    const auto de = tld_whois_server("de");
+    ASSERT_TRUE(de);
+    EXPECT_EQ(de->query, "-T dn,ace {name}");
+    for (const char* none : {"zz", "", "co.za", "example.ar", "local"}) {
+        EXPECT_FALSE(tld_whois_server(none)) << none;
+    }
 }
 
 TEST(WhoisServers, IanaReferral) {
@@ -256,9 +300,7 @@ TEST_F(WhoisClientTest, UnknownTldsAskIanaOnceAndFollowItsReferral) {
     FakeWhoisServer iana;
     iana.reply("zz", "% IANA WHOIS server\r\n\r\ndomain:       ZZ\r\nrefer:        " +
                          registry.address() + "\r\n");
-    WhoisOptions o;
-    o.iana_server = iana.address();
-    WhoisClient client(o);
+    WhoisClient client(asking(iana));
 
     EXPECT_EQ(client.server_for("example.zz"), registry.address());
     EXPECT_EQ(client.lookup("example.zz").domain_name, std::vector<std::string>{"EXAMPLE.COM"});
@@ -276,8 +318,7 @@ TEST_F(WhoisClientTest, ConcurrentLookupsShareTheReferral) {
     registry.set_default_reply(REGISTERED);
     FakeWhoisServer iana;
     iana.set_default_reply("refer: " + registry.address() + "\n");
-    WhoisOptions o;
-    o.iana_server = iana.address();
+    const WhoisOptions o = asking(iana);
 
     std::vector<std::thread> threads;
     std::array<std::string, 5> verdicts;
@@ -301,8 +342,7 @@ TEST_F(WhoisClientTest, ConcurrentLookupsShareTheReferral) {
 TEST_F(WhoisClientTest, IanaFailuresAreErrors) {
     FakeWhoisServer iana;
     iana.reply("zz", "domain: ZZ\nwhois:\nstatus: ACTIVE\n");
-    WhoisOptions o;
-    o.iana_server = iana.address();
+    WhoisOptions o = asking(iana);
     auto none = outcome_of([&] { return WhoisClient(o).lookup("example.zz"); });
     EXPECT_EQ(none.verdict, "error");
     EXPECT_EQ(none.error, "no WHOIS server is known for .zz");
@@ -312,6 +352,92 @@ TEST_F(WhoisClientTest, IanaFailuresAreErrors) {
     EXPECT_EQ(unreachable.verdict, "error");
     EXPECT_NE(unreachable.error.find("cannot find the WHOIS server of .yy"), std::string::npos);
     EXPECT_FALSE(contains_checker_phrase(unreachable.error));
+}
+
+// ---- IANA's answers in the data folder ------------------------------------------------
+
+TEST_F(WhoisClientTest, IanaAnswersOutliveTheProcessForThirtyDays) {
+    FakeWhoisServer registry;
+    registry.set_default_reply(REGISTERED);
+    FakeWhoisServer iana;
+    iana.reply("zz", "refer: " + registry.address() + "\n");
+    iana.reply("yy", "domain: YY\nwhois:\n");  // IANA names no server
+
+    EXPECT_EQ(WhoisClient(asking(iana)).server_for("example.zz"), registry.address());
+    EXPECT_THROW(WhoisClient(asking(iana)).server_for("example.yy"), WhoisError);
+    EXPECT_EQ(iana.queries(), (std::vector<std::string>{"zz", "yy"}));
+    const std::string stored = dq_test::read_file(referral_file());
+    EXPECT_TRUE(dq_test::contains(stored, "\"zz\"")) << stored;
+    EXPECT_TRUE(dq_test::contains(stored, "2026-03-01T00:00:00Z")) << stored;
+
+    // A later process knows both answers from the file, the "none" as well.
+    clear_referral_cache();
+    pass(std::chrono::days(29));
+    EXPECT_EQ(WhoisClient(asking(iana)).server_for("other.zz"), registry.address());
+    auto none = outcome_of([&] { return WhoisClient(asking(iana)).lookup("example.yy"); });
+    EXPECT_EQ(none.error, "no WHOIS server is known for .yy");
+    EXPECT_EQ(iana.query_count(), 2u);
+
+    // After thirty days IANA is asked again, in this process and in a new one.
+    pass(std::chrono::days(2));
+    iana.reply("zz", "whois: moved.example\n");
+    EXPECT_EQ(WhoisClient(asking(iana)).server_for("example.zz"), "moved.example:43");
+    clear_referral_cache();
+    EXPECT_EQ(WhoisClient(asking(iana)).server_for("example.zz"), "moved.example:43");
+    EXPECT_EQ(iana.queries(), (std::vector<std::string>{"zz", "yy", "zz"}));
+
+    // An answer dated later than the clock (set back since) is asked again too.
+    pass(-std::chrono::days(200));
+    clear_referral_cache();
+    EXPECT_EQ(WhoisClient(asking(iana)).server_for("example.zz"), "moved.example:43");
+    EXPECT_EQ(iana.query_count(), 4u);
+}
+
+TEST_F(WhoisClientTest, OldAnswerServesWhileIanaIsUnreachable) {
+    FakeWhoisServer iana;
+    iana.reply("zz", "refer: whois.nic.zz\n");
+    EXPECT_EQ(WhoisClient(asking(iana)).server_for("example.zz"), "whois.nic.zz:43");
+    iana.stop();
+    clear_referral_cache();
+    pass(std::chrono::days(90));
+    EXPECT_EQ(WhoisClient(asking(iana)).server_for("example.zz"), "whois.nic.zz:43");
+}
+
+TEST_F(WhoisClientTest, DamagedReferralFileIsIgnoredAndReplaced) {
+    FakeWhoisServer iana;
+    iana.reply("zz", "refer: whois.nic.zz\n");
+    for (const char* damaged :
+         {"{not json", "[1, 2]",
+          R"({"IANA": {"zz": {"server": 5, "asked": "2026-03-01T00:00:00Z"}}})",
+          R"({"IANA": {"zz": {"server": "stale.example", "asked": "yesterday"}}})", ""}) {
+        std::string text = damaged;
+        const std::string key = iana.address();
+        if (size_t at = text.find("IANA"); at != std::string::npos) text.replace(at, 4, key);
+        dq_test::TempDir folder;
+        const std::filesystem::path file = folder.write("whois-servers.json", text);
+        clear_referral_cache();
+        WhoisOptions o = asking(iana);
+        o.referral_file = file;
+        EXPECT_EQ(WhoisClient(o).server_for("example.zz"), "whois.nic.zz:43") << damaged;
+        // The answer replaced the damage and serves the next process.
+        clear_referral_cache();
+        const size_t asked = iana.query_count();
+        EXPECT_EQ(WhoisClient(o).server_for("example.zz"), "whois.nic.zz:43") << damaged;
+        EXPECT_EQ(iana.query_count(), asked) << damaged;
+    }
+}
+
+TEST_F(WhoisClientTest, ConnectToMovesTheConnectionOnly) {
+    // The server is still chosen, named and asked in its own form.
+    FakeWhoisServer registry;
+    registry.set_default_reply(REGISTERED);
+    WhoisOptions o;
+    o.referral_file = std::filesystem::path();
+    o.connect_to = {{"whois.denic.de", registry.address()}};
+    WhoisClient client(o);
+    EXPECT_EQ(client.server_for("example.de"), "whois.denic.de:43");
+    EXPECT_EQ(client.lookup("example.de").domain_name, std::vector<std::string>{"EXAMPLE.COM"});
+    EXPECT_EQ(registry.queries(), std::vector<std::string>{"-T dn,ace example.de"});
 }
 
 }  // namespace
