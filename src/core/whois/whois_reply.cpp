@@ -95,7 +95,7 @@ std::vector<Line> split_lines(std::string_view text) {
 // Each is specific enough not to match the terms-of-use notices of ordinary replies
 // ("exceeding query rate or volume limits", "will result in being blacklisted"), and
 // only short lines count: a refusal is a message, not a paragraph of terms.
-constexpr std::array<std::string_view, 21> REFUSAL_PATTERNS = {
+constexpr std::array<std::string_view, 26> REFUSAL_PATTERNS = {
     R"(limit exceeded)",
     R"(quota exceeded)",
     R"(quota\b.*\bhas been exceeded)",
@@ -117,17 +117,23 @@ constexpr std::array<std::string_view, 21> REFUSAL_PATTERNS = {
     R"(access (?:is |has been )?denied)",
     R"(permission denied)",
     R"(\bwait \d+ (?:seconds?|minutes?)\b)",
+    R"(^(?:-?\d+: )?(?:your )?ip(?: address)? (?:is )?blocked\b)",
+    R"(excessive querying, grace period)",
+    R"(maximum (?:number of )?(?:queries|requests|lookups)\b[^.]*\breached)",
+    R"(\brequest denied\b)",
+    R"(temporarily not be answered)",
 };
 
 constexpr size_t MAX_REFUSAL_LINE = 200;
 
 // Every refusal pattern contains one of these words. Lines without any of them skip
 // the expression, so an ordinary reply never pays for compiling it.
-constexpr std::array<std::string_view, 21> REFUSAL_KEYWORDS = {
-    "exceeded",      "too many",   "access control", "go away",     "busy",      "try again later",
-    "per second",    "per minute", "grace period",   "refused",     "slow down", "unavailable",
-    "not available", "down",       "maintenance",    "blacklisted", "blocked",   "banned",
-    "denied",        "rejected",   "wait ",
+constexpr std::array<std::string_view, 23> REFUSAL_KEYWORDS = {
+    "exceeded",        "too many",    "access control", "go away",      "busy",
+    "try again later", "per second",  "per minute",     "grace period", "refused",
+    "slow down",       "unavailable", "not available",  "down",         "maintenance",
+    "blacklisted",     "blocked",     "banned",         "denied",       "rejected",
+    "wait ",           "maximum",     "temporarily",
 };
 
 bool may_be_refusal(std::string_view lower_line) {
@@ -472,6 +478,8 @@ std::optional<LabelValue> split_colon(std::string_view content) {
     if (colon == std::string_view::npos) return std::nullopt;
     std::string_view label = strings::strip(content.substr(0, colon));
     while (!label.empty() && (label.back() == '.' || label.back() == ' ')) label.remove_suffix(1);
+    // Headings marked with stars ("** Domain Servers:").
+    if (label.starts_with("** ")) label = strings::strip(label.substr(3));
     std::string_view value = content.substr(colon + 1);
     if (value.starts_with("//")) return std::nullopt;  // an address, "http://..."
     if (!plausible_label(label)) return std::nullopt;
@@ -855,7 +863,7 @@ constexpr std::array<std::string_view, 21> NOT_FOUND_LINES = {
 };
 
 // Messages that start a line.
-constexpr std::array<std::string_view, 33> NOT_FOUND_PREFIXES = {
+constexpr std::array<std::string_view, 36> NOT_FOUND_PREFIXES = {
     "no match for",
     "no match!",
     "no match found",
@@ -889,17 +897,22 @@ constexpr std::array<std::string_view, 33> NOT_FOUND_PREFIXES = {
     "status: free",
     "query_status: 220 available",
     "registration status: available",
+    "domain is not registered",
+    "el dominio no se encuentra registrado",
+    "nincs találat",
 };
 
 // Messages that name the domain ("example.nl is free", "Domain example.ai not
 // registred.", "Object "example.cat" NOT FOUND.").
-constexpr std::array<std::string_view, 6> NOT_FOUND_REGEXES = {
+constexpr std::array<std::string_view, 8> NOT_FOUND_REGEXES = {
     R"(^(?:the )?(?:domain|object)(?: name)?\s+\[?"?[^\s"\]]*\.[^\s"\]]+"?\]?,?\s+(?:was |is )?(?:not found|not registe?red|has not been registered|is free|available|does not exist|still available))",
     R"(^"?[^\s":]*\.[^\s":]+"?\s+(?:is free|is available|no match|is not registered|not found|is still available)\b)",
     R"(^[^\s:]+:\s+no existe$)",
     R"(not found in (?:the )?database)",
     R"(does not exist in (?:the )?database)",
     R"(domain name not known)",
+    R"(not available in (?:our|the) whois database)",
+    R"(\bis not a registered (?:\.[a-z0-9.-]+ )?domain(?: name)?\b)",
 };
 
 const RE2& not_found_regex() {
@@ -912,7 +925,22 @@ constexpr std::array<std::string_view, 7> FREE_STATUSES = {
     "available", "free",         "not registered", "no object found",
     "not found", "unregistered", "220 available"};
 
-bool says_not_found(const std::vector<Line>& lines, const std::vector<Entry>& entries) {
+// How a reply says that the name is not registered, if it does: by a status field with
+// a free value, else by a message.
+enum class NotFound { NO, BY_MESSAGE, BY_STATUS };
+
+NotFound says_not_found(const std::vector<Line>& lines, const std::vector<Entry>& entries) {
+    for (const Entry& e : entries) {
+        if (e.loose) continue;
+        if (field_for_label(e.label) != Field::STATUS && e.label != "query status") continue;
+        std::string value = strings::ascii_lower(strings::strip(e.value));
+        for (std::string_view free : FREE_STATUSES) {
+            if (value == free || (value.starts_with(free) &&
+                                  !std::isalnum(static_cast<unsigned char>(value[free.size()])))) {
+                return NotFound::BY_STATUS;
+            }
+        }
+    }
     for (const Line& line : lines) {
         if (line.blank) continue;
         std::string msg = message_of(line.content);
@@ -921,24 +949,13 @@ bool says_not_found(const std::vector<Line>& lines, const std::vector<Entry>& en
         while (!bare.empty() && (bare.back() == '.' || bare.back() == '!' || bare.back() == ' ')) {
             bare.remove_suffix(1);
         }
-        if (in_list(bare, NOT_FOUND_LINES)) return true;
+        if (in_list(bare, NOT_FOUND_LINES)) return NotFound::BY_MESSAGE;
         for (std::string_view p : NOT_FOUND_PREFIXES) {
-            if (msg.starts_with(p)) return true;
+            if (msg.starts_with(p)) return NotFound::BY_MESSAGE;
         }
-        if (RE2::PartialMatch(msg, not_found_regex())) return true;
+        if (RE2::PartialMatch(msg, not_found_regex())) return NotFound::BY_MESSAGE;
     }
-    for (const Entry& e : entries) {
-        if (e.loose) continue;
-        if (field_for_label(e.label) != Field::STATUS && e.label != "query status") continue;
-        std::string value = strings::ascii_lower(strings::strip(e.value));
-        for (std::string_view free : FREE_STATUSES) {
-            if (value == free || (value.starts_with(free) &&
-                                  !std::isalnum(static_cast<unsigned char>(value[free.size()])))) {
-                return true;
-            }
-        }
-    }
-    return false;
+    return NotFound::NO;
 }
 
 // Zone-style lines, "label ns1.example.net", as the only content of a reply (".to":
@@ -1063,11 +1080,17 @@ WhoisRecord parse_reply(const std::string& domain, std::string_view reply,
     const std::vector<Entry> entries = read_entries(lines);
     WhoisRecord record;
     fill_record(entries, record);
-    // A "not found" wording next to registration dates or name servers is not trusted:
-    // calling a taken name free costs the user far more than the other mistake.
-    const bool has_registration = !record.creation_date.empty() ||
-                                  !record.expiration_date.empty() || !record.name_servers.empty();
-    if (!has_registration && says_not_found(lines, entries)) {
+    // A "not found" wording next to registration dates, a registrar or name servers is
+    // not trusted: calling a taken name free costs the user far more than the other
+    // mistake. A free status may come with the date the database was updated; a "not
+    // found" message with an update date is not trusted either, as some registries
+    // print "NO OBJECT FOUND!" for each contact they do not show under a record.
+    const NotFound not_found = says_not_found(lines, entries);
+    const bool has_registration =
+        !record.creation_date.empty() || !record.expiration_date.empty() ||
+        !record.registrar.empty() || !record.name_servers.empty() ||
+        (not_found == NotFound::BY_MESSAGE && !record.updated_date.empty());
+    if (!has_registration && not_found != NotFound::NO) {
         logger().debug("{} has no record of {}", from, domain);
         if (contains_verdict_phrase(strings::ascii_lower(text)))
             throw WhoisError(std::string(strings::strip(text)));

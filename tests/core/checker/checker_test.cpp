@@ -246,6 +246,113 @@ TEST_F(CheckerTest, NotFoundWhoisIsAvailableWithoutAskingRdap) {
     EXPECT_EQ(rdap_.requests(), 0);
 }
 
+// What each registry server (or the back-end behind many whois.nic.<tld> hosts) says
+// for a name it has no record of, and how servers refuse: a not-found text is a free
+// name, a refusal or a wording the rules cannot read is a failure that never reads as
+// free. The texts are the registries' own, from real replies.
+TEST_F(CheckerTest, EachRegistryNotFoundTextIsFreeAndEachRefusalAFailure) {
+    struct Row {
+        const char* server;
+        const char* domain;
+        const char* text;
+    };
+    // The footer of ICANN-style replies: the database's date is no registration date.
+    const std::string last_update =
+        ">>> Last update of WHOIS database: 2022-07-03T03:51:37Z <<<\r\n";
+    const Row not_found[] = {
+        {"whois.verisign-grs.com", "free.com", "No match for \"FREE.COM\".\r\n"},
+        {"Identity Digital (whois.nic.live, .pro)", "free.live", "Domain not found.\r\n"},
+        {"Identity Digital, ex-Afilias (whois.nic.aero)", "free.aero", "NOT FOUND\r\n"},
+        {"CentralNic (whois.nic.london)", "free.london",
+         "The queried object does not exist: DOMAIN NOT FOUND\r\n"},
+        {"CentralNic (whois.nic.icu)", "free.icu",
+         "The queried object does not exist: previous registration D79017889-CNIC was purged on "
+         "2019-12-30T23:18:42.0Z (DOMAIN NOT FOUND)\r\n"},
+        {"whois.centralnic.com", "free.uk.com", "DOMAIN NOT FOUND\r\n"},
+        {"GoDaddy Registry (whois.nic.biz)", "free.biz",
+         "No Data Found\r\nURL of the ICANN Whois Inaccuracy Complaint Form: "
+         "https://www.icann.org/wicf/\r\n"},
+        {"GoDaddy Registry, ex-Neustar (whois.nic.co)", "free.co", "Not found: free.co\r\n"},
+        {"GoDaddy Registry, ex-Uniregistry (whois.nic.love)", "free.love",
+         ">>> Domain free.love is available for registration\r\n"},
+        {"Google Registry (whois.nic.google)", "free.google", "Domain not found.\r\n"},
+        {"CORE (whois.nic.berlin)", "free.berlin", "The queried object does not exist\r\n"},
+        {"CORE (whois.nic.scot)", "free.scot",
+         "The queried object does not exist: no matching objects found\r\n"},
+        {"ZDNS / .top registry (whois.nic.top)", "free.top",
+         "The queried object does not exist: free.top\r\n"},
+        {"Nominet (whois.nic.cymru)", "free.cymru",
+         "This domain name has not been registered.\r\n"},
+        {"whois.nic.museum", "free.museum", "%% NOT FOUND\r\n"},
+        {"CoCCA (whois.nic.do, .kw, .mz)", "free.do",
+         "Domain Name: free.do\r\nDomain Status: No Object Found\r\n"},
+        {"whois.nic.ar", "free.com.ar", "El dominio no se encuentra registrado en NIC Argentina\n"},
+        {"whois.nic.ec", "free.ec", "Domain Information\nQuery: free.ec\nStatus: Not Registered\n"},
+        {"whois.nic.lk", "free.lk", "This Domain is not available in our whois database\n"},
+        {"whois.co.ug", "free.ug",
+         "*   The UG ccTLD Registry Database   *\n% No entries found for the selected "
+         "source(s).\n"},
+        {"whois.ati.tn", "free.tn", "Domain free.tn not found\n"},
+        {"whois.nic.sm", "free.sm", "No entries found.\n"},
+        {"whois.nic.vg", "free.vg", "not found...\n"},
+        {"whois.nic.hu", "free.hu", "Nincs tal\xC3\xA1lat / No match\n"},
+        {"whois.rnids.rs", "free.rs", "%ERROR:103: Domain is not registered\n"},
+        {"whois.weare.ie", "free.ie",
+         "% Not Registered - The domain you have requested (free.ie) is not a registered .ie "
+         "domain name.\n"},
+        {"whois.dns.be", "free.be", "Domain:\tfree.be\nStatus:\tAVAILABLE\n"},
+        {"whois.nic.it", "free.it", "Domain:             free.it\nStatus:             AVAILABLE\n"},
+        {"whois.cnnic.cn", "free.cn", "no matching record.\n"},
+        {"whois.kr", "free.kr", "Above domain name is not registered to KRNIC.\n"},
+        {"whois.jprs.jp", "free.jp", "No match!!\n"},
+        {"whois.iis.se", "free.se", "\"free.se\" not found.\n"},
+    };
+    const Row refused[] = {
+        {"whois.pir.org", "busy.org",
+         "WHOIS LIMIT EXCEEDED - SEE WWW.PIR.ORG/WHOIS FOR DETAILS\r\n"},
+        {"whois.nic.uk", "busy.co.uk",
+         "    The WHOIS query quota for 127.0.0.1 has been exceeded\n    and will be replenished "
+         "in 50 seconds.\n"},
+        {"whois.denic.de", "busy.de",
+         "% Error: 55000000002 Connection refused; access control limit reached.\n"},
+        {"whois.nic.fr", "busy.fr", "%% Too many requests...\n%% No entries found.\n"},
+        {"whois.nic.cz", "busy.cz",
+         "Your connection limit exceeded. Please slow down and try again later.\n"},
+        {"whois.eu", "busy.eu", "-1: Still in grace period, wait 7777777 seconds\n"},
+        {"whois.dns.be", "busy.be", "-3: IP address blocked\n"},
+        {"whois.dns.be", "hourly.be", "% Maximum queries per hour reached (100)\n"},
+        {"whois.dns.be", "grace.be", "% Excessive querying, grace period of 2 seconds\n"},
+        {"whois.irs.net.nz", "busy.nz", "domain_name: busy.nz\nquery_status: 440 Request Denied\n"},
+        {"whois.dot.ml", "busy.ml",
+         "WHOIS lookup for BUSY.ML can temporarily not be answered. Please try again.\n"},
+        {"whois.nic.it", "busy.it", "Service temporarily unavailable.\n"},
+        {"coza-whois.registry.net.za", "busy.co.za", "Please go away for 13 Seconds\n"},
+        // Replies that do not tell.
+        {"whois.trabis.gov.tr", "odd.tr", "Invalid input\n"},
+        {"whois.cnnic.cn", "odd.cn", "The domain you requested is prohibited.\n"},
+        {"whois.dnrs.vu", "odd.vu", "The domain odd.vu\n is not valid! \n"},
+        {"a registry", "odd.test", "Reserved\n"},
+        {"a registry", "web.test",
+         "Please complete the CAPTCHA at https://whois.example/ to continue\n"},
+    };
+    for (const Row& row : not_found) {
+        whois_.reply(row.domain, row.text + last_update);
+    }
+    for (const Row& row : refused) whois_.reply(row.domain, row.text);
+    auto checker = make_checker();
+    for (const Row& row : not_found) {
+        SCOPED_TRACE(std::string(row.server) + ": " + row.text);
+        auto r = checker._check_whois(row.domain);
+        EXPECT_EQ(r.status, DomainStatus::AVAILABLE) << r.error_message;
+    }
+    for (const Row& row : refused) {
+        SCOPED_TRACE(std::string(row.server) + ": " + row.text);
+        auto r = checker._check_whois(row.domain);
+        EXPECT_EQ(r.status, DomainStatus::ERROR);
+        EXPECT_FALSE(r.error_message.empty());
+    }
+}
+
 TEST_F(CheckerTest, WhoisFailureFallsBackToRdap) {
     // A refusal is not a verdict: RDAP decides. The debug log names whom each
     // lookup asks before it connects.

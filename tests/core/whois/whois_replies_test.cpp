@@ -65,7 +65,7 @@ TEST(WhoisReplies, CorpusIsPresent) {
     ASSERT_TRUE(fs::exists(REPLIES_DIR / "index.json"))
         << "The WHOIS reply corpus is missing: expected " << (REPLIES_DIR / "index.json")
         << " (the shared/ folder beside the repository).";
-    EXPECT_GE(load_index().size(), 300u);
+    EXPECT_GE(load_index().size(), 600u);
 }
 
 TEST(WhoisReplies, EveryReplyLeadsToItsVerdict) {
@@ -75,7 +75,8 @@ TEST(WhoisReplies, EveryReplyLeadsToItsVerdict) {
         SCOPED_TRACE(s.file);
         const std::string bytes = dq_test::read_file(REPLIES_DIR / s.file);
         auto outcome = outcome_of([&] { return parse_reply(s.domain, bytes, s.server); });
-        const std::string expected = s.verdict == "refused" ? "error" : s.verdict;
+        const std::string expected =
+            s.verdict == "refused" || s.verdict == "unknown" ? "error" : s.verdict;
         EXPECT_EQ(outcome.verdict, expected) << outcome.error;
         ++counts[outcome.verdict];
 
@@ -107,9 +108,9 @@ TEST(WhoisReplies, EveryReplyLeadsToItsVerdict) {
             EXPECT_FALSE(r.status.empty());
         }
     }
-    EXPECT_EQ(counts["available"], 150);
-    EXPECT_EQ(counts["registered"], 149);
-    EXPECT_EQ(counts["error"], 17);
+    EXPECT_EQ(counts["available"], 298);
+    EXPECT_EQ(counts["registered"], 288);
+    EXPECT_EQ(counts["error"], 28);
 }
 
 // The major registries' layouts, field by field.

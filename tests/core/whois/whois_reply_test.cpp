@@ -137,6 +137,14 @@ TEST(WhoisVerdicts, NotFoundWordingsAllMeanAvailable) {
         "example.pt no match\n",
         "Status: AVAILABLE (No match for domain \"example.sx\")\n",
         "Domain Information\nQuery: example.cm\nStatus: Not Registered\n",
+        "El dominio no se encuentra registrado en NIC Argentina\n",
+        "% Whois server 2.08d serving the hu ccTLD\n\nNincs tal\xC3\xA1lat / No match\n",
+        "%ERROR:103: Domain is not registered\n",
+        "This Domain is not available in our whois database\n",
+        "% Not Registered - The domain you have requested (example.ie) is not a registered .ie "
+        "domain name.\n",
+        // A free status beside the date the database was last updated.
+        "[Domain]\nDomain: example.lv\nStatus: free\n\n[Whois]\nUpdated: 2014-02-18 18:12:36\n",
     };
     for (const char* reply : replies) {
         SCOPED_TRACE(reply);
@@ -170,6 +178,11 @@ TEST(WhoisVerdicts, RefusalsFailAndCannotBeReadAsFree) {
         "%% Too many  requests\n%% No entries found.\n",
         "Too many\trequests\nNo match for \"EXAMPLE.TEST\".\n",
         "Query  rate \t limit  exceeded\r\nDomain not found.\r\n",
+        " example.be\n-3: IP address blocked\n",
+        "% .be Whois Server 4.1\n%\n% Maximum queries per hour reached (100)\n",
+        "% WHOIS example\n% Excessive querying, grace period of 2 seconds\n",
+        "domain_name: example.nz\nquery_status: 440 Request Denied\n",
+        "WHOIS lookup for EXAMPLE.ML can temporarily not be answered. Please try again.\n",
     };
     for (const char* reply : replies) {
         SCOPED_TRACE(reply);
@@ -198,6 +211,37 @@ TEST(WhoisVerdicts, EmptyAndUnreadableRepliesFail) {
     });
     EXPECT_EQ(outcome.verdict, "error");
     EXPECT_NE(outcome.error.find("unrecognised reply"), std::string::npos);
+}
+
+TEST(WhoisVerdicts, WordingsThatDoNotTellNeverReadAsFree) {
+    // Withheld, blocked or premium names, bad queries, web notices and cut replies:
+    // the rules cannot tell, so the lookup fails and the name is never called free.
+    const char* replies[] = {
+        "Reserved\n",
+        "Blocked\n",
+        "Invalid query\n",
+        "Invalid input\n",
+        "The domain example.vu\n is not valid! \n",
+        "whois.nic.bo solo acepta consultas con dominios .bo\n",
+        "The domain you requested is prohibited.\n",
+        "Domain name is in a quarantine\n",
+        "This name is reserved by the Registry in accordance with ICANN Policy.\n",
+        "This domain is a premium domain name and is available for registration at a premium "
+        "price\n",
+        "Please complete the CAPTCHA at https://whois.registry.example/captcha to see this "
+        "record\n",
+        "<html><head><title>403 Forbidden</title></head><body>Access to this page "
+        "is restricted</body></html>\n",
+        "Domain Name: EXAMP",
+        "No mat",
+        "Domain example.test is not available\n",
+    };
+    for (const char* reply : replies) {
+        SCOPED_TRACE(reply);
+        auto outcome = outcome_of([&] { return parse_reply("example.test", reply, "whois.test"); });
+        EXPECT_EQ(outcome.verdict, "error") << outcome.error;
+        EXPECT_FALSE(contains_checker_phrase(outcome.error)) << outcome.error;
+    }
 }
 
 TEST(WhoisVerdicts, RepliesWithoutRegistrationFactsAreNoRegistration) {
@@ -262,6 +306,10 @@ TEST(WhoisVerdicts, NotFoundWordingBesideRegistrationDataMeansRegistered) {
         "Domain Name: example.test\nStatus: available\nCreation Date: 2001-02-03\n",
         "No match for \"OTHER.TEST\".\nDomain Name: EXAMPLE.TEST\nName Server: NS1.EXAMPLE.NET\n",
         "Domain: example.test\nStatus: free\nExpires: 2030-01-01\n",
+        "Domain Name: example.test\nRegistrar: Example Registrar\nNo match for other.test\n",
+        // Linked objects the registry does not show, under a record that is there.
+        "domain:     example.test\nchanged:    2016-10-14 00:00:00.0\nNO OBJECT FOUND!\n"
+        "object:     210\ntype:       nameserver\n\n[holder]\nNO OBJECT FOUND!\n",
     };
     for (const char* reply : replies) {
         SCOPED_TRACE(reply);
