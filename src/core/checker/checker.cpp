@@ -568,6 +568,29 @@ double batch_minimum_seconds(const std::map<std::string, size_t>& names_per_serv
     return slowest;
 }
 
+BatchLoad::BatchLoad(const DomainChecker& checker, const std::vector<std::string>& names) {
+    for (const auto& name : names) {
+        auto [it, added] = server_of_.try_emplace(name);
+        if (added) it->second = checker.whois_server_key(name);
+        ++left_[it->second];
+    }
+}
+
+void BatchLoad::answered(const std::string& domain) {
+    auto server = server_of_.find(domain);
+    if (server == server_of_.end()) return;
+    auto left = left_.find(server->second);
+    if (left != left_.end() && left->second > 0) --left->second;
+}
+
+size_t BatchLoad::busiest() const {
+    size_t most = 0;
+    for (const auto& [server, names] : left_) {
+        if (!server.empty()) most = std::max(most, names);
+    }
+    return most;
+}
+
 std::optional<double> batch_seconds_left(size_t done, size_t total, double elapsed_seconds,
                                          double minimum_seconds) {
     if (done >= total) return 0.0;

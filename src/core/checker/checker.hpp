@@ -171,6 +171,24 @@ double batch_minimum_seconds(size_t names);
 // gives): its slowest server's time.
 double batch_minimum_seconds(const std::map<std::string, size_t>& names_per_server);
 
+// The names of a batch still to answer, counted per WHOIS server (whois_load): the
+// server with the most of them sets the pace of the rest.
+class BatchLoad {
+public:
+    BatchLoad() = default;
+    BatchLoad(const DomainChecker& checker, const std::vector<std::string>& names);
+    // One name fewer for its server.
+    void answered(const std::string& domain);
+    // The names left for the server with the most of them.
+    size_t busiest() const;
+    // batch_minimum_seconds of the names left.
+    double minimum_seconds() const { return batch_minimum_seconds(left_); }
+
+private:
+    std::map<std::string, size_t> left_;
+    std::map<std::string, std::string> server_of_;
+};
+
 // Estimated seconds left of a batch that has answered `done` of `total` names after
 // `elapsed_seconds`, whose rate limits need `minimum_seconds` in all: the larger of
 // the pace so far and what the rate limits still need. nullopt while there is

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "core/foundation/config.hpp"
@@ -115,31 +116,34 @@ std::string ask_iana(const WhoisOptions& options, const std::string& tld) {
 using strings::ascii_lower;
 
 // DOMAIN_QUORVEL_WHOIS_SERVERS: "suffix=host[:port]" entries separated by commas
-// (from the environment or the settings file), read once.
-const std::map<std::string, std::string>& configured_suffix_servers() {
-    static const std::map<std::string, std::string> servers = [] {
-        std::map<std::string, std::string> out;
-        const char* value = std::getenv("DOMAIN_QUORVEL_WHOIS_SERVERS");
-        std::string_view rest = value ? value : "";
-        while (!rest.empty()) {
-            const size_t comma = rest.find(',');
-            const std::string entry(strings::strip(rest.substr(0, comma)));
-            rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
-            if (entry.empty()) continue;
-            const size_t eq = entry.find('=');
-            std::string suffix =
-                eq == std::string::npos ? std::string() : ascii_lower(entry.substr(0, eq));
-            while (!suffix.empty() && suffix.front() == '.') suffix.erase(0, 1);
-            if (suffix.empty() || eq + 1 >= entry.size()) {
+// (from the environment or the settings file). A malformed entry is skipped, with
+// a warning once per process.
+std::map<std::string, std::string> configured_suffix_servers() {
+    std::map<std::string, std::string> out;
+    const char* value = std::getenv("DOMAIN_QUORVEL_WHOIS_SERVERS");
+    std::string_view rest = value ? value : "";
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        const std::string entry(strings::strip(rest.substr(0, comma)));
+        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+        if (entry.empty()) continue;
+        const size_t eq = entry.find('=');
+        std::string suffix =
+            eq == std::string::npos ? std::string() : ascii_lower(entry.substr(0, eq));
+        while (!suffix.empty() && suffix.front() == '.') suffix.erase(0, 1);
+        if (suffix.empty() || eq + 1 >= entry.size()) {
+            static std::mutex warned_mutex;
+            static std::set<std::string> warned;
+            std::lock_guard lock(warned_mutex);
+            if (warned.insert(entry).second) {
                 logger().warning(
                     "DOMAIN_QUORVEL_WHOIS_SERVERS: '{}' is not SUFFIX=HOST[:PORT]; ignored", entry);
-                continue;
             }
-            out[suffix] = entry.substr(eq + 1);
+            continue;
         }
-        return out;
-    }();
-    return servers;
+        out[suffix] = entry.substr(eq + 1);
+    }
+    return out;
 }
 
 }  // namespace

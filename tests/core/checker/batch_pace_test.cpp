@@ -224,6 +224,15 @@ TEST_F(PaceTest, EstimatesCountPerServer) {
     EXPECT_DOUBLE_EQ(*batch_seconds_left(190, 200, 570.0, 540.0), 30.0);
     EXPECT_FALSE(batch_seconds_left(0, 20, 0.0, 0.0).has_value());
 
+    // The names left as answers come in: the busiest server sets the pace.
+    BatchLoad left(checker, names);
+    EXPECT_EQ(left.busiest(), 25u);
+    EXPECT_DOUBLE_EQ(left.minimum_seconds(), 120.0);
+    for (int i = 0; i < 20; ++i) left.answered("a" + std::to_string(i) + "." + tld(0));
+    left.answered("not-in-the-batch.com");
+    EXPECT_EQ(left.busiest(), 5u);
+    EXPECT_DOUBLE_EQ(left.minimum_seconds(), 0.0);
+
     // With the one WHOIS server every name goes to, all count under it.
     CheckerOptions o;
     o.whois_server = "127.0.0.1:4343";
