@@ -85,8 +85,10 @@ QString time_left_text(int lookups_left) {
     return sentence;
 }
 
-QString run_announcement(int lookups) {
-    const int seconds = generation::lookup_wait_seconds(lookups);
+QString run_announcement(int lookups) { return run_announcement(lookups, lookups); }
+
+QString run_announcement(int lookups, int paced_lookups) {
+    const int seconds = generation::lookup_wait_seconds(paced_lookups);
     if (seconds <= 60) return {};
     QString sentence = text("run.announce");
     sentence.replace(QStringLiteral("{count}"), QString::number(lookups));

@@ -63,12 +63,15 @@ private:
 // "1 min 54 s", "2 min", "42 s" in the current language.
 QString duration_text(int seconds);
 // "About 18 min left: registries allow 10 WHOIS lookups a minute" for
-// `lookups_left` names still to look up.
+// `lookups_left` names still to look up at one server's pace (for a batch, each
+// server keeps its own: the names left for the busiest, checker::BatchLoad).
 QString time_left_text(int lookups_left);
 // The announcement of a run of `lookups` names that takes more than a minute at
 // the WHOIS pace ("200 names to look up: about 20 min at 10 WHOIS lookups a
-// minute"); empty for a shorter run.
+// minute"); empty for a shorter run. The pace is that of `paced_lookups` names
+// at one server: all of them, or those of the busiest server of a batch.
 QString run_announcement(int lookups);
+QString run_announcement(int lookups, int paced_lookups);
 // "Stopped: 12 of 40 names not checked".
 QString stopped_text(int not_checked, int total);
 

@@ -97,20 +97,33 @@ Lookups look_up(const BatchNames& names, checker::DomainChecker& checker,
     Lookups run;
     interruption::CancelOnInterrupt ctrl_c;
     std::atomic<int> by_dns = 0;  // answers from DNS cost no WHOIS time
+    // What the WHOIS servers' rate limits need for the names that DNS does not answer.
+    checker::BatchLoad load;
+    std::atomic<double> least_seconds = 0.0;
+    if (progress_on) {
+        load = checker::BatchLoad(checker, names.valid);
+        least_seconds = load.minimum_seconds();
+    }
     std::optional<console::Progress> progress;
     if (progress_on) {
         progress.emplace(*progress_on, "Checking domains...", static_cast<int>(names.valid.size()),
-                         [&by_dns](int done, int total, double elapsed) {
+                         [&by_dns, &least_seconds](int done, int total, double elapsed) {
                              const int dns = std::min(by_dns.load(), done);
                              return checker::batch_seconds_left(static_cast<size_t>(done - dns),
                                                                 static_cast<size_t>(total - dns),
-                                                                elapsed);
+                                                                elapsed, least_seconds.load());
                          });
     }
     auto checked = checker.check_batch(
         names.valid,
         [&](const DomainCheckResult& r) {
-            if (r.source == "dns") ++by_dns;
+            if (r.source == "dns") {
+                ++by_dns;
+                if (progress) {
+                    load.answered(r.domain);
+                    least_seconds = load.minimum_seconds();
+                }
+            }
             if (progress) progress->advance();
             if (each) each(r);
         },
@@ -177,7 +190,7 @@ int check_several(const std::vector<std::string>& names, const std::string& head
         out.print(heading);
         out.print();
     }
-    warn_batch_duration(sorted.valid.size(), checker, out);
+    warn_batch_duration(sorted.valid, checker, out);
     const Lookups run = look_up(sorted, checker, json ? nullptr : &out);
     if (json) {
         json_output::print_document(io.out, json_output::check_results(run.results));
@@ -219,17 +232,15 @@ console::Table results_table(const std::vector<DomainCheckResult>& results, bool
     return table;
 }
 
-void warn_batch_duration(size_t names, const checker::DomainChecker& checker,
-                         console::Console& out) {
+void warn_batch_duration(const std::vector<std::string>& names,
+                         const checker::DomainChecker& checker, console::Console& out) {
     // With DNS first most names may need no WHOIS lookup at all.
-    if (!checker.options().dns_first) warn_batch_duration(names, out);
-}
-
-void warn_batch_duration(size_t names, console::Console& out) {
-    const double seconds = checker::batch_minimum_seconds(names);
+    if (checker.options().dns_first) return;
+    const double seconds = checker::batch_minimum_seconds(checker.whois_load(names));
     if (seconds <= 60.0) return;
     out.print(fmt::format(
-        "[warning]This batch will take at least {}: WHOIS lookups are limited to {} per {:g} seconds.[/warning]",
+        "[warning]This batch will take at least {}: each WHOIS server allows {} lookups per {:g} "
+        "seconds.[/warning]",
         console::format_duration(seconds), config::WHOIS_RATE_LIMIT, config::WHOIS_RATE_WINDOW));
     out.print();
 }
@@ -485,7 +496,7 @@ int batch(const Invocation& inv, Consoles& io) {
     list = {};
     warn_mixed_scripts(names.valid, io.err);
     checker::DomainChecker checker(lookup_options(inv));
-    warn_batch_duration(names.valid.size(), checker, out);
+    warn_batch_duration(names.valid, checker, out);
 
     if (json) {
         // One line per name as its answer arrives: the refused names at once, then

@@ -106,12 +106,12 @@ BatchNames sort_batch_names(const std::vector<std::string>& names);
 // ("Line 4: Not a valid domain name (...)"), in line order.
 BatchNames sort_batch_names(const name_input::NameList& list);
 
-// Before a batch of `names` lookups that the WHOIS rate limit makes take more
-// than a minute: a line saying how long it will take at least.
-void warn_batch_duration(size_t names, console::Console& out);
-// The same, unless `checker` asks DNS first (then most names may need no WHOIS lookup).
-void warn_batch_duration(size_t names, const checker::DomainChecker& checker,
-                         console::Console& out);
+// Before a batch of lookups that the WHOIS servers' rate limits make take more
+// than a minute: a line saying how long it will take at least (the pace of the
+// server with the most names). Nothing when `checker` asks DNS first (then most
+// names may need no WHOIS lookup).
+void warn_batch_duration(const std::vector<std::string>& names,
+                         const checker::DomainChecker& checker, console::Console& out);
 
 // After Ctrl-C stopped a run of lookups: "Interrupted: {n} domains not checked."
 void warn_not_checked(std::int64_t skipped, console::Console& out);

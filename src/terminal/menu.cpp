@@ -511,7 +511,7 @@ void MenuSession::batch() {
         console::count_noun(std::ssize(list.names) + std::ssize(list.refused), "domain")));
     out_.print();
     const commands::BatchNames names = commands::sort_batch_names(list);
-    commands::warn_batch_duration(names.valid.size(), out_);
+    commands::warn_batch_duration(names.valid, checker::DomainChecker(), out_);
     auto results = in_background([domains = names.valid](const BackgroundTask& task) {
         checker::DomainChecker checker;
         // Once abandoned, the batch starts no further lookups and ends soon.

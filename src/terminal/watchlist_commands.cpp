@@ -546,13 +546,13 @@ int watchlist_refresh(const Invocation& inv, Consoles& io) {
                          console::count_noun(std::ssize(names), "domain")));
         out.print();
     }
-    commands::warn_batch_duration(names.size(), say);
-
-    // The batch keeps to the WHOIS rate limit; each answer goes into the store as
+    // The batch keeps to the WHOIS rate limits; each answer goes into the store as
     // it arrives, through the same refresh the window's Check uses.
     checker::CheckerOptions options;
     options.clock = watchlist_clocks().waits;
     checker::DomainChecker checker(options);
+    commands::warn_batch_duration(names, checker, say);
+    const double least_seconds = checker::batch_minimum_seconds(checker.whois_load(names));
     const checker::DomainCheckResult* answer = nullptr;
     portfolio::WatchlistRefresher refresher(std::nullopt, watchlist_clocks().calendar,
                                             [&answer](const std::string&) { return *answer; });
@@ -565,10 +565,10 @@ int watchlist_refresh(const Invocation& inv, Consoles& io) {
         std::optional<console::Progress> progress;
         if (!json && out.is_terminal()) {
             progress.emplace(out, "Checking domains...", static_cast<int>(names.size()),
-                             [](int done, int total, double elapsed) {
+                             [least_seconds](int done, int total, double elapsed) {
                                  return checker::batch_seconds_left(static_cast<size_t>(done),
                                                                     static_cast<size_t>(total),
-                                                                    elapsed);
+                                                                    elapsed, least_seconds);
                              });
         }
         results = checker.check_batch(

@@ -287,8 +287,37 @@ TEST_F(AvailabilityCommands, NamesLeftWithoutAVerdictAreCountedApartAndExitWithO
     }
 }
 
+TEST_F(AvailabilityCommands, TheLongBatchWarningCountsTheBusiestServer) {
+    // 21 names for each of two servers: each server's 21st waits two minutes, side
+    // by side (one limit for all 42 would make it four). Ctrl-C with the first query
+    // ends the batch; the warning came before it.
+    dq_fakes::FakeWhoisServer io;
+    ScopedEnv no_override("DOMAIN_QUORVEL_WHOIS_SERVER", std::nullopt);
+    ScopedEnv servers("DOMAIN_QUORVEL_WHOIS_SERVERS",
+                      "com=" + whois_.address() + ", .io=" + io.address());
+    config::initialize_at(home_.path());
+    std::string list;
+    for (int i = 1; i <= 21; ++i) list += fmt::format("name{0}.com\nname{0}.io\n", i);
+    std::atomic<bool> taken{false};
+    const auto interrupt = [&](const std::string&, size_t number) {
+        if (number == 1) taken = domain_quorvel::cli::interruption::deliver();
+    };
+    whois_.on_query(interrupt);
+    auto r = run({"batch", home_.write("two.txt", list).string()});
+    EXPECT_TRUE(contains(r.out,
+                         "This batch will take at least 2m 00s: each WHOIS server allows "
+                         "10 lookups per 60 seconds.\n"))
+        << r.out;
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(taken);
+    // No server was asked past its first minute's ten.
+    EXPECT_LE(io.query_count(), 10u);
+    EXPECT_LE(whois_.query_count(), 10u);
+}
+
 TEST_F(AvailabilityCommands, CtrlCDuringABatchShowsTheAnsweredNamesAndExitsWithOne) {
-    // 25 names: ten fit the WHOIS rate limit at once, the rest would wait 6 s each.
+    // 25 names: ten fit the WHOIS rate limit at once, the rest would wait for the
+    // next two minutes.
     // Ctrl-C comes (as the signal handler delivers it) with the tenth query.
     std::string list;
     for (int i = 1; i <= 25; ++i) list += "name" + std::to_string(i) + ".com\n";
@@ -300,8 +329,9 @@ TEST_F(AvailabilityCommands, CtrlCDuringABatchShowsTheAnsweredNamesAndExitsWithO
     auto r = run({"batch", home_.write("many.txt", list).string()});
     EXPECT_TRUE(taken);
     EXPECT_EQ(r.status, 1) << r.out;
-    EXPECT_TRUE(contains(r.out, "This batch will take at least 1m 30s: WHOIS lookups are limited "
-                                "to 10 per 60 seconds.\n"))
+    EXPECT_TRUE(contains(r.out,
+                         "This batch will take at least 2m 00s: each WHOIS server allows "
+                         "10 lookups per 60 seconds.\n"))
         << r.out;
 
     // No lookup starts after the interruption; the rate-limit waits end at once.

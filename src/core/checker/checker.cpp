@@ -53,6 +53,28 @@ const json* member(const json& object, const char* name, json::value_t kind) {
 
 std::string as_text(const json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
+// The result of a WHOIS lookup that failed with `text`: a not-found answer when the
+// text says so, else an error.
+DomainCheckResult whois_failure(const std::string& domain, const std::string& text, double ms) {
+    DomainCheckResult result;
+    result.domain = domain;
+    result.source = "whois";
+    result.check_time_ms = ms;
+    std::string lowered = ascii_lower(text);
+    bool free =
+        std::any_of(_AVAILABLE_PATTERNS.begin(), _AVAILABLE_PATTERNS.end(),
+                    [&](std::string_view p) { return lowered.find(p) != std::string::npos; });
+    if (free) {
+        result.status = DomainStatus::AVAILABLE;
+        logger().debug("WHOIS indicates {} is available (parsed from exception)", domain);
+    } else {
+        result.status = DomainStatus::ERROR;
+        result.error_message = text;
+        logger().debug("WHOIS lookup failed for {}: {}", domain, text);
+    }
+    return result;
+}
+
 }  // namespace
 
 std::string_view to_string(DomainStatus status) {
@@ -163,11 +185,7 @@ DomainCheckResult DomainChecker::_check_whois(const std::string& domain,
     result.source = "whois";
     auto start = std::chrono::steady_clock::now();
     try {
-        whois::WhoisOptions wo;
-        wo.server_override = options_.whois_server;
-        wo.connect_to = options_.whois_connect_to;
-        wo.cancel = cancel;
-        whois::WhoisClient client(wo);
+        whois::WhoisClient client(whois_options_(cancel));
         whois::WhoisRecord record = client.lookup(domain);
         result.check_time_ms = elapsed_ms(start);
         if (record.domain_name.empty()) {
@@ -188,20 +206,7 @@ DomainCheckResult DomainChecker::_check_whois(const std::string& domain,
     } catch (const Cancelled&) {
         return not_checked(domain);
     } catch (const std::exception& e) {
-        result.check_time_ms = elapsed_ms(start);
-        std::string text = e.what();
-        std::string lowered = ascii_lower(text);
-        bool free = std::any_of(_AVAILABLE_PATTERNS.begin(), _AVAILABLE_PATTERNS.end(),
-                                [&](std::string_view p) { return lowered.find(p) != std::string::npos; });
-        if (free) {
-            result.status = DomainStatus::AVAILABLE;
-            logger().debug("WHOIS indicates {} is available (parsed from exception)", domain);
-        } else {
-            result.status = DomainStatus::ERROR;
-            result.error_message = text;
-            logger().debug("WHOIS lookup failed for {}: {}", domain, text);
-        }
-        return result;
+        return whois_failure(domain, e.what(), elapsed_ms(start));
     }
 }
 
@@ -213,6 +218,41 @@ DomainChecker::RdapTarget DomainChecker::rdap_target_(const std::string& domain)
         }
     }
     return {replace_all(options_.rdap_url, "{domain}", domain), *options_.rdap_is_bootstrap};
+}
+
+whois::WhoisOptions DomainChecker::whois_options_(const CancelToken& cancel) const {
+    whois::WhoisOptions wo;
+    wo.server_override = options_.whois_server;
+    wo.suffix_servers = options_.whois_suffix_servers;
+    wo.connect_to = options_.whois_connect_to;
+    wo.cancel = cancel;
+    return wo;
+}
+
+std::string DomainChecker::whois_server_key(const std::string& domain) const {
+    try {
+        whois::WhoisClient client(whois_options_({}));
+        std::string server = client.known_server_for(domain);
+        if (!server.empty()) return server;
+        return "." + std::string(domain_text::extract_tld(domain));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::string DomainChecker::rdap_service_key(const std::string& domain) const {
+    const std::string url = rdap_url_for(domain);
+    const size_t scheme = url.find("://");
+    if (scheme == std::string::npos) return url;
+    const size_t end = url.find_first_of("/?#", scheme + 3);
+    return ascii_lower(url.substr(0, end));
+}
+
+std::map<std::string, size_t> DomainChecker::whois_load(
+    const std::vector<std::string>& names) const {
+    std::map<std::string, size_t> load;
+    for (const auto& name : names) ++load[whois_server_key(name)];
+    return load;
 }
 
 std::string DomainChecker::rdap_url_for(const std::string& domain) const {
@@ -308,6 +348,19 @@ DomainCheckResult DomainChecker::check_single(const std::string& domain, const C
     return after_rdap(std::move(whois_result), _check_rdap(domain, cancel));
 }
 
+namespace {
+
+// One server of a batch: its rate limit, the names waiting for it in input order,
+// and its lookups under way.
+struct Lane {
+    std::string key;
+    std::shared_ptr<RateLimiter> limiter;
+    std::deque<size_t> waiting;
+    int running = 0;
+};
+
+}  // namespace
+
 std::vector<DomainCheckResult> DomainChecker::check_batch(const std::vector<std::string>& domains,
                                                           const Callback& callback,
                                                           const CancelToken& cancel) {
@@ -315,14 +368,9 @@ std::vector<DomainCheckResult> DomainChecker::check_batch(const std::vector<std:
     std::vector<DomainCheckResult> results;
     results.reserve(domains.size());
     for (const auto& d : domains) results.push_back(not_checked(d));
+    whois_limiters_.clear();
+    rdap_limiters_.clear();
     if (domains.empty()) return results;
-
-    whois_limiter_ = std::make_shared<RateLimiter>(config::WHOIS_RATE_LIMIT,
-                                                   config::WHOIS_RATE_WINDOW, options_.clock);
-    rdap_limiter_ = std::make_shared<RateLimiter>(config::RDAP_RATE_LIMIT, config::RDAP_RATE_WINDOW,
-                                                  options_.clock);
-    auto whois_limiter = whois_limiter_;
-    auto rdap_limiter = rdap_limiter_;
 
     // Finished lookups travel back to this (the coordinating) thread.
     struct Done {
@@ -333,10 +381,15 @@ std::vector<DomainCheckResult> DomainChecker::check_batch(const std::vector<std:
     std::condition_variable finished;
     std::deque<Done> done;
 
-    // The batch's own stop: the caller's token, or a failing callback.
+    // The batch's own stop: the caller's token, or a failing callback. Stopping
+    // wakes the coordinating thread from its waits.
     CancelSource stop_source;
     std::stop_callback follow(cancel, [&stop_source] { stop_source.request_stop(); });
     const CancelToken stop = stop_source.get_token();
+    std::stop_callback wake(stop, [&] {
+        std::lock_guard lock(mutex);
+        finished.notify_all();
+    });
 
     // Names that DNS finds delegated are answered before any WHOIS lookup starts.
     std::vector<size_t> pending;
@@ -357,76 +410,217 @@ std::vector<DomainCheckResult> DomainChecker::check_batch(const std::vector<std:
         if (callback) callback(results[i]);  // nothing is in flight yet: a throw simply ends the batch
     }
 
-    auto task = [&, whois_limiter, rdap_limiter](size_t index) {
-        DomainCheckResult r = not_checked(domains[index]);
-        if (whois_limiter->acquire(stop)) {
-            r = _check_whois(domains[index], stop);
-            if (r.status == DomainStatus::ERROR) {
-                // A WHOIS failure is no answer: without RDAP the name stays not checked.
-                r = after_rdap(std::move(r), rdap_limiter->acquire(stop)
-                                                 ? _check_rdap(domains[index], stop)
-                                                 : not_checked(domains[index]));
-            }
+    // One lane per WHOIS server and one per RDAP service, made as names need them.
+    // std::deque keeps the lanes in place as it grows.
+    std::deque<Lane> lanes;
+    std::map<std::string, Lane*> whois_lanes, rdap_lanes;
+    const auto lane_for = [&](std::map<std::string, Lane*>& by_key, Limiters& limiters,
+                              const std::string& key, double limit, double window) -> Lane& {
+        auto [it, added] = by_key.try_emplace(key, nullptr);
+        if (added) {
+            auto limiter =
+                std::make_shared<RateLimiter>(limit, window, options_.clock, Quota::per_window);
+            limiters[key] = limiter;
+            it->second = &lanes.emplace_back(Lane{key, std::move(limiter), {}, 0});
         }
+        return *it->second;
+    };
+    const auto rdap_lane = [&](size_t index) -> Lane& {
+        return lane_for(rdap_lanes, rdap_limiters_, rdap_service_key(domains[index]),
+                        config::RDAP_RATE_LIMIT, config::RDAP_RATE_WINDOW);
+    };
+
+    // The WHOIS failures of names that wait for RDAP; the lane each name runs in.
+    std::vector<std::optional<DomainCheckResult>> whois_failed(domains.size());
+    std::vector<Lane*> lane_of(domains.size(), nullptr);
+    size_t open = 0;  // names neither answered nor given up
+    for (size_t index : pending) {
+        if (stop.stop_requested()) break;
+        ++open;
+        std::string server;
+        try {
+            server = whois::WhoisClient(whois_options_(stop)).server_for(domains[index]);
+        } catch (const Cancelled&) {
+            --open;
+            break;
+        } catch (const std::exception& e) {
+            // No WHOIS server to ask: the name's WHOIS answer is this failure, and RDAP is next.
+            whois_failed[index] = whois_failure(domains[index], e.what(), 0.0);
+            if (whois_failed[index]->status != DomainStatus::ERROR) {
+                results[index] = std::move(*whois_failed[index]);
+                whois_failed[index].reset();
+                --open;
+                if (callback) callback(results[index]);
+                continue;
+            }
+            rdap_lane(index).waiting.push_back(index);
+            continue;
+        }
+        lane_for(whois_lanes, whois_limiters_, server, config::WHOIS_RATE_LIMIT,
+                 config::WHOIS_RATE_WINDOW)
+            .waiting.push_back(index);
+    }
+
+    const auto run = [&](size_t index, bool rdap) {
+        DomainCheckResult r =
+            rdap ? _check_rdap(domains[index], stop) : _check_whois(domains[index], stop);
         std::lock_guard lock(mutex);
         done.push_back({index, std::move(r)});
         finished.notify_one();
     };
 
+    // Starts what may start: a name whose server has a free slot and room in its
+    // bucket. The lanes take turns, one start each per round, so that under the
+    // overall cap no server crowds out the others.
     std::vector<std::thread> workers(domains.size());
-    size_t next = 0, in_flight = 0, completed = 0;
+    size_t running = 0, turn = 0;
+    const auto start_what_may = [&] {
+        for (bool started = true;
+             started && running < static_cast<size_t>(BATCH_TOTAL_CONCURRENCY);) {
+            started = false;
+            for (size_t n = 0;
+                 n < lanes.size() && running < static_cast<size_t>(BATCH_TOTAL_CONCURRENCY); ++n) {
+                Lane& lane = lanes[(turn + n) % lanes.size()];
+                if (lane.waiting.empty() || lane.running >= config::BATCH_CONCURRENCY) continue;
+                if (!lane.limiter->try_acquire()) continue;
+                const size_t index = lane.waiting.front();
+                lane.waiting.pop_front();
+                ++lane.running;
+                ++running;
+                lane_of[index] = &lane;
+                if (options_.on_lookup_start)
+                    options_.on_lookup_start(lane.key, options_.clock->now());
+                workers[index] = std::thread(run, index, whois_failed[index].has_value());
+                started = true;
+            }
+            if (!lanes.empty()) turn = (turn + 1) % lanes.size();
+        }
+    };
+    // How long until a bucket of a lane that could start has room; nullopt when none could.
+    const auto next_room = [&]() -> std::optional<WaitClock::duration> {
+        std::optional<WaitClock::duration> soonest;
+        if (running >= static_cast<size_t>(BATCH_TOTAL_CONCURRENCY)) return soonest;
+        for (Lane& lane : lanes) {
+            if (lane.waiting.empty() || lane.running >= config::BATCH_CONCURRENCY) continue;
+            const auto wait = lane.limiter->wait_time();
+            if (!soonest || wait < *soonest) soonest = wait;
+        }
+        return soonest;
+    };
+
     std::exception_ptr failure;
-    while (completed < pending.size()) {
-        while (!stop.stop_requested() &&
-               in_flight < static_cast<size_t>(config::BATCH_CONCURRENCY) &&
-               next < pending.size()) {
-            workers[pending[next]] = std::thread(task, pending[next]);
-            ++next;
-            ++in_flight;
-        }
-        if (in_flight == 0) break;
-        Done d;
+    while (open > 0) {
+        if (!stop.stop_requested()) start_what_may();
+        if (running == 0 && stop.stop_requested()) break;
+        std::deque<Done> arrived;
         {
+            // A finished lookup, a bucket with room, or the stop: whichever comes first.
+            const auto room = stop.stop_requested() ? std::nullopt : next_room();
             std::unique_lock lock(mutex);
-            finished.wait(lock, [&] { return !done.empty(); });
-            d = std::move(done.front());
-            done.pop_front();
+            if (done.empty() && !stop.stop_requested()) {
+                if (room) {
+                    options_.clock->wait_for(finished, lock, *room);
+                } else {
+                    finished.wait(lock);
+                }
+            }
+            arrived.swap(done);
         }
-        workers[d.index].join();
-        --in_flight;
-        ++completed;
-        if (failure) continue;  // draining the lookups still in flight
-        results[d.index] = std::move(d.result);
-        if (callback && results[d.index].checked) {
-            try {
-                callback(results[d.index]);
-            } catch (...) {
-                // The lookups still in flight end soon; their answers are dropped.
-                failure = std::current_exception();
-                stop_source.request_stop();
+        for (auto& d : arrived) {
+            workers[d.index].join();
+            --lane_of[d.index]->running;
+            --running;
+            if (failure) {  // draining the lookups still in flight
+                --open;
+                continue;
+            }
+            DomainCheckResult r = std::move(d.result);
+            if (whois_failed[d.index]) {
+                r = after_rdap(std::move(*whois_failed[d.index]), std::move(r));
+                whois_failed[d.index].reset();
+            } else if (r.status == DomainStatus::ERROR) {
+                // A WHOIS failure is no answer: RDAP is next, and once the batch has
+                // stopped the name stays not checked.
+                if (!stop.stop_requested()) {
+                    whois_failed[d.index] = std::move(r);
+                    rdap_lane(d.index).waiting.push_back(d.index);
+                } else {
+                    --open;
+                }
+                continue;
+            }
+            --open;
+            results[d.index] = std::move(r);
+            if (callback && results[d.index].checked) {
+                try {
+                    callback(results[d.index]);
+                } catch (...) {
+                    // The lookups still in flight end soon; their answers are dropped.
+                    failure = std::current_exception();
+                    stop_source.request_stop();
+                }
             }
         }
     }
+    // Every lookup has ended; a stop leaves the names still waiting not checked.
     if (failure) std::rethrow_exception(failure);
     return results;
 }
 
 double batch_minimum_seconds(size_t names) {
-    const auto burst = static_cast<size_t>(config::WHOIS_RATE_LIMIT);
-    if (names <= burst) return 0.0;
-    return static_cast<double>(names - burst) * config::WHOIS_RATE_WINDOW / config::WHOIS_RATE_LIMIT;
+    // The last of them starts once every earlier full set of WHOIS_RATE_LIMIT has had
+    // its window.
+    if (names == 0) return 0.0;
+    const auto per_window = static_cast<size_t>(config::WHOIS_RATE_LIMIT);
+    return static_cast<double>((names - 1) / per_window) * config::WHOIS_RATE_WINDOW;
 }
 
-std::optional<double> batch_seconds_left(size_t done, size_t total, double elapsed_seconds) {
+double batch_minimum_seconds(const std::map<std::string, size_t>& names_per_server) {
+    double slowest = 0.0;
+    for (const auto& [server, names] : names_per_server) {
+        if (!server.empty()) slowest = std::max(slowest, batch_minimum_seconds(names));
+    }
+    return slowest;
+}
+
+BatchLoad::BatchLoad(const DomainChecker& checker, const std::vector<std::string>& names) {
+    for (const auto& name : names) {
+        auto [it, added] = server_of_.try_emplace(name);
+        if (added) it->second = checker.whois_server_key(name);
+        ++left_[it->second];
+    }
+}
+
+void BatchLoad::answered(const std::string& domain) {
+    auto server = server_of_.find(domain);
+    if (server == server_of_.end()) return;
+    auto left = left_.find(server->second);
+    if (left != left_.end() && left->second > 0) --left->second;
+}
+
+size_t BatchLoad::busiest() const {
+    size_t most = 0;
+    for (const auto& [server, names] : left_) {
+        if (!server.empty()) most = std::max(most, names);
+    }
+    return most;
+}
+
+std::optional<double> batch_seconds_left(size_t done, size_t total, double elapsed_seconds,
+                                         double minimum_seconds) {
     if (done >= total) return 0.0;
-    // The last lookup cannot start before the rate limit lets it.
-    const double by_limit = std::max(0.0, batch_minimum_seconds(total) - elapsed_seconds);
+    // The last lookup cannot start before the rate limits let it.
+    const double by_limit = std::max(0.0, minimum_seconds - elapsed_seconds);
     if (done == 0) {
         if (by_limit > 0.0) return by_limit;
         return std::nullopt;
     }
     const double by_pace = elapsed_seconds / static_cast<double>(done) * static_cast<double>(total - done);
     return std::max(by_limit, by_pace);
+}
+
+std::optional<double> batch_seconds_left(size_t done, size_t total, double elapsed_seconds) {
+    return batch_seconds_left(done, total, elapsed_seconds, batch_minimum_seconds(total));
 }
 
 std::vector<std::string> DomainChecker::generate_variants(

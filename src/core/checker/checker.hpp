@@ -1,8 +1,9 @@
 #pragma once
 // Availability checking: is a name free, taken, or could that not be told?
 // WHOIS is asked first; RDAP only when WHOIS fails. Batches run a few lookups
-// at once under per-batch leaky-bucket rate limits. With dns_first, DNS is asked
-// for every name's NS records before any of that (see CheckerOptions).
+// at once per server, each WHOIS server and each RDAP service under its own
+// leaky-bucket rate limit. With dns_first, DNS is asked for every name's NS
+// records before any of that (see CheckerOptions).
 
 #include <chrono>
 #include <cstddef>
@@ -19,10 +20,18 @@
 #include "core/foundation/cancellation.hpp"
 #include "core/checker/rate_limiter.hpp"
 
+namespace domain_quorvel::whois {
+struct WhoisOptions;
+}
+
 namespace domain_quorvel::checker {
 
 class NsLookup;
 class RdapBootstrapSource;
+
+// The most lookups a batch runs at once over all its servers (each server gets at
+// most BATCH_CONCURRENCY of them).
+inline constexpr int BATCH_TOTAL_CONCURRENCY = 16;
 
 // An RDAP reply larger than this fails the lookup as it arrives; real records are a
 // few kilobytes.
@@ -76,6 +85,9 @@ struct CheckerOptions {
     // WHOIS server hosts reached at another address, the server still chosen per TLD
     // (whois::WhoisOptions::connect_to); for tests, empty in normal use.
     std::map<std::string, std::string> whois_connect_to;
+    // WHOIS servers of some suffixes ahead of the built-in table
+    // (whois::WhoisOptions::suffix_servers); empty: the configured DOMAIN_QUORVEL_WHOIS_SERVERS.
+    std::map<std::string, std::string> whois_suffix_servers;
     std::chrono::milliseconds rdap_timeout{15000};
     std::shared_ptr<const WaitClock> clock;  // for the batch rate limiters; empty: the steady clock
     // Ask DNS for each name's NS records before WHOIS: a name with NS records is
@@ -84,6 +96,10 @@ struct CheckerOptions {
     bool dns_first = false;
     std::string dns_server;  // host[:port] for every NS query; empty: the configured override or the system's resolvers
     std::shared_ptr<NsLookup> ns_lookup;  // empty: the c-ares lookup, made with dns_server
+    // Called on a batch's coordinating thread as each of its lookups starts, with the
+    // server's key (as in DomainChecker::whois_limiters / rdap_limiters) and the time
+    // by `clock`. For measuring a batch's pace.
+    std::function<void(const std::string& server, WaitClock::time_point)> on_lookup_start;
 };
 
 class DomainChecker {
@@ -98,14 +114,17 @@ public:
     // lookup ends soon and gives not_checked(domain).
     DomainCheckResult check_single(const std::string& domain, const CancelToken& cancel = {});
 
-    // One result per name, in input order. At most BATCH_CONCURRENCY lookups at
-    // once; `callback` runs on the calling thread as each name finishes (for
-    // progress). With dns_first the names that DNS finds delegated are answered
-    // (and seen by `callback`) first, before any WHOIS lookup. The caller stops a batch through `cancel`: once it is cancelled no
-    // further lookup starts, waits in the rate limiters end, lookups in flight end
-    // soon, and the batch returns: answered names keep their results, the others
-    // are not_checked (the callback does not see them). A callback that throws
-    // stops the batch the same way, and its exception then reaches the caller.
+    // One result per name, in input order. Each WHOIS server and each RDAP service
+    // has its own rate limit (WHOIS_RATE_LIMIT / RDAP_RATE_LIMIT per window: never
+    // more within any one window) and runs at most BATCH_CONCURRENCY lookups at
+    // once, BATCH_TOTAL_CONCURRENCY over all; a name whose server must wait lets
+    // names of other servers go first. `callback` runs on the calling thread as
+    // each name finishes (for progress). With dns_first the names that DNS finds delegated are
+    // answered (and seen by `callback`) first, before any WHOIS lookup. The caller stops a batch
+    // through `cancel`: once it is cancelled no further lookup starts, waits in the rate limiters
+    // end, lookups in flight end soon, and the batch returns: answered names keep their results,
+    // the others are not_checked (the callback does not see them). A callback that throws stops the
+    // batch the same way, and its exception then reaches the caller.
     std::vector<DomainCheckResult> check_batch(const std::vector<std::string>& domains,
                                                const Callback& callback = {},
                                                const CancelToken& cancel = {});
@@ -126,9 +145,20 @@ public:
 
     const CheckerOptions& options() const { return options_; }
 
-    // The limiters of the latest batch (empty before the first batch).
-    const std::shared_ptr<RateLimiter>& whois_limiter() const { return whois_limiter_; }
-    const std::shared_ptr<RateLimiter>& rdap_limiter() const { return rdap_limiter_; }
+    // The key of the WHOIS server that a batch asks about the name ("host:port"),
+    // without asking anything: a name whose server only IANA could name counts
+    // under its TLD (".xyz"), one that has none under "". For estimates.
+    std::string whois_server_key(const std::string& domain) const;
+    // The key of the RDAP service asked about the name: the scheme and authority of
+    // its address ("https://rdap.example").
+    std::string rdap_service_key(const std::string& domain) const;
+    // How many of the names go to each WHOIS server (whois_server_key).
+    std::map<std::string, size_t> whois_load(const std::vector<std::string>& names) const;
+
+    using Limiters = std::map<std::string, std::shared_ptr<RateLimiter>>;
+    // The limiters of the latest batch by server key (empty before the first batch).
+    const Limiters& whois_limiters() const { return whois_limiters_; }
+    const Limiters& rdap_limiters() const { return rdap_limiters_; }
 
 private:
     struct RdapTarget {
@@ -142,20 +172,47 @@ private:
     std::vector<std::optional<DomainCheckResult>> delegated_(const std::vector<std::string>& domains,
                                                             const CancelToken& cancel);
 
+    whois::WhoisOptions whois_options_(const CancelToken& cancel) const;
+
     CheckerOptions options_;
     bool rdap_url_fixed_ = false;  // options_.rdap_url answers for every name
-    std::shared_ptr<RateLimiter> whois_limiter_;
-    std::shared_ptr<RateLimiter> rdap_limiter_;
+    Limiters whois_limiters_;
+    Limiters rdap_limiters_;
 };
 
-// The least time, in seconds, that a batch of `names` lookups takes because of the
-// WHOIS rate limit: the bucket lets the first WHOIS_RATE_LIMIT start at once, then
-// one per WHOIS_RATE_WINDOW / WHOIS_RATE_LIMIT seconds.
+// The least time, in seconds, that `names` lookups of one WHOIS server take because
+// of its rate limit: WHOIS_RATE_LIMIT start at once, and so many more once per
+// WHOIS_RATE_WINDOW.
 double batch_minimum_seconds(size_t names);
+// The same for a batch spread over servers (names per server, as whois_load
+// gives): its slowest server's time.
+double batch_minimum_seconds(const std::map<std::string, size_t>& names_per_server);
+
+// The names of a batch still to answer, counted per WHOIS server (whois_load): the
+// server with the most of them sets the pace of the rest.
+class BatchLoad {
+public:
+    BatchLoad() = default;
+    BatchLoad(const DomainChecker& checker, const std::vector<std::string>& names);
+    // One name fewer for its server.
+    void answered(const std::string& domain);
+    // The names left for the server with the most of them.
+    size_t busiest() const;
+    // batch_minimum_seconds of the names left.
+    double minimum_seconds() const { return batch_minimum_seconds(left_); }
+
+private:
+    std::map<std::string, size_t> left_;
+    std::map<std::string, std::string> server_of_;
+};
 
 // Estimated seconds left of a batch that has answered `done` of `total` names after
-// `elapsed_seconds`: the larger of the pace so far and what the rate limit still
-// needs. nullopt while there is nothing to go by (no name done, no rate-limit wait).
+// `elapsed_seconds`, whose rate limits need `minimum_seconds` in all: the larger of
+// the pace so far and what the rate limits still need. nullopt while there is
+// nothing to go by (no name done, no rate-limit wait).
+std::optional<double> batch_seconds_left(size_t done, size_t total, double elapsed_seconds,
+                                         double minimum_seconds);
+// The same for names that all go to one WHOIS server.
 std::optional<double> batch_seconds_left(size_t done, size_t total, double elapsed_seconds);
 
 // Fields of a parsed RDAP reply.

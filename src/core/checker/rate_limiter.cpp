@@ -1,15 +1,24 @@
 #include "core/checker/rate_limiter.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace domain_quorvel::checker {
+namespace {
+
+// Drained levels carry rounding errors: a bucket that has drained exactly one unit
+// must take it.
+constexpr double SLACK = 1e-9;
+
+}  // namespace
 
 RateLimiter::RateLimiter(double max_rate, double time_period_seconds,
-                         std::shared_ptr<const WaitClock> clock)
+                         std::shared_ptr<const WaitClock> clock, Quota quota)
     : max_rate_(max_rate),
       period_(time_period_seconds),
       rate_per_sec_(max_rate / time_period_seconds),
       clock_(clock ? std::move(clock) : steady_clock()),
+      quota_(quota),
       last_check_(clock_->now()) {}
 
 void RateLimiter::leak_locked() {
@@ -19,14 +28,34 @@ void RateLimiter::leak_locked() {
     last_check_ = now;
 }
 
+WaitClock::duration RateLimiter::room_in_locked() {
+    leak_locked();
+    double seconds = 0.0;
+    if (level_ + 1 > max_rate_ + SLACK) seconds = (level_ + 1 - max_rate_) / rate_per_sec_;
+    if (quota_ == Quota::per_window && static_cast<double>(taken_.size()) + 1 > max_rate_ + SLACK) {
+        // The oldest of the latest N takes must leave the window first.
+        const double since = std::chrono::duration<double>(last_check_ - taken_.front()).count();
+        seconds = std::max(seconds, period_ - since);
+    }
+    if (seconds <= 0.0) return WaitClock::duration::zero();
+    // Rounded up, and never zero: a wait of no length would test again at once.
+    auto wait = std::chrono::ceil<WaitClock::duration>(std::chrono::duration<double>(seconds));
+    return std::max(wait, WaitClock::duration(1));
+}
+
+void RateLimiter::take_locked() {
+    level_ += 1;
+    if (quota_ == Quota::per_window) {
+        taken_.push_back(last_check_);
+        while (static_cast<double>(taken_.size()) > max_rate_) taken_.pop_front();
+    }
+}
+
 bool RateLimiter::try_acquire() {
     std::lock_guard lock(mutex_);
-    leak_locked();
-    if (level_ + 1 <= max_rate_) {
-        level_ += 1;
-        return true;
-    }
-    return false;
+    if (room_in_locked() != WaitClock::duration::zero()) return false;
+    take_locked();
+    return true;
 }
 
 void RateLimiter::acquire() { acquire(CancelToken{}); }
@@ -42,17 +71,21 @@ bool RateLimiter::acquire(const CancelToken& cancel) {
     std::unique_lock lock(mutex_);
     for (;;) {
         if (cancel.stop_requested()) return false;
-        leak_locked();
-        if (level_ + 1 <= max_rate_) {
-            level_ += 1;
+        const auto wait = room_in_locked();
+        if (wait == WaitClock::duration::zero()) {
+            take_locked();
             // Room may remain for another waiter.
             room_.notify_one();
             return true;
         }
-        // Wait at most the time one unit needs to drain.
-        auto one_unit = std::chrono::duration<double>(1.0 / rate_per_sec_);
-        clock_->wait_for(room_, lock, std::chrono::duration_cast<WaitClock::duration>(one_unit));
+        // Wait until a unit fits (or another taker signals that room may have appeared).
+        clock_->wait_for(room_, lock, wait);
     }
+}
+
+WaitClock::duration RateLimiter::wait_time() {
+    std::lock_guard lock(mutex_);
+    return room_in_locked();
 }
 
 double RateLimiter::level() const {

@@ -7,8 +7,10 @@
 #include <idn2.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "core/foundation/config.hpp"
@@ -96,6 +98,13 @@ bool fresh(const Referral& r, std::chrono::system_clock::time_point now) {
     return r.asked <= now + std::chrono::hours(24) && now - r.asked < IANA_ANSWER_MAX_AGE;
 }
 
+std::optional<std::string> known_referral(const WhoisOptions& options, const std::string& tld) {
+    std::lock_guard lock(referral_mutex);
+    auto it = referral_cache().find({options.iana_server, tld});
+    if (it == referral_cache().end()) return std::nullopt;
+    return it->second.server;
+}
+
 std::string ask_iana(const WhoisOptions& options, const std::string& tld) {
     const std::pair<std::string, std::string> key{options.iana_server, tld};
     const auto now = options.clock ? options.clock() : std::chrono::system_clock::now();
@@ -144,6 +153,37 @@ std::string ask_iana(const WhoisOptions& options, const std::string& tld) {
 
 using strings::ascii_lower;
 
+// DOMAIN_QUORVEL_WHOIS_SERVERS: "suffix=host[:port]" entries separated by commas
+// (from the environment or the settings file). A malformed entry is skipped, with
+// a warning once per process.
+std::map<std::string, std::string> configured_suffix_servers() {
+    std::map<std::string, std::string> out;
+    const char* value = std::getenv("DOMAIN_QUORVEL_WHOIS_SERVERS");
+    std::string_view rest = value ? value : "";
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        const std::string entry(strings::strip(rest.substr(0, comma)));
+        rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+        if (entry.empty()) continue;
+        const size_t eq = entry.find('=');
+        std::string suffix =
+            eq == std::string::npos ? std::string() : ascii_lower(entry.substr(0, eq));
+        while (!suffix.empty() && suffix.front() == '.') suffix.erase(0, 1);
+        if (suffix.empty() || eq + 1 >= entry.size()) {
+            static std::mutex warned_mutex;
+            static std::set<std::string> warned;
+            std::lock_guard lock(warned_mutex);
+            if (warned.insert(entry).second) {
+                logger().warning(
+                    "DOMAIN_QUORVEL_WHOIS_SERVERS: '{}' is not SUFFIX=HOST[:PORT]; ignored", entry);
+            }
+            continue;
+        }
+        out[suffix] = entry.substr(eq + 1);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string to_ascii(const std::string& domain) {
@@ -175,25 +215,48 @@ void clear_referral_cache() {
     referral_cache().clear();
 }
 
-WhoisClient::WhoisClient() { options_.server_override = config::settings().WHOIS_SERVER; }
+WhoisClient::WhoisClient() : WhoisClient(WhoisOptions{}) {}
 
 WhoisClient::WhoisClient(WhoisOptions options) : options_(std::move(options)) {
     if (options_.server_override.empty())
         options_.server_override = config::settings().WHOIS_SERVER;
+    if (options_.suffix_servers.empty()) options_.suffix_servers = configured_suffix_servers();
 }
 
-std::string WhoisClient::server_for(const std::string& domain) {
+std::string WhoisClient::choose_server(const std::string& domain, bool ask_iana_now) {
     if (!options_.server_override.empty())
         return join_host_port(split_host_port(options_.server_override));
     const std::string ascii = to_ascii(domain);
+    // The most specific suffix first: "a.co.za" tries "a.co.za", "co.za", then "za".
+    for (size_t from = 0; !options_.suffix_servers.empty() && from != std::string::npos;) {
+        auto it = options_.suffix_servers.find(ascii.substr(from));
+        if (it != options_.suffix_servers.end()) return join_host_port(split_host_port(it->second));
+        from = ascii.find('.', from);
+        if (from != std::string::npos) ++from;
+    }
     if (std::string host = builtin_server(ascii); !host.empty()) {
         return join_host_port(HostPort{host, WHOIS_PORT});
     }
     const size_t dot = ascii.rfind('.');
     const std::string tld = dot == std::string::npos ? ascii : ascii.substr(dot + 1);
-    std::string referred = ask_iana(options_, tld);
+    std::string referred;
+    if (ask_iana_now) {
+        referred = ask_iana(options_, tld);
+    } else if (auto known = known_referral(options_, tld)) {
+        referred = *known;
+    } else {
+        return {};
+    }
     if (referred.empty()) throw WhoisError(fmt::format("no WHOIS server is known for .{}", tld));
     return join_host_port(split_host_port(referred));
+}
+
+std::string WhoisClient::server_for(const std::string& domain) {
+    return choose_server(domain, true);
+}
+
+std::string WhoisClient::known_server_for(const std::string& domain) {
+    return choose_server(domain, false);
 }
 
 WhoisRecord WhoisClient::lookup(const std::string& domain) {

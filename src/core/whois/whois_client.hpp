@@ -64,6 +64,10 @@ struct WhoisOptions {
     // "host[:port]" that receives every query, as the plain name. Empty: the
     // configured DOMAIN_QUORVEL_WHOIS_SERVER, else the server chosen per TLD.
     std::string server_override;
+    // The servers of some suffixes ("io" → "127.0.0.1:4302"), asked ahead of the
+    // built-in table; the most specific suffix wins. Empty: the configured
+    // DOMAIN_QUORVEL_WHOIS_SERVERS.
+    std::map<std::string, std::string> suffix_servers;
     // Asked for TLDs that the built-in tables lack; its answers are remembered
     // (in memory, and in referral_file) and asked again after IANA_ANSWER_MAX_AGE.
     std::string iana_server = "whois.iana.org:43";
@@ -95,10 +99,15 @@ public:
     // host:port that would be asked for the name (after the override, the table or
     // the IANA referral). Throws WhoisError when no server is known.
     std::string server_for(const std::string& domain);
+    // The same without asking IANA: empty when only an IANA referral not yet
+    // known to this process could tell. Throws WhoisError as server_for does.
+    std::string known_server_for(const std::string& domain);
 
     const WhoisOptions& options() const { return options_; }
 
 private:
+    std::string choose_server(const std::string& domain, bool ask_iana);
+
     WhoisOptions options_;
 };
 

@@ -470,18 +470,26 @@ void AISuggestionsPage::generate_ai() {
             for (const auto& suggestion : run.suggestions) domains.push_back(suggestion.domain);
             run.looked_up = true;
             run.total = static_cast<int>(domains.size());
-            post_to(task, this, [this, total = run.total] { availability_progress(0, total); });
+            checker::DomainChecker checker(checker_options);
+            // The names left per WHOIS server: the busiest sets the pace.
+            checker::BatchLoad load(checker, domains);
+            post_to(task, this,
+                    [this, total = run.total, busiest = static_cast<int>(load.busiest())] {
+                        availability_progress(0, total, busiest);
+                    });
             int done = 0;  // one writer: the batch's coordinating thread
-            const auto results =
-                checker::DomainChecker(checker_options)
-                    .check_batch(
-                        domains,
-                        [this, &task, &done, total = run.total](const checker::DomainCheckResult&) {
-                            ++done;
-                            post_to(task, this,
-                                    [this, done, total] { availability_progress(done, total); });
-                        },
-                        task.token());
+            const auto results = checker.check_batch(
+                domains,
+                [this, &task, &done, &load,
+                 total = run.total](const checker::DomainCheckResult& r) {
+                    ++done;
+                    load.answered(r.domain);
+                    post_to(task, this,
+                            [this, done, total, busiest = static_cast<int>(load.busiest())] {
+                                availability_progress(done, total, busiest);
+                            });
+                },
+                task.token());
             std::unordered_map<std::string, const checker::DomainCheckResult*> by_domain;
             for (const auto& result : results)
                 if (result.checked) by_domain[result.domain] = &result;
@@ -508,17 +516,17 @@ void AISuggestionsPage::generate_ai() {
         }));
 }
 
-void AISuggestionsPage::availability_progress(long long done, long long total) {
+void AISuggestionsPage::availability_progress(long long done, long long total, int busiest_left) {
     if (!ai_running_ || ai_run_->stopped()) return;
     const int left = static_cast<int>(total - done);
     if (done == 0) {
         // A run longer than a minute says so before its first answer.
-        const QString announcement = run_announcement(static_cast<int>(total));
+        const QString announcement = run_announcement(static_cast<int>(total), busiest_left);
         app->status_bar->set_status(
             announcement.isEmpty() ? QStringLiteral("Checking availability...") : announcement,
             QStringLiteral("active"));
     } else if (total > config::WHOIS_RATE_LIMIT && left > 0) {
-        app->status_bar->set_status(time_left_text(left), QStringLiteral("active"));
+        app->status_bar->set_status(time_left_text(busiest_left), QStringLiteral("active"));
     }
     app->status_bar->show_progress(done, total);
 }

@@ -174,7 +174,8 @@ private:
     void end_ai_run();
     void show_ai_results(const AIRunResult& run);
     void show_algo_results(const std::vector<ScoredName>& names);
-    void availability_progress(long long done, long long total);
+    // `busiest_left`: the names still to answer for the busiest WHOIS server.
+    void availability_progress(long long done, long long total, int busiest_left);
     void attach_actions(SuggestionCardInput& input);
 
     QString mode_ = QStringLiteral("ai");

@@ -286,8 +286,14 @@ void CheckerPage::check() {
         return;
     }
     running_ = true;
-    summary_->setText(run_announcement(total_));
-    app->status_bar->set_status(time_left_text(total_), QStringLiteral("active"));
+    {
+        checker::CheckerOptions plain = checker_options_;
+        plain.dns_first = false;  // only to count the names per WHOIS server
+        load_ = checker::BatchLoad(checker::DomainChecker(plain), entry.names);
+    }
+    const int busiest = static_cast<int>(load_.busiest());
+    summary_->setText(run_announcement(total_, busiest));
+    app->status_bar->set_status(time_left_text(busiest), QStringLiteral("active"));
     app->status_bar->show_progress(0, total_);
 
     const int total = total_;
@@ -302,11 +308,13 @@ void CheckerPage::check() {
                 [this, &task, &done, total](const checker::DomainCheckResult& result) {
                     ++done;
                     post_to(task, this, [this, result, done, total]() mutable {
+                        load_.answered(result.domain);
                         enqueue_card(std::move(result));
                         app->status_bar->show_progress(done, total);
                         if (done < total && !run_->stopped())
-                            app->status_bar->set_status(time_left_text(total - done),
-                                                        QStringLiteral("active"));
+                            app->status_bar->set_status(
+                                time_left_text(static_cast<int>(load_.busiest())),
+                                QStringLiteral("active"));
                     });
                 },
                 task.token());

@@ -91,6 +91,7 @@ private:
     QString mode_ = QStringLiteral("single");
     checker::CheckerOptions checker_options_;
     int total_ = 0;  // names looked up (or to be) by the run
+    checker::BatchLoad load_;  // the run's names not yet answered, per WHOIS server
     int cards_ = 0;  // cards drawn, refused names among them
     int available_ = 0;
     bool running_ = false;

@@ -429,11 +429,12 @@ TEST_F(CheckerTest, BatchKeepsInputOrderBoundsConcurrencyAndRateLimits) {
     }
     EXPECT_EQ(called.size(), 12u);
     EXPECT_LE(whois_.max_concurrent(), 5);
-    // Ten starts fit the bucket; the 11th and 12th each wait for one unit (6 s) to drain.
-    EXPECT_GE(clock->elapsed_seconds(), 12.0 - 1e-6);
-    EXPECT_LT(clock->elapsed_seconds(), 60.0);
-    ASSERT_TRUE(checker.whois_limiter());
-    EXPECT_LE(checker.whois_limiter()->level(), 10.0);
+    // Ten starts fit the server's minute; the 11th and 12th wait for the next one.
+    EXPECT_GE(clock->elapsed_seconds(), 60.0 - 1e-6);
+    EXPECT_LT(clock->elapsed_seconds(), 120.0);
+    ASSERT_EQ(checker.whois_limiters().size(), 1u);
+    EXPECT_EQ(checker.whois_limiters().begin()->first, whois_.address());
+    EXPECT_LE(checker.whois_limiters().begin()->second->level(), 10.0);
 }
 
 TEST_F(CheckerTest, EmptyBatchAndFailingCallback) {
@@ -480,6 +481,22 @@ TEST(RateLimiter, LeakyBucketWaitsForOneUnitToDrain) {
     double before = clock->elapsed_seconds();
     rdap.acquire();
     EXPECT_NEAR(clock->elapsed_seconds() - before, 3.0, 1e-6);
+}
+
+TEST(RateLimiter, PerWindowQuotaNeverLetsMoreThanTheLimitIntoOneWindow) {
+    // The bucket alone would let the 11th start after 6 s; a server's "10 a minute"
+    // lets it start when the first minute is over, and the next nine with it.
+    auto clock = std::make_shared<FakeClock>();
+    RateLimiter limiter(10, 60.0, clock, Quota::per_window);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(limiter.try_acquire());
+    EXPECT_FALSE(limiter.try_acquire());
+    EXPECT_EQ(limiter.wait_time(), std::chrono::seconds(60));
+    limiter.acquire();
+    EXPECT_NEAR(clock->elapsed_seconds(), 60.0, 1e-6);
+    for (int i = 0; i < 9; ++i) EXPECT_TRUE(limiter.try_acquire()) << i;
+    EXPECT_FALSE(limiter.try_acquire());
+    limiter.acquire();
+    EXPECT_NEAR(clock->elapsed_seconds(), 120.0, 1e-6);
 }
 
 TEST(RateLimiter, CancellingEndsAWaitAtOnceWithoutTakingAUnit) {
@@ -575,11 +592,12 @@ TEST_F(CheckerTest, CancellingEndsALookupInFlightWithoutAskingRdap) {
 }
 
 TEST(BatchTime, RateLimitFloorAndTimeLeft) {
-    // Ten start at once, then one every six seconds.
+    // Ten start at once, and ten more once a minute.
     EXPECT_EQ(batch_minimum_seconds(0), 0.0);
     EXPECT_EQ(batch_minimum_seconds(10), 0.0);
-    EXPECT_DOUBLE_EQ(batch_minimum_seconds(11), 6.0);
-    EXPECT_DOUBLE_EQ(batch_minimum_seconds(5000), 4990 * 6.0);
+    EXPECT_DOUBLE_EQ(batch_minimum_seconds(11), 60.0);
+    EXPECT_DOUBLE_EQ(batch_minimum_seconds(20), 60.0);
+    EXPECT_DOUBLE_EQ(batch_minimum_seconds(5000), 499 * 60.0);
 
     struct Case {
         size_t done, total;

@@ -278,7 +278,8 @@ TEST_F(DnsFirst, SingleChecksAndVariantsAskDnsFirst) {
 
 TEST_F(DnsFirst, OnlyWhoisLookupsCountAgainstTheRateLimit) {
     // 25 names, 15 of them delegated: the 10 WHOIS lookups fit in the first burst,
-    // so the limiter never waits; without the delegations it waits 15 × 6 s.
+    // so the limiter never waits; without the delegations the 11th to 20th wait for
+    // the second minute and the last five for the third.
     std::vector<std::string> names;
     for (int i = 0; i < 25; ++i) {
         names.push_back("name" + std::to_string(i) + ".com");
@@ -292,7 +293,7 @@ TEST_F(DnsFirst, OnlyWhoisLookupsCountAgainstTheRateLimit) {
     clock_ = std::make_shared<dq_fakes::NoWaitClock>();
     dns_->verdicts.clear();
     make_checker().check_batch(names);
-    EXPECT_NEAR(clock_->waited_seconds(), 90.0, 6.0);
+    EXPECT_NEAR(clock_->waited_seconds(), 120.0, 6.0);
 }
 
 TEST_F(DnsFirst, CancellingDuringTheDnsPassStartsNoWhoisLookup) {
