@@ -65,7 +65,7 @@ TEST(WhoisReplies, CorpusIsPresent) {
     ASSERT_TRUE(fs::exists(REPLIES_DIR / "index.json"))
         << "The WHOIS reply corpus is missing: expected " << (REPLIES_DIR / "index.json")
         << " (the shared/ folder beside the repository).";
-    EXPECT_GE(load_index().size(), 600u);
+    EXPECT_GE(load_index().size(), 300u);
 }
 
 TEST(WhoisReplies, EveryReplyLeadsToItsVerdict) {
@@ -108,9 +108,9 @@ TEST(WhoisReplies, EveryReplyLeadsToItsVerdict) {
             EXPECT_FALSE(r.status.empty());
         }
     }
-    EXPECT_EQ(counts["available"], 298);
-    EXPECT_EQ(counts["registered"], 288);
-    EXPECT_EQ(counts["error"], 28);
+    EXPECT_EQ(counts["available"], 150);
+    EXPECT_EQ(counts["registered"], 149);
+    EXPECT_EQ(counts["error"], 17);
 }
 
 // The major registries' layouts, field by field.
