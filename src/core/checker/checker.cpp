@@ -212,7 +212,13 @@ DomainCheckResult DomainChecker::_check_whois(const std::string& domain,
 
 DomainChecker::RdapTarget DomainChecker::rdap_target_(const std::string& domain) const {
     if (!rdap_url_fixed_) {
-        if (auto base = options_.rdap_bootstrap->base_for(domain)) {
+        // The registry lists internationalised TLDs in their xn-- form.
+        std::string ascii = domain;
+        try {
+            ascii = whois::to_ascii(domain);
+        } catch (const std::exception&) {
+        }
+        if (auto base = options_.rdap_bootstrap->base_for(ascii)) {
             // The registry's own server: its 404 says that the name is not registered.
             return {*base + "domain/" + domain, false};
         }

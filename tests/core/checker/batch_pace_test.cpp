@@ -246,7 +246,8 @@ TEST(RdapServiceKey, SchemeAndAuthorityOfTheAddress) {
         const char* key;
     };
     for (const auto& c : std::vector<Case>{
-             {"https://rdap.org/domain/{domain}", "https://rdap.org"},
+             // The built-in address leaves each name to its registry's own server.
+             {"https://rdap.org/domain/{domain}", "https://rdap.verisign.com"},
              {"https://RDAP.Verisign.com/com/v1/domain/{domain}", "https://rdap.verisign.com"},
              {"http://127.0.0.1:8080/domain/{domain}", "http://127.0.0.1:8080"},
              {"https://rdap.example?q={domain}", "https://rdap.example"},

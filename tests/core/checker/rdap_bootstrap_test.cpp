@@ -280,6 +280,16 @@ TEST_F(RegistryRdapTest, NameIsAskedAtItsRegistrysServer) {
     EXPECT_EQ(c.rdap_url_for("name.zz"), "https://rdap.org/domain/name.zz");
 }
 
+TEST(RdapBootstrap, AnInternationalisedTldFindsItsRegistryInItsAsciiForm) {
+    // .セール is xn--1ck2e1b in the registry.
+    CheckerOptions o;
+    o.rdap_url = std::string(config::DEFAULT_RDAP_BOOTSTRAP_URL);
+    const DomainChecker c(o);
+    const std::string base = *shipped_rdap_bootstrap().base_for("name.xn--1ck2e1b");
+    EXPECT_EQ(c.rdap_url_for("name.セール"), base + "domain/name.セール");
+    EXPECT_EQ(c.rdap_url_for("NAME.XN--1CK2E1B"), base + "domain/NAME.XN--1CK2E1B");
+}
+
 TEST_F(RegistryRdapTest, ConfiguredAddressBeatsTheRegistry) {
     FakeRdapServer own;
     own.set_default({200, R"({"objectClassName": "domain"})", false});
