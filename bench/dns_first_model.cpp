@@ -23,6 +23,7 @@
 #include "core/checker/checker.hpp"
 #include "core/foundation/config.hpp"
 #include "fakes/no_wait_clock.hpp"  // records the waits instead of sleeping
+#include "model_names.hpp"
 
 using namespace domain_quorvel;
 
@@ -41,14 +42,7 @@ int main(int argc, char** argv) {
     }
     config::initialize();
 
-    std::vector<std::string> names;
-    int delegated = 0;
-    for (int i = 0; i < count; ++i) {
-        // Delegated names spread evenly: name i is delegated while the running share stays at the percentage.
-        const bool taken = (delegated + 1) * 100 <= (i + 1) * percent;
-        delegated += taken;
-        names.push_back(fmt::format("{}{}.com", taken ? "taken" : "free", i));
-    }
+    const auto [names, delegated] = model_names(count, percent, {"com"});
 
     auto clock = std::make_shared<dq_fakes::NoWaitClock>();
     checker::CheckerOptions options;

@@ -31,6 +31,7 @@
 #include "core/checker/checker.hpp"
 #include "core/foundation/config.hpp"
 #include "fakes/no_wait_clock.hpp"  // records the waits instead of sleeping
+#include "model_names.hpp"
 
 using namespace domain_quorvel;
 
@@ -62,15 +63,7 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) dns_first = dns_first || std::string(argv[i]) == "--dns-first";
     config::initialize();
 
-    std::vector<std::string> names;
-    int delegated = 0;
-    for (int i = 0; i < count; ++i) {
-        const bool taken = (delegated + 1) * 100 <= (i + 1) * percent;
-        delegated += taken;
-        const int of_kind = taken ? delegated - 1 : i - delegated;
-        names.push_back(
-            fmt::format("{}{}.{}", taken ? "taken" : "free", i, TLDS[of_kind % TLDS.size()]));
-    }
+    const auto [names, delegated] = model_names(count, percent, {TLDS.begin(), TLDS.end()});
 
     auto clock = std::make_shared<dq_fakes::NoWaitClock>();
     const auto origin = clock->now();
@@ -82,17 +75,18 @@ int main(int argc, char** argv) {
         starts[server].push_back(std::chrono::duration<double>(at - origin).count());
     };
     checker::DomainChecker checker(options);
-    const double floor_s = checker::batch_minimum_seconds(checker.whois_load(names));
-
     const auto start = std::chrono::steady_clock::now();
     int by_dns = 0, errors = 0;
+    std::vector<std::string> asked;  // the names that WHOIS was asked about
     for (const auto& r : checker.check_batch(names)) {
         by_dns += r.source == "dns";
         errors += r.status == checker::DomainStatus::ERROR || !r.checked;
+        if (r.source != "dns") asked.push_back(r.domain);
     }
     const double measured =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double waits = clock->waited_seconds();
+    const double floor_s = checker::batch_minimum_seconds(checker.whois_load(asked));
 
     size_t busiest = 0;
     bool within = true;
