@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "core/checker/checker.hpp"
 #include "core/foundation/background_task.hpp"
 #include "core/foundation/config.hpp"
 #include "core/generation/brand_monitor.hpp"
@@ -88,8 +89,11 @@ QString time_left_text(int lookups_left) {
 QString run_announcement(int lookups) { return run_announcement(lookups, lookups); }
 
 QString run_announcement(int lookups, int paced_lookups) {
-    const int seconds = generation::lookup_wait_seconds(paced_lookups);
-    if (seconds <= 60) return {};
+    // The last of the busiest server's names starts after this long, as the terminal
+    // counts it before a long batch.
+    const int seconds = static_cast<int>(
+        checker::batch_minimum_seconds(static_cast<size_t>(std::max(paced_lookups, 0))));
+    if (seconds < 60) return {};
     QString sentence = text("run.announce");
     sentence.replace(QStringLiteral("{count}"), QString::number(lookups));
     sentence.replace(QStringLiteral("{duration}"), duration_text(seconds));

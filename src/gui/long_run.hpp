@@ -66,10 +66,11 @@ QString duration_text(int seconds);
 // `lookups_left` names still to look up at one server's pace (for a batch, each
 // server keeps its own: the names left for the busiest, checker::BatchLoad).
 QString time_left_text(int lookups_left);
-// The announcement of a run of `lookups` names that takes more than a minute at
-// the WHOIS pace ("200 names to look up: about 20 min at 10 WHOIS lookups a
-// minute"); empty for a shorter run. The pace is that of `paced_lookups` names
-// at one server: all of them, or those of the busiest server of a batch.
+// The announcement of a run of `lookups` names whose last lookup waits a minute or
+// more for the WHOIS pace ("200 names to look up: about 19 min at 10 WHOIS lookups
+// a minute": checker::batch_minimum_seconds); empty for a shorter run. The pace is
+// that of `paced_lookups` names at one server: all of them, or those of the
+// busiest server of a batch.
 QString run_announcement(int lookups);
 QString run_announcement(int lookups, int paced_lookups);
 // "Stopped: 12 of 40 names not checked".

@@ -95,11 +95,12 @@ TEST(LongRun, TimeTextsFollowTheWhoisPace) {
     EXPECT_EQ(time_left_text(3),
               QStringLiteral("About 18 s left: registries allow 10 WHOIS lookups a minute"));
     EXPECT_TRUE(run_announcement(10).isEmpty()) << "a run of a minute needs no notice";
+    // Ten start at once, then ten more a minute: the 200th starts after 19 minutes.
     EXPECT_EQ(run_announcement(200),
-              QStringLiteral("200 names to look up: about 20 min at 10 WHOIS lookups a minute"));
+              QStringLiteral("200 names to look up: about 19 min at 10 WHOIS lookups a minute"));
     // Spread over servers, the busiest server's names set the pace.
     EXPECT_EQ(run_announcement(200, 40),
-              QStringLiteral("200 names to look up: about 4 min at 10 WHOIS lookups a minute"));
+              QStringLiteral("200 names to look up: about 3 min at 10 WHOIS lookups a minute"));
     EXPECT_TRUE(run_announcement(200, 10).isEmpty());
     EXPECT_EQ(stopped_text(12, 40), QStringLiteral("Stopped: 12 of 40 names not checked"));
 }
