@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/checker/rdap_bootstrap.hpp"
 #include "core/whois/whois_client.hpp"
 
 extern char** environ;
@@ -189,6 +190,29 @@ TEST(WhoisTable, KnowsAServerWhereverDebiansWhoisDoes) {
     for (const auto& d : differences) std::cout << "  " << d << "\n";
     for (const auto& d : unexplained) ADD_FAILURE() << "unexplained: " << d;
     EXPECT_EQ(only_debian, 0u);
+}
+
+// TLDs of the list with no RDAP service in IANA's registry, and why.
+const std::map<std::string, std::string> NO_RDAP = {
+    {"arpa", "the infrastructure TLD, run by IANA itself"},
+    {"edu", "restricted to US institutions, outside ICANN's registry agreements"},
+    {"mil", "the US military's TLD, outside ICANN's registry agreements"},
+    {"onion", "a special-use name (RFC 7686), never delegated"},
+};
+
+TEST(RdapTable, EveryGenericTldOfTheListHasItsRegistrysServer) {
+    const std::filesystem::path psl = DQ_PUBLIC_SUFFIX_LIST;
+    ASSERT_TRUE(std::filesystem::exists(psl)) << psl << ": install the package publicsuffix";
+    const auto& shipped = domain_quorvel::checker::shipped_rdap_bootstrap();
+    size_t generic = 0;
+    for (const std::string& tld : icann_tlds(psl)) {
+        // Country codes are two letters (IDN ones are xn--): those may have no RDAP service.
+        if (tld.size() <= 2 || tld.rfind("xn--", 0) == 0) continue;
+        ++generic;
+        const bool listed = shipped.base_for("example." + tld).has_value();
+        EXPECT_EQ(listed, !NO_RDAP.contains(tld)) << "." << tld;
+    }
+    EXPECT_GT(generic, 1000u);
 }
 
 }  // namespace
