@@ -190,9 +190,9 @@ TEST(AISuggestionsPage, AvailabilityRunCountsLookupsAndMarksTakenNames) {
             return !a.page->ai_running();
         },
         20000));
-    // A run of more than a minute at the WHOIS pace is announced before it starts.
+    // A run whose last lookup waits a minute for the WHOIS pace is announced before it starts.
     EXPECT_TRUE(messages.count(
-        QStringLiteral("12 names to look up: about 1 min 12 s at 10 WHOIS lookups a minute")))
+        QStringLiteral("12 names to look up: about 1 min at 10 WHOIS lookups a minute")))
         << messages.size();
     // Past the tenth name the rate limit holds lookups back: the time left is told.
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const QString& m) {
