@@ -122,12 +122,12 @@ fs::path RdapBootstrapSource::data_dir() const {
     return options_.data_dir.empty() ? config::paths().DB_DIR : options_.data_dir;
 }
 
-bool RdapBootstrapSource::refresh_if_due() {
+std::optional<RdapBootstrap> RdapBootstrapSource::refresh_if_due() {
     const std::string url =
         options_.refresh_url ? *options_.refresh_url : config::settings().RDAP_REGISTRY_URL;
     const fs::path dir = data_dir();
     std::error_code ec;
-    if (url.empty() || !fs::is_directory(dir, ec)) return false;
+    if (url.empty() || !fs::is_directory(dir, ec)) return std::nullopt;
 
     const fs::path attempt_file = dir / RDAP_BOOTSTRAP_ATTEMPT_FILE;
     const auto now = options_.clock();
@@ -139,13 +139,12 @@ bool RdapBootstrapSource::refresh_if_due() {
                                                     (*record)["attempted"].get<std::int64_t>());
             // A time ahead of the clock (the clock was set back) counts as no attempt.
             if (since >= std::chrono::seconds(0) && since < RDAP_BOOTSTRAP_REFRESH_INTERVAL) {
-                return false;
+                return std::nullopt;
             }
         }
     }
 
-    bool written = false;
-    std::string failure;
+    std::optional<RdapBootstrap> fresh;
     try {
         logger().debug("RDAP bootstrap registry: fetching {}", url);
         net::HttpRequest request;
@@ -157,46 +156,47 @@ bool RdapBootstrapSource::refresh_if_due() {
         const auto response = net::send(request);
         if (response.status != 200)
             throw std::runtime_error(fmt::format("HTTP {}", response.status));
-        const auto fresh =
+        auto parsed =
             RdapBootstrap::parse(response.body, "the downloaded RDAP bootstrap registry");
         file_output::write_file(dir / RDAP_BOOTSTRAP_FILE, response.body);
-        written = true;
-        logger().debug("RDAP bootstrap registry: {} TLDs, published {}", fresh.size(),
-                       fresh.publication());
+        logger().debug("RDAP bootstrap registry: {} TLDs, published {}", parsed.size(),
+                       parsed.publication());
+        fresh = std::move(parsed);
     } catch (const std::exception& e) {
-        failure = e.what();
-        logger().debug("RDAP bootstrap registry: fetching {} failed: {}", url, failure);
+        logger().debug("RDAP bootstrap registry: fetching {} failed: {}", url, e.what());
     }
     try {
-        const json record = {{"attempted", unix_seconds(now)}, {"ok", written}};
+        const json record = {{"attempted", unix_seconds(now)}, {"ok", fresh.has_value()}};
         file_output::write_file(attempt_file, record.dump() + "\n");
     } catch (const std::exception& e) {
         logger().debug("RDAP bootstrap registry: cannot record the attempt: {}", e.what());
     }
-    return written;
+    return fresh;
 }
 
 std::shared_ptr<const RdapBootstrap> RdapBootstrapSource::current() {
     std::lock_guard lock(mutex_);
     if (loaded_) return loaded_;
-    refresh_if_due();
     const RdapBootstrap& shipped = shipped_rdap_bootstrap();
     const fs::path copy = data_dir() / RDAP_BOOTSTRAP_FILE;
-    if (auto text = read_small_file(copy)) {
-        try {
-            auto fresh = RdapBootstrap::parse(*text, copy.string());
-            // Publication times are all "YYYY-MM-DDTHH:MM:SSZ" (or with a fraction):
-            // as texts they sort by time.
-            if (fresh.publication() >= shipped.publication()) {
-                loaded_ = std::make_shared<const RdapBootstrap>(std::move(fresh));
-            } else {
-                logger().debug(
-                    "RDAP bootstrap registry: {} (published {}) is older than the built-in one",
-                    copy.string(), fresh.publication());
+    // The copy just downloaded, else the one a day or more old in the data folder.
+    std::optional<RdapBootstrap> fresh = refresh_if_due();
+    if (!fresh) {
+        if (auto text = read_small_file(copy)) {
+            try {
+                fresh = RdapBootstrap::parse(*text, copy.string());
+            } catch (const std::exception& e) {
+                logger().debug("RDAP bootstrap registry: using the built-in one: {}", e.what());
             }
-        } catch (const std::exception& e) {
-            logger().debug("RDAP bootstrap registry: using the built-in one: {}", e.what());
         }
+    }
+    // Publication times are all "YYYY-MM-DDTHH:MM:SSZ" (or with a fraction): as texts
+    // they sort by time.
+    if (fresh && fresh->publication() >= shipped.publication()) {
+        loaded_ = std::make_shared<const RdapBootstrap>(std::move(*fresh));
+    } else if (fresh) {
+        logger().debug("RDAP bootstrap registry: {} (published {}) is older than the built-in one",
+                       copy.string(), fresh->publication());
     }
     if (!loaded_)
         loaded_ = std::shared_ptr<const RdapBootstrap>(&shipped, [](const RdapBootstrap*) {});

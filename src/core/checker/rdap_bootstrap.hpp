@@ -88,10 +88,10 @@ public:
     std::shared_ptr<const RdapBootstrap> current();
 
     // Downloads the registry into the data folder when the last attempt is more
-    // than RDAP_BOOTSTRAP_REFRESH_INTERVAL ago (or there is none). Returns true
-    // when a new copy was written. Failures are logged at debug level; the old
-    // copy stays.
-    bool refresh_if_due();
+    // than RDAP_BOOTSTRAP_REFRESH_INTERVAL ago (or there is none). Returns the new
+    // copy when one was written. Failures are logged at debug level; the old copy
+    // stays.
+    std::optional<RdapBootstrap> refresh_if_due();
 
 private:
     std::filesystem::path data_dir() const;
