@@ -4,7 +4,10 @@
 // vendor names stay in Latin letters (CSV, TXT, JSON, PDF, API, WHOIS, SEO, EPP,
 // DNSSEC, SHA-256, CVCV, Anthropic), and so do example domain, brand and tag names
 // inside placeholders; digits stay Western; the {placeholders} are the English
-// ones, placed where Arabic word order needs them; there are no plural forms.
+// ones, placed where Arabic word order needs them. Counted texts live in PLURALS
+// below, one form per plural category: English one/other, Arabic zero, one,
+// two, few (3-10), many (11-99) and other (100, 101, ...); the Arabic zero, one
+// and two forms usually say the number in words.
 
 #include <algorithm>
 #include <array>
@@ -439,6 +442,14 @@ constexpr Entry ROWS[] = {
 };
 // clang-format on
 
+// clang-format off
+constexpr PluralEntry PLURALS[] = {
+    // common
+    {"common.domains", {"{count} domain", "{count} domains"},
+     {"لا نطاقات", "نطاق واحد", "نطاقان", "{count} نطاقات", "{count} نطاقًا", "{count} نطاق"}},
+};
+// clang-format on
+
 constexpr std::size_t ROW_COUNT = std::size(ROWS);
 
 // Row numbers ordered by key, so that a lookup is a binary search over constant data.
@@ -466,9 +477,39 @@ constexpr bool every_text_present() {
 }
 static_assert(every_text_present(), "a catalogue row lacks a text");
 
+constexpr bool plural_keys_are_new() {
+    for (std::size_t i = 0; i < std::size(PLURALS); ++i) {
+        for (std::size_t j = 0; j < std::size(PLURALS); ++j)
+            if (i != j && PLURALS[i].key == PLURALS[j].key) return false;
+        for (const auto& row : ROWS)
+            if (row.key == PLURALS[i].key) return false;
+    }
+    return true;
+}
+static_assert(plural_keys_are_new(), "a counted key appears twice or also as a plain key");
+
+constexpr bool every_form_present() {
+    for (const auto& row : PLURALS) {
+        for (auto form : row.en)
+            if (form.empty()) return false;
+        for (auto form : row.ar)
+            if (form.empty()) return false;
+    }
+    return true;
+}
+static_assert(every_form_present(), "a counted row lacks a form");
+
 }  // namespace
 
 std::span<const Entry> catalogue() { return ROWS; }
+
+std::span<const PluralEntry> plural_catalogue() { return PLURALS; }
+
+const PluralEntry* find_plural(std::string_view key) {
+    for (const auto& row : PLURALS)
+        if (row.key == key) return &row;
+    return nullptr;
+}
 
 const Entry* find_entry(std::string_view key) {
     auto it =

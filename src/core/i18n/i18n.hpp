@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <span>
@@ -32,6 +33,32 @@ std::span<const Entry> catalogue();
 
 // The row of a key, or nullptr when the catalogue has no such key.
 const Entry* find_entry(std::string_view key);
+
+// Plural categories (Unicode CLDR cardinal rules). English uses `one` and
+// `other`; Arabic uses all six.
+enum class Plural : unsigned char { zero, one, two, few, many, other };
+
+// The category of a whole count in a language ("en" or "ar"; any other code
+// follows English). Negative counts take the category of their magnitude.
+Plural plural_category(std::string_view language, std::int64_t count);
+
+// A counted text: one form per category. English fills `one` and `other`;
+// Arabic fills all six. A form may leave {count} out where the language says
+// the number in words ("نطاقان" for two domains).
+struct PluralEntry {
+    std::string_view key;
+    std::array<std::string_view, 2> en;  // one, other
+    std::array<std::string_view, 6> ar;  // zero, one, two, few, many, other
+};
+
+// Every counted text, in catalogue order. Their keys never repeat a key of catalogue().
+std::span<const PluralEntry> plural_catalogue();
+
+// The counted row of a key, or nullptr.
+const PluralEntry* find_plural(std::string_view key);
+
+// The form of a counted row for a count in a language, placeholders unfilled.
+std::string_view plural_form(const PluralEntry& row, std::string_view language, std::int64_t count);
 
 // The language codes of the catalogue; the first is the fallback.
 inline constexpr std::array<std::string_view, 2> LANGUAGES{"en", "ar"};
@@ -125,6 +152,11 @@ public:
 
     // The text of a key in the current language, else in English, else the key itself.
     std::string t(std::string_view key) const;
+    // The form of a counted key that suits `count` in the current language,
+    // with {count} filled (grouped Western digits) and any other placeholder
+    // left for the caller. A key with no counted row falls back to t(key),
+    // {count} filled too.
+    std::string tn(std::string_view key, std::int64_t count) const;
     // "en" or "ar" become current; any other code makes English current.
     void set_language(std::string_view code);
     // The current language code: "en" or "ar".
@@ -146,6 +178,7 @@ private:
 
 // The same operations on the one instance.
 std::string t(std::string_view key);
+std::string tn(std::string_view key, std::int64_t count);
 void set_language(std::string_view code);
 std::string_view get_language();
 bool is_rtl();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -337,4 +338,71 @@ TEST_F(Language, InitLanguageTakesTheConfiguredLanguage) {
     config::init_language();
     EXPECT_EQ(i18n::get_language(), "en");
     EXPECT_FALSE(i18n::is_rtl());
+}
+
+TEST(Plurals, CategoriesFollowTheLanguageRules) {
+    using P = i18n::Plural;
+    const struct {
+        const char* language;
+        std::int64_t count;
+        P category;
+    } cases[] = {
+        {"en", 0, P::other},  {"en", 1, P::one},    {"en", 2, P::other},  {"en", 21, P::other},
+        {"en", -1, P::one},   {"fr", 1, P::one},    {"ar", 0, P::zero},   {"ar", 1, P::one},
+        {"ar", 2, P::two},    {"ar", 3, P::few},    {"ar", 10, P::few},   {"ar", 11, P::many},
+        {"ar", 99, P::many},  {"ar", 100, P::other}, {"ar", 101, P::other}, {"ar", 102, P::other},
+        {"ar", 103, P::few},  {"ar", 111, P::many}, {"ar", 1000, P::other}, {"ar", -3, P::few},
+        {"ar", INT64_MIN, P::few},  // ...808
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(i18n::plural_category(c.language, c.count), c.category)
+            << c.language << " " << c.count;
+}
+
+TEST(Plurals, EveryCountedRowHasItsFormsAndKeepsItsPlaceholders) {
+    ASSERT_FALSE(i18n::plural_catalogue().empty());
+    for (const auto& row : i18n::plural_catalogue()) {
+        EXPECT_EQ(i18n::find_plural(row.key), &row);
+        EXPECT_EQ(i18n::find_entry(row.key), nullptr) << row.key;
+        const auto names = placeholders(row.en[1]);
+        EXPECT_EQ(placeholders(row.ar[5]), names) << row.key;
+        // Forms that say the number in words may drop {count}, nothing else.
+        auto without_count = names;
+        std::erase(without_count, "count");
+        for (auto form : row.en) {
+            auto own = placeholders(form);
+            std::erase(own, "count");
+            EXPECT_EQ(own, without_count) << row.key << ": " << form;
+        }
+        for (auto form : row.ar) {
+            auto own = placeholders(form);
+            std::erase(own, "count");
+            EXPECT_EQ(own, without_count) << row.key << ": " << form;
+        }
+        // The forms that cover open-ended ranges always show the number.
+        for (auto form : {row.ar[3], row.ar[4]})
+            if (std::count(names.begin(), names.end(), "count"))
+                EXPECT_NE(form.find("{count}"), std::string_view::npos) << row.key;
+    }
+    EXPECT_EQ(i18n::find_plural("common.no_such_key"), nullptr);
+}
+
+TEST_F(Language, CountedTextsPickTheirFormAndFillTheCount) {
+    const struct {
+        const char* language;
+        std::int64_t count;
+        const char* text;
+    } cases[] = {
+        {"en", 1, "1 domain"},      {"en", 0, "0 domains"},     {"en", 1500, "1,500 domains"},
+        {"ar", 0, "لا نطاقات"},     {"ar", 1, "نطاق واحد"},     {"ar", 2, "نطاقان"},
+        {"ar", 7, "7 نطاقات"},      {"ar", 25, "25 نطاقًا"},    {"ar", 100, "100 نطاق"},
+    };
+    for (const auto& c : cases) {
+        i18n::set_language(c.language);
+        EXPECT_EQ(i18n::tn("common.domains", c.count), c.text) << c.language << " " << c.count;
+    }
+    // A plain key still answers, its {count} filled and other placeholders left.
+    i18n::set_language("en");
+    EXPECT_EQ(i18n::tn("notify.multiple_expiring", 3), "3 expiring within {days}");
+    EXPECT_EQ(i18n::tn("no.such_key", 3), "no.such_key");
 }
