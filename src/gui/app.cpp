@@ -8,10 +8,12 @@
 #include <QKeySequence>
 #include <QMetaObject>
 #include <QSettings>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <array>
 #include <chrono>
@@ -32,6 +34,7 @@
 #include "gui/tasks.hpp"
 #include "gui/timings.hpp"
 #include "gui/ui.hpp"
+#include "gui/window_geometry.hpp"
 #include "gui/window_icon.hpp"
 
 namespace domain_quorvel::gui {
@@ -82,8 +85,7 @@ QString window_state_file() {
 DomainQuorvelApp::DomainQuorvelApp(AppOptions options) {
     config::init_language();
     setWindowTitle(text("sidebar.title_1") + QLatin1Char(' ') + text("sidebar.title_2"));
-    resize(1200, 800);
-    setMinimumSize(1000, 700);
+    fit_to_screen_now(QRect());
     setAttribute(Qt::WA_StyledBackground, true);
     setLayoutDirection(i18n::is_rtl() ? Qt::RightToLeft : Qt::LeftToRight);
     apply_window_icon(this);
@@ -276,6 +278,36 @@ void DomainQuorvelApp::place_update_toast() {
     update_toast_->raise();
 }
 
+void DomainQuorvelApp::fit_to_screen_now(const QRect& wanted) {
+    const QScreen* shown_on = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect available = shown_on ? shown_on->availableGeometry() : QRect();
+    // The minimum gives way to a screen smaller than it: the pages scroll then.
+    setMinimumSize(minimum_for_screen(available.size()));
+    const QRect fitted = fit_to_screen(wanted, available);
+    if (fitted.isEmpty()) {
+        resize(WINDOW_START);
+        return;
+    }
+    // Nothing remembered: the start size, placed by the window manager.
+    if (wanted.isEmpty()) resize(fitted.size());
+    else setGeometry(fitted);
+}
+
+void DomainQuorvelApp::restore_geometry(const QByteArray& saved) {
+    // The saved state knows the screen it was saved on; the window then fits the
+    // screen it opens on now, which may be smaller or gone.
+    if (!saved.isEmpty() && restoreGeometry(saved)) {
+        QScreen* on = QGuiApplication::screenAt(geometry().center());
+        if (!on) on = QGuiApplication::primaryScreen();
+        const QRect available = on ? on->availableGeometry() : QRect();
+        setMinimumSize(minimum_for_screen(available.size()));
+        const QRect fitted = fit_to_screen(geometry(), available);
+        if (fitted != geometry()) setGeometry(fitted);
+        return;
+    }
+    fit_to_screen_now(QRect());
+}
+
 void DomainQuorvelApp::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     place_update_toast();
@@ -324,9 +356,13 @@ int launch_gui(int argc, char** argv) {
     {
         DomainQuorvelApp window;
         QSettings state(window_state_file(), QSettings::IniFormat);
-        if (const QByteArray geometry = state.value(QStringLiteral("geometry")).toByteArray(); !geometry.isEmpty())
-            window.restoreGeometry(geometry);
+        window.restore_geometry(state.value(QStringLiteral("geometry")).toByteArray());
         window.show();
+        // Moved to a smaller screen, the window may become as small as that screen.
+        if (QWindow* handle = window.windowHandle())
+            QObject::connect(handle, &QWindow::screenChanged, &window, [&window](QScreen* now) {
+                if (now) window.setMinimumSize(minimum_for_screen(now->availableGeometry().size()));
+            });
         // For the start-up benchmark: quit as soon as the first frame is painted.
         FirstFrameQuit quit_after_first_frame;
         if (qEnvironmentVariableIsSet("DOMAIN_QUORVEL_QUIT_AFTER_FIRST_FRAME"))

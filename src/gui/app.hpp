@@ -3,6 +3,7 @@
 // status bar below it, toasts over everything, the ten pages, and the portfolio
 // alerts and the update notice that run while it is open.
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -47,6 +48,10 @@ public:
     // Runs the expiry and drop check now; the periodic schedule continues after it.
     void check_expiry_now();
 
+    // Puts the window where a saved geometry (saveGeometry's) says, fitted to
+    // the screen it opens on; the start size when nothing was saved.
+    void restore_geometry(const QByteArray& saved);
+
     BasePage* page(const QString& key) const;
     BasePage* current_page() const { return current_; }
     QWidget* content_frame() const { return content_; }
@@ -78,6 +83,9 @@ private:
     void build_pages(const AppOptions& options);
     void schedule_expiry_check(int delay);
     void install_shortcuts();
+    // Sets the minimum for the window's screen and gives the window `wanted`
+    // fitted to that screen (an empty `wanted`: the start size).
+    void fit_to_screen_now(const QRect& wanted);
 
     QWidget* content_ = nullptr;
     std::map<QString, BasePage*> pages_;

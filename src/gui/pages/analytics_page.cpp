@@ -1,6 +1,5 @@
 #include "gui/pages/analytics_page.hpp"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -14,6 +13,7 @@
 #include "core/portfolio/analytics.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "gui/app.hpp"
+#include "gui/flow_layout.hpp"
 #include "gui/shell/status_bar.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
@@ -67,9 +67,10 @@ AnalyticsData read_analytics() {
 }
 
 // A card of the grid with its title; the caller adds the chart or the empty text.
-QVBoxLayout* chart_card(QWidget* host, QGridLayout* grid, int row, int column, const QString& title) {
+// Two cards share a line where both fit, else each has a line of its own.
+QVBoxLayout* chart_card(QWidget* host, FlowLayout* grid, const QString& title) {
     QWidget* card = make_card(host);
-    grid->addWidget(card, row, column);
+    grid->addWidget(card);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(theme::PAD_LG, theme::PAD_LG, theme::PAD_LG, 0);
     layout->setSpacing(0);
@@ -93,23 +94,18 @@ AnalyticsPage::AnalyticsPage(QWidget* parent, DomainQuorvelApp* app)
     column->addWidget(make_label(text("analytics.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY, this));
     column->addSpacing(theme::PAD_LG);
 
-    // Cards, cells and legends run left to right in both languages.
+    // Cards, cells and legends run left to right in both languages; the cards
+    // go on as many lines as the page's width needs.
     summary_host_ = new QWidget(this);
     keep_left_to_right(summary_host_);
-    summary_row_ = new QHBoxLayout(summary_host_);
-    summary_row_->setContentsMargins(0, 0, 0, 0);
-    summary_row_->setSpacing(theme::PAD_SM);
+    summary_row_ = new FlowLayout(summary_host_, theme::PAD_SM);
     column->addWidget(summary_host_);
     column->addSpacing(theme::PAD_LG);
 
     grid_host_ = new QWidget(this);
     keep_left_to_right(grid_host_);
-    grid_ = new QGridLayout(grid_host_);
+    grid_ = new FlowLayout(grid_host_, 2 * theme::PAD_SM, true);
     grid_->setContentsMargins(0, 0, 0, theme::PAD_SM);
-    grid_->setHorizontalSpacing(2 * theme::PAD_SM);
-    grid_->setVerticalSpacing(theme::PAD_SM);
-    grid_->setColumnStretch(0, 1);
-    grid_->setColumnStretch(1, 1);
     column->addWidget(grid_host_);
     column->addStretch(1);
 }
@@ -162,7 +158,6 @@ void AnalyticsPage::show_data(const AnalyticsData& data) {
     add_summary_card(text("analytics.total_domains"), isolated(QString::number(s.total_domains)),
                      theme::TEXT_PRIMARY);
     add_summary_card(text("analytics.avg_value"), dollars(s.avg_value), theme::TEXT_SECONDARY);
-    summary_row_->addStretch(1);
 
     const auto empty = [this](QVBoxLayout* card, const char* key) {
         card->addSpacing(theme::PAD_XL);
@@ -174,7 +169,7 @@ void AnalyticsPage::show_data(const AnalyticsData& data) {
     };
 
     // TLDs: the pie and its legend.
-    QVBoxLayout* card = chart_card(grid_host_, grid_, 0, 0, text("analytics.tld_distribution"));
+    QVBoxLayout* card = chart_card(grid_host_, grid_, text("analytics.tld_distribution"));
     if (data.tlds.empty()) {
         empty(card, "analytics.no_data");
     } else {
@@ -206,7 +201,7 @@ void AnalyticsPage::show_data(const AnalyticsData& data) {
     card->addStretch(1);
 
     // Statuses.
-    card = chart_card(grid_host_, grid_, 0, 1, text("analytics.status_distribution"));
+    card = chart_card(grid_host_, grid_, text("analytics.status_distribution"));
     if (data.statuses.empty()) {
         empty(card, "analytics.no_data");
     } else {
@@ -219,7 +214,7 @@ void AnalyticsPage::show_data(const AnalyticsData& data) {
     card->addStretch(1);
 
     // Value over time.
-    card = chart_card(grid_host_, grid_, 1, 0, text("analytics.value_over_time"));
+    card = chart_card(grid_host_, grid_, text("analytics.value_over_time"));
     if (data.history.size() < 2) {
         empty(card, "analytics.not_enough_data");
     } else {
@@ -231,7 +226,7 @@ void AnalyticsPage::show_data(const AnalyticsData& data) {
     card->addStretch(1);
 
     // Expiry dates.
-    card = chart_card(grid_host_, grid_, 1, 1, text("analytics.expiry_timeline"));
+    card = chart_card(grid_host_, grid_, text("analytics.expiry_timeline"));
     if (data.expiry.empty()) {
         empty(card, "analytics.no_data");
     } else {

@@ -10,12 +10,11 @@
 
 #include "gui/base_page.hpp"
 
-class QGridLayout;
-class QHBoxLayout;
 class QLabel;
 
 namespace domain_quorvel::gui {
 
+class FlowLayout;
 class BarChart;
 class LineChart;
 class PieChart;
@@ -50,9 +49,9 @@ private:
     void add_summary_card(const QString& label, const QString& value, std::string_view colour_token);
 
     QWidget* summary_host_ = nullptr;
-    QHBoxLayout* summary_row_ = nullptr;
+    FlowLayout* summary_row_ = nullptr;
     QWidget* grid_host_ = nullptr;
-    QGridLayout* grid_ = nullptr;
+    FlowLayout* grid_ = nullptr;
     std::vector<QLabel*> summary_values_;
     std::vector<QString> summary_colours_;
     std::vector<QLabel*> empty_labels_;

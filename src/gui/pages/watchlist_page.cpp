@@ -36,6 +36,7 @@
 #include "core/portfolio/refresh.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "gui/app.hpp"
+#include "gui/flow_layout.hpp"
 #include "gui/pages/card_actions.hpp"
 #include "gui/name_entry.hpp"
 #include "gui/shell/status_bar.hpp"
@@ -611,9 +612,8 @@ WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
 
     buttons_row_ = new QWidget(controls_widget);
     keep_left_to_right(buttons_row_);
-    auto* buttons = new QHBoxLayout(buttons_row_);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(theme::PAD_SM);
+    // The buttons wrap onto a second line where even a line of their own is too narrow.
+    auto* buttons = new FlowLayout(buttons_row_, theme::PAD_SM);
     QPushButton* add = control_button(text("watchlist.add_domain"), ButtonKind::primary,
                                       theme::FONT_BODY_BOLD, 120, buttons_row_);
     connect(add, &QPushButton::clicked, this, [this] { open_add_dialog(); });
@@ -640,13 +640,13 @@ WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
             style_only(button, QStringLiteral("color: %1;").arg(qs(theme::TEXT_PRIMARY)));
         buttons->addWidget(button);
     }
-    buttons->addStretch(1);
     controls_->addWidget(buttons_row_, 1);
     column->addWidget(controls_widget);
     column->addSpacing(theme::PAD_MD);
 
     stats_ = make_label(QString(), theme::FONT_SMALL, theme::TEXT_SECONDARY, this);
     stats_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    stats_->setWordWrap(true);  // the counts of every status may be longer than the page is wide
     keep_left_to_right(stats_);
     stats_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     column->addWidget(stats_);

@@ -57,14 +57,15 @@ TEST(AnalyticsPage, EmptyWatchlistShowsZerosAndEmptyStatesInBothLanguages) {
         if (std::string(language) == "en") {
             EXPECT_EQ(page->empty_texts().at(2), QStringLiteral("Not enough data for chart"));
         }
-        // The summary cards run left to right in Arabic too.
+        // The summary cards run left to right in Arabic too (the first two share
+        // a line at any width).
         dq_test::pump();
         const QList<QLabel*> values = page->findChildren<QLabel*>();
         QLabel* first = nullptr;
         QLabel* last = nullptr;
         for (QLabel* label : values) {
             if (label->text() == text("analytics.total_value")) first = label;
-            if (label->text() == text("analytics.avg_value")) last = label;
+            if (label->text() == text("analytics.total_invested")) last = label;
         }
         ASSERT_TRUE(first && last);
         EXPECT_LT(first->mapTo(page, QPoint(0, 0)).x(), last->mapTo(page, QPoint(0, 0)).x());

@@ -10,6 +10,7 @@
 #include "gui/app.hpp"
 #include "gui/shell/status_bar.hpp"
 #include "gui/tasks.hpp"
+#include "gui/window_geometry.hpp"
 #include "gui_test_support.hpp"
 
 namespace dq_test {
@@ -30,6 +31,8 @@ public:
         whois.set_default_reply(FREE_REPLY);
         window = std::make_unique<domain_quorvel::gui::DomainQuorvelApp>(
             domain_quorvel::gui::AppOptions{.start_checks = false});
+        // The start size, as on a screen with room for it (the offscreen one is smaller).
+        window->resize(domain_quorvel::gui::WINDOW_START);
         window->show();
         pump();
     }

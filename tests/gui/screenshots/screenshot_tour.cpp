@@ -1,17 +1,19 @@
 // Renders the window with realistic content into PNG files, for the README and
-// for looking at each page in both languages:
-//   dq_screenshot_tour <out-dir> <en|ar>
+// for looking at each page in both languages, at the smallest window size the
+// pages are laid out for (1024x640), at 100 % or 200 % scale:
+//   dq_screenshot_tour <out-dir> <en|ar> [1|2]
 // It runs on the offscreen platform against a WHOIS server of its own on
 // loopback, in a fresh data directory (DOMAIN_QUORVEL_HOME, set by the script).
+// What a page hides at that size (cut off, clipped) is told on stderr.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QSlider>
 #include <QStyleFactory>
 #include <QTest>
@@ -56,6 +58,7 @@
 #include "gui/widgets/edit_domain_dialog.hpp"
 #include "gui/widgets/bulk_dialog.hpp"
 #include "gui/widgets/flip_panel.hpp"
+#include "layout_audit.hpp"
 
 namespace gui = domain_quorvel::gui;
 
@@ -75,11 +78,15 @@ std::string registered(const std::string& name) {
 
 QString out_dir;
 QString language;
+gui::DomainQuorvelApp* shown_window = nullptr;
 
 void save(const QImage& image, const QString& name) {
     const QString path = out_dir + QLatin1Char('/') + name + QLatin1Char('-') + language + QStringLiteral(".png");
     image.save(path);
     std::printf("%s\n", qPrintable(path));
+    if (shown_window && shown_window->current_page())
+        for (const QString& problem : dq_test::hidden_content(shown_window->current_page()))
+            std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(problem));
 }
 
 bool wait_until(const std::function<bool()>& done) { return QTest::qWaitFor(done, 20000); }
@@ -97,11 +104,13 @@ QImage with_dialog(QWidget* window, QWidget* dialog) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: dq_screenshot_tour <out-dir> <en|ar>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: dq_screenshot_tour <out-dir> <en|ar> [1|2]\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // At 200 % every picture has twice the pixels each way, drawn sharp, not scaled up.
+    qputenv("QT_SCALE_FACTOR", argc == 4 ? argv[3] : "1");
     out_dir = QString::fromLocal8Bit(argv[1]);
     language = QString::fromLocal8Bit(argv[2]);
 
@@ -131,8 +140,9 @@ int main(int argc, char** argv) {
     domain_quorvel::gui::style_application(app);
 
     gui::DomainQuorvelApp window(gui::AppOptions{.start_checks = false});
-    window.resize(1200, 800);
+    window.resize(1024, 640);
     window.show();
+    shown_window = &window;
     QTest::qWait(200);
 
     // The dashboard after a quick check.
