@@ -93,9 +93,8 @@ AnalyticsPage::AnalyticsPage(QWidget* parent, DomainQuorvelApp* app)
     column->addWidget(make_label(text("analytics.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY, this));
     column->addSpacing(theme::PAD_LG);
 
-    // Cards, cells and legends run left to right in both languages.
+    // Cards follow the reading direction; the charts inside them never mirror.
     summary_host_ = new QWidget(this);
-    keep_left_to_right(summary_host_);
     summary_row_ = new QHBoxLayout(summary_host_);
     summary_row_->setContentsMargins(0, 0, 0, 0);
     summary_row_->setSpacing(theme::PAD_SM);
@@ -103,7 +102,6 @@ AnalyticsPage::AnalyticsPage(QWidget* parent, DomainQuorvelApp* app)
     column->addSpacing(theme::PAD_LG);
 
     grid_host_ = new QWidget(this);
-    keep_left_to_right(grid_host_);
     grid_ = new QGridLayout(grid_host_);
     grid_->setContentsMargins(0, 0, 0, theme::PAD_SM);
     grid_->setHorizontalSpacing(2 * theme::PAD_SM);
@@ -121,7 +119,8 @@ void AnalyticsPage::load() {
         this, [](const BackgroundTask&) { return read_analytics(); },
         [this](AnalyticsData data) { show_data(data); },
         [this](const std::string& message) {
-            app->status_bar->set_status(QStringLiteral("Analytics error: ") + QString::fromStdString(message),
+            app->status_bar->set_status(QStringLiteral("Analytics error: ") +
+                                            in_own_direction(QString::fromStdString(message)),
                                         QStringLiteral("error"));
         });
 }
@@ -192,9 +191,10 @@ void AnalyticsPage::show_data(const AnalyticsData& data) {
             style_only(swatch, QStringLiteral("background: %1; border-radius: 2px;").arg(qs(chart_color(i))));
             swatch->setAttribute(Qt::WA_StyledBackground);
             row->addWidget(swatch);
-            QLabel* label = make_label(
-                QString::fromStdString(data.tlds[i].tld) + QStringLiteral(": ") + QString::number(data.tlds[i].count),
-                theme::FONT_SMALL, theme::TEXT_SECONDARY, line);
+            QLabel* label =
+                make_label(isolated(QString::fromStdString(data.tlds[i].tld) +
+                                    QStringLiteral(": ") + QString::number(data.tlds[i].count)),
+                           theme::FONT_SMALL, theme::TEXT_SECONDARY, line);
             label->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
             row->addWidget(label);
             row->addStretch(1);

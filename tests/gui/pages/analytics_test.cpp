@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "core/foundation/config.hpp"
 #include "core/foundation/money.hpp"
@@ -57,7 +58,7 @@ TEST(AnalyticsPage, EmptyWatchlistShowsZerosAndEmptyStatesInBothLanguages) {
         if (std::string(language) == "en") {
             EXPECT_EQ(page->empty_texts().at(2), QStringLiteral("Not enough data for chart"));
         }
-        // The summary cards run left to right in Arabic too.
+        // The summary cards follow the reading direction: from the right in Arabic.
         dq_test::pump();
         const QList<QLabel*> values = page->findChildren<QLabel*>();
         QLabel* first = nullptr;
@@ -67,7 +68,8 @@ TEST(AnalyticsPage, EmptyWatchlistShowsZerosAndEmptyStatesInBothLanguages) {
             if (label->text() == text("analytics.avg_value")) last = label;
         }
         ASSERT_TRUE(first && last);
-        EXPECT_LT(first->mapTo(page, QPoint(0, 0)).x(), last->mapTo(page, QPoint(0, 0)).x());
+        EXPECT_EQ(first->mapTo(page, QPoint(0, 0)).x() < last->mapTo(page, QPoint(0, 0)).x(),
+                  std::string_view(language) == "en");
     }
 }
 
