@@ -454,6 +454,8 @@ constexpr Entry ROWS[] = {
     {"reason.not_idna_because", "label '{label}' is not a valid internationalised name ({note})", "المقطع '{label}' ليس اسمًا دوليًا صالحًا ({note})"},
     {"reason.no_dot", "no dot", "لا يحتوي على نقطة"},
     {"reason.numeric_tld", "the top-level label is all digits", "المقطع الأعلى أرقام فقط"},
+    {"reason.brand_empty", "it is empty", "الاسم فارغ"},
+    {"reason.brand_with_tld", "give the name without a TLD, such as tesla", "اكتب الاسم دون امتداد، مثل tesla"},
 };
 // clang-format on
 

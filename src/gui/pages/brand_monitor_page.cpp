@@ -28,6 +28,7 @@
 #include "core/portfolio/watchlist.hpp"
 #include "gui/app.hpp"
 #include "gui/long_run.hpp"
+#include "gui/name_entry.hpp"
 #include "gui/shell/status_bar.hpp"
 #include "gui/shell/toast.hpp"
 #include "gui/tasks.hpp"
@@ -520,9 +521,17 @@ void BrandMonitorPage::monitor() {
         return;
     }
     if (auto problem = generation::brand_problem(brand.toStdString())) {
+        // The reason in the window's language: the name check's, or the monitor's own two.
+        const std::string label = generation::brand_label(brand.toStdString());
+        QString reason = in_own_direction(QString::fromStdString(*problem));
+        if (label.empty())
+            reason = text("reason.brand_empty");
+        else if (label.find('.') != std::string::npos)
+            reason = text("reason.brand_with_tld");
+        else if (auto why = domain_name::refusal(label, {.require_dot = false}))
+            reason = reason_text(*why);
         refuse(QStringLiteral("Not a brand name: ") + isolated(brand.left(80)) +
-               QStringLiteral(" (") + in_own_direction(QString::fromStdString(*problem)) +
-               QStringLiteral(")"));
+               QStringLiteral(" (") + reason + QStringLiteral(")"));
         return;
     }
     error_->clear();

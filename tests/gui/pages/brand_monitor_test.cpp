@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "core/portfolio/watchlist.hpp"
 #include "fakes/no_wait_clock.hpp"
@@ -186,6 +188,31 @@ TEST(BrandMonitorPage, TextThatIsNoBrandNameWarnsAndStartsNothing) {
     // Blanks inside are dropped, as the monitor drops them.
     run(page, QStringLiteral("Ac Me"), false);
     EXPECT_EQ(page->model()->rows().size(), 175u);
+}
+
+TEST(BrandMonitorPage, TheReasonForARefusedBrandIsInTheWindowsLanguage) {
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        dq_test::WindowOverFakes w(language);
+        BrandMonitorPage* page = brand_page(w);
+        const std::vector<std::pair<QString, QString>> cases = {
+            {QStringLiteral("tesla.com"), text("reason.brand_with_tld")},
+            {QStringLiteral("te$la"),
+             text("reason.character")
+                 .replace(QStringLiteral("{character}"), isolated(QStringLiteral("$")))},
+        };
+        for (const auto& [typed, reason] : cases) {
+            page->brand_entry()->setText(typed);
+            page->monitor_button()->click();
+            EXPECT_TRUE(page->error_line()->text().contains(reason))
+                << page->error_line()->text().toStdString();
+        }
+        // English reads as the terminal does.
+        if (std::string_view(language) == "en") {
+            EXPECT_TRUE(page->error_line()->text().endsWith(
+                QStringLiteral("(contains the character '$')")));
+        }
+    }
 }
 
 // The status bar counts the names looked up, and once the WHOIS limit holds
