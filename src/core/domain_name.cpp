@@ -61,19 +61,34 @@ std::string nfc(const std::string& text) {
 struct Encoded {
     std::string ascii;
     std::string problem;
+    std::optional<Refusal> refusal;  // set exactly when `problem` is
 };
+
+Refusal refused(Problem problem, std::string words, std::string detail = {},
+                std::string note = {}) {
+    return {problem, std::move(detail), std::move(note), std::move(words)};
+}
+
+Encoded refused_label(Refusal why) {
+    std::string words = why.words;
+    return {{}, std::move(words), std::move(why)};
+}
 
 Encoded encode_label(const std::string& label) {
     char* raw = nullptr;
     const int rc = idn2_to_ascii_8z(label.c_str(), &raw, IDN_FLAGS);
     IdnText ascii(raw);
     if (rc == IDN2_TOO_BIG_LABEL || rc == IDN2_PUNYCODE_BIG_OUTPUT) {
-        return {{}, fmt::format("label longer than {} characters", MAX_LABEL)};
+        return refused_label(refused(Problem::label_too_long,
+                                     fmt::format("label longer than {} characters", MAX_LABEL),
+                                     std::to_string(MAX_LABEL)));
     }
     if (rc != IDN2_OK || !ascii) {
-        return {{},
-                fmt::format("label '{}' is not a valid internationalised name ({})", excerpt(label),
-                            idn2_strerror(rc))};
+        return refused_label(
+            refused(Problem::not_idna,
+                    fmt::format("label '{}' is not a valid internationalised name ({})",
+                                excerpt(label), idn2_strerror(rc)),
+                    excerpt(label), idn2_strerror(rc)));
     }
     std::string encoded = strings::ascii_lower(ascii.get());
     // A valid label decodes back to itself; IDNA mappings (dropped invisible
@@ -85,10 +100,12 @@ Encoded encode_label(const std::string& label) {
     const std::string expected = is_ascii(label) ? label : nfc(label);
     if (back_rc != IDN2_OK || !back ||
         (is_ascii(label) ? encoded != label : std::string(back.get()) != expected)) {
-        return {{},
-                fmt::format("label '{}' is not a valid internationalised name", excerpt(label))};
+        return refused_label(
+            refused(Problem::not_idna,
+                    fmt::format("label '{}' is not a valid internationalised name", excerpt(label)),
+                    excerpt(label)));
     }
-    return {std::move(encoded), {}};
+    return {std::move(encoded), {}, {}};
 }
 
 // The scripts a name's letters are told apart by; letters of other scripts
@@ -307,18 +324,29 @@ std::string_view url_host(std::string_view text) {
 }
 
 std::optional<std::string> invalid_reason(std::string_view name, const Rules& rules) {
-    if (name.empty()) return "empty name";
-    if (has_control(name)) return "contains a control character";
-    if (!unicode::is_valid_utf8(name)) return "not UTF-8 text";
+    if (auto why = refusal(name, rules)) return std::move(why->words);
+    return std::nullopt;
+}
+
+std::optional<Refusal> refusal(std::string_view name, const Rules& rules) {
+    const auto too_long = [] {
+        return refused(Problem::too_long, fmt::format("longer than {} characters", MAX_NAME),
+                       std::to_string(MAX_NAME));
+    };
+    if (name.empty()) return refused(Problem::empty, "empty name");
+    if (has_control(name)) return refused(Problem::control, "contains a control character");
+    if (!unicode::is_valid_utf8(name)) return refused(Problem::not_utf8, "not UTF-8 text");
     for (size_t pos = 0; pos < name.size();) {
-        if (unicode::is_space(unicode::next_code_point(name, pos))) return "contains a blank";
+        if (unicode::is_space(unicode::next_code_point(name, pos)))
+            return refused(Problem::blank, "contains a blank");
     }
     // No valid name takes four bytes for each of its characters; a longer text is
     // refused before its labels are copied and encoded.
-    if (name.size() > 4 * MAX_NAME) return fmt::format("longer than {} characters", MAX_NAME);
-    if (name.front() == '.') return "begins with a dot";
-    if (name.back() == '.') return "ends with a dot";
-    if (name.find("..") != std::string_view::npos) return "empty label (two dots in a row)";
+    if (name.size() > 4 * MAX_NAME) return too_long();
+    if (name.front() == '.') return refused(Problem::leading_dot, "begins with a dot");
+    if (name.back() == '.') return refused(Problem::trailing_dot, "ends with a dot");
+    if (name.find("..") != std::string_view::npos)
+        return refused(Problem::empty_label, "empty label (two dots in a row)");
 
     size_t ascii_length = 0;
     std::string last_label;
@@ -328,31 +356,39 @@ std::optional<std::string> invalid_reason(std::string_view name, const Rules& ru
         const std::string label(name.substr(start, dot - start));
         for (char c : label) {
             if ((c & 0x80) == 0 && !is_ldh(c)) {
-                return fmt::format("contains the character '{}'", c);
+                return refused(Problem::character, fmt::format("contains the character '{}'", c),
+                               std::string(1, c));
             }
         }
         if (label.front() == '-')
-            return fmt::format("label '{}' begins with a hyphen", excerpt(label));
+            return refused(Problem::leading_hyphen,
+                           fmt::format("label '{}' begins with a hyphen", excerpt(label)),
+                           excerpt(label));
         if (label.back() == '-')
-            return fmt::format("label '{}' ends with a hyphen", excerpt(label));
+            return refused(Problem::trailing_hyphen,
+                           fmt::format("label '{}' ends with a hyphen", excerpt(label)),
+                           excerpt(label));
         std::string ascii = label;
         if (!is_ascii(label) || strings::iequals(label.substr(0, std::min<size_t>(4, label.size())), "xn--")) {
             Encoded encoded = encode_label(label);
-            if (!encoded.problem.empty()) return encoded.problem;
+            if (encoded.refusal) return std::move(encoded.refusal);
             ascii = std::move(encoded.ascii);
         }
-        if (ascii.size() > MAX_LABEL) return fmt::format("label longer than {} characters", MAX_LABEL);
+        if (ascii.size() > MAX_LABEL)
+            return refused(Problem::label_too_long,
+                           fmt::format("label longer than {} characters", MAX_LABEL),
+                           std::to_string(MAX_LABEL));
         ascii_length += ascii.size() + (start == 0 ? 0 : 1);
         last_label = label;
         start = dot + 1;
     }
-    if (ascii_length > MAX_NAME) return fmt::format("longer than {} characters", MAX_NAME);
+    if (ascii_length > MAX_NAME) return too_long();
     if (last_label.size() == name.size()) {
-        if (rules.require_dot) return "no dot";
+        if (rules.require_dot) return refused(Problem::no_dot, "no dot");
         return std::nullopt;
     }
     if (std::all_of(last_label.begin(), last_label.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return "the top-level label is all digits";
+        return refused(Problem::numeric_tld, "the top-level label is all digits");
     }
     return std::nullopt;
 }

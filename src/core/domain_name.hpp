@@ -31,6 +31,36 @@ struct Rules {
 // label that is not all digits, and (see Rules) at least one dot.
 std::optional<std::string> invalid_reason(std::string_view name, const Rules& rules = {});
 
+// The kinds of reason invalid_reason gives, for a front-end that words them in
+// its own language.
+enum class Problem {
+    empty,
+    control,  // a control character
+    not_utf8,
+    blank,     // a space of any kind
+    too_long,  // detail: the most characters of a name
+    leading_dot,
+    trailing_dot,
+    empty_label,      // two dots in a row
+    character,        // detail: the character that no label may hold
+    leading_hyphen,   // detail: the label
+    trailing_hyphen,  // detail: the label
+    label_too_long,   // detail: the most characters of a label
+    not_idna,         // detail: the label; note: the IDNA library's reason, when given
+    no_dot,
+    numeric_tld,  // the top-level label is all digits
+};
+
+struct Refusal {
+    Problem problem = Problem::empty;
+    std::string detail;  // as the kind says; empty for the others
+    std::string note;
+    std::string words;  // the reason as invalid_reason words it
+};
+
+// invalid_reason's answer with its kind and the parts it was worded from.
+std::optional<Refusal> refusal(std::string_view name, const Rules& rules = {});
+
 // The name with every control character written as an escape ("\n", "\t",
 // "\x1b", ...), so that a refused name shows what it holds on one line.
 std::string printable(std::string_view name);

@@ -58,20 +58,24 @@ bool is_header_word(std::string_view trimmed) {
 // domain name comes near it, and normalising a 100 MB line would copy it twice.
 constexpr std::size_t LONGEST_ENTRY = 65536;
 
-void refuse(NameList& list, std::size_t line, std::string_view text, std::string reason) {
-    list.refused.push_back({line, domain_name::excerpt(text), std::move(reason)});
+void refuse(NameList& list, std::size_t line, std::string_view text, std::string reason,
+            std::optional<domain_name::Refusal> refusal = std::nullopt) {
+    list.refused.push_back(
+        {line, domain_name::excerpt(text), std::move(reason), std::move(refusal)});
 }
 
 // Adds one entry of a list: its name, or its refusal.
 void add_entry(NameList& list, std::string_view trimmed, std::size_t line) {
     if (trimmed.size() > LONGEST_ENTRY) {
-        refuse(list, line, trimmed,
-               fmt::format("Not a valid domain name (longer than {} characters)", 253));
+        const std::string words = fmt::format("longer than {} characters", 253);
+        refuse(list, line, trimmed, fmt::format("Not a valid domain name ({})", words),
+               domain_name::Refusal{domain_name::Problem::too_long, "253", {}, words});
         return;
     }
     std::string name = domain_with_tld(trimmed);
-    if (auto reason = domain_name::invalid_reason(name)) {
-        refuse(list, line, trimmed, fmt::format("Not a valid domain name ({})", *reason));
+    if (auto why = domain_name::refusal(name)) {
+        std::string reason = fmt::format("Not a valid domain name ({})", why->words);
+        refuse(list, line, trimmed, std::move(reason), std::move(why));
         return;
     }
     list.names.push_back(std::move(name));

@@ -6,10 +6,13 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/domain_name.hpp"
 
 namespace domain_quorvel::name_input {
 
@@ -53,6 +56,8 @@ struct RefusedLine {
     std::size_t line = 0;  // 1-based line where the entry begins
     std::string text;      // the entry as written, as domain_name::excerpt quotes it
     std::string reason;    // "Not a valid domain name (…)", "Cell longer than …"
+    // Why the entry is not a domain name (the "…" above); none for a cell too long.
+    std::optional<domain_name::Refusal> refusal;
 };
 
 // What a list holds.

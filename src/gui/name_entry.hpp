@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/domain_name.hpp"
 #include "core/name_input.hpp"
 
 namespace domain_quorvel::gui {
@@ -27,6 +28,14 @@ TypedName read_typed_name(const QString& typed, bool add_com = true);
 // "Not a valid domain name: {name} ({reason})", the name quoted as error
 // messages quote it.
 QString refused_name_text(std::string_view name, std::string_view reason);
+// The same with the name check's reason in the window's language.
+QString refused_name_text(std::string_view name, const domain_name::Refusal& why);
+
+// Why the name check refused a name ("contains a blank"), in the window's language.
+QString reason_text(const domain_name::Refusal& why);
+
+// "Line 3: Not a valid domain name (…)" for one refused entry, in the window's language.
+QString refused_line_text(const name_input::RefusedLine& refused);
 
 // A pasted block of names (one or more a line, or between commas, semicolons,
 // tabs and blanks), each read as a typed name is. Text that is not UTF-8 comes

@@ -71,10 +71,21 @@ QString isolated(const QString& value) {
     return QChar(0x2066) + value + QChar(0x2069);  // LEFT-TO-RIGHT ISOLATE ... POP DIRECTIONAL ISOLATE
 }
 
+QString in_own_direction(const QString& text) {
+    if (!i18n::is_rtl()) return text;
+    return QChar(0x2068) + text +
+           QChar(0x2069);  // FIRST STRONG ISOLATE ... POP DIRECTIONAL ISOLATE
+}
+
 Qt::Alignment anchor() {
     // Absolute: a label mirrors a plain AlignLeft by its text's own direction, so
     // a Latin text (a domain name, a version) would stay at the left in Arabic.
     return Qt::AlignAbsolute | (i18n::is_rtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+QRect from_reading_start(const QRect& part, const QRect& whole) {
+    if (!i18n::is_rtl()) return part;
+    return part.translated(whole.left() + whole.right() - part.left() - part.right(), 0);
 }
 
 QLabel* make_label(const QString& text, const theme::Font& token, std::string_view colour_token,

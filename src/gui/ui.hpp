@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QRect>
 #include <QString>
 #include <Qt>
 
@@ -43,9 +44,19 @@ void style_application(QApplication& application);
 // out reordered. Unchanged in a left-to-right language.
 QString isolated(const QString& value);
 
+// A text from outside that may run either way (an error's words, a tag, a
+// sentence in English or Arabic) reads in the direction of its first letter,
+// whatever the line around it: "Error: timed out." keeps its period at the end
+// in the Arabic window. Unchanged in a left-to-right language.
+QString in_own_direction(const QString& text);
+
 // Alignment of a text "anchored by direction": the start of the line in the
 // current language (left in English, right in Arabic).
 Qt::Alignment anchor();
+
+// `part`, placed inside `whole` counting from its left edge, moved to the same
+// place counting from the right edge in a right-to-left language.
+QRect from_reading_start(const QRect& part, const QRect& whole);
 
 // A label in a token font and colour.
 QLabel* make_label(const QString& text, const theme::Font& token, std::string_view colour_token,

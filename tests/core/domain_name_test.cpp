@@ -111,6 +111,52 @@ TEST(DomainNameValidation, RefusesWhatIsNotADomainName) {
     EXPECT_EQ(dn::invalid_reason("exa\xffmple.com"), "not UTF-8 text");
 }
 
+TEST(DomainNameValidation, RefusalsCarryTheirKindAndTheirPartsForOtherLanguages) {
+    using P = dn::Problem;
+    struct Case {
+        std::string raw;
+        P problem;
+        std::string detail, note;
+    };
+    const std::string label64(64, 'a');
+    const std::string label60(60, 'a');
+    for (const auto& c : std::vector<Case>{
+             {"", P::empty, "", ""},
+             {"exa\tmple.com", P::control, "", ""},
+             {"exa\xffmple.com", P::not_utf8, "", ""},
+             {"exa\xe2\x80\x83mple.com", P::blank, "", ""},
+             {label60 + "." + label60 + "." + label60 + "." + label60 + "." + label60 + ".com",
+              P::too_long, "253", ""},
+             {".example.com", P::leading_dot, "", ""},
+             {"example.com.", P::trailing_dot, "", ""},
+             {"example..com", P::empty_label, "", ""},
+             {"bad_name.com", P::character, "_", ""},
+             {"-dash.io", P::leading_hyphen, "-dash", ""},
+             {"dash-.io", P::trailing_hyphen, "dash-", ""},
+             {label64 + ".com", P::label_too_long, "63", ""},
+             {"xn--zz.com", P::not_idna, "xn--zz", "string contains invalid punycode data"},
+             {"a\xe2\x80\x8b"
+              "b.com",
+              P::not_idna,
+              "a\xe2\x80\x8b"
+              "b",
+              ""},
+             {"example", P::no_dot, "", ""},
+             {"127.0.0.1", P::numeric_tld, "", ""},
+         }) {
+        SCOPED_TRACE(c.raw);
+        const auto why = dn::refusal(c.raw);
+        ASSERT_TRUE(why.has_value());
+        EXPECT_EQ(why->problem, c.problem);
+        EXPECT_EQ(why->detail, c.detail);
+        EXPECT_EQ(why->note, c.note);
+        // The terminal's words are the same as ever.
+        EXPECT_EQ(dn::invalid_reason(c.raw), why->words);
+    }
+    EXPECT_FALSE(dn::refusal("example.com").has_value());
+    EXPECT_FALSE(dn::refusal("example", {.require_dot = false}).has_value());
+}
+
 TEST(DomainNameValidation, AcceptsRealNames) {
     const std::string label63(63, 'a');
     const std::string name253 = label63 + "." + label63 + "." + label63 + "." + std::string(57, 'b') + ".com";

@@ -22,6 +22,7 @@
 #include "core/foundation/strings.hpp"
 #include "gui/app.hpp"
 #include "gui/long_run.hpp"
+#include "gui/name_entry.hpp"
 #include "gui/pages/card_actions.hpp"
 #include "gui/pages/card_column.hpp"
 #include "gui/shell/status_bar.hpp"
@@ -75,10 +76,9 @@ QString counted(const char* key, long long count) {
     return text(key).replace(QStringLiteral("{count}"), QString::number(count));
 }
 
-// A row packed left to right in both languages, in `column`.
+// A row of controls in `column`, packed in the reading direction.
 QHBoxLayout* ltr_row(QWidget* parent, QVBoxLayout* column, int left, int top, int right, int bottom) {
     auto* row = new QWidget(parent);
-    keep_left_to_right(row);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(left, top, right, bottom);
     layout->setSpacing(theme::PAD_SM);
@@ -511,7 +511,7 @@ void AISuggestionsPage::generate_ai() {
                 app->status_bar->set_status(text("ai_suggest.stopped"), QStringLiteral("warning"));
             else
                 app->status_bar->set_status(
-                    QStringLiteral("Error: ") + QString::fromStdString(message),
+                    QStringLiteral("Error: ") + in_own_direction(QString::fromStdString(message)),
                     QStringLiteral("error"));
         }));
 }
@@ -594,11 +594,11 @@ void AISuggestionsPage::generate_algorithmic() {
     // the terminal's generator asks.
     for (std::string& keyword : keywords) {
         keyword = strings::ascii_lower(keyword);
-        if (auto reason = domain_name::invalid_reason(keyword, {.require_dot = false})) {
+        if (auto why = domain_name::refusal(keyword, {.require_dot = false})) {
             show_error(algo_error_, text("generator.invalid_keyword")
                                         .replace(QStringLiteral("{keyword}"),
                                                  isolated(qs(domain_name::excerpt(keyword))))
-                                        .replace(QStringLiteral("{reason}"), qs(*reason)));
+                                        .replace(QStringLiteral("{reason}"), reason_text(*why)));
             return;
         }
     }
@@ -623,8 +623,9 @@ void AISuggestionsPage::generate_algorithmic() {
         },
         [this](const std::string& message) {
             set_running(algo_generate_, algo_running_, false, "generator.generate");
-            app->status_bar->set_status(QStringLiteral("Error: ") + QString::fromStdString(message),
-                                        QStringLiteral("error"));
+            app->status_bar->set_status(
+                QStringLiteral("Error: ") + in_own_direction(QString::fromStdString(message)),
+                QStringLiteral("error"));
         });
 }
 
@@ -657,7 +658,8 @@ void AISuggestionsPage::open_bulk_appraisal() {
 
 void AISuggestionsPage::copy_name(const QString& domain) {
     QGuiApplication::clipboard()->setText(domain);
-    app->status_bar->set_status(QStringLiteral("Copied '%1'").arg(domain), QStringLiteral("success"));
+    app->status_bar->set_status(QStringLiteral("Copied '%1'").arg(isolated(domain)),
+                                QStringLiteral("success"));
 }
 
 namespace {

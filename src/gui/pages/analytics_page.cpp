@@ -94,16 +94,14 @@ AnalyticsPage::AnalyticsPage(QWidget* parent, DomainQuorvelApp* app)
     column->addWidget(make_label(text("analytics.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY, this));
     column->addSpacing(theme::PAD_LG);
 
-    // Cards, cells and legends run left to right in both languages; the cards
-    // go on as many lines as the page's width needs.
+    // Cards follow the reading direction and go on as many lines as the page's
+    // width needs; the charts inside them never mirror.
     summary_host_ = new QWidget(this);
-    keep_left_to_right(summary_host_);
     summary_row_ = new FlowLayout(summary_host_, theme::PAD_SM);
     column->addWidget(summary_host_);
     column->addSpacing(theme::PAD_LG);
 
     grid_host_ = new QWidget(this);
-    keep_left_to_right(grid_host_);
     grid_ = new FlowLayout(grid_host_, 2 * theme::PAD_SM, true);
     grid_->setContentsMargins(0, 0, 0, theme::PAD_SM);
     column->addWidget(grid_host_);
@@ -117,7 +115,8 @@ void AnalyticsPage::load() {
         this, [](const BackgroundTask&) { return read_analytics(); },
         [this](AnalyticsData data) { show_data(data); },
         [this](const std::string& message) {
-            app->status_bar->set_status(QStringLiteral("Analytics error: ") + QString::fromStdString(message),
+            app->status_bar->set_status(QStringLiteral("Analytics error: ") +
+                                            in_own_direction(QString::fromStdString(message)),
                                         QStringLiteral("error"));
         });
 }
@@ -187,9 +186,10 @@ void AnalyticsPage::show_data(const AnalyticsData& data) {
             style_only(swatch, QStringLiteral("background: %1; border-radius: 2px;").arg(qs(chart_color(i))));
             swatch->setAttribute(Qt::WA_StyledBackground);
             row->addWidget(swatch);
-            QLabel* label = make_label(
-                QString::fromStdString(data.tlds[i].tld) + QStringLiteral(": ") + QString::number(data.tlds[i].count),
-                theme::FONT_SMALL, theme::TEXT_SECONDARY, line);
+            QLabel* label =
+                make_label(isolated(QString::fromStdString(data.tlds[i].tld) +
+                                    QStringLiteral(": ") + QString::number(data.tlds[i].count)),
+                           theme::FONT_SMALL, theme::TEXT_SECONDARY, line);
             label->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
             row->addWidget(label);
             row->addStretch(1);

@@ -28,6 +28,7 @@
 #include "core/portfolio/watchlist.hpp"
 #include "gui/app.hpp"
 #include "gui/long_run.hpp"
+#include "gui/name_entry.hpp"
 #include "gui/shell/status_bar.hpp"
 #include "gui/shell/toast.hpp"
 #include "gui/tasks.hpp"
@@ -42,9 +43,6 @@ using generation::registration_group;
 
 namespace {
 
-// Texts of the table are anchored west in both languages (absolute: painters
-// take the application's direction, which would turn a plain AlignLeft round).
-constexpr Qt::Alignment WEST = Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter;
 constexpr int ROW_HEIGHT = 34;
 constexpr int ROW_GAP = 1;  // above and below each row
 constexpr int HEADER_HEIGHT = 34;
@@ -77,7 +75,9 @@ int badge_width(const QFontMetrics& metrics, const QString& label) {
 QRect watch_rect_in(const QRect& cell) {
     const QFontMetrics metrics(token_font(theme::FONT_SMALL));
     const int width = std::max(WATCH_WIDTH - 2, metrics.horizontalAdvance(text("brand.watch")) + 2 * theme::PAD_SM);
-    return {cell.left() + 1, cell.top() + (cell.height() - WATCH_HEIGHT) / 2, width, WATCH_HEIGHT};
+    return from_reading_start(
+        {cell.left() + 1, cell.top() + (cell.height() - WATCH_HEIGHT) / 2, width, WATCH_HEIGHT},
+        cell);
 }
 
 // Draws every cell of the table from the model, and turns a click on a row's
@@ -91,8 +91,9 @@ public:
         if (index.row() >= static_cast<int>(model_->rows().size())) return;
         const BrandVariant& variant = model_->rows()[static_cast<std::size_t>(index.row())];
         painter->save();
-        // The table reads left to right in both languages, as do the values in it.
-        painter->setLayoutDirection(Qt::LeftToRight);
+        // Each value in its own direction (a name stays "example.com", an amount "$1,200"),
+        // anchored at the start of the reading direction.
+        painter->setLayoutDirection(Qt::LayoutDirectionAuto);
         const bool selected = option.state & QStyle::State_Selected;
         // The gaps between rows show the results area, whatever the style drew there.
         painter->fillRect(option.rect, colour(theme::BG_DARKEST));
@@ -152,7 +153,7 @@ private:
         painter->setFont(face);
         painter->setPen(colour(ink));
         const QString shown = QFontMetrics(face).elidedText(value, Qt::ElideRight, cell.width());
-        painter->drawText(cell, WEST, shown);
+        painter->drawText(cell, anchor(), shown);
     }
 
     static void draw_badge(QPainter* painter, const QRect& cell, const BrandVariant& variant) {
@@ -161,8 +162,10 @@ private:
         const QString label = badge_label(variant);
         const auto [ink, fill] = BrandVariantModel::badge_colours(variant);
         const int height = metrics.height() + 2 * CELL_PAD;
-        const QRect badge(cell.left(), cell.top() + (cell.height() - height) / 2,
-                          std::min(cell.width(), badge_width(metrics, label)), height);
+        const QRect badge =
+            from_reading_start(QRect(cell.left(), cell.top() + (cell.height() - height) / 2,
+                                     std::min(cell.width(), badge_width(metrics, label)), height),
+                               cell);
         painter->setRenderHint(QPainter::Antialiasing, true);
         painter->setPen(Qt::NoPen);
         painter->setBrush(colour(fill));
@@ -251,7 +254,7 @@ QVariant BrandVariantModel::data(const QModelIndex& index, int role) const {
             default: return {};
         }
     }
-    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(WEST);
+    if (role == Qt::TextAlignmentRole) return QVariant::fromValue(anchor());
     return {};
 }
 
@@ -261,7 +264,8 @@ QVariant BrandVariantModel::headerData(int section, Qt::Orientation orientation,
         case Qt::DisplayRole: return text(HEADER_KEYS[section]);
         case Qt::FontRole: return token_font(theme::FONT_BODY_BOLD);
         case Qt::ForegroundRole: return colour(theme::TEXT_PRIMARY);
-        case Qt::TextAlignmentRole: return QVariant::fromValue(WEST);
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(anchor());
         // The closest first on a first click of Similarity.
         case Qt::InitialSortOrderRole:
             return section == COL_SIMILARITY ? Qt::DescendingOrder : Qt::AscendingOrder;
@@ -320,7 +324,6 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
     input_column->addSpacing(theme::PAD_SM);
 
     auto* entry_row_widget = new QWidget(input);
-    keep_left_to_right(entry_row_widget);
     auto* entry_row = new QHBoxLayout(entry_row_widget);
     entry_row->setContentsMargins(0, 0, 0, 0);
     entry_row->setSpacing(theme::PAD_SM);
@@ -329,7 +332,6 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
     entry_->setFont(token_font(theme::FONT_BODY));
     entry_->setFixedHeight(40);
     entry_->setAccessibleName(text("brand.brand_name"));
-    entry_->setLayoutDirection(layoutDirection());
     monitor_ = make_button(text("brand.monitor"), ButtonKind::primary, theme::FONT_BODY_BOLD, entry_row_widget);
     // The design's width, or wider where a language's text needs it.
     monitor_->setMinimumWidth(140);
@@ -358,13 +360,11 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
     input_column->addSpacing(theme::PAD_MD);
 
     auto* box_row_widget = new QWidget(input);
-    keep_left_to_right(box_row_widget);
     auto* box_row = new QHBoxLayout(box_row_widget);
     box_row->setContentsMargins(0, 0, 0, 0);
     availability_ = new QCheckBox(text("brand.check_availability"), box_row_widget);
     availability_->setFont(token_font(theme::FONT_SMALL));
     availability_->setChecked(true);
-    availability_->setLayoutDirection(layoutDirection());
     // The indicator looks like the TLD boxes above it.
     style_only(availability_,
                QStringLiteral("color: %1; background: transparent; spacing: %2px;")
@@ -383,11 +383,10 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
     column->addWidget(input);
     column->addSpacing(theme::PAD_LG);
 
-    // Results: the header strip and the rows, left to right in both languages.
+    // Results: the header strip and the rows, the name's column on the reading side.
     auto* results = new QWidget(this);
     results->setAttribute(Qt::WA_StyledBackground, true);
     style_only(results, QStringLiteral("background: %1; border: none;").arg(qs(theme::BG_DARKEST)));
-    keep_left_to_right(results);
     auto* results_column = new QVBoxLayout(results);
     results_column->setContentsMargins(0, 0, 0, 0);
     results_column->setSpacing(0);
@@ -425,7 +424,7 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
     QHeaderView* header = table_->horizontalHeader();
     header->setFixedHeight(HEADER_HEIGHT);
     header->setFont(token_font(theme::FONT_BODY_BOLD));
-    header->setDefaultAlignment(WEST);
+    header->setDefaultAlignment(anchor());
     header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setMinimumSectionSize(DESIGN_WIDTHS[BrandVariantModel::COL_SIMILARITY]);
@@ -522,8 +521,17 @@ void BrandMonitorPage::monitor() {
         return;
     }
     if (auto problem = generation::brand_problem(brand.toStdString())) {
+        // The reason in the window's language: the name check's, or the monitor's own two.
+        const std::string label = generation::brand_label(brand.toStdString());
+        QString reason = in_own_direction(QString::fromStdString(*problem));
+        if (label.empty())
+            reason = text("reason.brand_empty");
+        else if (label.find('.') != std::string::npos)
+            reason = text("reason.brand_with_tld");
+        else if (auto why = domain_name::refusal(label, {.require_dot = false}))
+            reason = reason_text(*why);
         refuse(QStringLiteral("Not a brand name: ") + isolated(brand.left(80)) +
-               QStringLiteral(" (") + QString::fromStdString(*problem) + QStringLiteral(")"));
+               QStringLiteral(" (") + reason + QStringLiteral(")"));
         return;
     }
     error_->clear();
@@ -621,7 +629,8 @@ void BrandMonitorPage::finish_run(std::vector<BrandVariant> variants) {
 
 void BrandMonitorPage::fail_run(const QString& message) {
     end_run();
-    app->status_bar->set_status(QStringLiteral("Error: ") + message, QStringLiteral("error"));
+    app->status_bar->set_status(QStringLiteral("Error: ") + in_own_direction(message),
+                                QStringLiteral("error"));
 }
 
 void BrandMonitorPage::watch(const QString& domain) {
@@ -654,8 +663,9 @@ void BrandMonitorPage::watch(const QString& domain) {
             app->status_bar->set_status(QStringLiteral("Done"), QStringLiteral("success"));
         },
         [this](const std::string& message) {
-            app->status_bar->set_status(QStringLiteral("Error: ") + QString::fromStdString(message),
-                                        QStringLiteral("error"));
+            app->status_bar->set_status(
+                QStringLiteral("Error: ") + in_own_direction(QString::fromStdString(message)),
+                QStringLiteral("error"));
         });
 }
 

@@ -58,8 +58,8 @@ void open_add_to_watchlist(DomainQuorvelApp* app, const QString& domain,
                 [app, open](const std::string& message) {
                     // The dialog stays open with the reason (a name already watched, a locked
                     // store).
-                    const QString error =
-                        QStringLiteral("Error: ") + QString::fromStdString(message);
+                    const QString error = QStringLiteral("Error: ") +
+                                          in_own_direction(QString::fromStdString(message));
                     app->status_bar->set_status(error, QStringLiteral("error"));
                     if (open) open->show_error(error);
                 });

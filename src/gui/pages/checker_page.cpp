@@ -76,7 +76,6 @@ CheckerPage::CheckerPage(QWidget* parent, DomainQuorvelApp* app)
 
     // Mode row: the two-segment switch and the variants box.
     auto* mode_row_widget = new QWidget(input);
-    keep_left_to_right(mode_row_widget);
     auto* mode_row = new QHBoxLayout(mode_row_widget);
     mode_row->setContentsMargins(0, 0, 0, 0);
     mode_row->setSpacing(2);
@@ -88,8 +87,8 @@ CheckerPage::CheckerPage(QWidget* parent, DomainQuorvelApp* app)
     group->addButton(batch_segment_);
     single_segment_->setChecked(true);
     connect(group, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* button) {
-        // The chosen segment is told by its (translated) text.
-        set_mode(button->text() == text("checker.batch") ? QStringLiteral("batch") : QStringLiteral("single"));
+        // Told by the button itself, never by its translated caption.
+        set_mode(button == batch_segment_ ? QStringLiteral("batch") : QStringLiteral("single"));
     });
     mode_row->addWidget(single_segment_);
     mode_row->addWidget(batch_segment_);
@@ -97,7 +96,6 @@ CheckerPage::CheckerPage(QWidget* parent, DomainQuorvelApp* app)
     variants_ = new QCheckBox(text("checker.check_variants"), mode_row_widget);
     variants_->setFont(token_font(theme::FONT_SMALL));
     style_only(variants_, QStringLiteral("color: %1;").arg(qs(theme::TEXT_SECONDARY)));
-    variants_->setLayoutDirection(layoutDirection());
     mode_row->addWidget(variants_);
     input_column->addWidget(mode_row_widget);
 
@@ -145,7 +143,6 @@ CheckerPage::CheckerPage(QWidget* parent, DomainQuorvelApp* app)
     input_column->addWidget(tlds_);
 
     auto* buttons_widget = new QWidget(input);
-    keep_left_to_right(buttons_widget);
     auto* buttons = new QHBoxLayout(buttons_widget);
     buttons->setContentsMargins(0, theme::PAD_SM, 0, 0);
     buttons->setSpacing(theme::PAD_SM);
@@ -220,9 +217,9 @@ CheckerEntry CheckerPage::read_entry() const {
             return entry;
         }
         for (std::string& name : checker::DomainChecker::generate_variants(typed.name, tlds)) {
-            if (auto reason = domain_name::invalid_reason(name)) {
+            if (auto why = domain_name::refusal(name)) {
                 entry.refused.push_back(
-                    refused_row(name, refused_name_text(name, *reason).toStdString()));
+                    refused_row(name, refused_name_text(name, *why).toStdString()));
             } else {
                 entry.names.push_back(std::move(name));
             }
@@ -233,7 +230,7 @@ CheckerEntry CheckerPage::read_entry() const {
     entry.names = list.names;
     for (const auto& refused : list.refused)
         entry.refused.push_back(
-            refused_row(refused.text, name_input::NameList::line_reason(refused)));
+            refused_row(refused.text, refused_line_text(refused).toStdString()));
     if (entry.names.empty() && entry.refused.empty()) entry.problem = text("entry.empty_names");
     return entry;
 }
@@ -402,7 +399,8 @@ void CheckerPage::fail_run(const QString& message) {
     pending_.clear();
     run_->finished();
     app->status_bar->hide_progress();
-    app->status_bar->set_status(QStringLiteral("Error: ") + message, QStringLiteral("error"));
+    app->status_bar->set_status(QStringLiteral("Error: ") + in_own_direction(message),
+                                QStringLiteral("error"));
 }
 
 std::vector<DomainCard*> CheckerPage::cards() const {

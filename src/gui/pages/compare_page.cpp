@@ -182,8 +182,9 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         painter->save();
-        // The cells read left to right in both languages.
-        painter->setLayoutDirection(Qt::LeftToRight);
+        // Each value in its own direction (a name stays "example.com", an amount "$1,200"),
+        // anchored at the start of the reading direction.
+        painter->setLayoutDirection(Qt::LayoutDirectionAuto);
         const QRect row = option.rect.adjusted(0, ROW_GAP, 0, -ROW_GAP);
         std::string_view fill = index.row() % 2 == 0 ? theme::BG_CARD : theme::BG_ELEVATED;
         if (option.state & QStyle::State_Selected) fill = theme::PRIMARY_DARK;
@@ -194,7 +195,7 @@ public:
         const QRect text_rect = row.adjusted(CELL_PADDING, 0, -CELL_PADDING, 0);
         const QString shown =
             QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text_rect.width());
-        painter->drawText(text_rect, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        painter->drawText(text_rect, anchor() | Qt::TextSingleLine, shown);
         painter->restore();
     }
 
@@ -203,14 +204,14 @@ public:
     }
 };
 
-// A header whose captions read left to right in both languages ("Pron.", not ".Pron").
+// A header whose captions each read in their own direction ("Pron.", not ".Pron").
 class LeftToRightHeader : public QHeaderView {
 public:
     explicit LeftToRightHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int section) const override {
-        painter->setLayoutDirection(Qt::LeftToRight);
+        painter->setLayoutDirection(Qt::LayoutDirectionAuto);
         QHeaderView::paintSection(painter, rect, section);
     }
 };
@@ -234,8 +235,6 @@ QTableView* make_ranking_table(std::vector<valuation::DomainScore> scores, QWidg
     auto* table = new QTableView(parent);
     table->setModel(new RankingModel(std::move(scores), table));
     table->setItemDelegate(new RankingDelegate(table));
-    // Cells are packed left to right in both languages.
-    keep_left_to_right(table);
     table->setAccessibleName(text("compare.ranking"));
     table->setFrameShape(QFrame::NoFrame);
     table->setShowGrid(false);
@@ -291,10 +290,9 @@ QTableView* make_ranking_table(std::vector<valuation::DomainScore> scores, QWidg
     return table;
 }
 
-// A row packed left to right in both languages, its items PAD_SM apart.
+// A row packed in the reading direction, its items PAD_SM apart.
 QHBoxLayout* packed_row(QWidget* parent) {
     auto* widget = new QWidget(parent);
-    keep_left_to_right(widget);
     auto* row = new QHBoxLayout(widget);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(theme::PAD_SM);
@@ -365,7 +363,6 @@ ComparePage::ComparePage(QWidget* parent, DomainQuorvelApp* app)
     chip_strip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     chip_strip_->setFocusPolicy(Qt::NoFocus);
     style_only(chip_strip_, QStringLiteral("background: transparent; border: none;"));
-    keep_left_to_right(chip_strip_);
     chip_row_widget_ = new QWidget(chip_strip_);
     style_only(chip_row_widget_, QStringLiteral("background: transparent;"));
     chip_row_ = new QHBoxLayout(chip_row_widget_);

@@ -83,7 +83,6 @@ DashboardPage::DashboardPage(QWidget* parent, DomainQuorvelApp* app)
     quick_column->setSpacing(0);
     quick_column->addWidget(card_title(text("dashboard.quick_check"), theme::FONT_SUBHEAD, quick));
     auto* input = new QWidget(quick);
-    keep_left_to_right(input);
     auto* input_row = new QHBoxLayout(input);
     input_row->setContentsMargins(theme::PAD_LG, 0, theme::PAD_LG, 0);
     input_row->setSpacing(theme::PAD_SM);
@@ -92,7 +91,6 @@ DashboardPage::DashboardPage(QWidget* parent, DomainQuorvelApp* app)
     entry_->setFont(token_font(theme::FONT_BODY));
     entry_->setFixedHeight(40);
     entry_->setAccessibleName(text("dashboard.quick_check"));
-    entry_->setLayoutDirection(layoutDirection());
     tld_ = new QComboBox(input);
     for (std::string_view tld : MENU_TLDS) tld_->addItem(isolated(qs(tld)), qs(tld));
     tld_->setFont(token_font(theme::FONT_BODY));
@@ -126,16 +124,14 @@ DashboardPage::DashboardPage(QWidget* parent, DomainQuorvelApp* app)
     column->addLayout(result_area_);
     column->addSpacing(theme::PAD_XL);
 
-    // Statistics and quick actions: left to right in both languages.
+    // Statistics and quick actions, in the reading direction.
     auto* grid_row = new QWidget(this);
-    keep_left_to_right(grid_row);
     auto* grid = new QGridLayout(grid_row);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(theme::PAD_SM * 2);
     for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
 
     QWidget* stats = make_card(grid_row);
-    stats->setLayoutDirection(layoutDirection());
     auto* stats_column = new QVBoxLayout(stats);
     stats_column->setContentsMargins(0, 0, 0, theme::PAD_LG);
     stats_column->setSpacing(2 * 2);
@@ -230,8 +226,9 @@ void DashboardPage::quick_check() {
             if (id != run_id_) return;
             check_->setEnabled(true);
             check_->setText(text("dashboard.check"));
-            app->status_bar->set_status(QStringLiteral("Error: ") + QString::fromStdString(message),
-                                        QStringLiteral("error"));
+            app->status_bar->set_status(
+                QStringLiteral("Error: ") + in_own_direction(QString::fromStdString(message)),
+                QStringLiteral("error"));
         });
 }
 
@@ -240,10 +237,11 @@ void DashboardPage::show_result(const QuickCheck& check) {
     check_->setEnabled(true);
     check_->setText(text("dashboard.check"));
     const auto status = checker::to_string(check.result.status);
-    app->status_bar->set_status(QString::fromStdString(check.result.domain) + QStringLiteral(": ") +
-                                    qs(status).toUpper(),
-                                check.result.status == checker::DomainStatus::AVAILABLE ? QStringLiteral("success")
-                                                                                         : QStringLiteral("info"));
+    app->status_bar->set_status(isolated(QString::fromStdString(check.result.domain)) +
+                                    QStringLiteral(": ") + qs(status).toUpper(),
+                                check.result.status == checker::DomainStatus::AVAILABLE
+                                    ? QStringLiteral("success")
+                                    : QStringLiteral("info"));
     clear_layout(result_area_);
     DomainCardInput input = card_input(check.result, &check.score);
     attach_card_actions(input, app, [this] { _load_stats(); });

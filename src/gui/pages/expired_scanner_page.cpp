@@ -48,7 +48,6 @@ constexpr int BUTTON_HEIGHT = 24;
 constexpr int WATCH_WIDTH = 80;
 constexpr int CHECK_WIDTH = 50;
 // Headers and cells keep their texts at the left edge in both languages.
-constexpr Qt::Alignment CELL_ALIGNMENT = Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter;
 // Room the header keeps beside its text for the sort arrow.
 constexpr int SORT_ARROW_ROOM = 20;
 // The table shows at least this many rows before the page itself scrolls.
@@ -79,8 +78,8 @@ std::optional<int> whole_number(const QLineEdit* entry) {
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-// A message made of English words and values reads left to right in Arabic too.
-QString message(const QString& text) { return isolated(text); }
+// A message reads in its own direction, its values in order, in Arabic too.
+QString message(const QString& text) { return in_own_direction(text); }
 
 QLineEdit* number_entry(const QString& value, const QString& name, QWidget* parent) {
     auto* entry = new QLineEdit(value, parent);
@@ -149,7 +148,7 @@ public:
                     default: return QBrush(colour(theme::TEXT_SECONDARY));
                 }
             case Qt::TextAlignmentRole:
-                return QVariant::fromValue(CELL_ALIGNMENT);
+                return QVariant::fromValue(anchor());
             case Qt::UserRole:
                 return QString::fromStdString(record(index.row()).domain);
             default:
@@ -160,7 +159,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || section < 0 || section >= ExpiredScannerPage::COLUMNS) return {};
         if (role == Qt::DisplayRole) return text(COLUMN_LOOKS[static_cast<std::size_t>(section)].header_key);
-        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(CELL_ALIGNMENT);
+        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(anchor());
         return {};
     }
 
@@ -218,8 +217,8 @@ public:
     QRect button_rect(const QRect& cell, RowAction action) const {
         const int top = cell.top() + (cell.height() - BUTTON_HEIGHT) / 2;
         const QRect watch(cell.left() + 1, top, watch_width_, BUTTON_HEIGHT);
-        if (action == RowAction::watch) return watch;
-        return {watch.right() + 3, top, check_width_, BUTTON_HEIGHT};
+        if (action == RowAction::watch) return from_reading_start(watch, cell);
+        return from_reading_start({watch.right() + 3, top, check_width_, BUTTON_HEIGHT}, cell);
     }
 
     // The button under the pointer; true when that changed.
@@ -233,9 +232,9 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         painter->save();
-        // Cells hold names, TLDs and amounts: left to right in both languages (a
-        // painter starts out in the application's direction, whatever the widget's).
-        painter->setLayoutDirection(Qt::LeftToRight);
+        // Each value in its own direction (a name stays "example.com", an amount "$1,200"),
+        // anchored at the start of the reading direction.
+        painter->setLayoutDirection(Qt::LayoutDirectionAuto);
         const QRect band = option.rect.adjusted(0, ROW_GAP, 0, -ROW_GAP);
         std::string_view fill = index.row() % 2 == 0 ? theme::BG_CARD : theme::BG_DARKEST;
         if (option.state & QStyle::State_Selected) fill = theme::BG_ELEVATED;
@@ -250,7 +249,7 @@ public:
             const QString shown = QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, area.width());
             painter->setFont(font);
             painter->setPen(index.data(Qt::ForegroundRole).value<QBrush>().color());
-            painter->drawText(area, CELL_ALIGNMENT | Qt::TextSingleLine, shown);
+            painter->drawText(area, anchor() | Qt::TextSingleLine, shown);
         }
         if (option.state & QStyle::State_HasFocus) {
             painter->setPen(colour(theme::BORDER_FOCUS));
@@ -342,7 +341,6 @@ ExpiredScannerPage::ExpiredScannerPage(QWidget* parent, DomainQuorvelApp* app)
     filter_column->addSpacing(theme::PAD_MD);
 
     auto* buttons = new QWidget(filters);
-    keep_left_to_right(buttons);
     auto* buttons_row = new QHBoxLayout(buttons);
     buttons_row->setContentsMargins(0, 0, 0, 0);
     buttons_row->setSpacing(theme::PAD_MD);
@@ -352,8 +350,6 @@ ExpiredScannerPage::ExpiredScannerPage(QWidget* parent, DomainQuorvelApp* app)
     scan_status_ = make_label(QString(), theme::FONT_SMALL, theme::TEXT_SECONDARY, buttons);
     scan_status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     scan_status_->setAccessibleName(QStringLiteral("Scan status"));
-    // Its texts are in the window's language, though the row keeps left to right.
-    scan_status_->setLayoutDirection(layoutDirection());
     buttons_row->addWidget(scan_button_);
     buttons_row->addWidget(scan_status_);
     buttons_row->addStretch(1);
@@ -369,7 +365,6 @@ ExpiredScannerPage::ExpiredScannerPage(QWidget* parent, DomainQuorvelApp* app)
     model_ = new ExpiredResultsModel(this);
     delegate_ = new ExpiredRowDelegate(this);
     table_ = new QTableView(this);
-    keep_left_to_right(table_);
     table_->setModel(model_);
     table_->setItemDelegate(delegate_);
     table_->setAccessibleName(text("expired.title"));
@@ -395,7 +390,7 @@ ExpiredScannerPage::ExpiredScannerPage(QWidget* parent, DomainQuorvelApp* app)
     QHeaderView* header = table_->horizontalHeader();
     header->setFont(token_font(theme::FONT_BODY_BOLD));
     header->setFixedHeight(HEADER_HEIGHT);
-    header->setDefaultAlignment(CELL_ALIGNMENT);
+    header->setDefaultAlignment(anchor());
     header->setHighlightSections(false);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
@@ -535,7 +530,7 @@ void ExpiredScannerPage::show_results(std::vector<ExpiredDomain> found) {
 
 void ExpiredScannerPage::fail_scan(const QString& failure) {
     end_scan();
-    const QString shown = message(QStringLiteral("Error: ") + failure);
+    const QString shown = message(QStringLiteral("Error: ") + in_own_direction(failure));
     scan_status_->setText(shown);
     app->status_bar->set_status(shown, QStringLiteral("error"));
 }
@@ -555,7 +550,8 @@ void ExpiredScannerPage::sort_by(int column) {
 void ExpiredScannerPage::watch(const QString& domain) { open_add_to_watchlist(app, domain); }
 
 void ExpiredScannerPage::check(const QString& domain) {
-    app->status_bar->set_status(message(QStringLiteral("Checking %1...").arg(domain)), QStringLiteral("active"));
+    app->status_bar->set_status(message(QStringLiteral("Checking %1...").arg(isolated(domain))),
+                                QStringLiteral("active"));
     run_in_background(
         this,
         [name = domain.toStdString(), options = checker_options_](const BackgroundTask& task) {
@@ -564,11 +560,13 @@ void ExpiredScannerPage::check(const QString& domain) {
         [this](const checker::DomainCheckResult& result) {
             // Whatever the answer, the look-up itself succeeded.
             app->status_bar->set_status(
-                message(QString::fromStdString(result.domain) + QStringLiteral(": ") + qs(checker::to_string(result.status))),
+                message(isolated(QString::fromStdString(result.domain)) + QStringLiteral(": ") +
+                        qs(checker::to_string(result.status))),
                 QStringLiteral("success"));
         },
         [this](const std::string& failure) {
-            app->status_bar->set_status(message(QStringLiteral("Error: ") + QString::fromStdString(failure)),
+            app->status_bar->set_status(message(QStringLiteral("Error: ") +
+                                                in_own_direction(QString::fromStdString(failure))),
                                         QStringLiteral("error"));
         });
 }

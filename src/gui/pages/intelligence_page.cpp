@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -60,6 +61,49 @@ constexpr const char* PANEL_PROPERTY = "dq_panel";
 constexpr auto logger = &log::named<"domain_quorvel.gui">;
 
 QString q(const std::string& value) { return QString::fromStdString(value); }
+
+// Keeps two cards of a row side by side where the row has room for both, else
+// puts the second under the first, so that neither runs past the page's edge
+// (in Arabic, under its scroll bar).
+class SideBySide : public QObject {
+public:
+    SideBySide(QWidget* row, QGridLayout* grid, QWidget* first, QWidget* second)
+        : QObject(row), row_(row), grid_(grid), first_(first), second_(second) {
+        // The row decides the cards' widths, so that their own least widths do not
+        // widen the page.
+        for (QWidget* card : {first, second})
+            card->setSizePolicy(QSizePolicy::Ignored, card->sizePolicy().verticalPolicy());
+        grid_->addWidget(second_, 0, 1);
+        row->installEventFilter(this);
+    }
+
+    bool side_by_side() const { return side_by_side_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == row_ && event->type() == QEvent::Resize) arrange();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void arrange() {
+        const int needed = first_->minimumSizeHint().width() + grid_->horizontalSpacing() +
+                           second_->minimumSizeHint().width();
+        const bool fits = needed <= row_->width();
+        if (fits == side_by_side_) return;
+        side_by_side_ = fits;
+        grid_->removeWidget(second_);
+        grid_->addWidget(second_, fits ? 0 : 1, fits ? 1 : 0);
+        grid_->setColumnStretch(1, fits ? 1 : 0);
+        grid_->setVerticalSpacing(fits ? 0 : theme::PAD_MD);
+    }
+
+    QWidget* row_;
+    QGridLayout* grid_;
+    QWidget* first_;
+    QWidget* second_;
+    bool side_by_side_ = true;
+};
 QString grouped(double value) { return q(money::format_number(value, 0, true)); }
 
 QVBoxLayout* card_column(QWidget* card) {
@@ -324,7 +368,8 @@ void IntelligencePage::finish_button() {
 
 void IntelligencePage::fail(const QString& message) {
     finish_button();
-    app->status_bar->set_status(QStringLiteral("Error: ") + message, QStringLiteral("error"));
+    app->status_bar->set_status(QStringLiteral("Error: ") + in_own_direction(message),
+                                QStringLiteral("error"));
 }
 
 QWidget* IntelligencePage::add_card(QVBoxLayout* column, const QString& name, std::string_view border) {
@@ -346,8 +391,10 @@ void IntelligencePage::show_results(IntelligenceAnalysis a) {
     const intelligence::DomainHistory& h = a.history;
     const bool lookup_failed = !h.is_registered && !h.is_free();
     if (lookup_failed)
-        app->status_bar->set_status(QStringLiteral("Could not look up %1: %2").arg(isolated(q(h.domain)), q(h.error_message)),
-                                    QStringLiteral("warning"));
+        app->status_bar->set_status(
+            QStringLiteral("Could not look up %1: %2")
+                .arg(isolated(q(h.domain)), in_own_direction(q(h.error_message))),
+            QStringLiteral("warning"));
     else
         app->status_bar->set_status(QStringLiteral("Analysis complete for ") + isolated(q(h.domain)),
                                     QStringLiteral("success"));
@@ -364,9 +411,11 @@ void IntelligencePage::show_results(IntelligenceAnalysis a) {
         QWidget* card = add_card(nullptr, QStringLiteral("available"), lookup_failed ? theme::WARNING : theme::SUCCESS);
         QVBoxLayout* inner = card_column(card);
         const QString message =
-            lookup_failed ? QStringLiteral("Could not find out whether %1 is registered: %2")
-                                .arg(isolated(q(current_domain_)), q(h.error_message))
-                          : text("intelligence.available_msg").replace(QStringLiteral("{domain}"), isolated(q(current_domain_)));
+            lookup_failed
+                ? QStringLiteral("Could not find out whether %1 is registered: %2")
+                      .arg(isolated(q(current_domain_)), in_own_direction(q(h.error_message)))
+                : text("intelligence.available_msg")
+                      .replace(QStringLiteral("{domain}"), isolated(q(current_domain_)));
         inner->setContentsMargins(theme::PAD_LG, theme::PAD_LG, theme::PAD_LG, theme::PAD_LG);
         QLabel* label = result_label(message, theme::FONT_SUBHEAD, lookup_failed ? theme::WARNING : theme::SUCCESS, card);
         label->setAlignment(Qt::AlignCenter);
@@ -383,7 +432,7 @@ void IntelligencePage::show_results(IntelligenceAnalysis a) {
     auto* top = new QWidget(results_);
     add_registration_row(top, h);
     auto* grid = static_cast<QGridLayout*>(top->layout());
-    grid->addWidget(valuation_panel(a.score), 0, 1);
+    new SideBySide(top, grid, grid->itemAtPosition(0, 0)->widget(), valuation_panel(a.score));
     column->addWidget(top);
     column->addSpacing(theme::PAD_MD);
 
@@ -410,8 +459,11 @@ QWidget* IntelligencePage::valuation_panel(const valuation::DomainScore& s) {
         isolated(q(money::format_whole_dollars(s.estimated_value_usd))) + QStringLiteral("  |  ") +
         isolated(QStringLiteral("Inv. ") + QString::number(s.investment_rating) +
                  QStringLiteral("/10"));
-    inner->addWidget(result_label(summary, theme::FONT_BODY_BOLD, _score_color(s.total_score), card,
-                                  {theme::PAD_LG, 0, theme::PAD_LG, theme::PAD_MD}));
+    QLabel* summary_label =
+        result_label(summary, theme::FONT_BODY_BOLD, _score_color(s.total_score), card,
+                     {theme::PAD_LG, 0, theme::PAD_LG, theme::PAD_MD});
+    summary_label->setWordWrap(true);  // between its parts, where the card is narrow
+    inner->addWidget(summary_label);
     const std::pair<const char*, double> bars[] = {
         {"Length", s.length_score},
         {"TLD Quality", s.tld_score},
@@ -655,7 +707,8 @@ void IntelligencePage::export_pdf() {
             QStringLiteral("The PDF component (libharu) is missing; install it to export reports."),
             QStringLiteral("error"));
     } catch (const std::exception& e) {
-        app->status_bar->set_status(QStringLiteral("PDF error: ") + q(e.what()), QStringLiteral("error"));
+        app->status_bar->set_status(QStringLiteral("PDF error: ") + in_own_direction(q(e.what())),
+                                    QStringLiteral("error"));
     }
 }
 

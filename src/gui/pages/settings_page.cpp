@@ -83,10 +83,9 @@ void add_title(QVBoxLayout* column, const QString& title) {
     column->addSpacing(theme::PAD_MD);
 }
 
-// A row packed left to right, PAD_LG at the sides; `below` pixels under it.
+// A row packed in the reading direction, PAD_LG at the sides; `below` pixels under it.
 QHBoxLayout* add_row(QWidget* card, QVBoxLayout* column, int above, int below) {
     auto* row_widget = new QWidget(card);
-    keep_left_to_right(row_widget);
     auto* row = new QHBoxLayout(row_widget);
     row->setContentsMargins(theme::PAD_LG, above, theme::PAD_LG, below);
     row->setSpacing(theme::PAD_SM);
@@ -289,7 +288,6 @@ QWidget* SettingsPage::build_update_card() {
     info_column_->addSpacing(theme::PAD_SM);
 
     auto* action_row = new QWidget(update_info_);
-    keep_left_to_right(action_row);
     auto* actions = new QHBoxLayout(action_row);
     actions->setContentsMargins(0, 0, 0, 0);
     actions->setSpacing(theme::PAD_SM);
@@ -609,10 +607,11 @@ void SettingsPage::downloaded(const DownloadOutcome& outcome) {
     if (!outcome.ok) {
         // The reason (an HTTP status, a full disk) says what to do about it.
         set_label(download_status_,
-                  outcome.failure.empty() ? text("updater.download_failed")
-                                          : text("updater.download_failed_reason")
-                                                .replace(QStringLiteral("{reason}"),
-                                                         QString::fromStdString(outcome.failure)),
+                  outcome.failure.empty()
+                      ? text("updater.download_failed")
+                      : text("updater.download_failed_reason")
+                            .replace(QStringLiteral("{reason}"),
+                                     in_own_direction(QString::fromStdString(outcome.failure))),
                   theme::DANGER);
         download_->setEnabled(true);
         return;

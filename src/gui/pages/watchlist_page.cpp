@@ -253,7 +253,7 @@ public:
             case Qt::DisplayRole:
                 return shown(row, index.column());
             case Qt::TextAlignmentRole:
-                return QVariant::fromValue(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+                return QVariant::fromValue(anchor());
             case Qt::ToolTipRole:
                 return tooltip(row, index.column());
             case SORT_ROLE:
@@ -270,8 +270,7 @@ public:
         // The tooltip gives the whole title where a narrow page cuts it short.
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return text(COLUMNS[static_cast<std::size_t>(section)].key);
-        if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(anchor());
         return {};
     }
 
@@ -403,8 +402,9 @@ public:
                const QModelIndex& index) const override {
         const Record& row = model_->rows()[static_cast<std::size_t>(index.row())];
         painter->save();
-        // The table reads left to right in both languages.
-        painter->setLayoutDirection(Qt::LeftToRight);
+        // Each value in its own direction (a name stays "example.com", an amount "$1,200"),
+        // anchored at the start of the reading direction.
+        painter->setLayoutDirection(Qt::LayoutDirectionAuto);
         painter->fillRect(option.rect,
                           colour(index.row() % 2 == 0 ? theme::BG_CARD : theme::BG_DARKEST));
         if (option.state & QStyle::State_HasFocus || (option.state & QStyle::State_Selected)) {
@@ -450,7 +450,8 @@ public:
         const Record& row = model_->rows()[static_cast<std::size_t>(index.row())];
         for (const ActionButton& button :
              action_buttons(row, option.rect.adjusted(0, 0, -CELL_GAP, -1))) {
-            if (button.rect.contains(mouse->position().toPoint())) {
+            if (from_reading_start(button.rect, option.rect.adjusted(0, 0, -CELL_GAP, -1))
+                    .contains(mouse->position().toPoint())) {
                 // After the event, by name: the action may change the rows.
                 QTimer::singleShot(0, this, [this, name = field(row, "domain"), a = button.action] {
                     on_action_(name, a);
@@ -484,8 +485,7 @@ private:
         if (tags.isEmpty()) {
             painter->setFont(token_font(theme::FONT_SMALL));
             painter->setPen(colour(theme::TEXT_MUTED));
-            painter->drawText(cell.adjusted(theme::PAD_XS, 0, 0, 0),
-                              Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("-"));
+            painter->drawText(cell.adjusted(theme::PAD_XS, 0, 0, 0), anchor(), QStringLiteral("-"));
             return;
         }
         QFont chip_font(QStringLiteral("Segoe UI"));
@@ -513,7 +513,7 @@ private:
         for (const ActionButton& button : action_buttons(row, cell)) {
             painter->setFont(button.font);
             painter->setPen(colour(button.colour));
-            painter->drawText(button.rect, Qt::AlignCenter, button.label);
+            painter->drawText(from_reading_start(button.rect, cell), Qt::AlignCenter, button.label);
         }
     }
 
@@ -554,7 +554,8 @@ QString stats_line(const portfolio::WatchlistStats& stats) {
         parts << QStringLiteral("%1: %2").arg(QString::fromStdString(status)).arg(count);
     if (stats.avg_estimated_value > 0)
         parts << QStringLiteral("Avg Value: ") +
-                     QString::fromStdString(money::format_whole_dollars(stats.avg_estimated_value));
+                     isolated(QString::fromStdString(
+                         money::format_whole_dollars(stats.avg_estimated_value)));
     return parts.join(QStringLiteral("  |  "));
 }
 
@@ -575,12 +576,10 @@ WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
     // The controls: the filters, then the buttons; on one line where the page is
     // wide enough, else the buttons go on a line of their own.
     auto* controls_widget = new QWidget(this);
-    keep_left_to_right(controls_widget);
     controls_ = new QBoxLayout(QBoxLayout::LeftToRight, controls_widget);
     controls_->setContentsMargins(0, 0, 0, 0);
     controls_->setSpacing(theme::PAD_SM);
     filters_row_ = new QWidget(controls_widget);
-    keep_left_to_right(filters_row_);
     auto* filters = new QHBoxLayout(filters_row_);
     filters->setContentsMargins(0, 0, 0, 0);
     filters->setSpacing(theme::PAD_SM);
@@ -611,7 +610,6 @@ WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
     controls_->addSpacing(theme::PAD_MD - theme::PAD_SM);
 
     buttons_row_ = new QWidget(controls_widget);
-    keep_left_to_right(buttons_row_);
     // The buttons wrap onto a second line where even a line of their own is too narrow.
     auto* buttons = new FlowLayout(buttons_row_, theme::PAD_SM);
     QPushButton* add = control_button(text("watchlist.add_domain"), ButtonKind::primary,
@@ -647,15 +645,12 @@ WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
     stats_ = make_label(QString(), theme::FONT_SMALL, theme::TEXT_SECONDARY, this);
     stats_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     stats_->setWordWrap(true);  // the counts of every status may be longer than the page is wide
-    keep_left_to_right(stats_);
-    stats_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     column->addWidget(stats_);
     column->addSpacing(theme::PAD_SM);
 
     model_ = new WatchlistModel(this);
     table_ = new QTableView(this);
     table_->setModel(model_);
-    table_->setLayoutDirection(Qt::LeftToRight);
     table_->setItemDelegate(new WatchlistDelegate(
         model_,
         [this](const QString& name, const QString& action) {
@@ -694,7 +689,7 @@ WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setSortIndicatorShown(true);
     header->setSectionsClickable(true);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    header->setDefaultAlignment(anchor());
     header->setHighlightSections(false);
     for (std::size_t i = 0; i < COLUMNS.size(); ++i)
         header->resizeSection(static_cast<int>(i), column_width(static_cast<int>(i)) + CELL_GAP);
@@ -855,7 +850,7 @@ void WatchlistPage::store_task(Work work, Done done,
 
 void WatchlistPage::report_error(const std::string& message) {
     app->status_bar->set_status(
-        filled("watchlist.error", {{"message", QString::fromStdString(message)}}),
+        filled("watchlist.error", {{"message", in_own_direction(QString::fromStdString(message))}}),
         QStringLiteral("error"));
 }
 
@@ -896,9 +891,9 @@ void WatchlistPage::refresh() {
             settle();
             ++refreshes_done_;
             if (generation != refresh_generation_) return;
-            app->status_bar->set_status(
-                QStringLiteral("Error loading watchlist: ") + QString::fromStdString(message),
-                QStringLiteral("error"));
+            app->status_bar->set_status(QStringLiteral("Error loading watchlist: ") +
+                                            in_own_direction(QString::fromStdString(message)),
+                                        QStringLiteral("error"));
         });
 }
 
@@ -1026,7 +1021,8 @@ void WatchlistPage::check_all() {
                 },
                 [this](const std::string& message) {
                     finish_check_all(
-                        filled("watchlist.error", {{"message", QString::fromStdString(message)}}),
+                        filled("watchlist.error",
+                               {{"message", in_own_direction(QString::fromStdString(message))}}),
                         QStringLiteral("error"));
                 }));
         },
@@ -1152,7 +1148,8 @@ void WatchlistPage::add(const WatchlistDialogResult& wanted, AddToWatchlistDialo
         [this, open](const std::string& message) {
             // The dialog stays open with the reason (a name already watched, a locked store).
             const QString error =
-                filled("watchlist.error", {{"message", QString::fromStdString(message)}});
+                filled("watchlist.error",
+                       {{"message", in_own_direction(QString::fromStdString(message))}});
             app->status_bar->set_status(error, QStringLiteral("error"));
             if (open) open->show_error(error);
         });

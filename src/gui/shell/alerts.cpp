@@ -33,7 +33,7 @@ QString days_text(long long days) { return counted(days, "notify.day_one", "noti
 
 QString domain_message(const char* key, const std::string& domain, long long days) {
     const QString message =
-        fill(text(key), QStringLiteral("domain"), QString::fromStdString(domain));
+        fill(text(key), QStringLiteral("domain"), isolated(QString::fromStdString(domain)));
     return fill(message, QStringLiteral("days"), days_text(days));
 }
 
@@ -74,7 +74,8 @@ std::vector<AlertToast> alert_toasts(const AlertFindings& findings, int warn_day
     const auto drops = std::min<std::size_t>(findings.dropped.size(), DROP_TOASTS);
     for (std::size_t i = 0; i < drops; ++i)
         toasts.push_back({QStringLiteral("Domain Dropped!"),
-                          QString::fromStdString(findings.dropped[i]) + QStringLiteral(" is now available!"),
+                          isolated(QString::fromStdString(findings.dropped[i])) +
+                              QStringLiteral(" is now available!"),
                           QStringLiteral("success"), URGENT_MS, watchlist});
     return toasts;
 }

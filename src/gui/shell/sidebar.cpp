@@ -64,6 +64,21 @@ SidebarNavigation::SidebarNavigation(QWidget* parent, std::function<void(const Q
     auto* list = new QVBoxLayout;
     list->setContentsMargins(theme::PAD_SM, 0, theme::PAD_SM, 0);
     list->setSpacing(2 * 2);
+    // The column keeps its width: where a label (some Arabic ones) would not fit
+    // in bold, the whole list steps down a point or two, so no item is smaller
+    // than the others.
+    QFont widest = token_font(theme::FONT_NAV_BOLD);
+    // The column less the list's margins, the button's padding and a little air.
+    const int room = theme::SIDEBAR_WIDTH - 4 * theme::PAD_SM - theme::PAD_XS;
+    const auto fits = [&] {
+        for (const NavItem& item : NAV_KEYS)
+            if (QFontMetrics(widest).horizontalAdvance(QStringLiteral("  ") +
+                                                       text(item.label_key)) > room)
+                return false;
+        return true;
+    };
+    for (int step = 0; step < 4 && !fits(); ++step) widest.setPointSize(widest.pointSize() - 1);
+    point_size_ = widest.pointSize();
     for (const NavItem& item : NAV_KEYS) {
         const QString key = qs(item.page_key);
         auto* button = new QPushButton(QStringLiteral("  ") + text(item.label_key), this);
@@ -100,13 +115,8 @@ SidebarNavigation::SidebarNavigation(QWidget* parent, std::function<void(const Q
 }
 
 void SidebarNavigation::set_look(QPushButton* button, bool active) {
-    // A label too long for the fixed column (some Arabic ones in bold) steps
-    // down a point or two rather than being cut off.
     QFont look = token_font(active ? theme::FONT_NAV_BOLD : theme::FONT_NAV);
-    // The column less the list's margins, the button's padding and a little air.
-    const int room = theme::SIDEBAR_WIDTH - 4 * theme::PAD_SM - theme::PAD_XS;
-    for (int step = 0; step < 4 && QFontMetrics(look).horizontalAdvance(button->text()) > room; ++step)
-        look.setPointSize(look.pointSize() - 1);
+    look.setPointSize(point_size_);
     button->setFont(look);
     const QString align = layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left");
     style_only(button,

@@ -53,6 +53,8 @@ private:
     std::function<void(const QString&)> navigate_;
     std::map<QString, QPushButton*> buttons_;
     QString active_;
+    // One size for every item, small enough for the longest label in bold.
+    int point_size_ = 0;
 };
 
 }  // namespace domain_quorvel::gui

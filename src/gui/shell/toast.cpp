@@ -55,11 +55,10 @@ Toast::Toast(QWidget* parent, const QString& title, const QString& message, cons
 
     auto* title_row = new QHBoxLayout;
     title_row->setSpacing(theme::PAD_SM);
-    // A toast's texts start at the left in both languages, as the toasts stand
-    // at the top right in both.
-    const Qt::Alignment left = Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter;
+    // A toast's texts start where the language reads from.
+    const Qt::Alignment start = anchor();
     auto* title_label = make_label(title, theme::FONT_BODY_BOLD, accent(level), this);
-    title_label->setAlignment(left);
+    title_label->setAlignment(start);
     title_label->setWordWrap(true);
     title_label_ = title_label;
     title_row->addWidget(title_label, 1);
@@ -81,7 +80,7 @@ Toast::Toast(QWidget* parent, const QString& title, const QString& message, cons
 
     auto* message_label = make_label(message, theme::FONT_SMALL, theme::TEXT_PRIMARY, this);
     message_label->setWordWrap(true);
-    message_label->setAlignment(left);
+    message_label->setAlignment(start);
     message_label->setMaximumWidth(MESSAGE_WRAP);
     message_label_ = message_label;
     column->addWidget(message_label);
@@ -161,8 +160,8 @@ void ToastManager::place_column() {
         column_ = new QWidget(window_);
         column_->setAttribute(Qt::WA_TranslucentBackground, true);
         column_->setObjectName(QStringLiteral("toastColumn"));
-        // Toasts stay at the top right in both languages.
-        column_->setLayoutDirection(Qt::LeftToRight);
+        // Toasts stay at the top right in both languages (placed by hand below);
+        // their texts read in the window's direction.
         auto* stack = new QVBoxLayout(column_);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(theme::PAD_SM);

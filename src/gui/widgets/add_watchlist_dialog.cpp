@@ -50,9 +50,8 @@ QLineEdit* dialog_entry(const QString& placeholder, QWidget* parent, const QStri
 }
 
 QWidget* make_priority_row(QWidget* parent, int value, QSlider** slider) {
+    // 1 (highest) comes first in the reading direction, as in the caption.
     auto* row = new QWidget(parent);
-    // 1 (highest) stays at the left in both languages, like the caption reads.
-    keep_left_to_right(row);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(theme::PAD_MD);
@@ -87,7 +86,6 @@ QWidget* make_priority_row(QWidget* parent, int value, QSlider** slider) {
 
 DialogButtons add_dialog_buttons(QDialog* dialog, QLayout* column) {
     auto* buttons = new QWidget(dialog);
-    keep_left_to_right(buttons);
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(theme::PAD_SM);

@@ -86,13 +86,12 @@ void fit_button(QPushButton* button, int width, int height) {
     button->setMinimumWidth(width);
 }
 
-// A row of controls from the left in both languages, PAD_SM apart, added to `column`.
+// A row of controls in the reading direction, PAD_SM apart, added to `column`.
 QHBoxLayout* add_row(QVBoxLayout* column, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(theme::PAD_SM);
-    keep_left_to_right(row);
     column->addWidget(row);
     return line;
 }
@@ -377,7 +376,8 @@ void BulkAppraisalDialog::import_file() {
     try {
         list = valuation::BulkAppraiser().import_csv(to_path(file));
     } catch (const std::exception& error) {
-        set_status(QStringLiteral("Error: ") + QString::fromStdString(error.what()));
+        set_status(QStringLiteral("Error: ") +
+                   in_own_direction(QString::fromStdString(error.what())));
         return;
     }
     QStringList lines;
@@ -475,13 +475,14 @@ void BulkAppraisalDialog::appraise() {
         },
         [this](const std::string& message) {
             run_->finished();
-            set_status(QStringLiteral("Error: ") + QString::fromStdString(message));
+            set_status(QStringLiteral("Error: ") +
+                       in_own_direction(QString::fromStdString(message)));
         }));
 }
 
 void BulkAppraisalDialog::show_refused(const std::vector<name_input::RefusedLine>& refused) {
     QStringList lines;
-    for (const auto& line : refused) lines << qs(name_input::NameList::line_reason(line));
+    for (const auto& line : refused) lines << refused_line_text(line);
     refused_->setToolTip(lines.size() > static_cast<qsizetype>(REFUSED_SHOWN)
                              ? lines.join(QLatin1Char('\n'))
                              : QString());
@@ -527,13 +528,15 @@ void BulkAppraisalDialog::add_to_watchlist() {
             if (outcome.already > 0)
                 status += QStringLiteral("; ") + filled("bulk.already_listed", outcome.already);
             if (!outcome.failure.empty())
-                status += QStringLiteral("; Error: ") + QString::fromStdString(outcome.failure);
+                status += QStringLiteral("; Error: ") +
+                          in_own_direction(QString::fromStdString(outcome.failure));
             set_status(status);
             if (!outcome.added.isEmpty()) Q_EMIT names_added(outcome.added);
         },
         [this, done](const std::string& message) {
             done();
-            set_status(QStringLiteral("Error: ") + QString::fromStdString(message));
+            set_status(QStringLiteral("Error: ") +
+                       in_own_direction(QString::fromStdString(message)));
         });
 }
 
@@ -612,8 +615,10 @@ void BulkAppraisalDialog::draw_table() {
                      widths[5]);
             static_cast<QHBoxLayout*>(row->layout())->addStretch(1);
         } else {
-            add_cell(row, QStringLiteral("Error: ") + QString::fromStdString(result.error),
-                     theme::FONT_SMALL, theme::DANGER);
+            add_cell(
+                row,
+                QStringLiteral("Error: ") + in_own_direction(QString::fromStdString(result.error)),
+                theme::FONT_SMALL, theme::DANGER);
         }
         if (i > 0) table_layout_->addSpacing(ROW_GAP);
         table_layout_->addWidget(row);
@@ -642,7 +647,8 @@ void BulkAppraisalDialog::export_results(std::string_view fmt) {
             set_status(text("bulk.exported_pdf") + QLatin1Char(' ') + qs(target.string()));
             show_open_folder(target);
         } catch (const std::exception& error) {
-            set_status(QStringLiteral("PDF Error: ") + QString::fromStdString(error.what()));
+            set_status(QStringLiteral("PDF Error: ") +
+                       in_own_direction(QString::fromStdString(error.what())));
         }
         return;
     }
@@ -651,7 +657,8 @@ void BulkAppraisalDialog::export_results(std::string_view fmt) {
         set_status(filled("bulk.exported", rows) + QLatin1Char(' ') + qs(target.string()));
         show_open_folder(target);
     } catch (const std::exception& error) {
-        set_status(QStringLiteral("Error: ") + QString::fromStdString(error.what()));
+        set_status(QStringLiteral("Error: ") +
+                   in_own_direction(QString::fromStdString(error.what())));
     }
 }
 

@@ -36,10 +36,9 @@ QLabel* make_pill(const QString& label, std::string_view ink, std::string_view f
     return pill;
 }
 
-// A transparent row of the card, packed left to right in both languages.
+// A transparent row of the card, packed in the reading direction.
 QHBoxLayout* add_row(QWidget* card, QVBoxLayout* column, int top, int bottom) {
     auto* row = new QWidget(card);
-    keep_left_to_right(row);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(theme::PAD_LG, top, theme::PAD_LG, bottom);
     layout->setSpacing(theme::PAD_SM);
@@ -119,7 +118,8 @@ DomainCard::DomainCard(QWidget* parent, DomainCardInput input) : QFrame(parent) 
 
     if (!input.problem.isEmpty() && details == nullptr) {
         details = add_row(this, column, 0, theme::PAD_SM);
-        detail_ = make_label(input.problem, theme::FONT_SMALL, theme::WARNING, this);
+        detail_ =
+            make_label(in_own_direction(input.problem), theme::FONT_SMALL, theme::WARNING, this);
         detail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
         detail_->setAlignment(AT_LEFT);
         detail_->setWordWrap(true);

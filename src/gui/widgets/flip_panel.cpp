@@ -84,7 +84,6 @@ FlipCalculatorPanel::FlipCalculatorPanel(QWidget* parent, QString domain, double
     input_row->addSpacing(theme::PAD_SM);
     input_row->addWidget(calculate_);
     input_row->addStretch(1);
-    keep_left_to_right(input);
     column->addWidget(input);
     column->addSpacing(theme::PAD_SM);
 
@@ -95,7 +94,6 @@ FlipCalculatorPanel::FlipCalculatorPanel(QWidget* parent, QString domain, double
     results_layout_->setHorizontalSpacing(theme::PAD_XS);
     results_layout_->setColumnMinimumWidth(0, ROW_LABEL_WIDTH);
     results_layout_->setColumnStretch(1, 1);
-    keep_left_to_right(results_);
     column->addWidget(results_);
 
     connect(calculate_, &QPushButton::clicked, this, [this] { calculate(); });
@@ -138,7 +136,8 @@ void FlipCalculatorPanel::add_row(std::string_view key, const QString& value,
     const int row = static_cast<int>(values_.size());
     auto* label = make_label(text(key) + QLatin1Char(':'), theme::FONT_SMALL, theme::TEXT_SECONDARY,
                              results_);
-    auto* shown = make_label(value, theme::FONT_BODY_BOLD, colour, results_);
+    // An amount keeps its sign and symbol in place inside the Arabic panel.
+    auto* shown = make_label(isolated(value), theme::FONT_BODY_BOLD, colour, results_);
     shown->setAccessibleName(text(key));
     make_selectable(shown);
     results_layout_->addWidget(label, row, 0);

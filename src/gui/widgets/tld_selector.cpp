@@ -15,8 +15,8 @@ namespace domain_quorvel::gui {
 
 namespace {
 
-// A check box whose label is drawn left to right in both languages, so that
-// ".com" never turns into "com." in the Arabic window.
+// A check box whose label keeps its left-to-right order in both languages, so
+// that ".com" never turns into "com." in the Arabic window.
 class TldBox : public QCheckBox {
 public:
     using QCheckBox::QCheckBox;
@@ -24,9 +24,9 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QStylePainter painter(this);
-        painter.setLayoutDirection(Qt::LeftToRight);
         QStyleOptionButton option;
         initStyleOption(&option);
+        option.text = isolated(option.text);
         painter.drawControl(QStyle::CE_CheckBox, option);
     }
 };
@@ -37,7 +37,6 @@ TLDSelector::TLDSelector(QWidget* parent, std::vector<QString> tlds, bool checke
     : QWidget(parent), tlds_(std::move(tlds)) {
     if (tlds_.empty())
         for (std::string_view tld : config::DEFAULT_TLDS) tlds_.push_back(qs(tld));
-    keep_left_to_right(this);
     setAccessibleName(QStringLiteral("TLDs"));
 
     auto* row = new QHBoxLayout(this);

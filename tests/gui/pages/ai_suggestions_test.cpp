@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <set>
+#include <string_view>
 
 #include "core/foundation/config.hpp"
 #include "core/generation/ai_suggest.hpp"
@@ -351,9 +352,10 @@ TEST(AISuggestionsPage, TabsRunAtOnceAndKeepTheirInputsAndCards) {
         EXPECT_TRUE(page->ai_frame()->isVisible());
         EXPECT_FALSE(page->algo_frame()->isVisible());
         EXPECT_TRUE(page->ai_tab()->isChecked());
-        // The tab row reads left to right in both languages.
-        EXPECT_LT(page->ai_tab()->x(), page->algo_tab()->x());
-        EXPECT_LT(page->algo_tab()->x(), page->appraise_button()->x());
+        // The tab row follows the reading direction: from the right in Arabic.
+        const bool rtl = std::string_view(language) == "ar";
+        EXPECT_EQ(page->ai_tab()->x() < page->algo_tab()->x(), !rtl);
+        EXPECT_EQ(page->algo_tab()->x() < page->appraise_button()->x(), !rtl);
 
         a.claude.push(a.claude.reply(THREE_NAMES));
         page->ai_keywords()->setText(QStringLiteral("ai, hosting"));
@@ -381,9 +383,9 @@ TEST(AISuggestionsPage, TabsRunAtOnceAndKeepTheirInputsAndCards) {
         EXPECT_EQ(page->ai_cards().size(), 3u);
         EXPECT_EQ(page->algo_cards().size(), 30u);
 
-        // Card rows read left to right too: the name before its buttons' row ends.
+        // Card rows too: Copy comes before Add in the reading direction.
         SuggestionCard* card = page->ai_cards().front();
-        EXPECT_LT(card->copy_button()->x(), card->add_button()->x());
+        EXPECT_EQ(card->copy_button()->x() < card->add_button()->x(), !rtl);
 
         // Appraise All opens the bulk appraisal dialog over the window.
         page->appraise_button()->click();

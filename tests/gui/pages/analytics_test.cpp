@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "core/foundation/config.hpp"
 #include "core/foundation/money.hpp"
@@ -57,8 +58,8 @@ TEST(AnalyticsPage, EmptyWatchlistShowsZerosAndEmptyStatesInBothLanguages) {
         if (std::string(language) == "en") {
             EXPECT_EQ(page->empty_texts().at(2), QStringLiteral("Not enough data for chart"));
         }
-        // The summary cards run left to right in Arabic too (the first two share
-        // a line at any width).
+        // The summary cards follow the reading direction: from the right in Arabic
+        // (the first two share a line at any width).
         dq_test::pump();
         const QList<QLabel*> values = page->findChildren<QLabel*>();
         QLabel* first = nullptr;
@@ -68,7 +69,8 @@ TEST(AnalyticsPage, EmptyWatchlistShowsZerosAndEmptyStatesInBothLanguages) {
             if (label->text() == text("analytics.total_invested")) last = label;
         }
         ASSERT_TRUE(first && last);
-        EXPECT_LT(first->mapTo(page, QPoint(0, 0)).x(), last->mapTo(page, QPoint(0, 0)).x());
+        EXPECT_EQ(first->mapTo(page, QPoint(0, 0)).x() < last->mapTo(page, QPoint(0, 0)).x(),
+                  std::string_view(language) == "en");
     }
 }
 

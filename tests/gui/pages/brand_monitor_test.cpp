@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "core/portfolio/watchlist.hpp"
 #include "fakes/no_wait_clock.hpp"
@@ -188,6 +190,31 @@ TEST(BrandMonitorPage, TextThatIsNoBrandNameWarnsAndStartsNothing) {
     EXPECT_EQ(page->model()->rows().size(), 175u);
 }
 
+TEST(BrandMonitorPage, TheReasonForARefusedBrandIsInTheWindowsLanguage) {
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        dq_test::WindowOverFakes w(language);
+        BrandMonitorPage* page = brand_page(w);
+        const std::vector<std::pair<QString, QString>> cases = {
+            {QStringLiteral("tesla.com"), text("reason.brand_with_tld")},
+            {QStringLiteral("te$la"),
+             text("reason.character")
+                 .replace(QStringLiteral("{character}"), isolated(QStringLiteral("$")))},
+        };
+        for (const auto& [typed, reason] : cases) {
+            page->brand_entry()->setText(typed);
+            page->monitor_button()->click();
+            EXPECT_TRUE(page->error_line()->text().contains(reason))
+                << page->error_line()->text().toStdString();
+        }
+        // English reads as the terminal does.
+        if (std::string_view(language) == "en") {
+            EXPECT_TRUE(page->error_line()->text().endsWith(
+                QStringLiteral("(contains the character '$')")));
+        }
+    }
+}
+
 // The status bar counts the names looked up, and once the WHOIS limit holds
 // lookups back (after the first ten) it says so, with the time still needed.
 TEST(BrandMonitorPage, LookUpProgressCountsNamesAndExplainsTheRateLimit) {
@@ -310,7 +337,7 @@ TEST(BrandMonitorPage, HeaderSortsAndComesBackToTheThreatOrder) {
     EXPECT_EQ(page->model()->rows().back().domain, threat.back().domain);
 }
 
-TEST(BrandMonitorPage, ArabicKeepsTheTableLeftToRight) {
+TEST(BrandMonitorPage, ArabicPutsTheNameColumnOnTheReadingSide) {
     // As the running window has it: painters take the application's direction.
     struct RightToLeft {
         RightToLeft() { QGuiApplication::setLayoutDirection(Qt::RightToLeft); }
@@ -319,30 +346,35 @@ TEST(BrandMonitorPage, ArabicKeepsTheTableLeftToRight) {
     dq_test::WindowOverFakes w("ar");
     BrandMonitorPage* page = brand_page(w);
     run(page, QStringLiteral("acme"), false);
-    EXPECT_EQ(page->table()->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(page->table()->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
     EXPECT_EQ(cell(page, 0, BrandVariantModel::COL_STATUS), QString::fromUtf8("لم يُفحص"));
     EXPECT_EQ(page->model()->headerData(BrandVariantModel::COL_DOMAIN, Qt::Horizontal).toString(),
               QString::fromUtf8("النطاق"));
-    // Anchored west whatever the application's direction.
-    EXPECT_EQ(page->model()->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
-                  Qt::AlignHorizontal_Mask,
-              Qt::AlignAbsolute | Qt::AlignLeft);
+    // Anchored east, where Arabic starts, whatever the painter's direction.
+    EXPECT_EQ(
+        page->model()->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() &
+            Qt::AlignHorizontal_Mask,
+        Qt::AlignAbsolute | Qt::AlignRight);
 
-    // Drawn as well: the first name's ink starts at the left of its cell.
+    // Drawn as well: the first name's column is the rightmost, its ink ending at
+    // the right of its cell.
     dq_test::pump();
     const QImage shot = page->table()->viewport()->grab().toImage();
     const QRect domain = page->table()->visualRect(page->model()->index(0, BrandVariantModel::COL_DOMAIN));
+    const QRect type =
+        page->table()->visualRect(page->model()->index(0, BrandVariantModel::COL_TYPE));
+    EXPECT_GT(domain.left(), type.left());
     const QColor fill(domain_quorvel::gui::qs(theme::BG_CARD));
-    int first_ink = -1;
-    for (int x = domain.left(); x <= domain.right() && first_ink < 0; ++x)
+    int last_ink = -1;
+    for (int x = domain.right(); x >= domain.left() && last_ink < 0; --x)
         for (int y = domain.top() + 2; y < domain.bottom() - 2; ++y)
             if (shot.pixelColor(x, y) != fill) {
-                first_ink = x;
+                last_ink = x;
                 break;
             }
-    ASSERT_GE(first_ink, domain.left());
-    EXPECT_LT(first_ink, domain.left() + 10);
+    ASSERT_GE(last_ink, domain.left());
+    EXPECT_GT(last_ink, domain.right() - 10);
 }
 
 // Closing the window ends a run that waits for the WHOIS limit (the real clock

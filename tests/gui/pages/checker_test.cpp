@@ -219,3 +219,19 @@ TEST(CheckerPage, StopEndsABatchKeepsWhatWasDoneAndStartsNoFurtherLookup) {
         EXPECT_EQ(w.whois.query_count(), before + 7);
     }
 }
+
+TEST(CheckerPage, TheClickedSegmentChoosesTheModeWhateverItsCaption) {
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        dq_test::WindowOverFakes w(language);
+        CheckerPage* page = checker_page(w);
+        // A translation could give both segments one caption: the choice holds.
+        page->batch_segment()->setText(page->single_segment()->text());
+        QTest::mouseClick(page->batch_segment(), Qt::LeftButton);
+        EXPECT_EQ(page->mode(), QStringLiteral("batch"));
+        EXPECT_TRUE(page->batch_text()->isVisible());
+        QTest::mouseClick(page->single_segment(), Qt::LeftButton);
+        EXPECT_EQ(page->mode(), QStringLiteral("single"));
+        EXPECT_TRUE(page->single_entry()->isVisible());
+    }
+}

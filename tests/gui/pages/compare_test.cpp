@@ -213,7 +213,7 @@ TEST(ComparePage, FewerThanTwoNamesWarnAndLeaveTheLastResults) {
     EXPECT_EQ(w.status(), QStringLiteral("last"));
 }
 
-TEST(ComparePage, RowsRunLeftToRightInBothLanguages) {
+TEST(ComparePage, RowsFollowTheReadingDirection) {
     for (const std::string language : {"en", "ar"}) {
         SCOPED_TRACE(language);
         dq_test::WindowOverFakes w(language);
@@ -222,11 +222,18 @@ TEST(ComparePage, RowsRunLeftToRightInBothLanguages) {
         page->compare();
         dq_test::pump();
         const auto x = [&](QWidget* widget) { return widget->mapTo(w.window.get(), QPoint(0, 0)).x(); };
-        EXPECT_LT(x(page->entry()), x(page->add_button()));
-        EXPECT_LT(x(page->compare_button()), x(page->clear_button()));
+        // Entry then Add, Compare then Clear, from where the language starts.
+        const bool rtl = language == "ar";
+        EXPECT_EQ(x(page->entry()) < x(page->add_button()), !rtl);
+        EXPECT_EQ(x(page->compare_button()) < x(page->clear_button()), !rtl);
         EXPECT_EQ(page->compare_button()->text(), text("compare.compare"));
         ASSERT_NE(page->ranking_table(), nullptr);
-        EXPECT_EQ(page->ranking_table()->layoutDirection(), Qt::LeftToRight);
+        EXPECT_EQ(page->ranking_table()->layoutDirection(),
+                  rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        QHeaderView* header = page->ranking_table()->horizontalHeader();
+        EXPECT_EQ(header->sectionViewportPosition(ComparePage::DOMAIN) <
+                      header->sectionViewportPosition(ComparePage::VALUE),
+                  !rtl);
         // The page's captions start where the language starts.
         for (QLabel* label : page->findChildren<QLabel*>()) {
             if (label->text() == text("compare.title") || label->text() == text("compare.ranking")) {

@@ -92,6 +92,13 @@ int first_ink(const QImage& image, const QRect& area, std::string_view fill) {
     return area.right() + 1;
 }
 
+// The same from the right: the x of the rightmost pixel that is not the fill.
+int last_ink(const QImage& image, const QRect& area, std::string_view fill) {
+    const QImage mirrored = image.mirrored(true, false);
+    const QRect flipped(image.width() - 1 - area.right(), area.top(), area.width(), area.height());
+    return image.width() - 1 - first_ink(mirrored, flipped, fill);
+}
+
 void watch(const std::string& name, const std::string& status) {
     portfolio::WatchlistManager store;
     portfolio::AddOptions options;
@@ -327,7 +334,7 @@ TEST(ExpiredScannerPage, RowButtonsWatchAndCheckTheRowsName) {
     EXPECT_EQ(s.w.window->status_bar->level(), QStringLiteral("error"));
 }
 
-TEST(ExpiredScannerPage, ArabicKeepsRowsAndColumnsLeftToRight) {
+TEST(ExpiredScannerPage, ArabicPutsTheNameColumnOnTheReadingSide) {
     ScannerWindow s("ar");
     // As in the program, where the application itself runs right to left.
     QApplication::setLayoutDirection(Qt::RightToLeft);
@@ -338,10 +345,13 @@ TEST(ExpiredScannerPage, ArabicKeepsRowsAndColumnsLeftToRight) {
     s.scan();
     EXPECT_EQ(s.page->layoutDirection(), Qt::RightToLeft);
     QTableView* table = s.page->results_table();
-    EXPECT_EQ(table->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(table->layoutDirection(), Qt::RightToLeft);
     QHeaderView* header = table->horizontalHeader();
-    EXPECT_EQ(header->sectionViewportPosition(Page::DOMAIN), 0);
-    EXPECT_GT(header->sectionViewportPosition(Page::ACTIONS), header->sectionViewportPosition(Page::SOURCE));
+    // The name at the right, the actions at the left.
+    EXPECT_EQ(header->sectionViewportPosition(Page::DOMAIN) + header->sectionSize(Page::DOMAIN),
+              table->viewport()->width());
+    EXPECT_LT(header->sectionViewportPosition(Page::ACTIONS),
+              header->sectionViewportPosition(Page::SOURCE));
     EXPECT_EQ(s.page->results_model()->headerData(Page::DOMAIN, Qt::Horizontal).toString(),
               QString::fromStdString(i18n::t("expired.col_domain")));
     // Each header has room for its (longer) Arabic text.
@@ -356,14 +366,15 @@ TEST(ExpiredScannerPage, ArabicKeepsRowsAndColumnsLeftToRight) {
     EXPECT_GT(x_of(s.page->max_length_entry()), x_of(s.page->days_back_entry()));
     EXPECT_EQ(s.page->cell(0, Page::DOMAIN), QStringLiteral("cloudhub.com"));
 
-    // Texts are drawn from the left edge of their cells, headers and rows alike.
+    // Texts are drawn from the right edge of their cells, headers and rows alike,
+    // each value in its own order (".com", not "com.").
     dq_test::pump();
     const QImage rows = table->viewport()->grab().toImage();
     const QImage strip = header->grab().toImage();
     for (int c : {int(Page::DOMAIN), int(Page::TLD), int(Page::VALUE)}) {
         const QRect cell = table->visualRect(s.page->results_model()->index(0, c));
-        EXPECT_LT(first_ink(rows, cell, theme::BG_CARD) - cell.left(), 8) << c;
+        EXPECT_LT(cell.right() - last_ink(rows, cell, theme::BG_CARD), 8) << c;
         const QRect section(header->sectionViewportPosition(c), 0, header->sectionSize(c), header->height());
-        EXPECT_LT(first_ink(strip, section, theme::BG_ELEVATED) - section.left(), 8) << c;
+        EXPECT_LT(section.right() - last_ink(strip, section, theme::BG_ELEVATED), 8) << c;
     }
 }

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "gui/pages/intelligence_page.hpp"
 #include "gui/tasks.hpp"
 #include "gui/theme.hpp"
+#include "gui/ui.hpp"
 #include "page_fixture.hpp"
 
 using namespace domain_quorvel;
@@ -56,7 +58,7 @@ public:
 // blacklist zones; the page's lookups never wait for the rate limit.
 class IntelligenceFixture : public ::testing::Test {
 protected:
-    IntelligenceFixture() {
+    explicit IntelligenceFixture(const std::string& language = "en") : w(language) {
         intel::clear_aftermarket_cache();
         intel::set_default_resolver(zones_);
         config::settings().DNSBL_ZONES = {"dbl.test", "spam.test"};
@@ -294,3 +296,43 @@ TEST_F(IntelligenceFixture, ClosingTheWindowEndsTheExtraLookupsAtOnce) {
     EXPECT_TRUE(tasks().shutdown(std::chrono::milliseconds(3000)));
     dq_test::pump();
 }
+
+class IntelligenceInLanguage : public IntelligenceFixture,
+                               public ::testing::WithParamInterface<const char*> {
+protected:
+    IntelligenceInLanguage() : IntelligenceFixture(GetParam()) {}
+};
+
+TEST_P(IntelligenceInLanguage, AtTheWindowsLeastSizeNothingRunsPastThePageAndValuesKeepTheirOrder) {
+    w.window->resize(w.window->minimumSize());
+    dq_test::pump();
+    IntelligencePage* p = analyze(QStringLiteral("example.com"));
+    dq_test::pump();
+    auto* scroll = p->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QWidget* viewport = scroll->viewport();
+    // Every panel and the Analyze button lie within the page's width: none under
+    // the scroll bar, none past the edge.
+    std::vector<std::pair<QString, QWidget*>> shown = {
+        {QStringLiteral("analyze"), p->analyze_button()}};
+    for (const QString& name : {QStringLiteral("registration"), QStringLiteral("valuation"),
+                                QStringLiteral("timeline"), QStringLiteral("name_servers")})
+        shown.emplace_back(name, p->panel(name));
+    for (const auto& [name, widget] : shown) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_NE(widget, nullptr);
+        const int left = widget->mapTo(viewport, QPoint(0, 0)).x();
+        EXPECT_GE(left, 0);
+        EXPECT_LE(left + widget->width(), viewport->width());
+    }
+    EXPECT_LE(scroll->widget()->width(), viewport->width());
+
+    // The registrar keeps its trailing period in Arabic: its value is isolated.
+    QLabel* registrar = nullptr;
+    for (QLabel* label : p->panel(QStringLiteral("registration"))->findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("Example Registrar"))) registrar = label;
+    ASSERT_NE(registrar, nullptr);
+    EXPECT_EQ(registrar->text(), isolated(QStringLiteral("Example Registrar, Inc.")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, IntelligenceInLanguage, ::testing::Values("en", "ar"));

@@ -13,6 +13,7 @@
 #include "gui/pages/compare_page.hpp"
 #include "gui/pages/dashboard.hpp"
 #include "gui/pages/intelligence_page.hpp"
+#include "gui/ui.hpp"
 #include "gui/widgets/domain_card.hpp"
 #include "page_fixture.hpp"
 
@@ -114,4 +115,31 @@ TEST(NameEntries, EveryEntryRefusesWhatIsNotADomainNameWithItsReason) {
     EXPECT_EQ(w.rdap.requests(), 0);
     portfolio::WatchlistManager store;
     EXPECT_EQ(store.get_stats().total, 0);
+}
+
+TEST(NameEntries, InArabicTheReasonIsInArabicToo) {
+    dq_test::WindowOverFakes w("ar");
+    struct Case {
+        const char* typed;
+        QString reason;
+    };
+    const std::vector<Case> cases = {
+        {"a..com", text("reason.empty_label")},
+        {"-dash-.io", text("reason.leading_hyphen")
+                          .replace(QStringLiteral("{label}"), isolated(QStringLiteral("-dash-")))},
+        {"bad_name.com",
+         text("reason.character")
+             .replace(QStringLiteral("{character}"), isolated(QStringLiteral("_")))},
+    };
+    for (const auto& [where, entry] : ENTRIES) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(where) + ": " + c.typed);
+            const QString shown = entry(w, QString::fromLatin1(c.typed));
+            EXPECT_TRUE(shown.contains(c.reason)) << shown.toStdString();
+            // Neither the core's English words nor the English sentence around them.
+            EXPECT_FALSE(shown.contains(QStringLiteral("Not a valid"))) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QStringLiteral("label"))) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QStringLiteral("contains"))) << shown.toStdString();
+        }
+    }
 }

@@ -1,4 +1,5 @@
 // The status bar's levels and progress, and the sidebar's single highlight.
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 
@@ -100,4 +101,27 @@ TEST(SidebarTest, SetActiveLeavesOnlyOneItemHighlighted) {
     sidebar.button(QStringLiteral("compare"))->click();
     EXPECT_EQ(visited, (std::vector<QString>{"compare"}));
     EXPECT_EQ(sidebar.button(QStringLiteral("compare"))->text(), QStringLiteral("  Compare"));
+}
+
+TEST(SidebarTest, EveryItemHasOneSizeAndTheLongestLabelFitsInBold) {
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        dq_test::GuiHome home(language);
+        SidebarNavigation sidebar(nullptr, {});
+        // The list less its margins and the button's padding.
+        const int room = theme::SIDEBAR_WIDTH - 4 * theme::PAD_SM;
+        for (const NavItem& active : NAV_KEYS) {
+            sidebar.set_active(qs(active.page_key));
+            const QPushButton* first = sidebar.button(qs(NAV_KEYS.front().page_key));
+            for (const NavItem& item : NAV_KEYS) {
+                const QPushButton* button = sidebar.button(qs(item.page_key));
+                EXPECT_EQ(button->font().pointSize(), first->font().pointSize()) << item.page_key;
+                QFont bold = button->font();
+                bold.setBold(true);
+                EXPECT_LE(QFontMetrics(bold).horizontalAdvance(button->text()), room)
+                    << item.page_key;
+            }
+        }
+        EXPECT_EQ(sidebar.width(), theme::SIDEBAR_WIDTH);
+    }
 }

@@ -2,6 +2,7 @@
 // them, and what a click does.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
@@ -14,6 +15,7 @@
 
 #include "gui/shell/toast.hpp"
 #include "gui/timings.hpp"
+#include "gui/ui.hpp"
 #include "gui_test_support.hpp"
 
 using namespace domain_quorvel::gui;
@@ -134,4 +136,33 @@ TEST(Toasts, ClickOnTheMessageRunsTheActionOnceAndTheCloseButtonDoesNot) {
     dq_test::pump();
     EXPECT_FALSE(plain.isNull());
     EXPECT_FALSE(plain->dismissed());
+}
+
+TEST(Toasts, TextsShowWholeAndStartWhereTheLanguageReads) {
+    for (const std::string language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        ToastWindow w(1.0, language);
+        // The very first toast of the window, with a message that wraps and a
+        // second line of its own.
+        const QString words =
+            language == "ar"
+                ? QString::fromUtf8("تنتهي صلاحية %1 خلال 3 أيام، وهذا نص أطول يلتف على سطرين")
+                : QStringLiteral("%1 expires in 3 days, and this longer text wraps onto two lines");
+        Toast* toast = w.toasts.show(
+            QStringLiteral("Title"),
+            words.arg(isolated(QStringLiteral("orbitpay.com"))) + QStringLiteral("\nClick"));
+        dq_test::pump();
+        for (QWidget* widget : {toast->title_label(), toast->message_label()}) {
+            auto* label = qobject_cast<QLabel*>(widget);
+            ASSERT_NE(label, nullptr);
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask,
+                      Qt::AlignAbsolute | (language == "ar" ? Qt::AlignRight : Qt::AlignLeft));
+        }
+        // At least the two lines it holds.
+        EXPECT_GE(toast->message_label()->height(),
+                  2 * toast->message_label()->fontMetrics().height());
+        // Inside the toast's frame.
+        EXPECT_LE(toast->message_label()->geometry().bottom(), toast->contentsRect().bottom());
+    }
 }

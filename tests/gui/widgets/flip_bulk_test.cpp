@@ -457,7 +457,7 @@ TEST(BulkDialog, FocusesTheTextAreaAndClosesOnEscape) {
     EXPECT_TRUE(dq_test::wait_until([&] { return dialog.isNull(); }));
 }
 
-TEST(BulkDialog, KeepsItsRowsLeftToRightInArabic) {
+TEST(BulkDialog, ItsRowsFollowTheReadingDirectionInArabic) {
     dq_test::GuiHome home("ar");
     auto dialog = open_dialog();
     EXPECT_EQ(dialog->layoutDirection(), Qt::RightToLeft);
@@ -465,7 +465,8 @@ TEST(BulkDialog, KeepsItsRowsLeftToRightInArabic) {
     dialog->show();
     dq_test::pump();
     const auto x_of = [&](QWidget* w) { return w->mapTo(dialog.data(), QPoint(0, 0)).x(); };
-    EXPECT_EQ(x_of(dialog->import_button()), theme::PAD_XL);
-    EXPECT_LT(x_of(dialog->export_button("csv")), x_of(dialog->export_button("json")));
+    const auto right_of = [&](QWidget* w) { return x_of(w) + w->width(); };
+    EXPECT_EQ(right_of(dialog->import_button()), dialog->width() - theme::PAD_XL);
+    EXPECT_GT(x_of(dialog->export_button("csv")), x_of(dialog->export_button("json")));
     close_dialog(dialog);
 }

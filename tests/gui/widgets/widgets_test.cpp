@@ -7,7 +7,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QTextLayout>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -188,7 +191,7 @@ TEST(Widgets, CardInputTakesTheLookupAndTheScore) {
     EXPECT_FALSE(unscored.estimated_value.has_value());
 }
 
-TEST(Widgets, CardRowsStayLeftToRightInArabic) {
+TEST(Widgets, CardRowsFollowTheReadingDirectionInArabic) {
     dq_test::GuiHome home("ar");
     QApplication::setLayoutDirection(Qt::RightToLeft);
     {
@@ -206,10 +209,53 @@ TEST(Widgets, CardRowsStayLeftToRightInArabic) {
         EXPECT_TRUE(card.detail_text().contains(lri + QStringLiteral("2031-08-13") + pdi));
         EXPECT_TRUE(card.detail_text().contains(lri + QStringLiteral("Reg Inc.") + pdi));
         EXPECT_TRUE(card.value_text().endsWith(lri + QStringLiteral("$900") + pdi));
-        EXPECT_LT(x(card.domain_label()), x(card.score_label()));
-        EXPECT_LT(x(card.score_label()), x(card.badge_label()));
+        // The name comes first, at the right, as the line reads.
+        EXPECT_GT(x(card.domain_label()), x(card.score_label()));
+        EXPECT_GT(x(card.score_label()), x(card.badge_label()));
     }
     QApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+// Where each character of `value`, set at `at` in `line`, stands when the line
+// is drawn right to left: the x of the cursor after it.
+std::vector<qreal> drawn_positions(const QString& line, qsizetype at, qsizetype length) {
+    QTextLayout layout(line, token_font(theme::FONT_BODY));
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine text_line = layout.createLine();
+    text_line.setLineWidth(2000);
+    layout.endLayout();
+    std::vector<qreal> out;
+    for (qsizetype i = 1; i < length; ++i)
+        out.push_back(text_line.cursorToX(static_cast<int>(at + i)));
+    return out;
+}
+
+TEST(Widgets, IsolatedValuesKeepTheirOrderInsideArabicText) {
+    dq_test::GuiHome home("ar");
+    // Each value reads left to right as a whole, its punctuation where it was
+    // typed: "Example Registrar, Inc." never becomes ".Example Registrar, Inc".
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QStringLiteral("جهة التسجيل: "), QStringLiteral("Example Registrar, Inc.")},
+        {QStringLiteral("السعر "), QStringLiteral("-$1,200.50")},
+        {QStringLiteral("الامتداد "), QStringLiteral(".com")},
+        {QStringLiteral("الموقع "), QStringLiteral("https://example.com/path/")},
+        {QStringLiteral("تاريخ الانتهاء: "), QStringLiteral("2031-08-13")},
+        {QStringLiteral("تمت إضافة "), QStringLiteral("example.com!")},
+    };
+    for (const auto& [arabic, value] : cases) {
+        SCOPED_TRACE(value.toStdString());
+        const QString shown = isolated(value);
+        EXPECT_EQ(shown, QChar(0x2066) + value + QChar(0x2069));
+        const std::vector<qreal> x =
+            drawn_positions(arabic + shown, arabic.size() + 1, value.size());
+        EXPECT_TRUE(std::is_sorted(x.begin(), x.end(), std::less_equal<>())) << "out of order";
+    }
+    domain_quorvel::i18n::set_language("en");
+    EXPECT_EQ(isolated(QStringLiteral("Example Registrar, Inc.")),
+              QStringLiteral("Example Registrar, Inc."));
 }
 
 // ---- score bar and colours -----------------------------------------------
