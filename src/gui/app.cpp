@@ -35,6 +35,7 @@
 #include "gui/timings.hpp"
 #include "gui/ui.hpp"
 #include "gui/window_geometry.hpp"
+#include "gui/words.hpp"
 #include "gui/window_icon.hpp"
 
 namespace domain_quorvel::gui {
@@ -65,6 +66,7 @@ private:
     bool seen_ = false;
 };
 
+// as written: printed on the terminal, whose texts are English
 constexpr const char* NO_DISPLAY =
     "No display available: the window cannot open. Terminal commands: domainquorvel --help\n";
 
@@ -349,6 +351,9 @@ int launch_gui(int argc, char** argv) {
         return 1;
     }
     style_application(application);
+    if (!load_qt_texts())
+        logger().warning("Qt's own texts are not installed for language {}; they stay in English",
+                         i18n::get_language());
     QApplication::setApplicationName(QStringLiteral("Domain Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("domainquorvel"));
 

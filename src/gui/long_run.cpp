@@ -12,6 +12,7 @@
 #include "core/foundation/config.hpp"
 #include "core/generation/brand_monitor.hpp"
 #include "gui/ui.hpp"
+#include "gui/words.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -94,8 +95,7 @@ QString run_announcement(int lookups, int paced_lookups) {
     const int seconds = static_cast<int>(
         checker::batch_minimum_seconds(static_cast<size_t>(std::max(paced_lookups, 0))));
     if (seconds < 60) return {};
-    QString sentence = text("run.announce");
-    sentence.replace(QStringLiteral("{count}"), QString::number(lookups));
+    QString sentence = counted_text("run.announce", lookups);
     sentence.replace(QStringLiteral("{duration}"), duration_text(seconds));
     sentence.replace(QStringLiteral("{limit}"), QString::number(config::WHOIS_RATE_LIMIT));
     return sentence;

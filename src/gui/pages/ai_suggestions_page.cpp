@@ -28,6 +28,7 @@
 #include "gui/shell/status_bar.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
+#include "gui/words.hpp"
 #include "gui/widgets/bulk_dialog.hpp"
 #include "gui/widgets/score_bar.hpp"
 #include "gui/widgets/tld_selector.hpp"
@@ -35,14 +36,28 @@
 namespace domain_quorvel::gui {
 
 const QStringList INDUSTRIES = {
-    QStringLiteral("Technology"),  QStringLiteral("Finance"),         QStringLiteral("Health"),
-    QStringLiteral("Education"),   QStringLiteral("E-commerce"),      QStringLiteral("Gaming"),
-    QStringLiteral("SaaS"),        QStringLiteral("Marketing"),       QStringLiteral("Real Estate"),
-    QStringLiteral("Food & Beverage"), QStringLiteral("Travel"),      QStringLiteral("Media"),
-    QStringLiteral("Security"),    QStringLiteral("AI / Machine Learning"),
+    QStringLiteral("Technology"),  QStringLiteral("Finance"),         QStringLiteral("Health"),  // as written: sent to the model
+    QStringLiteral("Education"),   QStringLiteral("E-commerce"),      QStringLiteral("Gaming"),  // as written: sent to the model
+    QStringLiteral("SaaS"),        QStringLiteral("Marketing"),       QStringLiteral("Real Estate"),  // as written: sent to the model
+    QStringLiteral("Food & Beverage"), QStringLiteral("Travel"),      QStringLiteral("Media"),  // as written: sent to the model
+    QStringLiteral("Security"),    QStringLiteral("AI / Machine Learning"),  // as written: sent to the model
 };
-const QStringList STYLES = {QStringLiteral("Modern"), QStringLiteral("Classic"), QStringLiteral("Creative"),
-                            QStringLiteral("Short"), QStringLiteral("Brandable")};
+const QStringList STYLES = {QStringLiteral("Modern"), QStringLiteral("Classic"), QStringLiteral("Creative"),  // as written: sent to the model
+                            QStringLiteral("Short"), QStringLiteral("Brandable")};  // as written: sent to the model
+namespace {
+// The catalogue keys of INDUSTRIES and STYLES, in the same order: the menus show
+// these texts and send the English values.
+constexpr const char* INDUSTRY_KEYS[] = {
+    "ai_suggest.industry_technology", "ai_suggest.industry_finance",   "ai_suggest.industry_health",
+    "ai_suggest.industry_education",  "ai_suggest.industry_ecommerce", "ai_suggest.industry_gaming",
+    "ai_suggest.industry_saas",       "ai_suggest.industry_marketing", "ai_suggest.industry_real_estate",
+    "ai_suggest.industry_food",       "ai_suggest.industry_travel",    "ai_suggest.industry_media",
+    "ai_suggest.industry_security",   "ai_suggest.industry_ai",
+};
+constexpr const char* STYLE_KEYS[] = {"ai_suggest.style_modern", "ai_suggest.style_classic",
+                                      "ai_suggest.style_creative", "ai_suggest.style_short",
+                                      "ai_suggest.style_brandable"};
+}  // namespace
 const QStringList ALGORITHMIC_STYLES = [] {
     QStringList styles;
     for (std::string_view style : generation::ALGORITHMIC_STYLES) styles << qs(style);
@@ -71,10 +86,6 @@ void show_error(QLabel* line, const QString& message) {
     line->setVisible(!message.isEmpty());
 }
 
-// A catalogue text with "{count}" filled in.
-QString counted(const char* key, long long count) {
-    return text(key).replace(QStringLiteral("{count}"), QString::number(count));
-}
 
 // A row of controls in `column`, packed in the reading direction.
 QHBoxLayout* ltr_row(QWidget* parent, QVBoxLayout* column, int left, int top, int right, int bottom) {
@@ -204,8 +215,8 @@ SuggestionCard::SuggestionCard(QWidget* parent, SuggestionCardInput input)
         value_ = plain_label(text("domain_card.est_value") + QLatin1Char(' ') +
                                  isolated(QLatin1Char('$') + whole(score.estimated_value_usd)) +
                                  QStringLiteral("  |  ") +
-                                 isolated(input.rating_caption + QString::number(score.investment_rating) +
-                                          QStringLiteral("/10")),
+                                 filled_text(input.rating_key,
+                                             {{"rating", QString::number(score.investment_rating)}}),
                              theme::FONT_SMALL, theme::TEXT_SECONDARY, this);
         value_->setAlignment(AT_RIGHT);
         row->addWidget(value_);
@@ -257,7 +268,7 @@ QString SuggestionCard::reasoning_text() const { return reasoning_ != nullptr ? 
 // ---- Page --------------------------------------------------------------------
 
 AISuggestionsPage::AISuggestionsPage(QWidget* parent, DomainQuorvelApp* app)
-    : BasePage(parent, app, QStringLiteral("ai_suggest"), QStringLiteral("AI Suggestions")) {
+    : BasePage(parent, app, QStringLiteral("ai_suggest"), text("sidebar.ai_suggest")) {
     QVBoxLayout* column = scrolling_column(this);
     column->addWidget(make_label(text("ai_suggest.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY, this));
     column->addSpacing(theme::PAD_LG);
@@ -318,15 +329,18 @@ QWidget* AISuggestionsPage::build_ai_frame() {
         halves->addWidget(block, stretch);
         return stack;
     };
-    const auto half = [&](const char* caption_key, const QStringList& items) {
+    const auto half = [&](const char* caption_key, const QStringList& values, const auto& keys) {
         QVBoxLayout* stack = stacked(1);
         stack->addWidget(make_label(text(caption_key), theme::FONT_SMALL, theme::TEXT_SECONDARY, mode.card));
-        QComboBox* menu = option_menu(items, text(caption_key), 36, mode.card);
+        QStringList shown;
+        for (const char* key : keys) shown << text(key);
+        QComboBox* menu = option_menu(shown, text(caption_key), 36, mode.card);
+        for (qsizetype i = 0; i < values.size(); ++i) menu->setItemData(static_cast<int>(i), values[i]);
         stack->addWidget(menu);
         return menu;
     };
-    industry_ = half("ai_suggest.industry", INDUSTRIES);
-    style_ = half("ai_suggest.style", STYLES);
+    industry_ = half("ai_suggest.industry", INDUSTRIES, INDUSTRY_KEYS);
+    style_ = half("ai_suggest.style", STYLES, STYLE_KEYS);
 
     // Count slider at the left, the availability box at the right.
     halves = ltr_row(mode.card, mode.rows, 0, 0, 0, theme::PAD_MD);
@@ -439,8 +453,8 @@ void AISuggestionsPage::generate_ai() {
     if (ai_running_) return;
     std::vector<std::string> keywords = keywords_or_warning(ai_keywords_, ai_error_);
     if (keywords.empty()) return;
-    const std::string industry = industry_->currentText().toLower().toStdString();
-    const std::string style = style_->currentText().toLower().toStdString();
+    const std::string industry = industry_->currentData().toString().toLower().toStdString();
+    const std::string style = style_->currentData().toString().toLower().toStdString();
     const int count = count_->value();
     const bool check = check_->isChecked();
 
@@ -511,7 +525,7 @@ void AISuggestionsPage::generate_ai() {
                 app->status_bar->set_status(text("ai_suggest.stopped"), QStringLiteral("warning"));
             else
                 app->status_bar->set_status(
-                    QStringLiteral("Error: ") + in_own_direction(QString::fromStdString(message)),
+                    error_text(QString::fromStdString(message)),
                     QStringLiteral("error"));
         }));
 }
@@ -523,7 +537,7 @@ void AISuggestionsPage::availability_progress(long long done, long long total, i
         // A run longer than a minute says so before its first answer.
         const QString announcement = run_announcement(static_cast<int>(total), busiest_left);
         app->status_bar->set_status(
-            announcement.isEmpty() ? QStringLiteral("Checking availability...") : announcement,
+            announcement.isEmpty() ? text("ai_suggest.checking_availability") : announcement,
             QStringLiteral("active"));
     } else if (total > config::WHOIS_RATE_LIMIT && left > 0) {
         app->status_bar->set_status(time_left_text(busiest_left), QStringLiteral("active"));
@@ -560,17 +574,16 @@ void AISuggestionsPage::show_ai_results(const AIRunResult& run) {
     const auto& suggestions = run.suggestions;
     if (run.looked_up && run.checked < run.total)
         app->status_bar->set_status(
-            counted("ai_suggest.generated", static_cast<long long>(suggestions.size())) +
+            counted_text("ai_suggest.generated", static_cast<long long>(suggestions.size())) +
                 QStringLiteral(" · ") + stopped_text(run.total - run.checked, run.total),
             QStringLiteral("warning"));
     else
         app->status_bar->set_status(
-            counted("ai_suggest.generated", static_cast<long long>(suggestions.size())),
+            counted_text("ai_suggest.generated", static_cast<long long>(suggestions.size())),
             QStringLiteral("success"));
     if (run.dropped > 0)
         show_error(ai_note_,
-                   counted(run.dropped == 1 ? "ai_suggest.dropped_one" : "ai_suggest.dropped",
-                           static_cast<long long>(run.dropped)));
+                   counted_text("ai_suggest.dropped", static_cast<long long>(run.dropped)));
     int number = 0;
     for (const generation::AISuggestion& suggestion : suggestions) {
         SuggestionCardInput input;
@@ -623,14 +636,13 @@ void AISuggestionsPage::generate_algorithmic() {
         },
         [this](const std::string& message) {
             set_running(algo_generate_, algo_running_, false, "generator.generate");
-            app->status_bar->set_status(
-                QStringLiteral("Error: ") + in_own_direction(QString::fromStdString(message)),
-                QStringLiteral("error"));
+            app->status_bar->set_status(error_text(QString::fromStdString(message)),
+                                        QStringLiteral("error"));
         });
 }
 
 void AISuggestionsPage::show_algo_results(const std::vector<ScoredName>& names) {
-    app->status_bar->set_status(QStringLiteral("Generated %1 domains").arg(names.size()), QStringLiteral("success"));
+    app->status_bar->set_status(counted_text("generator.generated", static_cast<long long>(names.size())), QStringLiteral("success"));
     int number = 0;
     for (const ScoredName& name : names) {
         SuggestionCardInput input;
@@ -638,7 +650,7 @@ void AISuggestionsPage::show_algo_results(const std::vector<ScoredName>& names) 
         input.domain = QString::fromStdString(name.name.domain);
         input.score = name.score;
         input.method = QString::fromStdString(name.name.method);
-        input.rating_caption = QStringLiteral("Inv. ");
+        input.rating_key = "words.investment";
         attach_actions(input);
         input.on_buy = nullptr;
         algo_results_->add(new SuggestionCard(algo_results_, std::move(input)));
@@ -658,8 +670,7 @@ void AISuggestionsPage::open_bulk_appraisal() {
 
 void AISuggestionsPage::copy_name(const QString& domain) {
     QGuiApplication::clipboard()->setText(domain);
-    app->status_bar->set_status(QStringLiteral("Copied '%1'").arg(isolated(domain)),
-                                QStringLiteral("success"));
+    app->status_bar->set_status(filled_text("ai_suggest.copied", {{"domain", isolated(domain)}}), QStringLiteral("success"));
 }
 
 namespace {

@@ -63,7 +63,7 @@ struct SuggestionCardInput {
     // Algorithmic cards: how the name was made, shown in brackets at the right.
     QString method;
     // The caption before the investment rating: "Investment: " or "Inv. ".
-    QString rating_caption = QStringLiteral("Investment: ");
+    const char* rating_key = "words.investment_long";  // "Investment: {rating}/10"
     // The buttons' actions, each taking the name; no Buy Domain button without on_buy.
     std::function<void(const QString&)> on_copy;
     std::function<void(const QString&)> on_add_watchlist;

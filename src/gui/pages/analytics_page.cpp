@@ -17,7 +17,9 @@
 #include "gui/shell/status_bar.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
+#include "gui/words.hpp"
 #include "gui/widgets/charts.hpp"
+#include "gui/widgets/edit_domain_dialog.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -89,7 +91,7 @@ void add_chart(QVBoxLayout* card, QWidget* chart, int below = theme::PAD_LG) {
 }  // namespace
 
 AnalyticsPage::AnalyticsPage(QWidget* parent, DomainQuorvelApp* app)
-    : BasePage(parent, app, QStringLiteral("analytics"), QStringLiteral("Analytics")) {
+    : BasePage(parent, app, QStringLiteral("analytics"), text("sidebar.analytics")) {
     QVBoxLayout* column = scrolling_column(this);
     column->addWidget(make_label(text("analytics.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY, this));
     column->addSpacing(theme::PAD_LG);
@@ -115,8 +117,7 @@ void AnalyticsPage::load() {
         this, [](const BackgroundTask&) { return read_analytics(); },
         [this](AnalyticsData data) { show_data(data); },
         [this](const std::string& message) {
-            app->status_bar->set_status(QStringLiteral("Analytics error: ") +
-                                            in_own_direction(QString::fromStdString(message)),
+            app->status_bar->set_status(filled_text("analytics.error", {{"message", in_own_direction(QString::fromStdString(message))}}),
                                         QStringLiteral("error"));
         });
 }
@@ -207,7 +208,7 @@ void AnalyticsPage::show_data(const AnalyticsData& data) {
     } else {
         ChartEntries<double> counts;
         for (const auto& [status, count] : data.statuses)
-            counts.emplace_back(QString::fromStdString(status), static_cast<double>(count));
+            counts.emplace_back(status_label(QString::fromStdString(status)), static_cast<double>(count));
         bars_ = new BarChart(card->parentWidget(), std::move(counts), BAR_WIDTH, BAR_HEIGHT);
         add_chart(card, bars_);
     }

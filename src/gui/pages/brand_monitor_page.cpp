@@ -33,6 +33,7 @@
 #include "gui/shell/toast.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
+#include "gui/words.hpp"
 #include "gui/widgets/colours.hpp"
 #include "gui/widgets/tld_selector.hpp"
 
@@ -60,6 +61,13 @@ constexpr int DESIGN_WIDTHS[BrandVariantModel::COLUMNS] = {220, 90, 80, 100, 120
 constexpr const char* HEADER_KEYS[BrandVariantModel::COLUMNS] = {
     "brand.col_domain", "brand.col_type", "brand.col_similarity", "brand.col_status", "brand.col_actions"};
 constexpr std::string_view VARIANT_TYPES[] = {"homoglyph", "typo", "prefix", "suffix", "tld"};
+
+// A variant's kind ("typo", "homoglyph", ...) in words; an unknown kind as it is.
+QString type_text(const std::string& type) {
+    for (std::string_view known : VARIANT_TYPES)
+        if (type == known) return text("brand.type_" + type);
+    return qs(type);
+}
 
 QString similarity_text(double similarity) { return QString::number(similarity, 'f', 0) + QLatin1Char('%'); }
 
@@ -107,7 +115,7 @@ public:
                 draw_text(painter, cell, qs(variant.domain), theme::FONT_BODY, theme::TEXT_PRIMARY);
                 break;
             case BrandVariantModel::COL_TYPE:
-                draw_text(painter, cell, qs(variant.variant_type), theme::FONT_SMALL, theme::TEXT_SECONDARY);
+                draw_text(painter, cell, type_text(variant.variant_type), theme::FONT_SMALL, theme::TEXT_SECONDARY);
                 break;
             case BrandVariantModel::COL_SIMILARITY:
                 draw_text(painter, cell, similarity_text(variant.similarity_score), theme::FONT_SMALL,
@@ -235,7 +243,7 @@ QVariant BrandVariantModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         switch (index.column()) {
             case COL_DOMAIN: return qs(variant.domain);
-            case COL_TYPE: return qs(variant.variant_type);
+            case COL_TYPE: return type_text(variant.variant_type);
             case COL_SIMILARITY: return similarity_text(variant.similarity_score);
             case COL_STATUS: return badge_text(variant);
             case COL_ACTIONS:
@@ -310,7 +318,7 @@ void BrandVariantModel::sort(int column, Qt::SortOrder order) {
 // ---- The page --------------------------------------------------------------------
 
 BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
-    : BasePage(parent, app, QStringLiteral("brand_monitor"), QStringLiteral("Brand Monitor")) {
+    : BasePage(parent, app, QStringLiteral("brand_monitor"), text("sidebar.brand_monitor")) {
     QVBoxLayout* column = scrolling_column(this);
     column->addWidget(make_label(text("brand.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY, this));
     column->addSpacing(theme::PAD_LG);
@@ -492,7 +500,7 @@ void BrandMonitorPage::fit_columns() {
         std::max(widths[BrandVariantModel::COL_DOMAIN], std::min(DOMAIN_MAX_WIDTH, longest + 2 * CELL_PAD));
     for (std::string_view type : VARIANT_TYPES)
         widths[BrandVariantModel::COL_TYPE] =
-            std::max(widths[BrandVariantModel::COL_TYPE], small.horizontalAdvance(qs(type)) + 2 * CELL_PAD);
+            std::max(widths[BrandVariantModel::COL_TYPE], small.horizontalAdvance(type_text(std::string(type))) + 2 * CELL_PAD);
     for (const char* key : {"brand.registered", "brand.available", "brand.unchecked"}) {
         const QString label = QLatin1Char(' ') + text(key) + QLatin1Char(' ');
         widths[BrandVariantModel::COL_STATUS] =
@@ -530,8 +538,7 @@ void BrandMonitorPage::monitor() {
             reason = text("reason.brand_with_tld");
         else if (auto why = domain_name::refusal(label, {.require_dot = false}))
             reason = reason_text(*why);
-        refuse(QStringLiteral("Not a brand name: ") + isolated(brand.left(80)) +
-               QStringLiteral(" (") + reason + QStringLiteral(")"));
+        refuse(filled_text("brand.not_a_brand", {{"brand", isolated(brand.left(80))}, {"reason", reason}}));
         return;
     }
     error_->clear();
@@ -548,7 +555,7 @@ void BrandMonitorPage::monitor() {
     brand_ = brand;
     checked_ = 0;
     total_ = 0;
-    app->status_bar->set_status(QStringLiteral("Monitoring brand '") + isolated(brand) + QStringLiteral("'..."),
+    app->status_bar->set_status(filled_text("brand.monitoring_brand", {{"brand", isolated(brand)}}),
                                 QStringLiteral("active"));
     model_->set_variants({});
     empty_->hide();
@@ -584,8 +591,9 @@ void BrandMonitorPage::show_lookup_progress(int checked, int total, bool waiting
         // The time first: a narrow status bar cuts the end of the line.
         message = time_left_text(total - checked);
     } else {
-        message = QStringLiteral("Monitoring brand '") + isolated(brand_) +
-                  QStringLiteral("'... %1 of %2 names checked").arg(checked).arg(total);
+        message = filled_text("brand.progress", {{"brand", isolated(brand_)},
+                                                 {"checked", QString::number(checked)},
+                                                 {"total", QString::number(total)}});
     }
     app->status_bar->set_status(message, QStringLiteral("active"));
     Q_EMIT lookup_progress(checked, total, waiting);
@@ -602,12 +610,12 @@ void BrandMonitorPage::finish_run(std::vector<BrandVariant> variants) {
     end_run();
     // A stopped run shows what it found; the names it did not reach stay Unchecked.
     if (stopped)
-        app->status_bar->set_status(QStringLiteral("Found %1 variants").arg(variants.size()) +
+        app->status_bar->set_status(counted_text("brand.found", static_cast<long long>(variants.size())) +
                                         QStringLiteral(" · ") +
                                         stopped_text(total_ - checked_, total_),
                                     QStringLiteral("warning"));
     else
-        app->status_bar->set_status(QStringLiteral("Found %1 variants").arg(variants.size()),
+        app->status_bar->set_status(counted_text("brand.found", static_cast<long long>(variants.size())),
                                     QStringLiteral("success"));
     {
         // A new run shows the threat order, whatever column the last one was sorted by.
@@ -629,12 +637,11 @@ void BrandMonitorPage::finish_run(std::vector<BrandVariant> variants) {
 
 void BrandMonitorPage::fail_run(const QString& message) {
     end_run();
-    app->status_bar->set_status(QStringLiteral("Error: ") + in_own_direction(message),
-                                QStringLiteral("error"));
+    app->status_bar->set_status(error_text(message), QStringLiteral("error"));
 }
 
 void BrandMonitorPage::watch(const QString& domain) {
-    app->status_bar->set_status(QStringLiteral("Adding ") + isolated(domain) + QStringLiteral("..."),
+    app->status_bar->set_status(filled_text("words.adding", {{"domain", isolated(domain)}}),
                                 QStringLiteral("active"));
     run_in_background(
         this,
@@ -653,19 +660,18 @@ void BrandMonitorPage::watch(const QString& domain) {
         },
         [this, domain](bool added) {
             if (added)
-                app->toast->show(QStringLiteral("Added to Watchlist"),
-                                 isolated(domain) + QStringLiteral(" has been added."), QStringLiteral("success"),
+                app->toast->show(text("words.added_title"),
+                                 filled_text("words.added", {{"domain", isolated(domain)}}), QStringLiteral("success"),
                                  4000);
             else
-                app->toast->show(QStringLiteral("Already exists"),
-                                 isolated(domain) + QStringLiteral(" is already in your watchlist."),
+                app->toast->show(text("words.exists_title"),
+                                 filled_text("words.exists", {{"domain", isolated(domain)}}),
                                  QStringLiteral("warning"), 4000);
-            app->status_bar->set_status(QStringLiteral("Done"), QStringLiteral("success"));
+            app->status_bar->set_status(text("words.done"), QStringLiteral("success"));
         },
         [this](const std::string& message) {
-            app->status_bar->set_status(
-                QStringLiteral("Error: ") + in_own_direction(QString::fromStdString(message)),
-                QStringLiteral("error"));
+            app->status_bar->set_status(error_text(QString::fromStdString(message)),
+                                        QStringLiteral("error"));
         });
 }
 

@@ -11,6 +11,7 @@
 #include "gui/shell/status_bar.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
+#include "gui/words.hpp"
 #include "gui/widgets/add_watchlist_dialog.hpp"
 #include "gui/widgets/domain_card.hpp"
 
@@ -44,13 +45,13 @@ void open_add_to_watchlist(DomainQuorvelApp* app, const QString& domain,
     auto* dialog = new AddToWatchlistDialog(
         app, domain, [app, added, opened](const WatchlistDialogResult& result) {
             const QPointer<AddToWatchlistDialog> open = *opened;
-            app->status_bar->set_status(QStringLiteral("Adding %1...").arg(isolated(result.domain)),
+            app->status_bar->set_status(filled_text("words.adding", {{"domain", isolated(result.domain)}}),
                                         QStringLiteral("active"));
             add_in_background(
                 app, result,
                 [app, added, open, name = result.domain] {
                     app->status_bar->set_status(
-                        QStringLiteral("Added %1 to watchlist").arg(isolated(name)),
+                        filled_text("words.added_to", {{"domain", isolated(name)}}),
                         QStringLiteral("success"));
                     if (open) open->finish_save();
                     if (added) added();
@@ -58,8 +59,8 @@ void open_add_to_watchlist(DomainQuorvelApp* app, const QString& domain,
                 [app, open](const std::string& message) {
                     // The dialog stays open with the reason (a name already watched, a locked
                     // store).
-                    const QString error = QStringLiteral("Error: ") +
-                                          in_own_direction(QString::fromStdString(message));
+                    const QString error =
+                        error_text(QString::fromStdString(message));
                     app->status_bar->set_status(error, QStringLiteral("error"));
                     if (open) open->show_error(error);
                 });

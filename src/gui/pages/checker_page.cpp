@@ -24,6 +24,7 @@
 #include "gui/shell/status_bar.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
+#include "gui/words.hpp"
 #include "gui/widgets/domain_card.hpp"
 #include "gui/widgets/tld_selector.hpp"
 
@@ -64,7 +65,7 @@ QPushButton* segment(const QString& label, QWidget* parent) {
 }  // namespace
 
 CheckerPage::CheckerPage(QWidget* parent, DomainQuorvelApp* app)
-    : BasePage(parent, app, QStringLiteral("checker"), QStringLiteral("Domain Checker")) {
+    : BasePage(parent, app, QStringLiteral("checker"), text("sidebar.checker")) {
     QVBoxLayout* column = scrolling_column(this);
     column->addWidget(make_label(text("checker.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY, this));
     column->addSpacing(theme::PAD_LG);
@@ -399,8 +400,7 @@ void CheckerPage::fail_run(const QString& message) {
     pending_.clear();
     run_->finished();
     app->status_bar->hide_progress();
-    app->status_bar->set_status(QStringLiteral("Error: ") + in_own_direction(message),
-                                QStringLiteral("error"));
+    app->status_bar->set_status(error_text(message), QStringLiteral("error"));
 }
 
 std::vector<DomainCard*> CheckerPage::cards() const {

@@ -30,6 +30,7 @@
 #include "gui/name_entry.hpp"
 #include "gui/shell/status_bar.hpp"
 #include "gui/ui.hpp"
+#include "gui/words.hpp"
 #include "gui/widgets/colours.hpp"
 #include "gui/widgets/score_bar.hpp"
 
@@ -51,16 +52,21 @@ struct ColumnLook {
 };
 constexpr std::array<ColumnLook, ComparePage::COLUMNS> COLUMN_LOOKS = {{
     {"#", 30},
-    {"Domain", 180},
-    {"Score", 60},
-    {"Value", 80},
-    {"Inv.", 40},
-    {"Len", 40},
-    {"TLD", 40},
-    {"KW", 40},
-    {"Pron.", 40},
-    {"Brand", 40},
+    {"compare.col_domain", 180},
+    {"compare.col_score", 60},
+    {"compare.col_value", 80},
+    {"compare.col_rating", 40},
+    {"compare.col_length", 40},
+    {"compare.col_tld", 40},
+    {"compare.col_keywords", 40},
+    {"compare.col_pron", 40},
+    {"compare.col_brand", 40},
 }};
+
+// A column's caption: a catalogue key, or "#" as it is.
+QString header_text(const char* header) {
+    return header[0] == '#' ? QString::fromLatin1(header) : text(header);
+}
 
 QString whole(double value) { return QString::fromStdString(money::format_number(value, 0, false)); }
 
@@ -82,7 +88,7 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || section < 0 || section >= ComparePage::COLUMNS) return {};
-        if (role == Qt::DisplayRole) return QString::fromLatin1(COLUMN_LOOKS[static_cast<std::size_t>(section)].header);
+        if (role == Qt::DisplayRole) return header_text(COLUMN_LOOKS[static_cast<std::size_t>(section)].header);
         if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
         return {};
     }
@@ -263,7 +269,7 @@ QTableView* make_ranking_table(std::vector<valuation::DomainScore> scores, QWidg
     for (int column = 0; column < ComparePage::COLUMNS; ++column) {
         const ColumnLook& look = COLUMN_LOOKS[static_cast<std::size_t>(column)];
         // The design's width, or wider where the header's text needs it ("Pron.").
-        const int w = std::max(look.width, metrics.horizontalAdvance(QString::fromLatin1(look.header)) +
+        const int w = std::max(look.width, metrics.horizontalAdvance(header_text(look.header)) +
                                                2 * CELL_PADDING + theme::PAD_XS);
         header->resizeSection(column, w);
         width += w;
@@ -319,7 +325,7 @@ void add_caption(QVBoxLayout* card_column, const QString& caption, int side_marg
 }  // namespace
 
 ComparePage::ComparePage(QWidget* parent, DomainQuorvelApp* app)
-    : BasePage(parent, app, QStringLiteral("compare"), QStringLiteral("Compare")) {
+    : BasePage(parent, app, QStringLiteral("compare"), text("sidebar.compare")) {
     QVBoxLayout* column = scrolling_column(this);
     column->setSpacing(0);
     column->addWidget(make_label(text("compare.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY, this));
@@ -457,7 +463,7 @@ void ComparePage::compare() {
     }
     clear_results();
     std::vector<valuation::DomainScore> scores = valuation::DomainEstimator().compare_domains(names_);
-    app->status_bar->set_status(QStringLiteral("Compared %1 domains").arg(scores.size()), QStringLiteral("success"));
+    app->status_bar->set_status(counted_text("compare.compared", static_cast<long long>(scores.size())), QStringLiteral("success"));
     QWidget* results = results_->parentWidget();
 
     QWidget* ranking = make_card(results);

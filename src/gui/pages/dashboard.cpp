@@ -24,6 +24,7 @@
 #include "gui/shell/status_bar.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
+#include "gui/words.hpp"
 #include "gui/widgets/domain_card.hpp"
 
 namespace domain_quorvel::gui {
@@ -70,7 +71,7 @@ struct QuickCheck {
 };
 
 DashboardPage::DashboardPage(QWidget* parent, DomainQuorvelApp* app)
-    : BasePage(parent, app, QStringLiteral("dashboard"), QStringLiteral("Dashboard")) {
+    : BasePage(parent, app, QStringLiteral("dashboard"), text("sidebar.dashboard")) {
     QVBoxLayout* column = scrolling_column(this);
 
     column->addWidget(make_label(text("dashboard.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY, this));
@@ -226,9 +227,8 @@ void DashboardPage::quick_check() {
             if (id != run_id_) return;
             check_->setEnabled(true);
             check_->setText(text("dashboard.check"));
-            app->status_bar->set_status(
-                QStringLiteral("Error: ") + in_own_direction(QString::fromStdString(message)),
-                QStringLiteral("error"));
+            app->status_bar->set_status(error_text(QString::fromStdString(message)),
+                                        QStringLiteral("error"));
         });
 }
 
@@ -236,12 +236,14 @@ void DashboardPage::show_result(const QuickCheck& check) {
     running_.reset();
     check_->setEnabled(true);
     check_->setText(text("dashboard.check"));
-    const auto status = checker::to_string(check.result.status);
-    app->status_bar->set_status(isolated(QString::fromStdString(check.result.domain)) +
-                                    QStringLiteral(": ") + qs(status).toUpper(),
-                                check.result.status == checker::DomainStatus::AVAILABLE
-                                    ? QStringLiteral("success")
-                                    : QStringLiteral("info"));
+    const auto status = check.result.status;
+    const QString status_word = status == checker::DomainStatus::AVAILABLE    ? text("domain_card.available")
+                                : status == checker::DomainStatus::REGISTERED ? text("domain_card.registered")
+                                                                              : availability_text(qs(checker::to_string(status))).toUpper();
+    app->status_bar->set_status(isolated(QString::fromStdString(check.result.domain)) + QStringLiteral(": ") +
+                                    status_word,
+                                check.result.status == checker::DomainStatus::AVAILABLE ? QStringLiteral("success")
+                                                                                         : QStringLiteral("info"));
     clear_layout(result_area_);
     DomainCardInput input = card_input(check.result, &check.score);
     attach_card_actions(input, app, [this] { _load_stats(); });

@@ -27,6 +27,7 @@
 #include "gui/shell/status_bar.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
+#include "gui/words.hpp"
 #include "gui/widgets/tld_selector.hpp"
 
 namespace domain_quorvel::gui {
@@ -292,7 +293,7 @@ private:
 };
 
 ExpiredScannerPage::ExpiredScannerPage(QWidget* parent, DomainQuorvelApp* app)
-    : BasePage(parent, app, QStringLiteral("expired_scanner"), QStringLiteral("Expired Scanner")) {
+    : BasePage(parent, app, QStringLiteral("expired_scanner"), text("sidebar.expired_scanner")) {
     QVBoxLayout* column = scrolling_column(this);
     column->addWidget(make_label(text("expired.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY, this));
     column->addSpacing(theme::PAD_LG);
@@ -524,13 +525,13 @@ void ExpiredScannerPage::show_results(std::vector<ExpiredDomain> found) {
         empty_->show();
         return;
     }
-    scan_status_->setText(message(QStringLiteral("%1 domains found").arg(found.size())));
+    scan_status_->setText(message(counted_text("expired.found", static_cast<long long>(found.size()))));
     model_->set_records(std::move(found));
 }
 
 void ExpiredScannerPage::fail_scan(const QString& failure) {
     end_scan();
-    const QString shown = message(QStringLiteral("Error: ") + in_own_direction(failure));
+    const QString shown = message(error_text(failure));
     scan_status_->setText(shown);
     app->status_bar->set_status(shown, QStringLiteral("error"));
 }
@@ -550,8 +551,7 @@ void ExpiredScannerPage::sort_by(int column) {
 void ExpiredScannerPage::watch(const QString& domain) { open_add_to_watchlist(app, domain); }
 
 void ExpiredScannerPage::check(const QString& domain) {
-    app->status_bar->set_status(message(QStringLiteral("Checking %1...").arg(isolated(domain))),
-                                QStringLiteral("active"));
+    app->status_bar->set_status(message(filled_text("words.checking", {{"domain", isolated(domain)}})), QStringLiteral("active"));
     run_in_background(
         this,
         [name = domain.toStdString(), options = checker_options_](const BackgroundTask& task) {
@@ -561,12 +561,11 @@ void ExpiredScannerPage::check(const QString& domain) {
             // Whatever the answer, the look-up itself succeeded.
             app->status_bar->set_status(
                 message(isolated(QString::fromStdString(result.domain)) + QStringLiteral(": ") +
-                        qs(checker::to_string(result.status))),
+                        availability_text(qs(checker::to_string(result.status)))),
                 QStringLiteral("success"));
         },
         [this](const std::string& failure) {
-            app->status_bar->set_status(message(QStringLiteral("Error: ") +
-                                                in_own_direction(QString::fromStdString(failure))),
+            app->status_bar->set_status(message(error_text(QString::fromStdString(failure))),
                                         QStringLiteral("error"));
         });
 }

@@ -27,6 +27,7 @@
 #include "gui/shell/status_bar.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
+#include "gui/words.hpp"
 #include "gui/widgets/colours.hpp"
 #include "gui/widgets/flip_panel.hpp"
 #include "gui/widgets/score_bar.hpp"
@@ -199,8 +200,8 @@ std::string one_date_form(const std::string& value) {
     return whois::format_date(whois::parse_date_value(value));
 }
 
-QString or_text(const std::string& value, const char* fallback) {
-    return value.empty() ? QString::fromLatin1(fallback) : q(value);
+QString or_text(const std::string& value, const QString& fallback) {
+    return value.empty() ? fallback : q(value);
 }
 
 // The blacklist verdict as the card shows it: border colour and lines.
@@ -222,25 +223,26 @@ BlacklistLook blacklist_look(const intelligence::DomainHistory& h) {
     if (check.verdict == BlacklistVerdict::CLEAN) {
         BlacklistLook look{theme::SUCCESS, {{pad + text("intelligence.blacklist_clean"), theme::SUCCESS}}};
         if (check.zones_answered < check.zones_asked)
-            look.lines.emplace_back(pad + QStringLiteral("%1 of %2 blacklists answered; the others: %3")
-                                              .arg(check.zones_answered)
-                                              .arg(check.zones_asked)
-                                              .arg(q(check.problem)),
+            look.lines.emplace_back(pad + filled_text("intelligence.blacklist_partial",
+                                                      {{"answered", QString::number(check.zones_answered)},
+                                                       {"asked", QString::number(check.zones_asked)},
+                                                       {"reason", q(check.problem)}}),
                                     theme::TEXT_MUTED);
         return look;
     }
     // No zone answered (or none was asked): nothing is known, so no clean verdict.
     if (check.verdict == BlacklistVerdict::TURNED_OFF)
         return {theme::WARNING,
-                {{pad + QStringLiteral("NOT CHECKED - The blacklist check is turned off."), theme::WARNING},
-                 {pad + QStringLiteral("DOMAIN_QUORVEL_DNSBL_ZONES is empty."), theme::TEXT_MUTED}}};
+                {{pad + text("intelligence.blacklist_off"), theme::WARNING},
+                 {pad + text("intelligence.blacklist_off_hint"), theme::TEXT_MUTED}}};
     if (check.verdict == BlacklistVerdict::UNKNOWN)
         return {theme::WARNING,
-                {{pad + QStringLiteral("UNKNOWN - no blacklist could be asked"), theme::WARNING},
-                 {pad + QStringLiteral("Reason: ") +
-                      (check.problem.empty() ? QStringLiteral("no zone answered") : q(check.problem)),
+                {{pad + text("intelligence.blacklist_unknown"), theme::WARNING},
+                 {pad + filled_text("intelligence.blacklist_reason",
+                                    {{"reason", check.problem.empty() ? text("intelligence.no_zone_answered")
+                                                                      : q(check.problem)}}),
                   theme::TEXT_MUTED}}};
-    return {theme::WARNING, {{pad + QStringLiteral("NOT CHECKED - The blacklists were not asked."), theme::WARNING}}};
+    return {theme::WARNING, {{pad + text("intelligence.blacklist_not_asked"), theme::WARNING}}};
 }
 
 // The analysis itself, on the worker thread.
@@ -282,7 +284,7 @@ IntelligenceAnalysis run_analysis(const std::string& name, const checker::Checke
 }  // namespace
 
 IntelligencePage::IntelligencePage(QWidget* parent, DomainQuorvelApp* app)
-    : BasePage(parent, app, QStringLiteral("intelligence"), QStringLiteral("Intelligence")) {
+    : BasePage(parent, app, QStringLiteral("intelligence"), text("sidebar.intelligence")) {
     QVBoxLayout* column = scrolling_column(this);
     column->addWidget(make_label(text("intelligence.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY, this));
     column->addSpacing(theme::PAD_LG);
@@ -368,8 +370,7 @@ void IntelligencePage::finish_button() {
 
 void IntelligencePage::fail(const QString& message) {
     finish_button();
-    app->status_bar->set_status(QStringLiteral("Error: ") + in_own_direction(message),
-                                QStringLiteral("error"));
+    app->status_bar->set_status(error_text(message), QStringLiteral("error"));
 }
 
 QWidget* IntelligencePage::add_card(QVBoxLayout* column, const QString& name, std::string_view border) {
@@ -391,12 +392,10 @@ void IntelligencePage::show_results(IntelligenceAnalysis a) {
     const intelligence::DomainHistory& h = a.history;
     const bool lookup_failed = !h.is_registered && !h.is_free();
     if (lookup_failed)
-        app->status_bar->set_status(
-            QStringLiteral("Could not look up %1: %2")
-                .arg(isolated(q(h.domain)), in_own_direction(q(h.error_message))),
-            QStringLiteral("warning"));
+        app->status_bar->set_status(filled_text("intelligence.lookup_failed", {{"domain", isolated(q(h.domain))}, {"message", in_own_direction(q(h.error_message))}}),
+                                    QStringLiteral("warning"));
     else
-        app->status_bar->set_status(QStringLiteral("Analysis complete for ") + isolated(q(h.domain)),
+        app->status_bar->set_status(filled_text("intelligence.analysis_complete", {{"domain", isolated(q(h.domain))}}),
                                     QStringLiteral("success"));
 
     last_history_ = a.history;
@@ -411,11 +410,9 @@ void IntelligencePage::show_results(IntelligenceAnalysis a) {
         QWidget* card = add_card(nullptr, QStringLiteral("available"), lookup_failed ? theme::WARNING : theme::SUCCESS);
         QVBoxLayout* inner = card_column(card);
         const QString message =
-            lookup_failed
-                ? QStringLiteral("Could not find out whether %1 is registered: %2")
-                      .arg(isolated(q(current_domain_)), in_own_direction(q(h.error_message)))
-                : text("intelligence.available_msg")
-                      .replace(QStringLiteral("{domain}"), isolated(q(current_domain_)));
+            lookup_failed ? filled_text("intelligence.registered_unknown",
+                                          {{"domain", isolated(q(current_domain_))}, {"message", in_own_direction(q(h.error_message))}})
+                          : text("intelligence.available_msg").replace(QStringLiteral("{domain}"), isolated(q(current_domain_)));
         inner->setContentsMargins(theme::PAD_LG, theme::PAD_LG, theme::PAD_LG, theme::PAD_LG);
         QLabel* label = result_label(message, theme::FONT_SUBHEAD, lookup_failed ? theme::WARNING : theme::SUCCESS, card);
         label->setAlignment(Qt::AlignCenter);
@@ -457,21 +454,20 @@ QWidget* IntelligencePage::valuation_panel(const valuation::DomainScore& s) {
         isolated(q(money::format_number(s.total_score, 0, false)) + QStringLiteral("/100")) +
         QStringLiteral("  |  ") + text("domain_card.est_value") + QLatin1Char(' ') +
         isolated(q(money::format_whole_dollars(s.estimated_value_usd))) + QStringLiteral("  |  ") +
-        isolated(QStringLiteral("Inv. ") + QString::number(s.investment_rating) +
-                 QStringLiteral("/10"));
+        filled_text("words.investment", {{"rating", QString::number(s.investment_rating)}});
     QLabel* summary_label =
         result_label(summary, theme::FONT_BODY_BOLD, _score_color(s.total_score), card,
                      {theme::PAD_LG, 0, theme::PAD_LG, theme::PAD_MD});
     summary_label->setWordWrap(true);  // between its parts, where the card is narrow
     inner->addWidget(summary_label);
     const std::pair<const char*, double> bars[] = {
-        {"Length", s.length_score},
-        {"TLD Quality", s.tld_score},
-        {"Keywords", s.keyword_score},
-        {"Pronounceability", s.pronounceability_score},
-        {"Brandability", s.brandability_score},
+        {"intelligence.length", s.length_score},
+        {"intelligence.tld_quality", s.tld_score},
+        {"intelligence.keywords", s.keyword_score},
+        {"intelligence.pronounceability", s.pronounceability_score},
+        {"intelligence.brandability", s.brandability_score},
     };
-    for (const auto& [label, value] : bars) add_score_bar(inner, card, QString::fromLatin1(label), value);
+    for (const auto& [key, value] : bars) add_score_bar(inner, card, text(key), value);
     even_captions(card);
     inner->addSpacing(theme::PAD_MD);
     return card;
@@ -488,11 +484,11 @@ void IntelligencePage::add_registration_row(QWidget* top, const intelligence::Do
     QVBoxLayout* inner = card_column(card);
     add_title(inner, card, text("intelligence.reg_info"));
     add_caption_row(inner, card, text("intelligence.domain"), q(h.domain), REGISTRATION_CAPTION_WIDTH);
-    add_caption_row(inner, card, text("intelligence.registrar"), or_text(h.registrar, "Unknown"),
+    add_caption_row(inner, card, text("intelligence.registrar"), or_text(h.registrar, text("intelligence.unknown")),
                     REGISTRATION_CAPTION_WIDTH);
-    add_caption_row(inner, card, text("intelligence.registrar_url"), or_text(h.registrar_url, "N/A"),
+    add_caption_row(inner, card, text("intelligence.registrar_url"), or_text(h.registrar_url, text("words.not_available")),
                     REGISTRATION_CAPTION_WIDTH);
-    add_caption_row(inner, card, text("intelligence.dnssec"), or_text(h.dnssec, "N/A"), REGISTRATION_CAPTION_WIDTH);
+    add_caption_row(inner, card, text("intelligence.dnssec"), or_text(h.dnssec, text("words.not_available")), REGISTRATION_CAPTION_WIDTH);
     even_captions(card);
     inner->addSpacing(theme::PAD_MD);
     inner->addStretch(1);
@@ -505,12 +501,13 @@ void IntelligencePage::add_timeline(QVBoxLayout* column, const intelligence::Dom
     QVBoxLayout* inner = card_column(card);
     add_title(inner, card, text("intelligence.timeline"));
     const QString age = h.age_days >= 0
-                            ? q(h.age_human) + QStringLiteral(" (%1 days)").arg(h.age_days)
-                            : QStringLiteral("N/A");
+                            ? age_text(h.age_days) + QStringLiteral(" (") +
+                                  counted_text("words.days", h.age_days) + QLatin1Char(')')
+                            : text("words.not_available");
     const std::pair<const char*, QString> rows[] = {
-        {"intelligence.created", or_text(one_date_form(h.creation_date), "N/A")},
-        {"intelligence.updated", or_text(one_date_form(h.updated_date), "N/A")},
-        {"intelligence.expires", or_text(one_date_form(h.expiry_date), "N/A")},
+        {"intelligence.created", or_text(one_date_form(h.creation_date), text("words.not_available"))},
+        {"intelligence.updated", or_text(one_date_form(h.updated_date), text("words.not_available"))},
+        {"intelligence.expires", or_text(one_date_form(h.expiry_date), text("words.not_available"))},
         {"intelligence.age", age},
     };
     for (const auto& [key, value] : rows)
@@ -530,7 +527,7 @@ void IntelligencePage::add_seo(QVBoxLayout* column, const std::optional<intellig
         add_caption_row(inner, card, text("seo.referring_domains"),
                         grouped(static_cast<double>(seo->referring_domains)), SEO_CAPTION_WIDTH);
         add_caption_row(inner, card, text("seo.traffic_est"),
-                        grouped(static_cast<double>(seo->traffic_est)) + QStringLiteral("/mo"), SEO_CAPTION_WIDTH);
+                        filled_text("intelligence.per_month", {{"value", grouped(static_cast<double>(seo->traffic_est))}}), SEO_CAPTION_WIDTH);
         add_caption_row(inner, card, text("seo.source"), q(seo->source), SEO_CAPTION_WIDTH);
     } else {
         QLabel* none = result_label(text("seo.unavailable"), theme::FONT_SMALL, theme::TEXT_MUTED, card,
@@ -623,7 +620,8 @@ void IntelligencePage::add_whois_history(QVBoxLayout* column, const Intelligence
                                     theme::TEXT_MUTED, card);
         when->setMinimumWidth(SNAPSHOT_TIME_WIDTH);
         row->addWidget(when);
-        row->addWidget(result_label(isolated(QStringLiteral("Registrar: ") + or_text(snapshot.registrar, "-")),
+        row->addWidget(result_label(filled_text("intelligence.snapshot_registrar",
+                                                {{"registrar", isolated(or_text(snapshot.registrar, QStringLiteral("-")))}}),
                                     theme::FONT_SMALL, theme::TEXT_SECONDARY, card),
                        1);
     }
@@ -641,9 +639,9 @@ void IntelligencePage::add_tail(QVBoxLayout* column, const IntelligenceAnalysis&
     QWidget* purchase = add_card(column, QStringLiteral("purchase"));
     QVBoxLayout* inner = card_column(purchase);
     QHBoxLayout* row = add_row(inner, purchase, theme::PAD_LG, theme::PAD_LG);
-    row->addWidget(result_label(QStringLiteral("Register: %1/yr  |  Renew: %2/yr")
-                                    .arg(isolated(q(money::format_dollars(a.prices.registration, 2, true))),
-                                         isolated(q(money::format_dollars(a.prices.renew, 2, true)))),
+    row->addWidget(result_label(filled_text("intelligence.prices",
+                                            {{"register", isolated(q(money::format_dollars(a.prices.registration, 2, true)))},
+                                             {"renew", isolated(q(money::format_dollars(a.prices.renew, 2, true)))}}),
                                 theme::FONT_BODY, theme::TEXT_SECONDARY, purchase),
                    1);
     QPushButton* buy = make_button(text("intelligence.buy_domain"), ButtonKind::primary, theme::FONT_BODY_BOLD, purchase);
@@ -695,7 +693,7 @@ void IntelligencePage::export_pdf() {
         last_report_ = path;
         const QString where =
             isolated(QDir::toNativeSeparators(QString::fromStdString(path.string())));
-        app->status_bar->set_status(QStringLiteral("PDF saved: ") + where,
+        app->status_bar->set_status(filled_text("intelligence.pdf_saved", {{"path", where}}),
                                     QStringLiteral("success"));
         if (saved_ != nullptr) {
             saved_->setText(text("pdf.saved") + QStringLiteral(": ") + where);
@@ -704,11 +702,10 @@ void IntelligencePage::export_pdf() {
         }
     } catch (const reports::PdfWriterUnavailable&) {
         app->status_bar->set_status(
-            QStringLiteral("The PDF component (libharu) is missing; install it to export reports."),
+            text("intelligence.pdf_missing"),
             QStringLiteral("error"));
     } catch (const std::exception& e) {
-        app->status_bar->set_status(QStringLiteral("PDF error: ") + in_own_direction(q(e.what())),
-                                    QStringLiteral("error"));
+        app->status_bar->set_status(filled_text("intelligence.pdf_error", {{"message", in_own_direction(q(e.what()))}}), QStringLiteral("error"));
     }
 }
 

@@ -28,16 +28,17 @@
 #include "gui/shell/status_bar.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
+#include "gui/words.hpp"
 
 namespace domain_quorvel::gui {
 namespace fs = std::filesystem;
 
 namespace {
 
-const QString ENGLISH = QStringLiteral("English");
+const QString ENGLISH = QStringLiteral("English");  // as written: a language is named in its own words
 const QString ARABIC = QString::fromUtf8("العربية");
-const QString CLAUDE = QStringLiteral("Claude (Anthropic)");
-const QString OPENAI = QStringLiteral("ChatGPT (OpenAI)");
+const QString CLAUDE = QStringLiteral("Claude (Anthropic)");  // as written: a product's name
+const QString OPENAI = QStringLiteral("ChatGPT (OpenAI)");  // as written: a product's name
 
 QString language_display(const std::string& code) { return code == "ar" ? ARABIC : ENGLISH; }
 std::string language_code(const QString& display) { return display == ARABIC ? "ar" : "en"; }
@@ -154,7 +155,7 @@ QVBoxLayout* titled_card(const QString& title, QWidget** card) {
 }  // namespace
 
 SettingsPage::SettingsPage(QWidget* parent, DomainQuorvelApp* app)
-    : BasePage(parent, app, QStringLiteral("settings"), QStringLiteral("Settings")) {
+    : BasePage(parent, app, QStringLiteral("settings"), text("sidebar.settings")) {
     QVBoxLayout* column = scrolling_column(this);
     column->setSpacing(0);
     auto* heading = make_label(text("settings.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY);
@@ -194,7 +195,7 @@ QWidget* SettingsPage::build_provider_card() {
     for (auto name : purchase::PROVIDER_NAMES) names << qs(name);
     auto configured = purchase::PROVIDER_NAME_BY_KEY.find(config::settings().DOMAIN_PROVIDER);
     const QString current = configured == purchase::PROVIDER_NAME_BY_KEY.end()
-                                ? QStringLiteral("Hostinger")
+                                ? QStringLiteral("Hostinger")  // as written: a vendor's name
                                 : qs(configured->second);
     provider_ = option_menu(names, current, text("settings.provider_label"), 220);
     row->addWidget(provider_);
@@ -205,7 +206,7 @@ QWidget* SettingsPage::build_provider_card() {
     QHBoxLayout* tag_row = add_row(card, column, theme::PAD_SM, theme::PAD_LG);
     const auto& provider = purchase::get_provider(provider_key(current));
     affiliate_ = entry(environment(provider.affiliate_env_key), text("settings.affiliate_tag"), 38);
-    affiliate_->setPlaceholderText(QStringLiteral("your-tag-here"));
+    affiliate_->setPlaceholderText(text("settings.affiliate_placeholder"));
     add_saved_entry(tag_row, affiliate_, nullptr, text("settings.affiliate_tag"), &SettingsPage::save_affiliate_tag);
     return card;
 }
@@ -327,29 +328,29 @@ QWidget* SettingsPage::build_api_card() {
     QWidget* card = nullptr;
     QVBoxLayout* column = titled_card(text("settings.api_config"), &card);
     QHBoxLayout* row = add_row(card, column, 0, theme::PAD_MD);
-    row->addWidget(caption(isolated(QStringLiteral("AI Provider:"))));
+    row->addWidget(caption(text("settings.ai_provider")));
     ai_provider_ = option_menu({CLAUDE, OPENAI}, config::settings().AI_PROVIDER == "openai" ? OPENAI : CLAUDE,
-                               QStringLiteral("AI Provider"), 200);
+                               text("settings.ai_provider"), 200);
     row->addWidget(ai_provider_);
     row->addStretch(1);
     connect(ai_provider_, &QComboBox::textActivated, this, &SettingsPage::pick_ai_provider);
 
-    anchored_caption(column, isolated(QStringLiteral("Claude API Key (Anthropic):")), 0);
+    anchored_caption(column, text("settings.api_key"), 0);
     QHBoxLayout* claude = add_row(card, column, theme::PAD_SM, theme::PAD_MD);
     anthropic_ = key_entry("ANTHROPIC_API_KEY", QStringLiteral("sk-ant-..."),
-                           QStringLiteral("Claude API Key (Anthropic)"));
+                           text("settings.api_key"));
     visibility_ = make_button(text("settings.show"), ButtonKind::quiet, theme::FONT_SMALL);
     visibility_->setMinimumWidth(60);
     visibility_->setFixedHeight(38);
     visibility_->setAccessibleName(QStringLiteral("Show or hide the Claude API key"));
     connect(visibility_, &QPushButton::clicked, this, &SettingsPage::toggle_key_visibility);
-    add_saved_entry(claude, anthropic_, visibility_, QStringLiteral("Save the Claude API key"),
+    add_saved_entry(claude, anthropic_, visibility_, text("settings.save_claude_key"),
                     &SettingsPage::save_anthropic_key);
 
-    anchored_caption(column, isolated(QStringLiteral("OpenAI API Key:")), 0);
+    anchored_caption(column, text("settings.openai_key"), 0);
     QHBoxLayout* openai = add_row(card, column, theme::PAD_SM, theme::PAD_LG);
-    openai_ = key_entry("OPENAI_API_KEY", QStringLiteral("sk-..."), QStringLiteral("OpenAI API Key"));
-    add_saved_entry(openai, openai_, nullptr, QStringLiteral("Save the OpenAI API key"),
+    openai_ = key_entry("OPENAI_API_KEY", QStringLiteral("sk-..."), text("settings.openai_key"));
+    add_saved_entry(openai, openai_, nullptr, text("settings.save_openai_key"),
                     &SettingsPage::save_openai_key);
     return card;
 }
@@ -358,11 +359,11 @@ QWidget* SettingsPage::build_about_card() {
     QWidget* card = nullptr;
     QVBoxLayout* column = titled_card(text("settings.about"), &card);
     const QString lines[] = {
-        QStringLiteral("Domain Quorvel v") + qs(VERSION),
+        filled_text("settings.version", {{"version", isolated(qs(VERSION))}}),
         text("settings.about_tagline"),
         QString(),
         text("settings.about_built"),
-        QStringLiteral("Config: ") + isolated(QString::fromStdString(config::paths().ENV_FILE.string())),
+        filled_text("settings.config_file", {{"path", isolated(QString::fromStdString(config::paths().ENV_FILE.string()))}}),
     };
     for (const QString& line : lines) {
         QLabel* label = line.isEmpty() ? make_label(line, theme::FONT_SMALL, theme::TEXT_MUTED)
@@ -399,7 +400,7 @@ bool SettingsPage::write_file(const std::string& key, const std::string& value) 
         return true;
     } catch (const std::exception& e) {
         // The messages name the key and the file, never the value.
-        status(QStringLiteral("Could not save settings: ") + QString::fromUtf8(e.what()), "error");
+        status(filled_text("settings.save_failed", {{"reason", QString::fromUtf8(e.what())}}), "error");
         return false;
     }
 }
@@ -430,7 +431,7 @@ void SettingsPage::pick_provider(const QString& display) {
         return;
     affiliate_->clear();
     affiliate_->setText(environment(purchase::get_provider(key).affiliate_env_key));
-    status(QStringLiteral("Provider set to ") + display, "success");
+    status(filled_text("settings.provider_set", {{"provider", isolated(display)}}), "success");
 }
 
 void SettingsPage::save_affiliate_tag() {
@@ -440,14 +441,14 @@ void SettingsPage::save_affiliate_tag() {
         !save_setting(std::string(provider.affiliate_env_key), tag)) {
         return;
     }
-    status(QStringLiteral("Affiliate tag saved"), "success");
+    status(text("settings.affiliate_saved"), "success");
 }
 
 void SettingsPage::save_notifications() {
     std::optional<int> days = whole_number(warn_days_->text());
     std::optional<int> minutes = whole_number(check_mins_->text());
     if (!days || !minutes) {
-        status(QStringLiteral("Invalid number"), "error");
+        status(text("settings.invalid_number"), "error");
         return;
     }
     const std::string day_text = std::to_string(std::max(1, *days));
@@ -460,7 +461,7 @@ void SettingsPage::save_notifications() {
         s.EXPIRY_WARN_DAYS = std::max(1, *days);
         s.EXPIRY_CHECK_INTERVAL = std::max(1, *minutes);
     });
-    status(QStringLiteral("Notification settings saved"), "success");
+    status(text("settings.notifications_saved"), "success");
 }
 
 void SettingsPage::check_expiry_now() {
@@ -471,7 +472,7 @@ void SettingsPage::pick_ai_provider(const QString& display) {
     const std::string key = display == OPENAI ? "openai" : "claude";
     if (!save_setting("AI_PROVIDER", key, [&](config::Settings& s) { s.AI_PROVIDER = key; }))
         return;
-    status(QStringLiteral("AI provider set to ") + display, "success");
+    status(filled_text("settings.ai_provider_set", {{"provider", isolated(display)}}), "success");
 }
 
 void SettingsPage::toggle_key_visibility() {
@@ -486,16 +487,16 @@ void SettingsPage::save_key(const char* env_key, QLineEdit* line,
     // From now on the log masks it wherever it would appear.
     if (!key.empty()) log::add_secret(key);
     if (!save_setting(env_key, key, [&](config::Settings& s) { s.*configured = key; })) return;
-    status(QString::fromLatin1(done), "success");
+    status(text(done), "success");
 }
 
 void SettingsPage::save_anthropic_key() {
     save_key("ANTHROPIC_API_KEY", anthropic_, &config::Settings::ANTHROPIC_API_KEY,
-             "Claude API key saved");
+             "settings.claude_key_saved");
 }
 
 void SettingsPage::save_openai_key() {
-    save_key("OPENAI_API_KEY", openai_, &config::Settings::OPENAI_API_KEY, "OpenAI API key saved");
+    save_key("OPENAI_API_KEY", openai_, &config::Settings::OPENAI_API_KEY, "settings.openai_key_saved");
 }
 
 // ---- Software update ----------------------------------------------------------------------
@@ -541,7 +542,7 @@ void SettingsPage::show_manifest(const nlohmann::json& manifest) {
     const QString version = manifest_text(manifest, "version", QStringLiteral("?"));
     new_version_->setText(text("updater.new_version") + QLatin1Char(' ') + isolated(QStringLiteral("v") + version));
     size_->setText(text("updater.download_size") + QLatin1Char(' ') +
-                   isolated(manifest_text(manifest, "size_mb", QStringLiteral("?")) + QStringLiteral(" MB")));
+                   filled_text("updater.size_mb", {{"size", isolated(manifest_text(manifest, "size_mb", QStringLiteral("?")))}}));
     notes_->setPlainText(manifest_text(manifest, "release_notes", QString()));
     notes_->setReadOnly(true);
     download_->setEnabled(true);

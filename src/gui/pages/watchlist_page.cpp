@@ -44,6 +44,7 @@
 #include "gui/tasks.hpp"
 #include "gui/timings.hpp"
 #include "gui/ui.hpp"
+#include "gui/words.hpp"
 #include "gui/widgets/bulk_dialog.hpp"
 #include "gui/widgets/colours.hpp"
 #include "gui/widgets/flip_panel.hpp"
@@ -143,7 +144,7 @@ std::vector<ActionButton> action_buttons(const Record& row, const QRect& cell) {
         QFont flip_font(QStringLiteral("Segoe UI"));
         flip_font.setPointSize(9);
         out.push_back(
-            {QStringLiteral("flip"), QStringLiteral("Flip"), theme::SUCCESS, flip_font, {}});
+            {QStringLiteral("flip"), text("watchlist.flip"), theme::SUCCESS, flip_font, {}});
     }
     out.push_back({QStringLiteral("remove"),
                    text("watchlist.remove"),
@@ -303,9 +304,9 @@ private:
             case DOMAIN:
                 return field(row, "domain");
             case AVAILABILITY:
-                return or_dash(field(row, "availability"));
+                return or_dash(availability_text(field(row, "availability")));
             case AGE:
-                return or_dash(field(row, "domain_age"));
+                return or_dash(stored_age_text(field(row, "domain_age")));
             case EXPIRY:
                 return or_dash(field(row, "expiry_date"));
             case STATUS:
@@ -549,20 +550,20 @@ struct Loaded {
 };
 
 QString stats_line(const portfolio::WatchlistStats& stats) {
-    QStringList parts{QStringLiteral("Total: %1").arg(stats.total)};
+    QStringList parts{filled_text("watchlist.total", {{"count", QString::number(stats.total)}})};
     for (const auto& [status, count] : stats.by_status)
-        parts << QStringLiteral("%1: %2").arg(QString::fromStdString(status)).arg(count);
+        parts << QStringLiteral("%1: %2").arg(status_label(QString::fromStdString(status))).arg(count);
     if (stats.avg_estimated_value > 0)
-        parts << QStringLiteral("Avg Value: ") +
-                     isolated(QString::fromStdString(
-                         money::format_whole_dollars(stats.avg_estimated_value)));
+        parts << filled_text("watchlist.avg_value",
+                             {{"value", isolated(QString::fromStdString(
+                                            money::format_whole_dollars(stats.avg_estimated_value)))}});
     return parts.join(QStringLiteral("  |  "));
 }
 
 }  // namespace
 
 WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
-    : BasePage(parent, app, QStringLiteral("watchlist"), QStringLiteral("Watchlist")) {
+    : BasePage(parent, app, QStringLiteral("watchlist"), text("sidebar.watchlist")) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(theme::PAD_XL, theme::PAD_LG, theme::PAD_XL, theme::PAD_LG);
     column->setSpacing(0);
@@ -891,9 +892,9 @@ void WatchlistPage::refresh() {
             settle();
             ++refreshes_done_;
             if (generation != refresh_generation_) return;
-            app->status_bar->set_status(QStringLiteral("Error loading watchlist: ") +
-                                            in_own_direction(QString::fromStdString(message)),
-                                        QStringLiteral("error"));
+            app->status_bar->set_status(
+                filled_text("watchlist.load_error", {{"message", in_own_direction(QString::fromStdString(message))}}),
+                QStringLiteral("error"));
         });
 }
 
@@ -971,7 +972,7 @@ void WatchlistPage::check_all() {
             check_all_total_ = static_cast<int>(names.size());
             check_all_done_ = 0;
             const QString checking =
-                filled("watchlist.checking_all", {{"count", QString::number(check_all_total_)}});
+                counted_text("watchlist.checking_all", check_all_total_);
             // A run of more than a minute says so before it goes.
             const QString announcement = run_announcement(check_all_total_);
             if (!announcement.isEmpty())
@@ -998,8 +999,7 @@ void WatchlistPage::check_all() {
                             check_all_done_ = done;
                             app->status_bar->show_progress(done, check_all_total_);
                             const QString checking =
-                                filled("watchlist.checking_all",
-                                       {{"count", QString::number(check_all_total_)}});
+                                counted_text("watchlist.checking_all", check_all_total_);
                             if (run_->running() && !run_->stopped())
                                 app->status_bar->set_status(
                                     checking + QStringLiteral("  ") +
@@ -1016,7 +1016,7 @@ void WatchlistPage::check_all() {
                                          QStringLiteral("warning"));
                     else
                         finish_check_all(
-                            filled("watchlist.checked_all", {{"count", QString::number(done)}}),
+                            counted_text("watchlist.checked_all", done),
                             QStringLiteral("success"));
                 },
                 [this](const std::string& message) {
@@ -1121,14 +1121,13 @@ void WatchlistPage::export_list(bool json) {
                 return;
             }
             const QString file = QDir::toNativeSeparators(QString::fromStdString(path.string()));
-            const QString message = filled("watchlist.exported", {{"count", QString::number(count)},
-                                                                  {"path", isolated(file)}});
+            const QString message = fill_in(counted_text("watchlist.exported", count), {{"path", isolated(file)}});
             app->status_bar->set_status(message, QStringLiteral("success"));
             const QString folder = QFileInfo(file).absolutePath();
             // The toast names the file (the status bar has the whole path) and opens its folder.
             const QString named =
-                filled("watchlist.exported", {{"count", QString::number(count)},
-                                              {"path", isolated(QFileInfo(file).fileName())}});
+                fill_in(counted_text("watchlist.exported", count),
+                        {{"path", isolated(QFileInfo(file).fileName())}});
             app->toast->show(named, text("watchlist.open_folder"), QStringLiteral("success"), 8000,
                              [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
         });
@@ -1214,7 +1213,7 @@ QDialog* WatchlistPage::open_flip(const QString& name, double value) {
     auto* dialog = new QDialog(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setWindowTitle(QStringLiteral("Flip Calculator - ") + name);
+    dialog->setWindowTitle(filled_text("watchlist.flip_title", {{"domain", isolated(name)}}));
     style_only(dialog, QStringLiteral("background: %1;").arg(qs(theme::BG_CARD)));
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(theme::PAD_SM, theme::PAD_SM, theme::PAD_SM, theme::PAD_SM);

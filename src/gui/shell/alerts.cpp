@@ -8,6 +8,7 @@
 #include "core/i18n/i18n.hpp"
 #include "core/portfolio/refresh.hpp"
 #include "gui/ui.hpp"
+#include "gui/words.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -23,13 +24,7 @@ QString fill(QString pattern, const QString& name, const QString& value) {
     return pattern.replace(QLatin1Char('{') + name + QLatin1Char('}'), value);
 }
 
-// "1 day", "5 days"; "1 domain", "2 domains": the counts as the terminal words them.
-QString counted(long long count, const char* one_key, const char* many_key) {
-    return count == 1 ? text(one_key)
-                      : fill(text(many_key), QStringLiteral("count"), QString::number(count));
-}
-
-QString days_text(long long days) { return counted(days, "notify.day_one", "notify.days"); }
+QString days_text(long long days) { return counted_text("notify.days", days); }
 
 QString domain_message(const char* key, const std::string& domain, long long days) {
     const QString message =
@@ -66,16 +61,15 @@ std::vector<AlertToast> alert_toasts(const AlertFindings& findings, int warn_day
     const auto expiring = static_cast<long long>(findings.expiring.size());
     if (expiring > urgent_shown) {
         QString message = fill(text("notify.multiple_expiring"), QStringLiteral("count"),
-                               counted(expiring, "notify.domain_one", "notify.domains"));
+                               counted_text("notify.domains", expiring));
         message = fill(message, QStringLiteral("days"), days_text(warn_days));
         message += QLatin1Char('\n') + text("notify.click_to_view");
         toasts.push_back({text("notify.expiry_title"), message, QStringLiteral("info"), SUMMARY_MS, watchlist});
     }
     const auto drops = std::min<std::size_t>(findings.dropped.size(), DROP_TOASTS);
     for (std::size_t i = 0; i < drops; ++i)
-        toasts.push_back({QStringLiteral("Domain Dropped!"),
-                          isolated(QString::fromStdString(findings.dropped[i])) +
-                              QStringLiteral(" is now available!"),
+        toasts.push_back({text("notify.dropped_title"),
+                          filled_text("notify.dropped", {{"domain", isolated(QString::fromStdString(findings.dropped[i]))}}),
                           QStringLiteral("success"), URGENT_MS, watchlist});
     return toasts;
 }

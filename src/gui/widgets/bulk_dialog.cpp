@@ -42,6 +42,7 @@
 #include "gui/tasks.hpp"
 #include "gui/timings.hpp"
 #include "gui/ui.hpp"
+#include "gui/words.hpp"
 #include "gui/widgets/colours.hpp"
 
 namespace domain_quorvel::gui {
@@ -73,11 +74,16 @@ struct Column {
     int width;
 };
 constexpr std::array<Column, 6> COLUMNS{
-    {{"Domain", 180}, {"Score", 60}, {"Value", 80}, {"Inv.", 50}, {"Length", 50}, {"TLD", 50}}};
+    {{"bulk.col_domain", 180},
+     {"bulk.col_score", 60},
+     {"bulk.col_value", 80},
+     {"bulk.col_rating", 50},
+     {"bulk.col_length", 50},
+     {"bulk.col_tld", 50}}};
 
 QString file_open_dialog(QWidget* parent) {
     return QFileDialog::getOpenFileName(parent, text("bulk.import_csv"), QString(),
-                                        QStringLiteral("CSV/Text (*.csv *.txt);;All files (*.*)"));
+                                        text("bulk.file_filter"));
 }
 
 // A button of the given size, wider where its text needs more room.
@@ -163,7 +169,7 @@ std::array<int, COLUMNS.size()> column_widths() {
     for (std::size_t i = 0; i < COLUMNS.size(); ++i)
         widths[i] = std::max(
             COLUMNS[i].width,
-            title_font.horizontalAdvance(QString::fromLatin1(COLUMNS[i].title)) + CELL_GAP);
+            title_font.horizontalAdvance(text(COLUMNS[i].title)) + CELL_GAP);
     return widths;
 }
 
@@ -177,13 +183,14 @@ QString filled(std::string_view key, const QString& count, const QString& domain
     return sentence;
 }
 
+// A counted text in the form that suits `count`.
 QString filled(std::string_view key, std::size_t count, const QString& domain = {}) {
-    return filled(key, QString::number(count), domain);
+    return counted_text(key, static_cast<long long>(count)).replace(QStringLiteral("{domain}"), domain);
 }
 
 // "1 line refused", "3 lines refused".
 QString lines_refused(std::size_t count) {
-    return count == 1 ? text("bulk.line_refused") : filled("bulk.lines_refused", count);
+    return filled("bulk.lines_refused", count);
 }
 
 // The scored names best first, as appraise_batch ranks them (a failed name
@@ -376,8 +383,7 @@ void BulkAppraisalDialog::import_file() {
     try {
         list = valuation::BulkAppraiser().import_csv(to_path(file));
     } catch (const std::exception& error) {
-        set_status(QStringLiteral("Error: ") +
-                   in_own_direction(QString::fromStdString(error.what())));
+        set_status(error_text(QString::fromStdString(error.what())));
         return;
     }
     QStringList lines;
@@ -475,8 +481,7 @@ void BulkAppraisalDialog::appraise() {
         },
         [this](const std::string& message) {
             run_->finished();
-            set_status(QStringLiteral("Error: ") +
-                       in_own_direction(QString::fromStdString(message)));
+            set_status(error_text(QString::fromStdString(message)));
         }));
 }
 
@@ -528,15 +533,13 @@ void BulkAppraisalDialog::add_to_watchlist() {
             if (outcome.already > 0)
                 status += QStringLiteral("; ") + filled("bulk.already_listed", outcome.already);
             if (!outcome.failure.empty())
-                status += QStringLiteral("; Error: ") +
-                          in_own_direction(QString::fromStdString(outcome.failure));
+                status += QStringLiteral("; ") + error_text(QString::fromStdString(outcome.failure));
             set_status(status);
             if (!outcome.added.isEmpty()) Q_EMIT names_added(outcome.added);
         },
         [this, done](const std::string& message) {
             done();
-            set_status(QStringLiteral("Error: ") +
-                       in_own_direction(QString::fromStdString(message)));
+            set_status(error_text(QString::fromStdString(message)));
         });
 }
 
@@ -565,7 +568,7 @@ void BulkAppraisalDialog::draw_table() {
     header->layout()->addItem(
         new QSpacerItem(TICK_WIDTH, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
     for (std::size_t i = 0; i < COLUMNS.size(); ++i)
-        add_cell(header, QString::fromLatin1(COLUMNS[i].title), theme::FONT_BODY_BOLD,
+        add_cell(header, text(COLUMNS[i].title), theme::FONT_BODY_BOLD,
                  theme::TEXT_PRIMARY, widths[i]);
     static_cast<QHBoxLayout*>(header->layout())->addStretch(1);
     table_layout_->addWidget(header);
@@ -615,10 +618,8 @@ void BulkAppraisalDialog::draw_table() {
                      widths[5]);
             static_cast<QHBoxLayout*>(row->layout())->addStretch(1);
         } else {
-            add_cell(
-                row,
-                QStringLiteral("Error: ") + in_own_direction(QString::fromStdString(result.error)),
-                theme::FONT_SMALL, theme::DANGER);
+            add_cell(row, error_text(QString::fromStdString(result.error)),
+                     theme::FONT_SMALL, theme::DANGER);
         }
         if (i > 0) table_layout_->addSpacing(ROW_GAP);
         table_layout_->addWidget(row);
@@ -647,8 +648,7 @@ void BulkAppraisalDialog::export_results(std::string_view fmt) {
             set_status(text("bulk.exported_pdf") + QLatin1Char(' ') + qs(target.string()));
             show_open_folder(target);
         } catch (const std::exception& error) {
-            set_status(QStringLiteral("PDF Error: ") +
-                       in_own_direction(QString::fromStdString(error.what())));
+            set_status(filled_text("bulk.pdf_error", {{"message", in_own_direction(QString::fromStdString(error.what()))}}));
         }
         return;
     }
@@ -657,8 +657,7 @@ void BulkAppraisalDialog::export_results(std::string_view fmt) {
         set_status(filled("bulk.exported", rows) + QLatin1Char(' ') + qs(target.string()));
         show_open_folder(target);
     } catch (const std::exception& error) {
-        set_status(QStringLiteral("Error: ") +
-                   in_own_direction(QString::fromStdString(error.what())));
+        set_status(error_text(QString::fromStdString(error.what())));
     }
 }
 

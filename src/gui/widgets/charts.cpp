@@ -10,6 +10,7 @@
 
 #include "core/foundation/money.hpp"
 #include "gui/ui.hpp"
+#include "gui/words.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -105,7 +106,7 @@ void PieChart::update_data(ChartEntries<std::int64_t> data) {
     update();
 }
 
-QString PieChart::empty_message() const { return QStringLiteral("No data"); }
+QString PieChart::empty_message() const { return text("analytics.chart_no_data"); }
 
 QStringList PieChart::labels() const {
     double total = 0;
@@ -166,7 +167,7 @@ void BarChart::update_data(ChartEntries<double> data) {
     update();
 }
 
-QString BarChart::empty_message() const { return QStringLiteral("No data"); }
+QString BarChart::empty_message() const { return text("analytics.chart_no_data"); }
 
 int BarChart::bar_height() const {
     if (data_.empty()) return 0;
@@ -214,7 +215,7 @@ void LineChart::update_data(std::vector<double> data, QStringList labels) {
     update();
 }
 
-QString LineChart::empty_message() const { return QStringLiteral("Not enough data"); }
+QString LineChart::empty_message() const { return text("analytics.chart_not_enough"); }
 
 QStringList LineChart::axis_labels() const {
     QStringList out;
@@ -285,7 +286,7 @@ void TimelineChart::update_data(std::vector<TimelineItem> items) {
     update();
 }
 
-QString TimelineChart::empty_message() const { return QStringLiteral("No expiry data"); }
+QString TimelineChart::empty_message() const { return text("analytics.chart_no_expiry"); }
 
 int TimelineChart::row_height() const {
     if (items_.empty()) return 0;
@@ -300,7 +301,7 @@ std::string_view TimelineChart::item_colour(const TimelineItem& item) {
 
 QString TimelineChart::item_label(const TimelineItem& item) {
     QString label = item.expiry_date.left(10);
-    if (item.days_left < 999) label += QStringLiteral(" (%1d)").arg(item.days_left);
+    if (item.days_left < 999) label += QStringLiteral(" (") + counted_text("words.days_short", item.days_left) + QLatin1Char(')');
     return label;
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/foundation/config.hpp"
 #include "gui/ui.hpp"
+#include "gui/words.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -42,7 +43,7 @@ TLDSelector::TLDSelector(QWidget* parent, std::vector<QString> tlds, bool checke
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    caption_ = make_label(QStringLiteral("TLDs:"), theme::FONT_SMALL, theme::TEXT_PRIMARY, this);
+    caption_ = make_label(text("generator.tlds"), theme::FONT_SMALL, theme::TEXT_PRIMARY, this);
     row->addWidget(caption_);
     row->addSpacing(theme::PAD_SM);
 

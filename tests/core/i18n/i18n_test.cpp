@@ -23,7 +23,7 @@ using dq_test::TempDir;
 
 namespace {
 
-constexpr std::size_t KEY_COUNT = 389;
+constexpr std::size_t KEY_COUNT = 481;
 
 // Names inside braces, sorted: "{domain} in {days}" -> {"days", "domain"}.
 std::vector<std::string> placeholders(std::string_view text) {
@@ -98,13 +98,13 @@ TEST(Catalogue, KeysAreLowerCaseGroupItemPairsInGroupOrder) {
         std::size_t count;
     };
     const std::vector<Group> expected = {
-        {"sidebar", 13},      {"dashboard", 14}, {"checker", 16},    {"ai_suggest", 20},
-        {"intelligence", 22}, {"watchlist", 56}, {"compare", 9},     {"settings", 19},
-        {"domain_card", 9},   {"dialogs", 16},   {"notify", 13},     {"updater", 20},
+        {"sidebar", 13},      {"dashboard", 14}, {"checker", 16},    {"ai_suggest", 38},
+        {"intelligence", 44}, {"watchlist", 58}, {"compare", 18},    {"settings", 34},
+        {"domain_card", 9},   {"dialogs", 16},   {"notify", 11},     {"updater", 21},
         {"status_bar", 1},    {"tags", 5},       {"flip", 9},        {"generator", 12},
-        {"analytics", 12},    {"expired", 20},   {"brand", 19},      {"whois_history", 8},
-        {"seo", 7},           {"bulk", 27},      {"aftermarket", 6}, {"pdf", 5},
-        {"entry", 3},         {"run", 8},        {"reason", 20},
+        {"analytics", 16},    {"expired", 20},   {"brand", 27},      {"whois_history", 8},
+        {"seo", 7},           {"bulk", 24},      {"aftermarket", 6}, {"pdf", 5},
+        {"entry", 3},         {"run", 7},        {"reason", 20},     {"words", 19},
     };
 
     auto part_ok = [](std::string_view part) {
@@ -132,8 +132,10 @@ TEST(Catalogue, ArabicTextsKeepTheEnglishPlaceholders) {
     const std::set<std::string> known = {"count", "domain", "days", "date"};
     // Texts filled by the window by name (never through fmt).
     const std::set<std::string> window_only = {
-        "reason", "total",   "limit", "duration",  "minutes", "seconds", "message",
-        "path",   "keyword", "line",  "character", "label",   "note"};
+        "reason", "total", "limit", "duration", "minutes", "seconds", "message", "path",
+        "keyword", "line", "character", "label", "note", "value", "version", "provider",
+        "size", "answered", "asked", "register", "renew", "registrar", "brand", "checked",
+        "first", "second", "rating"};
     for (const auto& row : i18n::catalogue()) {
         auto names = placeholders(row.en);
         EXPECT_EQ(placeholders(row.ar), names) << row.key;
@@ -241,7 +243,6 @@ TEST(Catalogue, EnglishTextsWithTrickyPunctuationAreExact) {
         {"notify.expiring_critical", "{domain} expires in {days}!"},
         {"notify.expiring_soon", "{domain} expires on {date}"},
         {"intelligence.available_msg", "{domain} is AVAILABLE for registration!"},
-        {"ai_suggest.generated", "Generated {count} suggestions"},
         {"ai_suggest.generating_msg", "Generating AI suggestions (this may take a moment)..."},
         {"intelligence.blacklist_flagged", "FLAGGED - Found on blacklists:"},
         {"watchlist.priority_label", "Priority (1=highest, 5=lowest):"},
@@ -386,6 +387,12 @@ TEST(Plurals, EveryCountedRowHasItsFormsAndKeepsItsPlaceholders) {
                 EXPECT_NE(form.find("{count}"), std::string_view::npos) << row.key;
     }
     EXPECT_EQ(i18n::find_plural("common.no_such_key"), nullptr);
+
+    // A count reads naturally: no text is left with a "(s)" form.
+    for (const auto& row : i18n::catalogue())
+        EXPECT_EQ(row.en.find("(s)"), std::string_view::npos) << row.key;
+    for (const auto& row : i18n::plural_catalogue())
+        for (auto form : row.en) EXPECT_EQ(form.find("(s)"), std::string_view::npos) << row.key;
 }
 
 TEST_F(Language, CountedTextsPickTheirFormAndFillTheCount) {
@@ -402,6 +409,15 @@ TEST_F(Language, CountedTextsPickTheirFormAndFillTheCount) {
         i18n::set_language(c.language);
         EXPECT_EQ(i18n::tn("common.domains", c.count), c.text) << c.language << " " << c.count;
     }
+    // The counted texts of the window keep the English wording in their plural.
+    i18n::set_language("en");
+    EXPECT_EQ(i18n::tn("ai_suggest.generated", 3), "Generated 3 suggestions");
+    EXPECT_EQ(i18n::tn("ai_suggest.generated", 1), "Generated 1 suggestion");
+    EXPECT_EQ(i18n::tn("notify.domains", 1), "1 domain");
+    EXPECT_EQ(i18n::tn("bulk.lines_refused", 1), "1 line refused");
+    i18n::set_language("ar");
+    EXPECT_EQ(i18n::tn("words.years", 2), "سنتان");
+    EXPECT_EQ(i18n::tn("bulk.lines_refused", 12), "12 سطرًا مرفوضًا");
     // A plain key still answers, its {count} filled and other placeholders left.
     i18n::set_language("en");
     EXPECT_EQ(i18n::tn("notify.multiple_expiring", 3), "3 expiring within {days}");
