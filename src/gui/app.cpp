@@ -32,8 +32,8 @@
 #include "gui/tasks.hpp"
 #include "gui/timings.hpp"
 #include "gui/ui.hpp"
-#include "gui/words.hpp"
 #include "gui/window_icon.hpp"
+#include "gui/words.hpp"
 
 namespace domain_quorvel::gui {
 

@@ -23,11 +23,20 @@ QString fill_in(QString pattern, std::initializer_list<std::pair<const char*, QS
     return pattern;
 }
 
-QString filled_text(std::string_view key, std::initializer_list<std::pair<const char*, QString>> values) {
+QString filled_text(std::string_view key,
+                    std::initializer_list<std::pair<const char*, QString>> values) {
     return fill_in(text(key), values);
 }
 
-QString error_text(const QString& message) { return filled_text("words.error_message", {{"message", message}}); }
+QString error_text(const QString& message) {
+    return filled_text("words.error_message", {{"message", message}});
+}
+
+QString worded(const QString& value) {
+    if (!i18n::is_rtl()) return value;
+    return QChar(0x2068) + value +
+           QChar(0x2069);  // FIRST STRONG ISOLATE ... POP DIRECTIONAL ISOLATE
+}
 
 namespace {
 
