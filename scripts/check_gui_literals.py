@@ -9,7 +9,7 @@ object and property names, keys, file names, environment variables, log lines,
 exception texts, font families, comparisons with stored values and the names a
 screen reader hears. A literal that must stay as written (a vendor or product
 name, a language's own name) carries the marker comment "// as written: <why>"
-on its line or on one of the two lines above it.
+on its line, in its statement or on the line above the statement.
 
 Exit status: 0 when nothing is found, 1 with one line per finding otherwise.
 """
@@ -99,10 +99,10 @@ def strip_comments(source: str) -> str:
 
 def reads_as_english(text: str, before: str) -> bool:
     bare = PLACEHOLDERS.sub("", text).strip()
+    if SHOWN_CALL.search(before) and len(re.findall(r"[A-Za-z]", bare)) >= 2 and not COLOUR.match(bare) and not KEY.match(bare):
+        return True
     if not WORD.search(bare):
         return False
-    if SHOWN_CALL.search(before) and not COLOUR.match(bare) and not KEY.match(bare):
-        return True
     if IDENTIFIER.match(bare) or CONSTANT.match(bare) or COLOUR.match(bare) or SIGNATURE.match(bare):
         return False
     if STYLE.search(text):
@@ -112,10 +112,9 @@ def reads_as_english(text: str, before: str) -> bool:
     return True
 
 
-def statement_before(code: str, at: int) -> str:
-    """The code of the statement that holds position `at`, up to `at`."""
-    start = max(code.rfind(";", 0, at), code.rfind("{\n", 0, at), code.rfind("}\n", 0, at))
-    return code[start + 1 : at]
+def statement_start(code: str, at: int) -> int:
+    """Where the statement that holds position `at` begins."""
+    return max(code.rfind(";", 0, at), code.rfind("{\n", 0, at), code.rfind("}\n", 0, at)) + 1
 
 
 def check_file(path: pathlib.Path) -> list[str]:
@@ -129,10 +128,13 @@ def check_file(path: pathlib.Path) -> list[str]:
         if line.lstrip().startswith("#"):
             continue
         text = match.group(1)
-        before = statement_before(code, match.start())
+        start = statement_start(code, match.start())
+        before = code[start : match.start()]
         if not reads_as_english(text, before):
             continue
-        if MARKER in line or (line_no >= 3 and MARKER in lines[line_no - 3] + lines[line_no - 2]):
+        # The marker on the literal's line, or in the statement or just above it.
+        first_line = source.count("\n", 0, start)
+        if MARKER in line or MARKER in "\n".join(lines[max(first_line - 2, 0) : line_no]):
             continue
         if SAFE_CONTEXT.search(before) and not SHOWN_CALL.search(before):
             continue

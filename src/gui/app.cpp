@@ -37,6 +37,7 @@
 #include "gui/window_geometry.hpp"
 #include "gui/words.hpp"
 #include "gui/window_icon.hpp"
+#include "gui/words.hpp"
 
 namespace domain_quorvel::gui {
 

@@ -357,6 +357,7 @@ constexpr Entry ROWS[] = {
     {"flip.suggested_listing", "Suggested Listing", "سعر العرض المقترح"},
     {"flip.breakeven", "Breakeven", "نقطة التعادل"},
     {"flip.enter_valid_price", "Enter a valid price", "أدخل سعرًا صحيحًا"},
+    {"flip.price_placeholder", "e.g. 100", "مثال: 100"},
 
     // generator
     {"generator.tab_ai", "AI Powered", "بالذكاء الاصطناعي"},

@@ -28,31 +28,35 @@
 #include "gui/shell/status_bar.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
-#include "gui/words.hpp"
 #include "gui/widgets/bulk_dialog.hpp"
 #include "gui/widgets/score_bar.hpp"
 #include "gui/widgets/tld_selector.hpp"
+#include "gui/words.hpp"
 
 namespace domain_quorvel::gui {
 
+// as written: the values the model is sent; the menus show their catalogue texts
 const QStringList INDUSTRIES = {
-    QStringLiteral("Technology"),  QStringLiteral("Finance"),         QStringLiteral("Health"),  // as written: sent to the model
-    QStringLiteral("Education"),   QStringLiteral("E-commerce"),      QStringLiteral("Gaming"),  // as written: sent to the model
-    QStringLiteral("SaaS"),        QStringLiteral("Marketing"),       QStringLiteral("Real Estate"),  // as written: sent to the model
-    QStringLiteral("Food & Beverage"), QStringLiteral("Travel"),      QStringLiteral("Media"),  // as written: sent to the model
-    QStringLiteral("Security"),    QStringLiteral("AI / Machine Learning"),  // as written: sent to the model
+    QStringLiteral("Technology"),  QStringLiteral("Finance"),         QStringLiteral("Health"),
+    QStringLiteral("Education"),   QStringLiteral("E-commerce"),      QStringLiteral("Gaming"),
+    QStringLiteral("SaaS"),        QStringLiteral("Marketing"),       QStringLiteral("Real Estate"),
+    QStringLiteral("Food & Beverage"), QStringLiteral("Travel"),      QStringLiteral("Media"),
+    QStringLiteral("Security"),    QStringLiteral("AI / Machine Learning"),
 };
-const QStringList STYLES = {QStringLiteral("Modern"), QStringLiteral("Classic"), QStringLiteral("Creative"),  // as written: sent to the model
-                            QStringLiteral("Short"), QStringLiteral("Brandable")};  // as written: sent to the model
+// as written: as above
+const QStringList STYLES = {QStringLiteral("Modern"), QStringLiteral("Classic"), QStringLiteral("Creative"),
+                            QStringLiteral("Short"), QStringLiteral("Brandable")};
 namespace {
 // The catalogue keys of INDUSTRIES and STYLES, in the same order: the menus show
 // these texts and send the English values.
 constexpr const char* INDUSTRY_KEYS[] = {
-    "ai_suggest.industry_technology", "ai_suggest.industry_finance",   "ai_suggest.industry_health",
-    "ai_suggest.industry_education",  "ai_suggest.industry_ecommerce", "ai_suggest.industry_gaming",
-    "ai_suggest.industry_saas",       "ai_suggest.industry_marketing", "ai_suggest.industry_real_estate",
-    "ai_suggest.industry_food",       "ai_suggest.industry_travel",    "ai_suggest.industry_media",
-    "ai_suggest.industry_security",   "ai_suggest.industry_ai",
+    "ai_suggest.industry_technology",  "ai_suggest.industry_finance",
+    "ai_suggest.industry_health",      "ai_suggest.industry_education",
+    "ai_suggest.industry_ecommerce",   "ai_suggest.industry_gaming",
+    "ai_suggest.industry_saas",        "ai_suggest.industry_marketing",
+    "ai_suggest.industry_real_estate", "ai_suggest.industry_food",
+    "ai_suggest.industry_travel",      "ai_suggest.industry_media",
+    "ai_suggest.industry_security",    "ai_suggest.industry_ai",
 };
 constexpr const char* STYLE_KEYS[] = {"ai_suggest.style_modern", "ai_suggest.style_classic",
                                       "ai_suggest.style_creative", "ai_suggest.style_short",
@@ -212,12 +216,13 @@ SuggestionCard::SuggestionCard(QWidget* parent, SuggestionCardInput input)
         QHBoxLayout* row = ltr_row(this, column, theme::PAD_LG, 0, theme::PAD_LG, theme::PAD_SM);
         bar_ = new ScoreBar(this, text("domain_card.score"), score.total_score, 100, 180);
         row->addWidget(bar_, 1);
-        value_ = plain_label(text("domain_card.est_value") + QLatin1Char(' ') +
-                                 isolated(QLatin1Char('$') + whole(score.estimated_value_usd)) +
-                                 QStringLiteral("  |  ") +
-                                 filled_text(input.rating_key,
-                                             {{"rating", QString::number(score.investment_rating)}}),
-                             theme::FONT_SMALL, theme::TEXT_SECONDARY, this);
+        value_ =
+            plain_label(text("domain_card.est_value") + QLatin1Char(' ') +
+                            isolated(QLatin1Char('$') + whole(score.estimated_value_usd)) +
+                            QStringLiteral("  |  ") +
+                            filled_text(input.rating_key,
+                                        {{"rating", QString::number(score.investment_rating)}}),
+                        theme::FONT_SMALL, theme::TEXT_SECONDARY, this);
         value_->setAlignment(AT_RIGHT);
         row->addWidget(value_);
     }
@@ -335,7 +340,8 @@ QWidget* AISuggestionsPage::build_ai_frame() {
         QStringList shown;
         for (const char* key : keys) shown << text(key);
         QComboBox* menu = option_menu(shown, text(caption_key), 36, mode.card);
-        for (qsizetype i = 0; i < values.size(); ++i) menu->setItemData(static_cast<int>(i), values[i]);
+        for (qsizetype i = 0; i < values.size(); ++i)
+            menu->setItemData(static_cast<int>(i), values[i]);
         stack->addWidget(menu);
         return menu;
     };
@@ -524,9 +530,8 @@ void AISuggestionsPage::generate_ai() {
             if (stopped)
                 app->status_bar->set_status(text("ai_suggest.stopped"), QStringLiteral("warning"));
             else
-                app->status_bar->set_status(
-                    error_text(QString::fromStdString(message)),
-                    QStringLiteral("error"));
+                app->status_bar->set_status(error_text(QString::fromStdString(message)),
+                                            QStringLiteral("error"));
         }));
 }
 
@@ -642,7 +647,9 @@ void AISuggestionsPage::generate_algorithmic() {
 }
 
 void AISuggestionsPage::show_algo_results(const std::vector<ScoredName>& names) {
-    app->status_bar->set_status(counted_text("generator.generated", static_cast<long long>(names.size())), QStringLiteral("success"));
+    app->status_bar->set_status(
+        counted_text("generator.generated", static_cast<long long>(names.size())),
+        QStringLiteral("success"));
     int number = 0;
     for (const ScoredName& name : names) {
         SuggestionCardInput input;
@@ -670,7 +677,8 @@ void AISuggestionsPage::open_bulk_appraisal() {
 
 void AISuggestionsPage::copy_name(const QString& domain) {
     QGuiApplication::clipboard()->setText(domain);
-    app->status_bar->set_status(filled_text("ai_suggest.copied", {{"domain", isolated(domain)}}), QStringLiteral("success"));
+    app->status_bar->set_status(filled_text("ai_suggest.copied", {{"domain", isolated(domain)}}),
+                                QStringLiteral("success"));
 }
 
 namespace {

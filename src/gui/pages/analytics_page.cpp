@@ -17,9 +17,9 @@
 #include "gui/shell/status_bar.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
-#include "gui/words.hpp"
 #include "gui/widgets/charts.hpp"
 #include "gui/widgets/edit_domain_dialog.hpp"
+#include "gui/words.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -208,7 +208,8 @@ void AnalyticsPage::show_data(const AnalyticsData& data) {
     } else {
         ChartEntries<double> counts;
         for (const auto& [status, count] : data.statuses)
-            counts.emplace_back(status_label(QString::fromStdString(status)), static_cast<double>(count));
+            counts.emplace_back(status_label(QString::fromStdString(status)),
+                                static_cast<double>(count));
         bars_ = new BarChart(card->parentWidget(), std::move(counts), BAR_WIDTH, BAR_HEIGHT);
         add_chart(card, bars_);
     }

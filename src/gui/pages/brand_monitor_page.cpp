@@ -33,9 +33,9 @@
 #include "gui/shell/toast.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
-#include "gui/words.hpp"
 #include "gui/widgets/colours.hpp"
 #include "gui/widgets/tld_selector.hpp"
+#include "gui/words.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -115,7 +115,8 @@ public:
                 draw_text(painter, cell, qs(variant.domain), theme::FONT_BODY, theme::TEXT_PRIMARY);
                 break;
             case BrandVariantModel::COL_TYPE:
-                draw_text(painter, cell, type_text(variant.variant_type), theme::FONT_SMALL, theme::TEXT_SECONDARY);
+                draw_text(painter, cell, type_text(variant.variant_type), theme::FONT_SMALL,
+                          theme::TEXT_SECONDARY);
                 break;
             case BrandVariantModel::COL_SIMILARITY:
                 draw_text(painter, cell, similarity_text(variant.similarity_score), theme::FONT_SMALL,
@@ -243,7 +244,8 @@ QVariant BrandVariantModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         switch (index.column()) {
             case COL_DOMAIN: return qs(variant.domain);
-            case COL_TYPE: return type_text(variant.variant_type);
+            case COL_TYPE:
+                return type_text(variant.variant_type);
             case COL_SIMILARITY: return similarity_text(variant.similarity_score);
             case COL_STATUS: return badge_text(variant);
             case COL_ACTIONS:
@@ -500,7 +502,8 @@ void BrandMonitorPage::fit_columns() {
         std::max(widths[BrandVariantModel::COL_DOMAIN], std::min(DOMAIN_MAX_WIDTH, longest + 2 * CELL_PAD));
     for (std::string_view type : VARIANT_TYPES)
         widths[BrandVariantModel::COL_TYPE] =
-            std::max(widths[BrandVariantModel::COL_TYPE], small.horizontalAdvance(type_text(std::string(type))) + 2 * CELL_PAD);
+            std::max(widths[BrandVariantModel::COL_TYPE],
+                     small.horizontalAdvance(type_text(std::string(type))) + 2 * CELL_PAD);
     for (const char* key : {"brand.registered", "brand.available", "brand.unchecked"}) {
         const QString label = QLatin1Char(' ') + text(key) + QLatin1Char(' ');
         widths[BrandVariantModel::COL_STATUS] =
@@ -610,13 +613,14 @@ void BrandMonitorPage::finish_run(std::vector<BrandVariant> variants) {
     end_run();
     // A stopped run shows what it found; the names it did not reach stay Unchecked.
     if (stopped)
-        app->status_bar->set_status(counted_text("brand.found", static_cast<long long>(variants.size())) +
-                                        QStringLiteral(" · ") +
-                                        stopped_text(total_ - checked_, total_),
-                                    QStringLiteral("warning"));
+        app->status_bar->set_status(
+            counted_text("brand.found", static_cast<long long>(variants.size())) +
+                QStringLiteral(" · ") + stopped_text(total_ - checked_, total_),
+            QStringLiteral("warning"));
     else
-        app->status_bar->set_status(counted_text("brand.found", static_cast<long long>(variants.size())),
-                                    QStringLiteral("success"));
+        app->status_bar->set_status(
+            counted_text("brand.found", static_cast<long long>(variants.size())),
+            QStringLiteral("success"));
     {
         // A new run shows the threat order, whatever column the last one was sorted by.
         const QSignalBlocker quiet(table_->horizontalHeader());
@@ -661,8 +665,8 @@ void BrandMonitorPage::watch(const QString& domain) {
         [this, domain](bool added) {
             if (added)
                 app->toast->show(text("words.added_title"),
-                                 filled_text("words.added", {{"domain", isolated(domain)}}), QStringLiteral("success"),
-                                 4000);
+                                 filled_text("words.added", {{"domain", isolated(domain)}}),
+                                 QStringLiteral("success"), 4000);
             else
                 app->toast->show(text("words.exists_title"),
                                  filled_text("words.exists", {{"domain", isolated(domain)}}),

@@ -11,9 +11,9 @@
 #include "gui/shell/status_bar.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
-#include "gui/words.hpp"
 #include "gui/widgets/add_watchlist_dialog.hpp"
 #include "gui/widgets/domain_card.hpp"
+#include "gui/words.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -45,8 +45,9 @@ void open_add_to_watchlist(DomainQuorvelApp* app, const QString& domain,
     auto* dialog = new AddToWatchlistDialog(
         app, domain, [app, added, opened](const WatchlistDialogResult& result) {
             const QPointer<AddToWatchlistDialog> open = *opened;
-            app->status_bar->set_status(filled_text("words.adding", {{"domain", isolated(result.domain)}}),
-                                        QStringLiteral("active"));
+            app->status_bar->set_status(
+                filled_text("words.adding", {{"domain", isolated(result.domain)}}),
+                QStringLiteral("active"));
             add_in_background(
                 app, result,
                 [app, added, open, name = result.domain] {
@@ -59,8 +60,7 @@ void open_add_to_watchlist(DomainQuorvelApp* app, const QString& domain,
                 [app, open](const std::string& message) {
                     // The dialog stays open with the reason (a name already watched, a locked
                     // store).
-                    const QString error =
-                        error_text(QString::fromStdString(message));
+                    const QString error = error_text(QString::fromStdString(message));
                     app->status_bar->set_status(error, QStringLiteral("error"));
                     if (open) open->show_error(error);
                 });

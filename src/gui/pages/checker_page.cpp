@@ -24,9 +24,9 @@
 #include "gui/shell/status_bar.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
-#include "gui/words.hpp"
 #include "gui/widgets/domain_card.hpp"
 #include "gui/widgets/tld_selector.hpp"
+#include "gui/words.hpp"
 
 namespace domain_quorvel::gui {
 

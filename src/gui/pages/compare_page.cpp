@@ -30,9 +30,9 @@
 #include "gui/name_entry.hpp"
 #include "gui/shell/status_bar.hpp"
 #include "gui/ui.hpp"
-#include "gui/words.hpp"
 #include "gui/widgets/colours.hpp"
 #include "gui/widgets/score_bar.hpp"
+#include "gui/words.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -88,7 +88,8 @@ public:
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || section < 0 || section >= ComparePage::COLUMNS) return {};
-        if (role == Qt::DisplayRole) return header_text(COLUMN_LOOKS[static_cast<std::size_t>(section)].header);
+        if (role == Qt::DisplayRole)
+            return header_text(COLUMN_LOOKS[static_cast<std::size_t>(section)].header);
         if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
         return {};
     }
@@ -463,7 +464,9 @@ void ComparePage::compare() {
     }
     clear_results();
     std::vector<valuation::DomainScore> scores = valuation::DomainEstimator().compare_domains(names_);
-    app->status_bar->set_status(counted_text("compare.compared", static_cast<long long>(scores.size())), QStringLiteral("success"));
+    app->status_bar->set_status(
+        counted_text("compare.compared", static_cast<long long>(scores.size())),
+        QStringLiteral("success"));
     QWidget* results = results_->parentWidget();
 
     QWidget* ranking = make_card(results);

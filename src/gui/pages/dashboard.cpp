@@ -24,8 +24,8 @@
 #include "gui/shell/status_bar.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
-#include "gui/words.hpp"
 #include "gui/widgets/domain_card.hpp"
+#include "gui/words.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -237,13 +237,15 @@ void DashboardPage::show_result(const QuickCheck& check) {
     check_->setEnabled(true);
     check_->setText(text("dashboard.check"));
     const auto status = check.result.status;
-    const QString status_word = status == checker::DomainStatus::AVAILABLE    ? text("domain_card.available")
-                                : status == checker::DomainStatus::REGISTERED ? text("domain_card.registered")
-                                                                              : availability_text(qs(checker::to_string(status))).toUpper();
-    app->status_bar->set_status(isolated(QString::fromStdString(check.result.domain)) + QStringLiteral(": ") +
-                                    status_word,
-                                check.result.status == checker::DomainStatus::AVAILABLE ? QStringLiteral("success")
-                                                                                         : QStringLiteral("info"));
+    const QString status_word = status == checker::DomainStatus::AVAILABLE
+                                    ? text("domain_card.available")
+                                : status == checker::DomainStatus::REGISTERED
+                                    ? text("domain_card.registered")
+                                    : availability_text(qs(checker::to_string(status))).toUpper();
+    app->status_bar->set_status(
+        isolated(QString::fromStdString(check.result.domain)) + QStringLiteral(": ") + status_word,
+        check.result.status == checker::DomainStatus::AVAILABLE ? QStringLiteral("success")
+                                                                : QStringLiteral("info"));
     clear_layout(result_area_);
     DomainCardInput input = card_input(check.result, &check.score);
     attach_card_actions(input, app, [this] { _load_stats(); });

@@ -27,8 +27,8 @@
 #include "gui/shell/status_bar.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
-#include "gui/words.hpp"
 #include "gui/widgets/tld_selector.hpp"
+#include "gui/words.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -525,7 +525,8 @@ void ExpiredScannerPage::show_results(std::vector<ExpiredDomain> found) {
         empty_->show();
         return;
     }
-    scan_status_->setText(message(counted_text("expired.found", static_cast<long long>(found.size()))));
+    scan_status_->setText(
+        message(counted_text("expired.found", static_cast<long long>(found.size()))));
     model_->set_records(std::move(found));
 }
 
@@ -551,7 +552,9 @@ void ExpiredScannerPage::sort_by(int column) {
 void ExpiredScannerPage::watch(const QString& domain) { open_add_to_watchlist(app, domain); }
 
 void ExpiredScannerPage::check(const QString& domain) {
-    app->status_bar->set_status(message(filled_text("words.checking", {{"domain", isolated(domain)}})), QStringLiteral("active"));
+    app->status_bar->set_status(
+        message(filled_text("words.checking", {{"domain", isolated(domain)}})),
+        QStringLiteral("active"));
     run_in_background(
         this,
         [name = domain.toStdString(), options = checker_options_](const BackgroundTask& task) {

@@ -27,10 +27,10 @@
 #include "gui/shell/status_bar.hpp"
 #include "gui/tasks.hpp"
 #include "gui/ui.hpp"
-#include "gui/words.hpp"
 #include "gui/widgets/colours.hpp"
 #include "gui/widgets/flip_panel.hpp"
 #include "gui/widgets/score_bar.hpp"
+#include "gui/words.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -223,11 +223,12 @@ BlacklistLook blacklist_look(const intelligence::DomainHistory& h) {
     if (check.verdict == BlacklistVerdict::CLEAN) {
         BlacklistLook look{theme::SUCCESS, {{pad + text("intelligence.blacklist_clean"), theme::SUCCESS}}};
         if (check.zones_answered < check.zones_asked)
-            look.lines.emplace_back(pad + filled_text("intelligence.blacklist_partial",
-                                                      {{"answered", QString::number(check.zones_answered)},
-                                                       {"asked", QString::number(check.zones_asked)},
-                                                       {"reason", q(check.problem)}}),
-                                    theme::TEXT_MUTED);
+            look.lines.emplace_back(
+                pad + filled_text("intelligence.blacklist_partial",
+                                  {{"answered", QString::number(check.zones_answered)},
+                                   {"asked", QString::number(check.zones_asked)},
+                                   {"reason", q(check.problem)}}),
+                theme::TEXT_MUTED);
         return look;
     }
     // No zone answered (or none was asked): nothing is known, so no clean verdict.
@@ -239,8 +240,9 @@ BlacklistLook blacklist_look(const intelligence::DomainHistory& h) {
         return {theme::WARNING,
                 {{pad + text("intelligence.blacklist_unknown"), theme::WARNING},
                  {pad + filled_text("intelligence.blacklist_reason",
-                                    {{"reason", check.problem.empty() ? text("intelligence.no_zone_answered")
-                                                                      : q(check.problem)}}),
+                                    {{"reason", check.problem.empty()
+                                                    ? text("intelligence.no_zone_answered")
+                                                    : q(check.problem)}}),
                   theme::TEXT_MUTED}}};
     return {theme::WARNING, {{pad + text("intelligence.blacklist_not_asked"), theme::WARNING}}};
 }
@@ -395,8 +397,9 @@ void IntelligencePage::show_results(IntelligenceAnalysis a) {
         app->status_bar->set_status(filled_text("intelligence.lookup_failed", {{"domain", isolated(q(h.domain))}, {"message", in_own_direction(q(h.error_message))}}),
                                     QStringLiteral("warning"));
     else
-        app->status_bar->set_status(filled_text("intelligence.analysis_complete", {{"domain", isolated(q(h.domain))}}),
-                                    QStringLiteral("success"));
+        app->status_bar->set_status(
+            filled_text("intelligence.analysis_complete", {{"domain", isolated(q(h.domain))}}),
+            QStringLiteral("success"));
 
     last_history_ = a.history;
     last_score_ = a.score;
@@ -484,11 +487,13 @@ void IntelligencePage::add_registration_row(QWidget* top, const intelligence::Do
     QVBoxLayout* inner = card_column(card);
     add_title(inner, card, text("intelligence.reg_info"));
     add_caption_row(inner, card, text("intelligence.domain"), q(h.domain), REGISTRATION_CAPTION_WIDTH);
-    add_caption_row(inner, card, text("intelligence.registrar"), or_text(h.registrar, text("intelligence.unknown")),
+    add_caption_row(inner, card, text("intelligence.registrar"),
+                    or_text(h.registrar, text("intelligence.unknown")), REGISTRATION_CAPTION_WIDTH);
+    add_caption_row(inner, card, text("intelligence.registrar_url"),
+                    or_text(h.registrar_url, text("words.not_available")),
                     REGISTRATION_CAPTION_WIDTH);
-    add_caption_row(inner, card, text("intelligence.registrar_url"), or_text(h.registrar_url, text("words.not_available")),
-                    REGISTRATION_CAPTION_WIDTH);
-    add_caption_row(inner, card, text("intelligence.dnssec"), or_text(h.dnssec, text("words.not_available")), REGISTRATION_CAPTION_WIDTH);
+    add_caption_row(inner, card, text("intelligence.dnssec"),
+                    or_text(h.dnssec, text("words.not_available")), REGISTRATION_CAPTION_WIDTH);
     even_captions(card);
     inner->addSpacing(theme::PAD_MD);
     inner->addStretch(1);
@@ -501,13 +506,16 @@ void IntelligencePage::add_timeline(QVBoxLayout* column, const intelligence::Dom
     QVBoxLayout* inner = card_column(card);
     add_title(inner, card, text("intelligence.timeline"));
     const QString age = h.age_days >= 0
-                            ? age_text(h.age_days) + QStringLiteral(" (") +
-                                  counted_text("words.days", h.age_days) + QLatin1Char(')')
+                            ? worded(age_text(h.age_days) + QStringLiteral(" (") +
+                                     counted_text("words.days", h.age_days) + QLatin1Char(')'))
                             : text("words.not_available");
     const std::pair<const char*, QString> rows[] = {
-        {"intelligence.created", or_text(one_date_form(h.creation_date), text("words.not_available"))},
-        {"intelligence.updated", or_text(one_date_form(h.updated_date), text("words.not_available"))},
-        {"intelligence.expires", or_text(one_date_form(h.expiry_date), text("words.not_available"))},
+        {"intelligence.created",
+         or_text(one_date_form(h.creation_date), text("words.not_available"))},
+        {"intelligence.updated",
+         or_text(one_date_form(h.updated_date), text("words.not_available"))},
+        {"intelligence.expires",
+         or_text(one_date_form(h.expiry_date), text("words.not_available"))},
         {"intelligence.age", age},
     };
     for (const auto& [key, value] : rows)
@@ -526,8 +534,11 @@ void IntelligencePage::add_seo(QVBoxLayout* column, const std::optional<intellig
                         SEO_CAPTION_WIDTH);
         add_caption_row(inner, card, text("seo.referring_domains"),
                         grouped(static_cast<double>(seo->referring_domains)), SEO_CAPTION_WIDTH);
-        add_caption_row(inner, card, text("seo.traffic_est"),
-                        filled_text("intelligence.per_month", {{"value", grouped(static_cast<double>(seo->traffic_est))}}), SEO_CAPTION_WIDTH);
+        add_caption_row(
+            inner, card, text("seo.traffic_est"),
+            worded(filled_text("intelligence.per_month",
+                               {{"value", grouped(static_cast<double>(seo->traffic_est))}})),
+            SEO_CAPTION_WIDTH);
         add_caption_row(inner, card, text("seo.source"), q(seo->source), SEO_CAPTION_WIDTH);
     } else {
         QLabel* none = result_label(text("seo.unavailable"), theme::FONT_SMALL, theme::TEXT_MUTED, card,
@@ -620,10 +631,13 @@ void IntelligencePage::add_whois_history(QVBoxLayout* column, const Intelligence
                                     theme::TEXT_MUTED, card);
         when->setMinimumWidth(SNAPSHOT_TIME_WIDTH);
         row->addWidget(when);
-        row->addWidget(result_label(filled_text("intelligence.snapshot_registrar",
-                                                {{"registrar", isolated(or_text(snapshot.registrar, QStringLiteral("-")))}}),
-                                    theme::FONT_SMALL, theme::TEXT_SECONDARY, card),
-                       1);
+        row->addWidget(
+            result_label(
+                filled_text(
+                    "intelligence.snapshot_registrar",
+                    {{"registrar", isolated(or_text(snapshot.registrar, QStringLiteral("-")))}}),
+                theme::FONT_SMALL, theme::TEXT_SECONDARY, card),
+            1);
     }
     even_captions(card);
     inner->addSpacing(theme::PAD_MD);
@@ -639,11 +653,14 @@ void IntelligencePage::add_tail(QVBoxLayout* column, const IntelligenceAnalysis&
     QWidget* purchase = add_card(column, QStringLiteral("purchase"));
     QVBoxLayout* inner = card_column(purchase);
     QHBoxLayout* row = add_row(inner, purchase, theme::PAD_LG, theme::PAD_LG);
-    row->addWidget(result_label(filled_text("intelligence.prices",
-                                            {{"register", isolated(q(money::format_dollars(a.prices.registration, 2, true)))},
-                                             {"renew", isolated(q(money::format_dollars(a.prices.renew, 2, true)))}}),
-                                theme::FONT_BODY, theme::TEXT_SECONDARY, purchase),
-                   1);
+    row->addWidget(
+        result_label(
+            filled_text(
+                "intelligence.prices",
+                {{"register", isolated(q(money::format_dollars(a.prices.registration, 2, true)))},
+                 {"renew", isolated(q(money::format_dollars(a.prices.renew, 2, true)))}}),
+            theme::FONT_BODY, theme::TEXT_SECONDARY, purchase),
+        1);
     QPushButton* buy = make_button(text("intelligence.buy_domain"), ButtonKind::primary, theme::FONT_BODY_BOLD, purchase);
     buy->setFixedHeight(PANEL_BUTTON_HEIGHT);
     buy->setMinimumWidth(BUY_WIDTH);
@@ -701,9 +718,7 @@ void IntelligencePage::export_pdf() {
             open_folder_->show();
         }
     } catch (const reports::PdfWriterUnavailable&) {
-        app->status_bar->set_status(
-            text("intelligence.pdf_missing"),
-            QStringLiteral("error"));
+        app->status_bar->set_status(text("intelligence.pdf_missing"), QStringLiteral("error"));
     } catch (const std::exception& e) {
         app->status_bar->set_status(filled_text("intelligence.pdf_error", {{"message", in_own_direction(q(e.what()))}}), QStringLiteral("error"));
     }

@@ -35,10 +35,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QString ENGLISH = QStringLiteral("English");  // as written: a language is named in its own words
+const QString ENGLISH =
+    QStringLiteral("English");  // as written: a language is named in its own words
 const QString ARABIC = QString::fromUtf8("العربية");
 const QString CLAUDE = QStringLiteral("Claude (Anthropic)");  // as written: a product's name
-const QString OPENAI = QStringLiteral("ChatGPT (OpenAI)");  // as written: a product's name
+const QString OPENAI = QStringLiteral("ChatGPT (OpenAI)");    // as written: a product's name
 
 QString language_display(const std::string& code) { return code == "ar" ? ARABIC : ENGLISH; }
 std::string language_code(const QString& display) { return display == ARABIC ? "ar" : "en"; }
@@ -329,16 +330,17 @@ QWidget* SettingsPage::build_api_card() {
     QVBoxLayout* column = titled_card(text("settings.api_config"), &card);
     QHBoxLayout* row = add_row(card, column, 0, theme::PAD_MD);
     row->addWidget(caption(text("settings.ai_provider")));
-    ai_provider_ = option_menu({CLAUDE, OPENAI}, config::settings().AI_PROVIDER == "openai" ? OPENAI : CLAUDE,
-                               text("settings.ai_provider"), 200);
+    ai_provider_ =
+        option_menu({CLAUDE, OPENAI}, config::settings().AI_PROVIDER == "openai" ? OPENAI : CLAUDE,
+                    text("settings.ai_provider"), 200);
     row->addWidget(ai_provider_);
     row->addStretch(1);
     connect(ai_provider_, &QComboBox::textActivated, this, &SettingsPage::pick_ai_provider);
 
     anchored_caption(column, text("settings.api_key"), 0);
     QHBoxLayout* claude = add_row(card, column, theme::PAD_SM, theme::PAD_MD);
-    anthropic_ = key_entry("ANTHROPIC_API_KEY", QStringLiteral("sk-ant-..."),
-                           text("settings.api_key"));
+    anthropic_ =
+        key_entry("ANTHROPIC_API_KEY", QStringLiteral("sk-ant-..."), text("settings.api_key"));
     visibility_ = make_button(text("settings.show"), ButtonKind::quiet, theme::FONT_SMALL);
     visibility_->setMinimumWidth(60);
     visibility_->setFixedHeight(38);
@@ -363,7 +365,9 @@ QWidget* SettingsPage::build_about_card() {
         text("settings.about_tagline"),
         QString(),
         text("settings.about_built"),
-        filled_text("settings.config_file", {{"path", isolated(QString::fromStdString(config::paths().ENV_FILE.string()))}}),
+        filled_text(
+            "settings.config_file",
+            {{"path", isolated(QString::fromStdString(config::paths().ENV_FILE.string()))}}),
     };
     for (const QString& line : lines) {
         QLabel* label = line.isEmpty() ? make_label(line, theme::FONT_SMALL, theme::TEXT_MUTED)
@@ -400,7 +404,8 @@ bool SettingsPage::write_file(const std::string& key, const std::string& value) 
         return true;
     } catch (const std::exception& e) {
         // The messages name the key and the file, never the value.
-        status(filled_text("settings.save_failed", {{"reason", QString::fromUtf8(e.what())}}), "error");
+        status(filled_text("settings.save_failed", {{"reason", QString::fromUtf8(e.what())}}),
+               "error");
         return false;
     }
 }
@@ -496,7 +501,8 @@ void SettingsPage::save_anthropic_key() {
 }
 
 void SettingsPage::save_openai_key() {
-    save_key("OPENAI_API_KEY", openai_, &config::Settings::OPENAI_API_KEY, "settings.openai_key_saved");
+    save_key("OPENAI_API_KEY", openai_, &config::Settings::OPENAI_API_KEY,
+             "settings.openai_key_saved");
 }
 
 // ---- Software update ----------------------------------------------------------------------
@@ -541,8 +547,10 @@ void SettingsPage::show_manifest(const nlohmann::json& manifest) {
     set_label(update_status_, QString(), theme::TEXT_SECONDARY);
     const QString version = manifest_text(manifest, "version", QStringLiteral("?"));
     new_version_->setText(text("updater.new_version") + QLatin1Char(' ') + isolated(QStringLiteral("v") + version));
-    size_->setText(text("updater.download_size") + QLatin1Char(' ') +
-                   filled_text("updater.size_mb", {{"size", isolated(manifest_text(manifest, "size_mb", QStringLiteral("?")))}}));
+    size_->setText(
+        text("updater.download_size") + QLatin1Char(' ') +
+        filled_text("updater.size_mb",
+                    {{"size", isolated(manifest_text(manifest, "size_mb", QStringLiteral("?")))}}));
     notes_->setPlainText(manifest_text(manifest, "release_notes", QString()));
     notes_->setReadOnly(true);
     download_->setEnabled(true);

@@ -39,15 +39,16 @@
 #include "gui/flow_layout.hpp"
 #include "gui/pages/card_actions.hpp"
 #include "gui/name_entry.hpp"
+#include "gui/pages/card_actions.hpp"
 #include "gui/shell/status_bar.hpp"
 #include "gui/shell/toast.hpp"
 #include "gui/tasks.hpp"
 #include "gui/timings.hpp"
 #include "gui/ui.hpp"
-#include "gui/words.hpp"
 #include "gui/widgets/bulk_dialog.hpp"
 #include "gui/widgets/colours.hpp"
 #include "gui/widgets/flip_panel.hpp"
+#include "gui/words.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -552,11 +553,13 @@ struct Loaded {
 QString stats_line(const portfolio::WatchlistStats& stats) {
     QStringList parts{filled_text("watchlist.total", {{"count", QString::number(stats.total)}})};
     for (const auto& [status, count] : stats.by_status)
-        parts << QStringLiteral("%1: %2").arg(status_label(QString::fromStdString(status))).arg(count);
+        parts << QStringLiteral("%1: %2")
+                     .arg(status_label(QString::fromStdString(status)))
+                     .arg(count);
     if (stats.avg_estimated_value > 0)
         parts << filled_text("watchlist.avg_value",
-                             {{"value", isolated(QString::fromStdString(
-                                            money::format_whole_dollars(stats.avg_estimated_value)))}});
+                             {{"value", isolated(QString::fromStdString(money::format_whole_dollars(
+                                            stats.avg_estimated_value)))}});
     return parts.join(QStringLiteral("  |  "));
 }
 
@@ -971,8 +974,7 @@ void WatchlistPage::check_all() {
             }
             check_all_total_ = static_cast<int>(names.size());
             check_all_done_ = 0;
-            const QString checking =
-                counted_text("watchlist.checking_all", check_all_total_);
+            const QString checking = counted_text("watchlist.checking_all", check_all_total_);
             // A run of more than a minute says so before it goes.
             const QString announcement = run_announcement(check_all_total_);
             if (!announcement.isEmpty())
@@ -1015,9 +1017,8 @@ void WatchlistPage::check_all() {
                         finish_check_all(stopped_text(check_all_total_ - done, check_all_total_),
                                          QStringLiteral("warning"));
                     else
-                        finish_check_all(
-                            counted_text("watchlist.checked_all", done),
-                            QStringLiteral("success"));
+                        finish_check_all(counted_text("watchlist.checked_all", done),
+                                         QStringLiteral("success"));
                 },
                 [this](const std::string& message) {
                     finish_check_all(
@@ -1121,13 +1122,13 @@ void WatchlistPage::export_list(bool json) {
                 return;
             }
             const QString file = QDir::toNativeSeparators(QString::fromStdString(path.string()));
-            const QString message = fill_in(counted_text("watchlist.exported", count), {{"path", isolated(file)}});
+            const QString message =
+                fill_in(counted_text("watchlist.exported", count), {{"path", isolated(file)}});
             app->status_bar->set_status(message, QStringLiteral("success"));
             const QString folder = QFileInfo(file).absolutePath();
             // The toast names the file (the status bar has the whole path) and opens its folder.
-            const QString named =
-                fill_in(counted_text("watchlist.exported", count),
-                        {{"path", isolated(QFileInfo(file).fileName())}});
+            const QString named = fill_in(counted_text("watchlist.exported", count),
+                                          {{"path", isolated(QFileInfo(file).fileName())}});
             app->toast->show(named, text("watchlist.open_folder"), QStringLiteral("success"), 8000,
                              [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
         });

@@ -68,9 +68,11 @@ std::vector<AlertToast> alert_toasts(const AlertFindings& findings, int warn_day
     }
     const auto drops = std::min<std::size_t>(findings.dropped.size(), DROP_TOASTS);
     for (std::size_t i = 0; i < drops; ++i)
-        toasts.push_back({text("notify.dropped_title"),
-                          filled_text("notify.dropped", {{"domain", isolated(QString::fromStdString(findings.dropped[i]))}}),
-                          QStringLiteral("success"), URGENT_MS, watchlist});
+        toasts.push_back(
+            {text("notify.dropped_title"),
+             filled_text("notify.dropped",
+                         {{"domain", isolated(QString::fromStdString(findings.dropped[i]))}}),
+             QStringLiteral("success"), URGENT_MS, watchlist});
     return toasts;
 }
 

@@ -42,8 +42,8 @@
 #include "gui/tasks.hpp"
 #include "gui/timings.hpp"
 #include "gui/ui.hpp"
-#include "gui/words.hpp"
 #include "gui/widgets/colours.hpp"
+#include "gui/words.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -73,13 +73,12 @@ struct Column {
     const char* title;
     int width;
 };
-constexpr std::array<Column, 6> COLUMNS{
-    {{"bulk.col_domain", 180},
-     {"bulk.col_score", 60},
-     {"bulk.col_value", 80},
-     {"bulk.col_rating", 50},
-     {"bulk.col_length", 50},
-     {"bulk.col_tld", 50}}};
+constexpr std::array<Column, 6> COLUMNS{{{"bulk.col_domain", 180},
+                                         {"bulk.col_score", 60},
+                                         {"bulk.col_value", 80},
+                                         {"bulk.col_rating", 50},
+                                         {"bulk.col_length", 50},
+                                         {"bulk.col_tld", 50}}};
 
 QString file_open_dialog(QWidget* parent) {
     return QFileDialog::getOpenFileName(parent, text("bulk.import_csv"), QString(),
@@ -167,9 +166,8 @@ std::array<int, COLUMNS.size()> column_widths() {
     const QFontMetrics title_font(token_font(theme::FONT_BODY_BOLD));
     std::array<int, COLUMNS.size()> widths{};
     for (std::size_t i = 0; i < COLUMNS.size(); ++i)
-        widths[i] = std::max(
-            COLUMNS[i].width,
-            title_font.horizontalAdvance(text(COLUMNS[i].title)) + CELL_GAP);
+        widths[i] = std::max(COLUMNS[i].width,
+                             title_font.horizontalAdvance(text(COLUMNS[i].title)) + CELL_GAP);
     return widths;
 }
 
@@ -185,13 +183,12 @@ QString filled(std::string_view key, const QString& count, const QString& domain
 
 // A counted text in the form that suits `count`.
 QString filled(std::string_view key, std::size_t count, const QString& domain = {}) {
-    return counted_text(key, static_cast<long long>(count)).replace(QStringLiteral("{domain}"), domain);
+    return counted_text(key, static_cast<long long>(count))
+        .replace(QStringLiteral("{domain}"), domain);
 }
 
 // "1 line refused", "3 lines refused".
-QString lines_refused(std::size_t count) {
-    return filled("bulk.lines_refused", count);
-}
+QString lines_refused(std::size_t count) { return filled("bulk.lines_refused", count); }
 
 // The scored names best first, as appraise_batch ranks them (a failed name
 // counts as 0; equal totals keep their order).
@@ -533,7 +530,8 @@ void BulkAppraisalDialog::add_to_watchlist() {
             if (outcome.already > 0)
                 status += QStringLiteral("; ") + filled("bulk.already_listed", outcome.already);
             if (!outcome.failure.empty())
-                status += QStringLiteral("; ") + error_text(QString::fromStdString(outcome.failure));
+                status +=
+                    QStringLiteral("; ") + error_text(QString::fromStdString(outcome.failure));
             set_status(status);
             if (!outcome.added.isEmpty()) Q_EMIT names_added(outcome.added);
         },
@@ -568,8 +566,8 @@ void BulkAppraisalDialog::draw_table() {
     header->layout()->addItem(
         new QSpacerItem(TICK_WIDTH, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
     for (std::size_t i = 0; i < COLUMNS.size(); ++i)
-        add_cell(header, text(COLUMNS[i].title), theme::FONT_BODY_BOLD,
-                 theme::TEXT_PRIMARY, widths[i]);
+        add_cell(header, text(COLUMNS[i].title), theme::FONT_BODY_BOLD, theme::TEXT_PRIMARY,
+                 widths[i]);
     static_cast<QHBoxLayout*>(header->layout())->addStretch(1);
     table_layout_->addWidget(header);
     table_layout_->addSpacing(HEADER_GAP);
@@ -618,8 +616,8 @@ void BulkAppraisalDialog::draw_table() {
                      widths[5]);
             static_cast<QHBoxLayout*>(row->layout())->addStretch(1);
         } else {
-            add_cell(row, error_text(QString::fromStdString(result.error)),
-                     theme::FONT_SMALL, theme::DANGER);
+            add_cell(row, error_text(QString::fromStdString(result.error)), theme::FONT_SMALL,
+                     theme::DANGER);
         }
         if (i > 0) table_layout_->addSpacing(ROW_GAP);
         table_layout_->addWidget(row);

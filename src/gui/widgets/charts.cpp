@@ -301,7 +301,9 @@ std::string_view TimelineChart::item_colour(const TimelineItem& item) {
 
 QString TimelineChart::item_label(const TimelineItem& item) {
     QString label = item.expiry_date.left(10);
-    if (item.days_left < 999) label += QStringLiteral(" (") + counted_text("words.days_short", item.days_left) + QLatin1Char(')');
+    if (item.days_left < 999)
+        label += QStringLiteral(" (") + counted_text("words.days_short", item.days_left) +
+                 QLatin1Char(')');
     return label;
 }
 

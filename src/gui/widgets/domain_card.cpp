@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "core/checker/checker.hpp"
-#include "core/i18n/i18n.hpp"
 #include "core/foundation/money.hpp"
+#include "core/i18n/i18n.hpp"
 #include "core/valuation/estimator.hpp"
 #include "gui/ui.hpp"
 #include "gui/words.hpp"
@@ -108,7 +108,9 @@ DomainCard::DomainCard(QWidget* parent, DomainCardInput input) : QFrame(parent) 
         if (created) parts << text("domain_card.created") + QStringLiteral(": ") + isolated(input.creation_date.left(10));
         if (expires) parts << text("domain_card.expires") + QStringLiteral(": ") + isolated(input.expiry_date.left(10));
         if (!input.source.isEmpty())
-            parts << isolated(input.source + QStringLiteral(" | ") + filled_text("words.milliseconds", {{"value", whole(input.check_time_ms)}}));
+            parts << isolated(
+                input.source + QStringLiteral(" | ") +
+                filled_text("words.milliseconds", {{"value", whole(input.check_time_ms)}}));
         details = add_row(this, column, 0, theme::PAD_SM);
         detail_ = make_label(parts.join(QStringLiteral("  |  ")), theme::FONT_SMALL, theme::TEXT_SECONDARY, this);
         detail_->setTextInteractionFlags(Qt::TextSelectableByMouse);

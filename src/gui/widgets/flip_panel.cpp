@@ -69,7 +69,7 @@ FlipCalculatorPanel::FlipCalculatorPanel(QWidget* parent, QString domain, double
         make_label(text("flip.purchase_price"), theme::FONT_SMALL, theme::TEXT_SECONDARY, input);
     price_label->setMinimumWidth(INPUT_LABEL_WIDTH);  // wider when its text needs it
     price_ = new QLineEdit(input);
-    price_->setPlaceholderText(QStringLiteral("e.g. 100"));
+    price_->setPlaceholderText(text("flip.price_placeholder"));
     price_->setFont(token_font(theme::FONT_BODY));
     price_->setFixedSize(ENTRY_WIDTH, CONTROL_HEIGHT);
     price_->setAccessibleName(text("flip.purchase_price"));

@@ -22,6 +22,7 @@
 #include "gui/widgets/bulk_dialog.hpp"
 #include "gui/widgets/score_bar.hpp"
 #include "gui/widgets/tld_selector.hpp"
+#include "gui/words.hpp"
 #include "page_fixture.hpp"
 
 using namespace domain_quorvel;
@@ -460,9 +461,7 @@ TEST(AISuggestionsPage, ProposalsThatAreNoDomainNamesAreDroppedAndCounted) {
         EXPECT_EQ(cards[0]->domain(), QStringLiteral("cloudpay.io"));
         EXPECT_EQ(a.w.whois.query_count(), 1u);
         EXPECT_TRUE(a.page->ai_note()->isVisible());
-        EXPECT_EQ(
-            a.page->ai_note()->text(),
-            text("ai_suggest.dropped").replace(QStringLiteral("{count}"), QStringLiteral("2")));
+        EXPECT_EQ(a.page->ai_note()->text(), counted_text("ai_suggest.dropped", 2));
     }
 }
 

@@ -121,8 +121,10 @@ TEST(AnalyticsPage, SeededWatchlistFeedsTheChartsAndEachVisitAddsASnapshot) {
     ASSERT_NE(page->bar_chart(), nullptr);
     EXPECT_EQ(page->bar_chart()->size(), QSize(300, 180));
     ASSERT_EQ(page->bar_chart()->data().size(), 2u);
-    EXPECT_EQ(page->bar_chart()->data().at(0), (std::pair<QString, double>(QStringLiteral("sold"), 1.0)));
-    EXPECT_EQ(page->bar_chart()->data().at(1), (std::pair<QString, double>(QStringLiteral("watching"), 2.0)));
+    EXPECT_EQ(page->bar_chart()->data().at(0),
+              (std::pair<QString, double>(QStringLiteral("Sold"), 1.0)));
+    EXPECT_EQ(page->bar_chart()->data().at(1),
+              (std::pair<QString, double>(QStringLiteral("Watching"), 2.0)));
     ASSERT_NE(page->timeline_chart(), nullptr);
     EXPECT_EQ(page->timeline_chart()->size(), QSize(350, 250));
     ASSERT_GE(page->timeline_chart()->items().size(), 2u);

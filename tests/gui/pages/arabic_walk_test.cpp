@@ -3,9 +3,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QCheckBox>
-#include <QTableView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -17,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,8 @@ std::optional<QRegularExpression> english_pattern(std::string_view text) {
     qsizetype from = 0;
     for (auto it = placeholder.globalMatch(english); it.hasNext();) {
         const auto match = it.next();
-        pattern += QRegularExpression::escape(english.mid(from, match.capturedStart() - from)) + QStringLiteral(".+");
+        pattern += QRegularExpression::escape(english.mid(from, match.capturedStart() - from)) +
+                   QStringLiteral(".+");
         from = match.capturedEnd();
     }
     pattern += QRegularExpression::escape(english.mid(from));
@@ -123,7 +124,8 @@ QStringList shown_texts() {
 QStringList english_left(const QStringList& texts) {
     static const QSet<QString> arabic = [] {
         QSet<QString> out;
-        for (const auto& row : i18n::catalogue()) out.insert(QString::fromUtf8(row.ar.data(), qsizetype(row.ar.size())));
+        for (const auto& row : i18n::catalogue())
+            out.insert(QString::fromUtf8(row.ar.data(), qsizetype(row.ar.size())));
         return out;
     }();
     QStringList found;
@@ -131,7 +133,10 @@ QStringList english_left(const QStringList& texts) {
         if (arabic.contains(shown)) continue;
         // Isolates around names are formatting, not text.
         QString plain = shown;
-        plain.remove(QChar(0x2066)).remove(QChar(0x2067)).remove(QChar(0x2068)).remove(QChar(0x2069));
+        plain.remove(QChar(0x2066))
+            .remove(QChar(0x2067))
+            .remove(QChar(0x2068))
+            .remove(QChar(0x2069));
         for (const auto& pattern : english_texts())
             if (pattern.match(plain.trimmed()).hasMatch()) {
                 found << shown;
@@ -148,8 +153,9 @@ protected:
         config::settings().DNSBL_ZONES = {};  // no blacklist is asked
         w.whois.reply("example.com", dq_test::REGISTERED_REPLY);
         portfolio::WatchlistManager store;
-        store.add_domain("owned.com", {.status = "owned", .priority = 2, .tags = "ai, premium",
-                                       .estimated_value = 2500.0});
+        store.add_domain(
+            "owned.com",
+            {.status = "owned", .priority = 2, .tags = "ai, premium", .estimated_value = 2500.0});
         store.add_domain("watched.net", {.status = "watching", .estimated_value = 900.0});
         store.update_domain("owned.com", {{"availability", std::string("registered")},
                                           {"domain_age", std::string("25 years, 3 months")},
@@ -190,9 +196,12 @@ protected:
 }  // namespace
 
 TEST(ArabicWalkPatterns, FilledEnglishTextsAreRecognisedAndArabicOnesPass) {
-    const QStringList shown = {QStringLiteral("Removed owned.com"), QStringLiteral("Checking 3 domains..."),
-                               QStringLiteral("1 line refused"),    QStringLiteral("تم حذف owned.com"),
-                               QStringLiteral("example.com"),      QStringLiteral("DNSSEC"),
+    const QStringList shown = {QStringLiteral("Removed owned.com"),
+                               QStringLiteral("Checking 3 domains..."),
+                               QStringLiteral("1 line refused"),
+                               QStringLiteral("تم حذف owned.com"),
+                               QStringLiteral("example.com"),
+                               QStringLiteral("DNSSEC"),
                                QStringLiteral("Example Registrar, Inc.")};
     EXPECT_EQ(english_left(shown), QStringList(shown.mid(0, 3)));
 }
@@ -230,7 +239,8 @@ TEST_F(ArabicWalk, EveryPageAfterItsMainFlowShowsNoEnglishCatalogueText) {
 
     auto* watchlist = open<WatchlistPage>("watchlist");
     watchlist->refresh();
-    ASSERT_TRUE(dq_test::wait_until([&] { return !watchlist->busy() && watchlist->table()->model()->rowCount() == 2; }));
+    ASSERT_TRUE(dq_test::wait_until(
+        [&] { return !watchlist->busy() && watchlist->table()->model()->rowCount() == 2; }));
     expect_arabic("watchlist");
     watchlist->remove(QStringLiteral("watched.net"));
     ASSERT_TRUE(dq_test::wait_until([&] { return !w.window->toast->live().empty(); }));
@@ -240,7 +250,8 @@ TEST_F(ArabicWalk, EveryPageAfterItsMainFlowShowsNoEnglishCatalogueText) {
     compare->entry()->setText(QStringLiteral("example.com, cloudly.io"));
     compare->add_from_entry();
     compare->compare();
-    ASSERT_TRUE(dq_test::wait_until([&] { return compare->ranking_table()->model()->rowCount() == 2; }));
+    ASSERT_TRUE(
+        dq_test::wait_until([&] { return compare->ranking_table()->model()->rowCount() == 2; }));
     expect_arabic("compare");
 
     auto* analytics = open<AnalyticsPage>("analytics");
@@ -250,7 +261,8 @@ TEST_F(ArabicWalk, EveryPageAfterItsMainFlowShowsNoEnglishCatalogueText) {
     auto* expired = open<ExpiredScannerPage>("expired_scanner");
     expired->set_scan([](const ExpiredScanFilters&) {
         intelligence::ExpiredDomain d;
-        d.domain = "cloudly.io", d.tld = ".io", d.length = 7, d.estimated_value = 1200.0, d.source = "watchlist";
+        d.domain = "cloudly.io", d.tld = ".io", d.length = 7, d.estimated_value = 1200.0,
+        d.source = "watchlist";
         return std::vector<intelligence::ExpiredDomain>{d};
     });
     expired->keywords_entry()->setText(QStringLiteral("cloud"));
@@ -272,9 +284,11 @@ TEST_F(ArabicWalk, EveryPageAfterItsMainFlowShowsNoEnglishCatalogueText) {
 }
 
 TEST(QtTexts, AMessageBoxReadsArabicWithQtsOwnTranslation) {
-    const QString file = QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath)).filePath(QStringLiteral("qtbase_ar.qm"));
+    const QString file = QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+                             .filePath(QStringLiteral("qtbase_ar.qm"));
     if (!QFileInfo::exists(file))
-        GTEST_SKIP() << file.toStdString() << " is missing: scripts/setup.sh installs qt6-translations-l10n";
+        GTEST_SKIP() << file.toStdString()
+                     << " is missing: scripts/setup.sh installs qt6-translations-l10n";
     dq_test::GuiHome home("ar");
     ASSERT_TRUE(load_qt_texts());
     QMessageBox box(QMessageBox::Question, QStringLiteral("-"), QStringLiteral("-"),
@@ -287,8 +301,10 @@ TEST(QtTexts, AMessageBoxReadsArabicWithQtsOwnTranslation) {
     // Back in English, Qt's texts are its own English ones again.
     domain_quorvel::i18n::set_language("en");
     ASSERT_TRUE(load_qt_texts());
-    QMessageBox english(QMessageBox::Question, QStringLiteral("-"), QStringLiteral("-"), QMessageBox::Cancel);
-    EXPECT_EQ(english.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Cancel"));
+    QMessageBox english(QMessageBox::Question, QStringLiteral("-"), QStringLiteral("-"),
+                        QMessageBox::Cancel);
+    EXPECT_EQ(english.button(QMessageBox::Cancel)->text().remove(QLatin1Char('&')),
+              QStringLiteral("Cancel"));
 }
 
 TEST(Words, AgesAndAnswersReadInTheCurrentLanguage) {
@@ -310,7 +326,8 @@ TEST(Words, AgesAndAnswersReadInTheCurrentLanguage) {
     };
     for (const auto& c : cases) {
         domain_quorvel::i18n::set_language(c.language);
-        EXPECT_EQ(stored_age_text(QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown)) << c.stored;
+        EXPECT_EQ(stored_age_text(QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown))
+            << c.stored;
     }
     // A new age is worded the way the stored ones are.
     domain_quorvel::i18n::set_language("ar");

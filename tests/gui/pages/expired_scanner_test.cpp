@@ -218,7 +218,7 @@ TEST(ExpiredScannerPage, ScanShowsRowsSortsThemAndFallsBackToTheWatchlist) {
     s.scan();
     EXPECT_EQ(s.rows(), Names{"clouddrop.com"});
     EXPECT_EQ(s.rows(Page::SOURCE), Names{"watchlist"});
-    EXPECT_EQ(s.page->scan_status_label()->text(), QStringLiteral("1 domains found"));
+    EXPECT_EQ(s.page->scan_status_label()->text(), QStringLiteral("1 domain found"));
 
     // Nothing anywhere: told beside the button and in the results area.
     s.page->keywords_entry()->setText(QStringLiteral("zzz"));

@@ -149,7 +149,8 @@ TEST_F(IntelligenceFixture, RegisteredNameGetsEveryPanelWithItsData) {
     EXPECT_TRUE(registration.contains("http://www.example-registrar.com"));
     EXPECT_TRUE(registration.contains("signedDelegation"));
     const QString timeline = texts(p->panel("timeline"));
-    EXPECT_TRUE(timeline.contains(QRegularExpression(R"(\(\d+ days\))"))) << timeline.toStdString();
+    EXPECT_TRUE(timeline.contains(QRegularExpression(R"(\([\d,]+ days\))")))
+        << timeline.toStdString();
     // One date form, whatever form the registry wrote.
     EXPECT_TRUE(timeline.contains("1995-08-14 04:00:00+00:00")) << timeline.toStdString();
     EXPECT_TRUE(timeline.contains("2030-08-13 04:00:00+00:00"));

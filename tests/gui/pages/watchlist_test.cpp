@@ -73,7 +73,7 @@ TEST(WatchlistPage, RefreshFollowsSearchAndStatusAndCountsEverything) {
     // Highest priority first; the statistics count by status.
     EXPECT_EQ(Names({"beta.io", "alpha-ai.com", "gamma-ai.net", "delta.com"}), refreshed(page));
     EXPECT_EQ(page->stats_label()->text(),
-              QStringLiteral("Total: 4  |  owned: 2  |  watching: 2  |  Avg Value: $1,000"));
+              QStringLiteral("Total: 4  |  Owned: 2  |  Watching: 2  |  Avg Value: $1,000"));
     const QAbstractItemModel* model = page->table()->model();
     EXPECT_EQ(model->index(1, 5).data().toString(), QStringLiteral("****"));
     EXPECT_EQ(model->index(1, 6).data().toString(),
@@ -406,8 +406,8 @@ TEST(WatchlistPage, ExportsOffThePageThreadNamingTheWholePath) {
     seed({{"foo.com", "watching", 3, ""}});
     page->export_list(true);
     ASSERT_TRUE(dq_test::wait_until(
-        [&] { return w.status().startsWith(QStringLiteral("Exported 1 domains to ")); }));
-    const QString path = w.status().mid(QStringLiteral("Exported 1 domains to ").size());
+        [&] { return w.status().startsWith(QStringLiteral("Exported 1 domain to ")); }));
+    const QString path = w.status().mid(QStringLiteral("Exported 1 domain to ").size());
     EXPECT_TRUE(QFileInfo(path).isAbsolute()) << path.toStdString();
     EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
     EXPECT_TRUE(path.endsWith(QStringLiteral(".json")));

@@ -246,13 +246,13 @@ TEST(BulkDialog, ImportsAFileAndReportsOneThatCannotBeRead) {
     dialog = open_dialog(QString::fromStdString(mixed.string()));
     dialog->import_file();
     EXPECT_EQ(dialog->text_area()->toPlainText(), QStringLiteral("example.com"));
-    EXPECT_EQ(dialog->status_text(), QStringLiteral("Loaded 1 domains; 1 line refused"));
+    EXPECT_EQ(dialog->status_text(), QStringLiteral("Loaded 1 domain; 1 line refused"));
     EXPECT_EQ(dialog->refused_text(),
               QStringLiteral("Line 3: Not a valid domain name (contains the character '_')"));
     // Appraising the imported names unchanged lists the file's refused line too.
     dialog->appraise();
     ASSERT_TRUE(dq_test::wait_until([&] {
-        return dialog->status_text() == QStringLiteral("Appraised 1 domains; 1 line refused");
+        return dialog->status_text() == QStringLiteral("Appraised 1 domain; 1 line refused");
     })) << dialog->status_text().toStdString();
     EXPECT_TRUE(dialog->table_texts().back().join(' ').contains(QStringLiteral("Line 3: ")));
     close_dialog(dialog);
