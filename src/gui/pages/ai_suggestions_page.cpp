@@ -20,6 +20,7 @@
 #include "core/foundation/config.hpp"
 #include "core/foundation/money.hpp"
 #include "core/foundation/strings.hpp"
+#include "core/i18n/i18n.hpp"
 #include "gui/app.hpp"
 #include "gui/long_run.hpp"
 #include "gui/name_entry.hpp"
@@ -71,8 +72,10 @@ const QStringList ALGORITHMIC_STYLES = [] {
 namespace {
 
 // Texts of a card stand at the left of their rows in both languages.
-constexpr Qt::Alignment AT_LEFT = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
-constexpr Qt::Alignment AT_RIGHT = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
+// The end of the line in the reading direction (the right in English).
+Qt::Alignment at_end() {
+    return Qt::AlignAbsolute | (i18n::is_rtl() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+}
 
 QString whole(double value) { return QString::fromStdString(money::format_number(value, 0, true)); }
 
@@ -189,9 +192,10 @@ SuggestionCard::SuggestionCard(QWidget* parent, SuggestionCardInput input)
 
     // Number and name; the badge or the method at the right.
     QHBoxLayout* top = ltr_row(this, column, theme::PAD_LG, theme::PAD_MD, theme::PAD_LG, theme::PAD_SM);
-    title_ = plain_label(QString::number(input.number) + QStringLiteral(". ") + input.domain, theme::FONT_BODY_BOLD,
-                         theme::TEXT_PRIMARY, this);
-    title_->setAlignment(AT_LEFT);
+    title_ =
+        plain_label(isolated(QString::number(input.number) + QStringLiteral(". ") + input.domain),
+                    theme::FONT_BODY_BOLD, theme::TEXT_PRIMARY, this);
+    title_->setAlignment(anchor());
     top->addWidget(title_, 1);
     if (input.is_available) {
         const bool free = *input.is_available;
@@ -206,7 +210,7 @@ SuggestionCard::SuggestionCard(QWidget* parent, SuggestionCardInput input)
     if (!input.method.isEmpty()) {
         method_ = plain_label(QLatin1Char('[') + input.method + QLatin1Char(']'), theme::FONT_SMALL,
                               theme::TEXT_MUTED, this);
-        method_->setAlignment(AT_RIGHT);
+        method_->setAlignment(at_end());
         top->addWidget(method_);
     }
 
@@ -223,15 +227,16 @@ SuggestionCard::SuggestionCard(QWidget* parent, SuggestionCardInput input)
                             filled_text(input.rating_key,
                                         {{"rating", QString::number(score.investment_rating)}}),
                         theme::FONT_SMALL, theme::TEXT_SECONDARY, this);
-        value_->setAlignment(AT_RIGHT);
+        value_->setAlignment(at_end());
         row->addWidget(value_);
     }
 
     // The model's reasoning, wrapped.
     if (!input.reasoning.isEmpty()) {
         QHBoxLayout* row = ltr_row(this, column, theme::PAD_LG, 0, theme::PAD_LG, theme::PAD_SM);
-        reasoning_ = plain_label(input.reasoning, theme::FONT_SMALL, theme::TEXT_MUTED, this);
-        reasoning_->setAlignment(AT_LEFT);
+        reasoning_ = plain_label(in_own_direction(input.reasoning), theme::FONT_SMALL,
+                                 theme::TEXT_MUTED, this);
+        reasoning_->setAlignment(anchor());
         reasoning_->setWordWrap(true);
         reasoning_->setMaximumWidth(700);
         row->addWidget(reasoning_, 1);

@@ -90,7 +90,7 @@ public:
         if (orientation != Qt::Horizontal || section < 0 || section >= ComparePage::COLUMNS) return {};
         if (role == Qt::DisplayRole)
             return header_text(COLUMN_LOOKS[static_cast<std::size_t>(section)].header);
-        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        if (role == Qt::TextAlignmentRole) return QVariant::fromValue(anchor());
         return {};
     }
 
@@ -108,7 +108,7 @@ public:
                 return token_font(winner && index.column() == ComparePage::DOMAIN ? theme::FONT_BODY_BOLD
                                                                                  : theme::FONT_SMALL);
             case Qt::TextAlignmentRole:
-                return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+                return QVariant::fromValue(anchor());
             case Qt::ToolTipRole:
                 if (index.column() == ComparePage::DOMAIN) return QString::fromStdString(s.domain);
                 return {};
@@ -263,7 +263,7 @@ QTableView* make_ranking_table(std::vector<valuation::DomainScore> scores, QWidg
     header->setFont(token_font(theme::FONT_SMALL));
     header->setFixedHeight(HEADER_HEIGHT);
     header->setHighlightSections(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setDefaultAlignment(anchor());
     header->setMinimumSectionSize(COLUMN_LOOKS[0].width);
     int width = 0;
     const QFontMetrics metrics(header->font());

@@ -502,11 +502,13 @@ private:
             const QRect chip(x, cell.center().y() - metrics.height() / 2 - 1,
                              metrics.horizontalAdvance(label) + 4, metrics.height() + 2);
             const std::string tone = _hex_with_alpha(_get_tag_color(tag.toStdString()), 0.25);
+            // The first tag where the line starts (at the right in Arabic).
+            const QRect shown = from_reading_start(chip, cell);
             painter->setPen(Qt::NoPen);
             painter->setBrush(QColor(QString::fromStdString(tone)));
-            painter->drawRoundedRect(chip, 3, 3);
+            painter->drawRoundedRect(shown, 3, 3);
             painter->setPen(colour(theme::TEXT_PRIMARY));
-            painter->drawText(chip, Qt::AlignCenter, label);
+            painter->drawText(shown, Qt::AlignCenter, label);
             x = chip.right() + 2;
         }
     }

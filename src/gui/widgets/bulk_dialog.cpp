@@ -114,7 +114,7 @@ QPushButton* big_button(std::string_view key, QHBoxLayout* row) {
 // A small text beside a button: it starts at the button, whatever its own direction.
 QLabel* text_beside(const QString& value, QHBoxLayout* row) {
     auto* label = make_label(value, theme::FONT_SMALL, theme::TEXT_SECONDARY, row->parentWidget());
-    label->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    label->setAlignment(anchor());
     return label;
 }
 
@@ -277,7 +277,7 @@ BulkAppraisalDialog::BulkAppraisalDialog(QWidget* parent, BulkDialogOptions opti
     refused_ = make_label(QString(), theme::FONT_SMALL, theme::DANGER, this);
     refused_->setWordWrap(true);
     refused_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    refused_->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop);
+    refused_->setAlignment((anchor() & ~Qt::AlignVertical_Mask) | Qt::AlignTop);
     refused_->setContentsMargins(0, theme::PAD_XS, 0, 0);
     refused_->hide();
     column->addWidget(refused_);

@@ -22,10 +22,6 @@ bool has_date(const QString& date) { return !date.isEmpty() && date != QLatin1St
 
 QString whole(double value) { return QString::fromStdString(money::format_number(value, 0, false)); }
 
-
-// Texts of the card stand at the left of their rows in both languages.
-constexpr Qt::Alignment AT_LEFT = Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter;
-
 // A small rounded label: badge and score chip.
 QLabel* make_pill(const QString& label, std::string_view ink, std::string_view fill, QWidget* parent) {
     auto* pill = new QLabel(QLatin1Char(' ') + label + QLatin1Char(' '), parent);
@@ -78,11 +74,11 @@ DomainCard::DomainCard(QWidget* parent, DomainCardInput input) : QFrame(parent) 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // Top row: name at the left; value, score chip and badge at the right.
+    // Top row: the name where the line starts; value, score chip and badge at its end.
     auto* top = add_row(this, column, theme::PAD_MD, theme::PAD_SM);
     domain_ = make_label(input.domain, theme::FONT_BODY_BOLD, theme::TEXT_PRIMARY, this);
     domain_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    domain_->setAlignment(AT_LEFT);
+    domain_->setAlignment(anchor());
     top->addWidget(domain_, 1);
 
     const QString status = input.status.toLower();
@@ -114,7 +110,7 @@ DomainCard::DomainCard(QWidget* parent, DomainCardInput input) : QFrame(parent) 
         details = add_row(this, column, 0, theme::PAD_SM);
         detail_ = make_label(parts.join(QStringLiteral("  |  ")), theme::FONT_SMALL, theme::TEXT_SECONDARY, this);
         detail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        detail_->setAlignment(AT_LEFT);
+        detail_->setAlignment(anchor());
         detail_->setWordWrap(true);  // a narrow page wraps the details instead of widening the card
         details->addWidget(detail_, 1);
     }
@@ -124,7 +120,7 @@ DomainCard::DomainCard(QWidget* parent, DomainCardInput input) : QFrame(parent) 
         detail_ =
             make_label(in_own_direction(input.problem), theme::FONT_SMALL, theme::WARNING, this);
         detail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        detail_->setAlignment(AT_LEFT);
+        detail_->setAlignment(anchor());
         detail_->setWordWrap(true);
         details->addWidget(detail_, 1);
     }
