@@ -11,6 +11,7 @@
 #include <string_view>
 
 class QPushButton;
+class QScrollArea;
 
 namespace domain_quorvel::gui {
 
@@ -53,6 +54,7 @@ private:
     std::function<void(const QString&)> navigate_;
     std::map<QString, QPushButton*> buttons_;
     QString active_;
+    QScrollArea* list_scroll_ = nullptr;
 };
 
 }  // namespace domain_quorvel::gui
