@@ -311,6 +311,28 @@ void DomainQuorvelApp::restore_geometry(const QByteArray& saved) {
     fit_to_screen_now(QRect());
 }
 
+void DomainQuorvelApp::fit_frame_to_screen() {
+    const QScreen* shown_on = screen();
+    if (!shown_on) return;
+    const QRect available = shown_on->availableGeometry();
+    const QRect frame = frameGeometry(), inside = geometry();
+    const QMargins margins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                           frame.bottom() - inside.bottom());
+    setMinimumSize(minimum_for_screen(available.marginsRemoved(margins).size()));
+    const QRect fitted = fit_to_screen(frame, available);
+    if (fitted != frame) setGeometry(fitted.marginsRemoved(margins));
+}
+
+void DomainQuorvelApp::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // The window manager's frame (a title bar) comes around the window after it
+    // is shown: the first time it is known, the whole frame is fitted to the screen.
+    if (!frame_fitted_ && isVisible() && frameGeometry() != geometry()) {
+        frame_fitted_ = true;
+        fit_frame_to_screen();
+    }
+}
+
 void DomainQuorvelApp::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     place_update_toast();
@@ -366,8 +388,8 @@ int launch_gui(int argc, char** argv) {
         window.show();
         // Moved to a smaller screen, the window may become as small as that screen.
         if (QWindow* handle = window.windowHandle())
-            QObject::connect(handle, &QWindow::screenChanged, &window, [&window](QScreen* now) {
-                if (now) window.setMinimumSize(minimum_for_screen(now->availableGeometry().size()));
+            QObject::connect(handle, &QWindow::screenChanged, &window, [&window](QScreen*) {
+                window.fit_frame_to_screen();
             });
         // For the start-up benchmark: quit as soon as the first frame is painted.
         FirstFrameQuit quit_after_first_frame;

@@ -51,6 +51,9 @@ public:
     // Puts the window where a saved geometry (saveGeometry's) says, fitted to
     // the screen it opens on; the start size when nothing was saved.
     void restore_geometry(const QByteArray& saved);
+    // Fits the window with its frame to the screen it is on (shrunk, moved);
+    // the minimum gives way to a screen smaller than it.
+    void fit_frame_to_screen();
 
     BasePage* page(const QString& key) const;
     BasePage* current_page() const { return current_; }
@@ -78,6 +81,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void build_pages(const AppOptions& options);
@@ -93,6 +97,7 @@ private:
     QTimer* expiry_timer_ = nullptr;
     bool expiry_check_running_ = false;
     QPointer<Toast> update_toast_;
+    bool frame_fitted_ = false;
     void place_update_toast();
 };
 

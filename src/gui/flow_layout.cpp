@@ -32,8 +32,8 @@ int item_height(const QLayoutItem* item, int width) {
 
 }  // namespace
 
-FlowLayout::FlowLayout(QWidget* parent, int spacing, bool fill_lines)
-    : QLayout(parent), fill_lines_(fill_lines) {
+FlowLayout::FlowLayout(QWidget* parent, int spacing, bool fill_lines, int most_per_line)
+    : QLayout(parent), fill_lines_(fill_lines), most_per_line_(most_per_line) {
     setContentsMargins(0, 0, 0, 0);
     setSpacing(spacing);
 }
@@ -125,7 +125,8 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const {
                                    std::max(room, item->minimumSize().width()));
         auto& line = lines.back();
         const int needed = line.empty() ? width : used + gap + width;
-        if (!line.empty() && needed > room) {
+        const bool full = most_per_line_ > 0 && static_cast<int>(line.size()) >= most_per_line_;
+        if (!line.empty() && (needed > room || full)) {
             lines.push_back({{item, width}});
             used = width;
         } else {

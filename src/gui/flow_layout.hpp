@@ -13,7 +13,9 @@ public:
     // `fill_lines`: the widgets of a line that may grow share the line's width
     // (equally where each fits in an equal share), so a line of two cards
     // reads as two columns. Otherwise each widget keeps its preferred width.
-    explicit FlowLayout(QWidget* parent, int spacing, bool fill_lines = false);
+    // `most_per_line` (0: no limit) caps how many widgets share a line.
+    explicit FlowLayout(QWidget* parent, int spacing, bool fill_lines = false,
+                        int most_per_line = 0);
     ~FlowLayout() override;
 
     void addItem(QLayoutItem* item) override;
@@ -35,6 +37,7 @@ private:
 
     QList<QLayoutItem*> items_;
     bool fill_lines_;
+    int most_per_line_;
     mutable int cached_width_ = -1;
     mutable int cached_height_ = 0;
 };

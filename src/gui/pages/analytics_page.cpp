@@ -104,7 +104,7 @@ AnalyticsPage::AnalyticsPage(QWidget* parent, DomainQuorvelApp* app)
     column->addSpacing(theme::PAD_LG);
 
     grid_host_ = new QWidget(this);
-    grid_ = new FlowLayout(grid_host_, 2 * theme::PAD_SM, true);
+    grid_ = new FlowLayout(grid_host_, 2 * theme::PAD_SM, true, 2);
     grid_->setContentsMargins(0, 0, 0, theme::PAD_SM);
     column->addWidget(grid_host_);
     column->addStretch(1);

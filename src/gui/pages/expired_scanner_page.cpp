@@ -583,6 +583,18 @@ void ExpiredScannerPage::run_row_action(int row, RowAction action) {
 }
 
 bool ExpiredScannerPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_->viewport() && event->type() == QEvent::Resize) {
+        // The name stretches into what the other columns leave, but never below
+        // a readable width: on a narrow page the table scrolls sideways instead.
+        QHeaderView* header = table_->horizontalHeader();
+        int others = 0;
+        for (int c = 0; c < COLUMNS; ++c)
+            if (c != DOMAIN) others += header->sectionSize(c);
+        const int least = COLUMN_LOOKS[DOMAIN].width * 3 / 4;
+        const bool roomy = table_->viewport()->width() - others >= least;
+        header->setSectionResizeMode(DOMAIN, roomy ? QHeaderView::Stretch : QHeaderView::Fixed);
+        if (!roomy) header->resizeSection(DOMAIN, least);
+    }
     if (watched == table_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QModelIndex current = table_->currentIndex();

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/foundation/config.hpp"
@@ -60,8 +61,17 @@ SidebarNavigation::SidebarNavigation(QWidget* parent, std::function<void(const Q
     top_rule->addWidget(separator(this));
     column->addLayout(top_rule);
 
-    // The navigation list takes the remaining height.
-    auto* list = new QVBoxLayout;
+    // The navigation list takes the remaining height; on a screen too low for
+    // every item it scrolls, and the items keep their height.
+    list_scroll_ = new QScrollArea(this);
+    list_scroll_->setWidgetResizable(true);
+    list_scroll_->setFrameShape(QFrame::NoFrame);
+    list_scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    style_only(list_scroll_, QStringLiteral("background: transparent; border: none;"));
+    list_scroll_->viewport()->setAutoFillBackground(false);
+    auto* items = new QWidget(list_scroll_);
+    style_only(items, QStringLiteral("background: transparent;"));
+    auto* list = new QVBoxLayout(items);
     list->setContentsMargins(theme::PAD_SM, 0, theme::PAD_SM, 0);
     list->setSpacing(2 * 2);
     // The column keeps its width: where a label (some Arabic ones) would not fit
@@ -81,8 +91,10 @@ SidebarNavigation::SidebarNavigation(QWidget* parent, std::function<void(const Q
     point_size_ = widest.pointSize();
     for (const NavItem& item : NAV_KEYS) {
         const QString key = qs(item.page_key);
-        auto* button = new QPushButton(QStringLiteral("  ") + text(item.label_key), this);
-        button->setFixedHeight(theme::SIDEBAR_ITEM_HEIGHT);
+        auto* button = new QPushButton(QStringLiteral("  ") + text(item.label_key), items);
+        // Full height where the window is tall enough; a little less before the list scrolls.
+        button->setMinimumHeight(theme::SIDEBAR_ITEM_HEIGHT * 3 / 4);
+        button->setMaximumHeight(theme::SIDEBAR_ITEM_HEIGHT);
         button->setCursor(Qt::PointingHandCursor);
         button->setAccessibleName(text(item.label_key));
         button->setFocusPolicy(Qt::TabFocus);
@@ -94,7 +106,8 @@ SidebarNavigation::SidebarNavigation(QWidget* parent, std::function<void(const Q
         list->addWidget(button);
     }
     list->addStretch(1);
-    column->addLayout(list, 1);
+    list_scroll_->setWidget(items);
+    column->addWidget(list_scroll_, 1);
 
     // Footer: credit and version.
     auto* footer = new QVBoxLayout;
@@ -137,6 +150,7 @@ void SidebarNavigation::set_active(const QString& page_key) {
     if (auto now = buttons_.find(page_key); now != buttons_.end()) {
         set_look(now->second, true);
         active_ = page_key;
+        list_scroll_->ensureWidgetVisible(now->second, 0, 0);
     }
 }
 

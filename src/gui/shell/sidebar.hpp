@@ -11,6 +11,7 @@
 #include <string_view>
 
 class QPushButton;
+class QScrollArea;
 
 namespace domain_quorvel::gui {
 
@@ -55,6 +56,7 @@ private:
     QString active_;
     // One size for every item, small enough for the longest label in bold.
     int point_size_ = 0;
+    QScrollArea* list_scroll_ = nullptr;
 };
 
 }  // namespace domain_quorvel::gui
