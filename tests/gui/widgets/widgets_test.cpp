@@ -253,9 +253,24 @@ TEST(Widgets, IsolatedValuesKeepTheirOrderInsideArabicText) {
             drawn_positions(arabic + shown, arabic.size() + 1, value.size());
         EXPECT_TRUE(std::is_sorted(x.begin(), x.end(), std::less_equal<>())) << "out of order";
     }
+    // A text that may run either way keeps the direction of its first letter:
+    // an English error reads left to right, an Arabic one right to left.
+    const QString error = QStringLiteral("Connection refused (port 43).");
+    const QString shown = in_own_direction(error);
+    EXPECT_EQ(shown, QChar(0x2068) + error + QChar(0x2069));
+    const QString arabic = QString::fromUtf8("خطأ: ");
+    const std::vector<qreal> x = drawn_positions(arabic + shown, arabic.size() + 1, error.size());
+    EXPECT_TRUE(std::is_sorted(x.begin(), x.end(), std::less_equal<>()));
+    const QString reason = QString::fromUtf8("يحتوي على فراغ.");
+    const std::vector<qreal> back =
+        drawn_positions(arabic + in_own_direction(reason), arabic.size() + 1, reason.size());
+    EXPECT_TRUE(std::is_sorted(back.begin(), back.end(), std::greater_equal<>()))
+        << "an Arabic reason reads right to left";
+
     domain_quorvel::i18n::set_language("en");
     EXPECT_EQ(isolated(QStringLiteral("Example Registrar, Inc.")),
               QStringLiteral("Example Registrar, Inc."));
+    EXPECT_EQ(in_own_direction(error), error);
 }
 
 // ---- score bar and colours -----------------------------------------------
