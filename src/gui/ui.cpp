@@ -140,8 +140,11 @@ void style_only(QWidget* widget, const QString& rules, const QString& states) {
     if (widget->objectName().isEmpty()) widget->setObjectName(unique_name());
     const QString self = QLatin1Char('#') + widget->objectName();
     QString sheet = self + QStringLiteral(" { ") + rules + QStringLiteral(" }");
-    if (!states.isEmpty()) {
-        QString more = states;
+    QString more = states;
+    // A widget's own sheet outranks the application's, so a control that takes
+    // the keyboard gets the focus ring here, after its own states.
+    if (widget->focusPolicy() & Qt::TabFocus) more += QLatin1Char('\n') + qs(theme::focus_rule());
+    if (!more.isEmpty()) {
         more.replace(QStringLiteral("#self"), self);
         sheet += QLatin1Char('\n') + more;
     }

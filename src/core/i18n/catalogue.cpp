@@ -439,6 +439,20 @@ constexpr Entry ROWS[] = {
     {"run.minutes", "{minutes} min", "{minutes} د"},
     {"run.minutes_seconds", "{minutes} min {seconds} s", "{minutes} د {seconds} ث"},
     {"run.seconds", "{seconds} s", "{seconds} ث"},
+
+    // a11y: names and descriptions read by screen readers
+    {"a11y.status_message", "Status message", "رسالة الحالة"},
+    {"a11y.check_mode", "Check mode", "طريقة الفحص"},
+    {"a11y.domain_name", "Domain name", "اسم النطاق"},
+    {"a11y.domain_names", "Domain names", "أسماء النطاقات"},
+    {"a11y.priority", "Priority {count} of 5", "الأولوية {count} من 5"},
+    {"a11y.check_domain", "Check {domain}", "فحص {domain}"},
+    {"a11y.edit_domain", "Edit {domain}", "تعديل {domain}"},
+    {"a11y.flip_domain", "Flip calculator for {domain}", "حاسبة إعادة البيع لـ {domain}"},
+    {"a11y.remove_domain", "Remove {domain}", "حذف {domain}"},
+    {"a11y.bulk_results", "Appraisal results", "نتائج التقييم"},
+    {"a11y.tick", "Add", "إضافة"},
+    {"a11y.search_watchlist", "Search the watchlist", "البحث في قائمة المراقبة"},
 };
 // clang-format on
 
@@ -447,6 +461,14 @@ constexpr PluralEntry PLURALS[] = {
     // common
     {"common.domains", {"{count} domain", "{count} domains"},
      {"لا نطاقات", "نطاق واحد", "نطاقان", "{count} نطاقات", "{count} نطاقًا", "{count} نطاق"}},
+
+    // a11y
+    {"a11y.chart_names", {"{label}: {count} name", "{label}: {count} names"},
+     {"{label}: لا أسماء", "{label}: اسم واحد", "{label}: اسمان", "{label}: {count} أسماء", "{label}: {count} اسمًا", "{label}: {count} اسم"}},
+    {"a11y.days_left", {"{domain}: {date}, {count} day left", "{domain}: {date}, {count} days left"},
+     {"{domain}: {date}، اليوم الأخير", "{domain}: {date}، بقي يوم واحد", "{domain}: {date}، بقي يومان", "{domain}: {date}، بقي {count} أيام", "{domain}: {date}، بقي {count} يومًا", "{domain}: {date}، بقي {count} يوم"}},
+    {"a11y.days_ago", {"{domain}: {date}, expired {count} day ago", "{domain}: {date}, expired {count} days ago"},
+     {"{domain}: {date}، انتهى اليوم", "{domain}: {date}، انتهى قبل يوم واحد", "{domain}: {date}، انتهى قبل يومين", "{domain}: {date}، انتهى قبل {count} أيام", "{domain}: {date}، انتهى قبل {count} يومًا", "{domain}: {date}، انتهى قبل {count} يوم"}},
 };
 // clang-format on
 
