@@ -7,17 +7,23 @@ Run inside a desktop session with the accessibility bus (scripts/atspi_dump.sh).
 """
 import argparse
 import sys
+import time
 
 import pyatspi
 
 
-def application():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for index in range(desktop.childCount):
-        app = desktop.getChildAtIndex(index)
-        if app is not None and "quorvel" in (app.name or "").lower():
-            return app
-    return None
+def application(wait_seconds=30):
+    """The window's application node; the bridge may take a moment to register."""
+    deadline = time.monotonic() + wait_seconds
+    while True:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            app = desktop.getChildAtIndex(index)
+            if app is not None and "quorvel" in (app.name or "").lower():
+                return app
+        if time.monotonic() > deadline:
+            return None
+        time.sleep(0.5)
 
 
 def actions_of(node):

@@ -6,8 +6,9 @@
 # every showing node). One file per page goes to the folder given.
 #   scripts/atspi_dump.sh [out-dir] [en|ar]
 # DQ_GUI names the window's program (default: ./run.sh, which builds it);
-# DQ_SEED=1 first puts a few names in the watchlist so that its table and the
-# charts have rows.
+# DQ_SEED=1 first puts a few names in the watchlist (through DQ_CLI, default
+# ./run.sh) so that its table and the charts have rows; DQ_DISPLAY picks the
+# virtual display's number (default: the first free one).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="${1:-/tmp/dq-atspi}"
@@ -30,7 +31,9 @@ if [ "${DQ_SEED:-0}" = 1 ]; then
     "$cli" watchlist add brandable.io --status owned --priority 4 >/dev/null
 fi
 
-xvfb-run -a -s "-screen 0 1280x800x24" dbus-launch --exit-with-session bash -s "$root" "$out" "$language" <<'SESSION'
+display_choice=(-a)
+[ -n "${DQ_DISPLAY:-}" ] && display_choice=(-n "$DQ_DISPLAY")
+xvfb-run "${display_choice[@]}" -s "-screen 0 1280x800x24" dbus-launch --exit-with-session bash -s "$root" "$out" "$language" <<'SESSION'
 set -euo pipefail
 root="$1"; out="$2"; language="$3"
 openbox >/dev/null 2>&1 &

@@ -453,6 +453,7 @@ constexpr Entry ROWS[] = {
     {"a11y.bulk_results", "Appraisal results", "نتائج التقييم"},
     {"a11y.tick", "Add", "إضافة"},
     {"a11y.search_watchlist", "Search the watchlist", "البحث في قائمة المراقبة"},
+    {"a11y.row_keys", "On a row: Enter checks, F2 edits, Delete removes; Tab reaches the buttons", "في الصف: Enter للفحص وF2 للتعديل وDelete للحذف؛ ومفتاح Tab يصل إلى الأزرار"},
 };
 // clang-format on
 

@@ -257,6 +257,9 @@ public:
                 return tooltip(row, index.column());
             case Qt::AccessibleTextRole:
                 return spoken(row, index.column());
+            case Qt::AccessibleDescriptionRole:
+                // How the row's actions are reached without a mouse.
+                return index.column() == ACTIONS ? QVariant(text("a11y.row_keys")) : QVariant();
             case SORT_ROLE:
                 return sort_value(row, index.column());
             default:
@@ -769,6 +772,8 @@ WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setFocusPolicy(Qt::StrongFocus);
+    // The arrows move between rows; Tab goes on to the rows' buttons.
+    table_->setTabKeyNavigation(false);
     table_->installEventFilter(this);
     table_->viewport()->installEventFilter(this);
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTableView>
+#include <QTest>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,7 @@ TEST(Accessibility, WatchlistReadsPriorityAndOffersEachRowsActionsAsButtons) {
               QStringLiteral("Priority 1 of 5"));
     EXPECT_EQ(table->cellAt(0, actions)->text(QAccessible::Name),
               QStringLiteral("Check, Edit, Flip, Remove"));
+    EXPECT_EQ(table->cellAt(0, actions)->text(QAccessible::Description), text("a11y.row_keys"));
 
     // The row's actions are buttons a screen reader can press, named with the row.
     const auto button = [&](const QString& name) -> QAccessibleInterface* {
@@ -177,6 +180,12 @@ TEST(Accessibility, WatchlistReadsPriorityAndOffersEachRowsActionsAsButtons) {
         EXPECT_TRUE(action->actionInterface()->actionNames().contains(
             QAccessibleActionInterface::pressAction()));
     }
+    // Without a mouse: Tab goes from the table to the first row's buttons.
+    page->table()->setFocus();
+    QTest::keyClick(page->table(), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Check example.com"));
+
     check->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(
         dq_test::wait_until([&] { return w.status().contains(QStringLiteral("example.com")); }));
