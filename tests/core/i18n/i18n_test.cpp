@@ -23,7 +23,7 @@ using dq_test::TempDir;
 
 namespace {
 
-constexpr std::size_t KEY_COUNT = 381;
+constexpr std::size_t KEY_COUNT = 382;
 
 // Names inside braces, sorted: "{domain} in {days}" -> {"days", "domain"}.
 std::vector<std::string> placeholders(std::string_view text) {
@@ -104,7 +104,7 @@ TEST(Catalogue, KeysAreLowerCaseGroupItemPairsInGroupOrder) {
         {"status_bar", 1},    {"tags", 5},       {"flip", 9},        {"generator", 12},
         {"analytics", 12},    {"expired", 20},   {"brand", 19},      {"whois_history", 8},
         {"seo", 7},           {"bulk", 27},     {"aftermarket", 6}, {"pdf", 5},
-        {"entry", 3},         {"run", 8},         {"a11y", 12},
+        {"entry", 3},         {"run", 8},         {"a11y", 13},
     };
 
     auto part_ok = [](std::string_view part) {
