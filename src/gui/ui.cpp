@@ -71,6 +71,8 @@ QString isolated(const QString& value) {
     return QChar(0x2066) + value + QChar(0x2069);  // LEFT-TO-RIGHT ISOLATE ... POP DIRECTIONAL ISOLATE
 }
 
+QString list_separator() { return i18n::is_rtl() ? QStringLiteral("\u060C ") : QStringLiteral(", "); }
+
 Qt::Alignment anchor() {
     // Absolute: a label mirrors a plain AlignLeft by its text's own direction, so
     // a Latin text (a domain name, a version) would stay at the left in Arabic.

@@ -43,6 +43,10 @@ void style_application(QApplication& application);
 // out reordered. Unchanged in a left-to-right language.
 QString isolated(const QString& value);
 
+// The separator between the items of a list read out as one text: ", " or
+// the Arabic comma.
+QString list_separator();
+
 // Alignment of a text "anchored by direction": the start of the line in the
 // current language (left in English, right in Arabic).
 Qt::Alignment anchor();

@@ -341,7 +341,7 @@ private:
             case ACTIONS: {
                 QStringList names;
                 for (const ActionButton& button : action_buttons(row, {})) names << button.label;
-                return names.join(QStringLiteral(", "));
+                return names.join(list_separator());
             }
             default:
                 return shown(row, column);

@@ -444,6 +444,7 @@ void BulkAppraisalDialog::appraise() {
     progress_->setValue(0);
     results_.clear();
     table_->setRowCount(0);
+    table_->setProperty("drawn", false);  // an empty table until results come
     ticks_.clear();
     more_->hide();
     update_add_button();
@@ -580,6 +581,7 @@ void BulkAppraisalDialog::draw_table() {
     for (std::size_t i = 0; i < results_.size(); ++i)
         if (i < ROWS_DRAWN || !results_[i].score) drawn.push_back(i);
     table_->setRowCount(static_cast<int>(drawn.size()));
+    table_->setProperty("drawn", true);
     for (std::size_t at = 0; at < drawn.size(); ++at) {
         const std::size_t i = drawn[at];
         const int row = static_cast<int>(at);
@@ -668,7 +670,7 @@ QString BulkAppraisalDialog::refused_text() const { return refused_->accessibleN
 
 std::vector<QStringList> BulkAppraisalDialog::table_texts() const {
     std::vector<QStringList> rows;
-    if (table_->rowCount() == 0) return rows;
+    if (!table_->property("drawn").toBool()) return rows;
     QStringList titles;
     for (int column = 1; column < table_->columnCount(); ++column)
         titles << table_->horizontalHeaderItem(column)->text();

@@ -101,7 +101,7 @@ ChartCanvas::ChartCanvas(QWidget* parent, int width, int height) : QWidget(paren
 
 void ChartCanvas::describe_data() {
     const QStringList lines = describe();
-    setAccessibleDescription(lines.isEmpty() ? empty_message() : lines.join(QStringLiteral("; ")));
+    setAccessibleDescription(lines.isEmpty() ? empty_message() : lines.join(list_separator()));
 }
 
 void ChartCanvas::paintEvent(QPaintEvent*) {

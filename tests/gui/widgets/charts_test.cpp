@@ -288,11 +288,11 @@ TEST(Charts, AccessibleDescriptionListsTheData) {
         ChartCanvas* chart;
         QString description;
     } cases[] = {
-        {&pie, "owned: 19 names; watching: 1 name; sold: 0 names"},
-        {&bars, ".com: 12; .ai: 3"},
-        {&counts, "owned: 19 names; to_buy: 1 name"},
-        {&line, "2026-01-01: $1,000; 2026-02-01: $12,500"},
-        {&unlabelled, "1: $5; 2: $7"},
+        {&pie, "owned: 19 names, watching: 1 name, sold: 0 names"},
+        {&bars, ".com: 12, .ai: 3"},
+        {&counts, "owned: 19 names, to_buy: 1 name"},
+        {&line, "2026-01-01: $1,000, 2026-02-01: $12,500"},
+        {&unlabelled, "1: $5, 2: $7"},
         {&empty_pie, "No data"},
     };
     for (const auto& c : cases) {
@@ -300,9 +300,9 @@ TEST(Charts, AccessibleDescriptionListsTheData) {
         EXPECT_EQ(QAccessible::queryAccessibleInterface(c.chart)->text(QAccessible::Description),
                   c.description);
     }
-    const QStringList told = QAccessible::queryAccessibleInterface(&timeline)
-                                 ->text(QAccessible::Description)
-                                 .split("; ");
+    const QStringList told = timeline.describe();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&timeline)->text(QAccessible::Description),
+              told.join(", "));
     ASSERT_EQ(told.size(), 18);  // all of them, though 15 are drawn
     EXPECT_EQ(told[0], "soon.com: 2026-03-01, 1 day left");
     EXPECT_EQ(told[1], "late.com: 2026-09-01, 120 days left");
@@ -314,7 +314,7 @@ TEST(Charts, AccessibleDescriptionListsTheData) {
     EXPECT_EQ(pie.accessibleDescription(), ".com: 2 names");
     domain_quorvel::i18n::set_language("ar");
     pie.update_data({{"owned", 2}, {"sold", 11}});
-    EXPECT_EQ(pie.accessibleDescription(), isolated("owned") + QString::fromUtf8(": اسمان; ") +
+    EXPECT_EQ(pie.accessibleDescription(), isolated("owned") + QString::fromUtf8(": اسمان، ") +
                                                isolated("sold") + QString::fromUtf8(": 11 اسمًا"));
     domain_quorvel::i18n::set_language("en");
 }
