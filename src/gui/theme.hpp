@@ -34,13 +34,16 @@ inline constexpr std::string_view SCORE_HIGH = "#22c55e";
 inline constexpr std::string_view SIDEBAR_BG = BG_DARK;
 // Text on an accent fill (the active navigation item, percentages on charts).
 inline constexpr std::string_view WHITE = "#ffffff";
+// The keyboard focus ring of every control: light on the dark surfaces and on
+// the PRIMARY fill of the main buttons alike.
+inline constexpr std::string_view FOCUS_RING = "#f8fafc";
 
 // Every colour token, for checks that nothing else is used.
-inline constexpr std::array<std::string_view, 23> COLOURS = {
+inline constexpr std::array<std::string_view, 24> COLOURS = {
     BG_DARKEST, BG_DARK,        BG_SURFACE,   BG_CARD,    BG_ELEVATED, PRIMARY,
     PRIMARY_HOVER, PRIMARY_DARK, SUCCESS,     SUCCESS_BG, WARNING,     WARNING_BG,
     DANGER,     DANGER_BG,      TEXT_PRIMARY, TEXT_SECONDARY, TEXT_MUTED, BORDER,
-    BORDER_FOCUS, SCORE_LOW,    SCORE_MED,    SCORE_HIGH, WHITE};
+    BORDER_FOCUS, SCORE_LOW,    SCORE_MED,    SCORE_HIGH, WHITE,       FOCUS_RING};
 
 // Fonts. The product's families ("Segoe UI", "Consolas") are not on Linux; the
 // window asks for them first and falls back to installed families that cover
@@ -74,6 +77,11 @@ inline constexpr int RADIUS_MD = 8;
 inline constexpr int RADIUS_LG = 12;
 inline constexpr int SIDEBAR_WIDTH = 230;
 inline constexpr int SIDEBAR_ITEM_HEIGHT = 42;
+inline constexpr int FOCUS_WIDTH = 2;  // the focus ring's line
+
+// The focus rule of a widget's own style sheet, with the selector "#self"
+// (see style_only): the ring in FOCUS_RING, FOCUS_WIDTH wide.
+std::string focus_rule();
 
 // The application style sheet, built from the tokens alone.
 std::string style_sheet();

@@ -77,6 +77,8 @@ QString in_own_direction(const QString& text) {
            QChar(0x2069);  // FIRST STRONG ISOLATE ... POP DIRECTIONAL ISOLATE
 }
 
+QString list_separator() { return i18n::is_rtl() ? QStringLiteral("\u060C ") : QStringLiteral(", "); }
+
 Qt::Alignment anchor() {
     // Absolute: a label mirrors a plain AlignLeft by its text's own direction, so
     // a Latin text (a domain name, a version) would stay at the left in Arabic.
@@ -151,8 +153,11 @@ void style_only(QWidget* widget, const QString& rules, const QString& states) {
     if (widget->objectName().isEmpty()) widget->setObjectName(unique_name());
     const QString self = QLatin1Char('#') + widget->objectName();
     QString sheet = self + QStringLiteral(" { ") + rules + QStringLiteral(" }");
-    if (!states.isEmpty()) {
-        QString more = states;
+    QString more = states;
+    // A widget's own sheet outranks the application's, so a control that takes
+    // the keyboard gets the focus ring here, after its own states.
+    if (widget->focusPolicy() & Qt::TabFocus) more += QLatin1Char('\n') + qs(theme::focus_rule());
+    if (!more.isEmpty()) {
         more.replace(QStringLiteral("#self"), self);
         sheet += QLatin1Char('\n') + more;
     }

@@ -50,6 +50,10 @@ QString isolated(const QString& value);
 // in the Arabic window. Unchanged in a left-to-right language.
 QString in_own_direction(const QString& text);
 
+// The separator between the items of a list read out as one text: ", " or
+// the Arabic comma.
+QString list_separator();
+
 // Alignment of a text "anchored by direction": the start of the line in the
 // current language (left in English, right in Arabic).
 Qt::Alignment anchor();

@@ -33,3 +33,17 @@ TEST(Theme, StyleSheetUsesTokenColoursOnlyAndBalancesItsBlocks) {
         EXPECT_NE(sheet.find(token), std::string::npos) << token;
     EXPECT_EQ(std::count(sheet.begin(), sheet.end(), '{'), std::count(sheet.begin(), sheet.end(), '}'));
 }
+
+// The keyboard's focus shows as one ring on every kind of control, also on
+// widgets with a sheet of their own.
+TEST(Theme, FocusRingIsTheTokenOnEveryControl) {
+    const std::string sheet = theme::style_sheet();
+    const std::string ring =
+        std::to_string(theme::FOCUS_WIDTH) + "px solid " + std::string(theme::FOCUS_RING);
+    for (const char* control :
+         {"QPushButton:focus", "QLineEdit:focus", "QComboBox:focus", "QCheckBox:focus",
+          "QAbstractItemView:focus", "QPlainTextEdit:focus"})
+        EXPECT_NE(sheet.find(control), std::string::npos) << control;
+    EXPECT_NE(sheet.find(ring), std::string::npos);
+    EXPECT_EQ(theme::focus_rule(), "#self:focus { border: " + ring + "; }");
+}

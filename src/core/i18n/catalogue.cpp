@@ -554,6 +554,21 @@ constexpr Entry ROWS[] = {
     {"words.exists", "{domain} is already in your watchlist.", "{domain} موجود مسبقًا في قائمة المراقبة."},
     {"words.checking", "Checking {domain}...", "جارٍ فحص {domain}..."},
     {"words.milliseconds", "{value}ms", "{value} ملّي ثانية"},
+
+    // a11y: names and descriptions read by screen readers
+    {"a11y.status_message", "Status message", "رسالة الحالة"},
+    {"a11y.check_mode", "Check mode", "طريقة الفحص"},
+    {"a11y.domain_name", "Domain name", "اسم النطاق"},
+    {"a11y.domain_names", "Domain names", "أسماء النطاقات"},
+    {"a11y.priority", "Priority {count} of 5", "الأولوية {count} من 5"},
+    {"a11y.check_domain", "Check {domain}", "فحص {domain}"},
+    {"a11y.edit_domain", "Edit {domain}", "تعديل {domain}"},
+    {"a11y.flip_domain", "Flip calculator for {domain}", "حاسبة إعادة البيع لـ {domain}"},
+    {"a11y.remove_domain", "Remove {domain}", "حذف {domain}"},
+    {"a11y.bulk_results", "Appraisal results", "نتائج التقييم"},
+    {"a11y.tick", "Add", "إضافة"},
+    {"a11y.search_watchlist", "Search the watchlist", "البحث في قائمة المراقبة"},
+    {"a11y.row_keys", "On a row: Enter checks, F2 edits, Delete removes; Tab reaches the buttons", "في الصف: Enter للفحص وF2 للتعديل وDelete للحذف؛ ومفتاح Tab يصل إلى الأزرار"},
 };
 // clang-format on
 
@@ -633,6 +648,14 @@ constexpr PluralEntry PLURALS[] = {
      {"{count} يوم", "يوم واحد", "يومان", "{count} أيام", "{count} يومًا", "{count} يوم"}},
     {"words.days_short", {"{count}d", "{count}d"},
      {"{count} يوم", "{count} يوم", "{count} يوم", "{count} أيام", "{count} يومًا", "{count} يوم"}},
+
+    // a11y
+    {"a11y.chart_names", {"{label}: {count} name", "{label}: {count} names"},
+     {"{label}: لا أسماء", "{label}: اسم واحد", "{label}: اسمان", "{label}: {count} أسماء", "{label}: {count} اسمًا", "{label}: {count} اسم"}},
+    {"a11y.days_left", {"{domain}: {date}, {count} day left", "{domain}: {date}, {count} days left"},
+     {"{domain}: {date}، اليوم الأخير", "{domain}: {date}، بقي يوم واحد", "{domain}: {date}، بقي يومان", "{domain}: {date}، بقي {count} أيام", "{domain}: {date}، بقي {count} يومًا", "{domain}: {date}، بقي {count} يوم"}},
+    {"a11y.days_ago", {"{domain}: {date}, expired {count} day ago", "{domain}: {date}, expired {count} days ago"},
+     {"{domain}: {date}، انتهى اليوم", "{domain}: {date}، انتهى قبل يوم واحد", "{domain}: {date}، انتهى قبل يومين", "{domain}: {date}، انتهى قبل {count} أيام", "{domain}: {date}، انتهى قبل {count} يومًا", "{domain}: {date}، انتهى قبل {count} يوم"}},
 };
 // clang-format on
 

@@ -211,6 +211,7 @@ void AnalyticsPage::show_data(const AnalyticsData& data) {
             counts.emplace_back(status_label(QString::fromStdString(status)),
                                 static_cast<double>(count));
         bars_ = new BarChart(card->parentWidget(), std::move(counts), BAR_WIDTH, BAR_HEIGHT);
+        bars_->describe_as_counts(true);
         add_chart(card, bars_);
     }
     card->addStretch(1);
@@ -221,8 +222,13 @@ void AnalyticsPage::show_data(const AnalyticsData& data) {
         empty(card, "analytics.not_enough_data");
     } else {
         std::vector<double> values;
-        for (const auto& snapshot : data.history) values.push_back(snapshot.total_value);
-        line_ = new LineChart(card->parentWidget(), std::move(values), {}, LINE_WIDTH, LINE_HEIGHT);
+        QStringList dates;  // read out with the values, never drawn
+        for (const auto& snapshot : data.history) {
+            values.push_back(snapshot.total_value);
+            dates << QString::fromStdString(snapshot.snapshot_at.substr(0, 10));
+        }
+        line_ = new LineChart(card->parentWidget(), std::move(values), std::move(dates), LINE_WIDTH,
+                              LINE_HEIGHT);
         add_chart(card, line_);
     }
     card->addStretch(1);

@@ -16,6 +16,7 @@
 #include "core/domain_text.hpp"
 #include "core/name_input.hpp"
 #include "core/valuation/estimator.hpp"
+#include "gui/accessible.hpp"
 #include "gui/app.hpp"
 #include "gui/long_run.hpp"
 #include "gui/name_entry.hpp"
@@ -46,8 +47,7 @@ checker::DomainCheckResult refused_row(std::string name, std::string reason) {
 }
 
 QPushButton* segment(const QString& label, QWidget* parent) {
-    auto* button = new QPushButton(label, parent);
-    button->setCheckable(true);
+    auto* button = new ChoiceButton(label, parent);  // read as a radio button
     button->setFont(token_font(theme::FONT_BODY));
     button->setFixedHeight(36);
     button->setCursor(Qt::PointingHandCursor);
@@ -77,6 +77,7 @@ CheckerPage::CheckerPage(QWidget* parent, DomainQuorvelApp* app)
 
     // Mode row: the two-segment switch and the variants box.
     auto* mode_row_widget = new QWidget(input);
+    mode_row_widget->setAccessibleName(text("a11y.check_mode"));
     auto* mode_row = new QHBoxLayout(mode_row_widget);
     mode_row->setContentsMargins(0, 0, 0, 0);
     mode_row->setSpacing(2);
@@ -108,7 +109,8 @@ CheckerPage::CheckerPage(QWidget* parent, DomainQuorvelApp* app)
     single_->setPlaceholderText(text("checker.placeholder_single"));
     single_->setFont(token_font(theme::FONT_BODY));
     single_->setFixedHeight(40);
-    single_->setAccessibleName(text("checker.placeholder_single"));
+    single_->setAccessibleName(text("a11y.domain_name"));
+    single_->setAccessibleDescription(text("checker.placeholder_single"));
     single_row->addWidget(single_, 1);
     connect(single_, &QLineEdit::returnPressed, this, &CheckerPage::check);
     input_column->addWidget(single_frame_);
@@ -123,7 +125,8 @@ CheckerPage::CheckerPage(QWidget* parent, DomainQuorvelApp* app)
     batch_->setFixedHeight(120);
     batch_->setTabChangesFocus(true);
     batch_->installEventFilter(this);  // Ctrl+Enter starts the check; Enter adds a line
-    batch_->setAccessibleName(text("checker.placeholder_batch"));
+    batch_->setAccessibleName(text("a11y.domain_names"));
+    batch_->setAccessibleDescription(text("checker.placeholder_batch"));
     style_only(batch_, QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3px;")
                            .arg(qs(theme::BG_ELEVATED), qs(theme::BORDER))
                            .arg(theme::RADIUS_SM),

@@ -297,7 +297,8 @@ IntelligencePage::IntelligencePage(QWidget* parent, DomainQuorvelApp* app)
     input_row->setSpacing(theme::PAD_SM);
     entry_ = new QLineEdit(input);
     entry_->setPlaceholderText(text("intelligence.placeholder"));
-    entry_->setAccessibleName(text("intelligence.placeholder"));
+    entry_->setAccessibleName(text("a11y.domain_name"));
+    entry_->setAccessibleDescription(text("intelligence.placeholder"));
     entry_->setFont(token_font(theme::FONT_BODY));
     entry_->setFixedHeight(INPUT_HEIGHT);
     input_row->addWidget(entry_, 1);

@@ -258,6 +258,11 @@ public:
                 return QVariant::fromValue(anchor());
             case Qt::ToolTipRole:
                 return tooltip(row, index.column());
+            case Qt::AccessibleTextRole:
+                return spoken(row, index.column());
+            case Qt::AccessibleDescriptionRole:
+                // How the row's actions are reached without a mouse.
+                return index.column() == ACTIONS ? QVariant(text("a11y.row_keys")) : QVariant();
             case SORT_ROLE:
                 return sort_value(row, index.column());
             default:
@@ -325,6 +330,23 @@ private:
                 return field(row, "added_at").left(10);
             default:
                 return {};
+        }
+    }
+
+    // What a screen reader says for a cell whose look says it otherwise: the
+    // priority's stars as "Priority 4 of 5", the actions by their names.
+    static QVariant spoken(const Record& row, int column) {
+        switch (column) {
+            case PRIORITY:
+                return filled("a11y.priority",
+                              {{"count", QString::number(shown(row, PRIORITY).size())}});
+            case ACTIONS: {
+                QStringList names;
+                for (const ActionButton& button : action_buttons(row, {})) names << button.label;
+                return names.join(list_separator());
+            }
+            default:
+                return shown(row, column);
         }
     }
 
@@ -424,7 +446,10 @@ public:
                 paint_tags(painter, row, cell);
                 break;
             case ACTIONS:
-                paint_actions(painter, row, cell);
+                // The cell's buttons draw themselves where the view holds them.
+                if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+                    view == nullptr || view->indexWidget(index) == nullptr)
+                    paint_actions(painter, row, cell);
                 break;
             default: {
                 const auto [font, tone] = look(index.column(), shown);
@@ -525,6 +550,79 @@ private:
     std::function<void(const QString&, const QString&)> on_action_;
 };
 
+// The Actions cell of a row as real buttons, drawn as the links of the design
+// at the same places; each is named with its row's name ("Remove example.com").
+class ActionCell : public QWidget {
+public:
+    ActionCell(QWidget* parent, std::function<void(const QString&, const QString&)> on_action)
+        : QWidget(parent), on_action_(std::move(on_action)) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAutoFillBackground(false);
+    }
+
+    void show_record(const Record& row) {
+        row_ = row;
+        const auto wanted = action_buttons(row_, rect());
+        QStringList actions;
+        for (const ActionButton& button : wanted) actions << button.action;
+        if (actions != actions_) {
+            qDeleteAll(buttons_);
+            buttons_.clear();
+            actions_ = actions;
+            for (const ActionButton& spec : wanted) {
+                auto* button = new QPushButton(spec.label, this);
+                button->setFont(spec.font);
+                button->setCursor(Qt::PointingHandCursor);
+                button->setFocusPolicy(Qt::TabFocus);
+                style_only(
+                    button,
+                    QStringLiteral("background: transparent; border: none; padding: 0; color: %1;")
+                        .arg(qs(spec.colour)));
+                connect(button, &QPushButton::clicked, this, [this, action = spec.action] {
+                    // After the click, by name: the action may change the rows.
+                    QTimer::singleShot(0, this, [this, name = field(row_, "domain"), action] {
+                        on_action_(name, action);
+                    });
+                });
+                button->show();
+                buttons_.push_back(button);
+            }
+        }
+        const QString name = isolated(field(row_, "domain"));
+        for (std::size_t i = 0; i < buttons_.size(); ++i) {
+            static constexpr std::pair<const char*, const char*> NAMES[] = {
+                {"check", "a11y.check_domain"},
+                {"edit", "a11y.edit_domain"},
+                {"flip", "a11y.flip_domain"},
+                {"remove", "a11y.remove_domain"}};
+            for (const auto& [action, key] : NAMES)
+                if (actions_[static_cast<qsizetype>(i)] == QLatin1String(action))
+                    buttons_[i]->setAccessibleName(filled(key, {{"domain", name}}));
+        }
+        place();
+    }
+
+    const std::vector<QPushButton*>& buttons() const { return buttons_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    void place() {
+        const auto wanted = action_buttons(row_, rect().adjusted(0, 0, -CELL_GAP, -1));
+        for (std::size_t i = 0; i < buttons_.size() && i < wanted.size(); ++i)
+            buttons_[i]->setGeometry(wanted[i].rect);
+    }
+
+    std::function<void(const QString&, const QString&)> on_action_;
+    Record row_;
+    QStringList actions_;
+    std::vector<QPushButton*> buttons_;
+};
+
 QPushButton* control_button(const QString& label, ButtonKind kind, const theme::Font& font,
                             int width, QWidget* parent) {
     QPushButton* button = make_button(label, kind, font, parent);
@@ -591,7 +689,8 @@ WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
     filters->setSpacing(theme::PAD_SM);
     search_ = new QLineEdit(filters_row_);
     search_->setPlaceholderText(text("watchlist.search"));
-    search_->setAccessibleName(text("watchlist.search"));
+    search_->setAccessibleName(text("a11y.search_watchlist"));
+    search_->setAccessibleDescription(text("watchlist.search"));
     search_->setFont(token_font(theme::FONT_BODY));
     search_->setFixedSize(200, 36);
     connect(search_, &QLineEdit::returnPressed, this, &WatchlistPage::refresh);
@@ -674,6 +773,8 @@ WatchlistPage::WatchlistPage(QWidget* parent, DomainQuorvelApp* app)
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setFocusPolicy(Qt::StrongFocus);
+    // The arrows move between rows; Tab goes on to the rows' buttons.
+    table_->setTabKeyNavigation(false);
     table_->installEventFilter(this);
     table_->viewport()->installEventFilter(this);
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -892,6 +993,7 @@ void WatchlistPage::refresh() {
             stats_->setText(stats_line(loaded.stats));
             empty_->setVisible(loaded.rows.empty());
             model_->set_rows(std::move(loaded.rows));
+            sync_action_cells();
         },
         [this, generation, settle](const std::string& message) {
             settle();
@@ -901,6 +1003,26 @@ void WatchlistPage::refresh() {
                 filled_text("watchlist.load_error", {{"message", in_own_direction(QString::fromStdString(message))}}),
                 QStringLiteral("error"));
         });
+}
+
+void WatchlistPage::sync_action_cells() {
+    const auto act = [this](const QString& name, const QString& action) {
+        const auto& rows = model_->rows();
+        const auto found = std::find_if(rows.begin(), rows.end(), [&](const Record& row) {
+            return field(row, "domain") == name;
+        });
+        if (found != rows.end()) action_clicked(static_cast<int>(found - rows.begin()), action);
+    };
+    const auto& rows = model_->rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const QModelIndex index = model_->index(static_cast<int>(i), ACTIONS);
+        auto* cell = dynamic_cast<ActionCell*>(table_->indexWidget(index));
+        if (cell == nullptr) {
+            cell = new ActionCell(table_->viewport(), act);
+            table_->setIndexWidget(index, cell);
+        }
+        cell->show_record(rows[i]);
+    }
 }
 
 void WatchlistPage::action_clicked(int row, const QString& action) {

@@ -93,6 +93,9 @@ private:
     void action_clicked(int row, const QString& action);
     void add(const WatchlistDialogResult& wanted, AddToWatchlistDialog* dialog);
     void fit_columns();
+    // Gives every row's Actions cell its buttons (real ones, which a screen
+    // reader and the keyboard can press), matching the row's record.
+    void sync_action_cells();
     // Runs `work` (store calls) on a worker thread with the page shown busy.
     template <class Work, class Done>
     void store_task(Work work, Done done, std::function<void(const std::string&)> failed = {});

@@ -1,5 +1,6 @@
 #include "gui/shell/status_bar.hpp"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -28,7 +29,7 @@ StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
     setFixedHeight(36);
     setAttribute(Qt::WA_StyledBackground, true);
     style_only(this, QStringLiteral("background: %1; border: none; border-radius: 0;").arg(qs(theme::BG_CARD)));
-    setAccessibleName(QStringLiteral("Status"));
+    setAccessibleName(text("a11y.status_message"));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(theme::PAD_MD, 0, theme::PAD_MD, 0);
@@ -39,7 +40,10 @@ StatusBar::StatusBar(QWidget* parent) : QFrame(parent) {
     // the message.
     message_ = make_label(text("status_bar.ready"), theme::FONT_SMALL, theme::TEXT_SECONDARY, this);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    message_->setAccessibleName(QStringLiteral("Status message"));
+    // A screen reader reads the whole message as the label's name, under the
+    // description "Status message"; set_status announces each new one.
+    message_->setAccessibleName(message_->text());
+    message_->setAccessibleDescription(text("a11y.status_message"));
     // The message takes the line's free width and never widens the window; a
     // longer one is shortened in the middle (fit_message).
     message_->setMinimumWidth(1);
@@ -76,6 +80,7 @@ void StatusBar::set_status(const QString& text, const QString& level) {
     full_text_ = text;
     fit_message();
     style_only(message_, QStringLiteral("color: %1; background: transparent;").arg(qs(level_colour(level))));
+    announce();
     Q_EMIT status_changed(text, level);
 }
 
@@ -95,6 +100,14 @@ void StatusBar::hide_progress() {
         group_->hide();
         progress_shown_ = false;
     }
+}
+
+void StatusBar::announce() {
+    message_->setAccessibleName(full_text_);  // sends NameChanged when it differs
+    if (!QAccessible::isActive()) return;
+    // Read out at once, as a notice, without taking the focus.
+    QAccessibleEvent alert(message_, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void StatusBar::fit_message() {

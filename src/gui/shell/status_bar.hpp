@@ -42,6 +42,9 @@ private:
     // Shows the message in the label's width: a longer one loses its middle
     // ("…") and keeps the whole text as its tooltip.
     void fit_message();
+    // Gives the label's accessible name the whole message and tells assistive
+    // technology that it changed.
+    void announce();
 
     QString full_text_;
     QLabel* message_;

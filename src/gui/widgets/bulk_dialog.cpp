@@ -5,18 +5,18 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include <QCheckBox>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -122,42 +122,18 @@ std::filesystem::path to_path(const QString& file) {
     return std::filesystem::path(file.toStdU16String());
 }
 
-// A row of the table: a fixed height, cells from the left in both languages.
-QWidget* table_row(QWidget* parent, int height, std::string_view background) {
-    auto* row = new QWidget(parent);
-    row->setAttribute(Qt::WA_StyledBackground, true);
-    row->setFixedHeight(height);
-    style_only(row, QStringLiteral("background: %1; border: none;").arg(qs(background)));
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(CELL_GAP);
-    keep_left_to_right(row);
-    return row;
-}
-
-// A cell `width` wide, its text shortened with "…" where it does not fit (the
-// whole text in its tool tip); 0: the rest of the row.
-QLabel* add_cell(QWidget* row, const QString& value, const theme::Font& font,
-                 std::string_view colour, int width = 0) {
-    auto* cell = make_label(value, font, colour, row);
-    cell->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* line = static_cast<QHBoxLayout*>(row->layout());
-    if (width > 0) {
-        cell->setFixedWidth(width);
-        const QString shown = QFontMetrics(cell->font()).elidedText(value, Qt::ElideRight, width);
-        if (shown != value) {
-            cell->setText(shown);
-            cell->setToolTip(value);
-            cell->setAccessibleName(value);
-        }
-        line->addWidget(cell);
-    } else {
-        // The rest of the row, however long the text: a long reason never widens
-        // the table past its view (the whole text is in the tool tip).
-        cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        cell->setToolTip(value);
-        line->addWidget(cell, 1);
-    }
+// A cell of the results table: its text anchored left (cut short with "…"
+// where it does not fit, the whole text in its tool tip), in a token font and
+// colour, on the row's background.
+QTableWidgetItem* table_cell(const QString& value, const theme::Font& font,
+                             std::string_view colour_token, std::string_view background) {
+    auto* cell = new QTableWidgetItem(value);
+    cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    cell->setFont(token_font(font));
+    cell->setForeground(colour(colour_token));
+    cell->setBackground(colour(background));
+    cell->setTextAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    cell->setToolTip(value);
     return cell;
 }
 
@@ -307,20 +283,61 @@ BulkAppraisalDialog::BulkAppraisalDialog(QWidget* parent, BulkDialogOptions opti
     column->addWidget(progress_);
     column->addSpacing(theme::PAD_SM);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    table_ = new QWidget(scroll);
-    table_->setAttribute(Qt::WA_StyledBackground, true);
-    style_only(table_, QStringLiteral("background: %1;").arg(qs(theme::BG_DARKEST)));
-    table_layout_ = new QVBoxLayout(table_);
-    table_layout_->setContentsMargins(0, 0, 0, 0);
-    table_layout_->setSpacing(0);  // the gaps are spacer items of their own
-    table_layout_->addStretch(1);
-    keep_left_to_right(table_);
-    scroll->setWidget(table_);
-    style_only(scroll, QStringLiteral("background: %1; border: none;").arg(qs(theme::BG_DARKEST)));
-    column->addWidget(scroll, 1);
+    // The results as a table: a screen reader reads it by rows and columns, with
+    // the titles as column headers; the keyboard moves through its cells.
+    table_ = new QTableWidget(0, static_cast<int>(COLUMNS.size()) + 1, this);
+    table_->setAccessibleName(text("a11y.bulk_results"));
+    table_->setLayoutDirection(Qt::LeftToRight);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setShowGrid(false);
+    table_->setWordWrap(false);
+    table_->setTextElideMode(Qt::ElideRight);
+    table_->setFrameShape(QFrame::NoFrame);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(ROW_HEIGHT + ROW_GAP);
+    QHeaderView* header = table_->horizontalHeader();
+    header->setFixedHeight(HEADER_HEIGHT + HEADER_GAP);
+    header->setFont(token_font(theme::FONT_BODY_BOLD));
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(true);
+    const auto widths = column_widths();
+    table_->setColumnWidth(0, TICK_WIDTH);
+    table_->setHorizontalHeaderItem(0, new QTableWidgetItem(QString()));
+    table_->horizontalHeaderItem(0)->setData(Qt::AccessibleTextRole, text("a11y.tick"));
+    for (std::size_t i = 0; i < COLUMNS.size(); ++i) {
+        table_->setHorizontalHeaderItem(
+            static_cast<int>(i) + 1, new QTableWidgetItem(QString::fromLatin1(COLUMNS[i].title)));
+        table_->setColumnWidth(static_cast<int>(i) + 1, widths[i] + CELL_GAP);
+    }
+    style_only(
+        table_,
+        QStringLiteral("background: %1; border: none; border-radius: 0;")
+            .arg(qs(theme::BG_DARKEST)),
+        QStringLiteral("#self QHeaderView::section { background: %1; color: %2; border: none;"
+                       " border-bottom: %3px solid %4; padding-left: 0; }\n"
+                       "#self::item:selected { background: %5; }\n"
+                       "#self::indicator { width: 14px; height: 14px; border: 1px solid %6;"
+                       " border-radius: %7px; background: %8; }\n"
+                       "#self::indicator:checked { background: %9; border-color: %9; }")
+            .arg(qs(theme::BG_ELEVATED), qs(theme::TEXT_PRIMARY))
+            .arg(HEADER_GAP)
+            .arg(qs(theme::BG_DARKEST), qs(theme::PRIMARY_DARK), qs(theme::BORDER))
+            .arg(theme::RADIUS_SM)
+            .arg(qs(theme::BG_ELEVATED), qs(theme::PRIMARY)));
+    // A tick changes what Add adds.
+    connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* cell) {
+        if (cell->column() == 0) update_add_button();
+    });
+    column->addWidget(table_, 1);
+    more_ = make_label(QString(), theme::FONT_SMALL, theme::TEXT_MUTED, this);
+    more_->setContentsMargins(theme::PAD_SM, theme::PAD_SM, theme::PAD_SM, theme::PAD_SM);
+    more_->hide();
+    column->addWidget(more_);
     column->addSpacing(theme::PAD_MD);
 
     QHBoxLayout* export_row = add_row(column, this);
@@ -429,9 +446,10 @@ void BulkAppraisalDialog::appraise() {
     set_status(filled("bulk.appraising_count", total));
     progress_->setValue(0);
     results_.clear();
-    clear_layout(table_layout_);
+    table_->setRowCount(0);
+    table_->setProperty("drawn", false);  // an empty table until results come
     ticks_.clear();
-    table_layout_->addStretch(1);
+    more_->hide();
     update_add_button();
 
     run_->started(run_in_background(
@@ -501,9 +519,9 @@ void BulkAppraisalDialog::show_refused(const std::vector<name_input::RefusedLine
 void BulkAppraisalDialog::add_to_watchlist() {
     if (adding_) return;
     std::vector<std::pair<std::string, double>> names;
-    for (const QCheckBox* tick : ticks_) {
-        if (!tick->isChecked()) continue;
-        const auto& result = results_.at(tick->property("result").toULongLong());
+    for (const QTableWidgetItem* tick : ticks_) {
+        if (tick->checkState() != Qt::Checked) continue;
+        const auto& result = results_.at(tick->data(Qt::UserRole).toULongLong());
         names.emplace_back(result.domain, result.score->estimated_value_usd);
     }
     // Nothing ticked: every scored row, drawn or not.
@@ -543,7 +561,7 @@ void BulkAppraisalDialog::add_to_watchlist() {
 
 void BulkAppraisalDialog::update_add_button() {
     std::size_t ticked = 0;
-    for (const QCheckBox* tick : ticks_) ticked += tick->isChecked() ? 1 : 0;
+    for (const QTableWidgetItem* tick : ticks_) ticked += tick->checkState() == Qt::Checked ? 1 : 0;
     add_->setText(adding_      ? text("bulk.adding")
                   : ticked > 0 ? filled("bulk.add_ticked", ticked)
                                : text("bulk.add_all"));
@@ -551,7 +569,7 @@ void BulkAppraisalDialog::update_add_button() {
     add_->setEnabled(!adding_ && !ticks_.empty());
 }
 
-std::vector<QCheckBox*> BulkAppraisalDialog::row_ticks() const { return ticks_; }
+std::vector<QTableWidgetItem*> BulkAppraisalDialog::row_ticks() const { return ticks_; }
 
 void BulkAppraisalDialog::show_results(std::vector<valuation::AppraisalResult> results) {
     results_ = std::move(results);
@@ -559,76 +577,59 @@ void BulkAppraisalDialog::show_results(std::vector<valuation::AppraisalResult> r
 }
 
 void BulkAppraisalDialog::draw_table() {
-    clear_layout(table_layout_);
+    const QSignalBlocker quiet(table_);  // no tick signals while the rows are made
+    table_->setRowCount(0);
     ticks_.clear();
-    const auto widths = column_widths();
-    QWidget* header = table_row(table_, HEADER_HEIGHT, theme::BG_ELEVATED);
-    header->layout()->addItem(
-        new QSpacerItem(TICK_WIDTH, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
-    for (std::size_t i = 0; i < COLUMNS.size(); ++i)
-        add_cell(header, text(COLUMNS[i].title), theme::FONT_BODY_BOLD, theme::TEXT_PRIMARY,
-                 widths[i]);
-    static_cast<QHBoxLayout*>(header->layout())->addStretch(1);
-    table_layout_->addWidget(header);
-    table_layout_->addSpacing(HEADER_GAP);
-
     // The best rows, and every refused one after them.
     std::vector<std::size_t> drawn;
     for (std::size_t i = 0; i < results_.size(); ++i)
         if (i < ROWS_DRAWN || !results_[i].score) drawn.push_back(i);
-    for (const std::size_t i : drawn) {
+    table_->setRowCount(static_cast<int>(drawn.size()));
+    table_->setProperty("drawn", true);
+    for (std::size_t at = 0; at < drawn.size(); ++at) {
+        const std::size_t i = drawn[at];
+        const int row = static_cast<int>(at);
         const valuation::AppraisalResult& result = results_[i];
-        QWidget* row =
-            table_row(table_, ROW_HEIGHT, i % 2 == 0 ? theme::BG_CARD : theme::BG_DARKEST);
+        const std::string_view background = i % 2 == 0 ? theme::BG_CARD : theme::BG_DARKEST;
+        const auto put = [&](int column, const QString& value, const theme::Font& font,
+                             std::string_view tone) {
+            table_->setItem(row, column, table_cell(value, font, tone, background));
+        };
+        put(0, QString(), theme::FONT_SMALL, theme::TEXT_PRIMARY);
         if (result.score) {
-            auto* tick = new QCheckBox(row);
-            tick->setFixedWidth(TICK_WIDTH);
-            tick->setProperty("result", QVariant::fromValue<qulonglong>(i));
-            tick->setAccessibleName(
-                filled("bulk.tick_row", QString(), QString::fromStdString(result.domain)));
-            style_only(
-                tick, QStringLiteral("background: transparent;"),
-                QStringLiteral("#self::indicator { width: 14px; height: 14px; border: 1px solid %1;"
-                               " border-radius: %2px; background: %3; }\n"
-                               "#self::indicator:checked { background: %4; border-color: %4; }")
-                    .arg(qs(theme::BORDER))
-                    .arg(theme::RADIUS_SM)
-                    .arg(qs(theme::BG_ELEVATED), qs(theme::PRIMARY)));
-            connect(tick, &QCheckBox::toggled, this, [this] { update_add_button(); });
-            row->layout()->addWidget(tick);
+            // A checkable cell: a screen reader reads and toggles it as a check box.
+            QTableWidgetItem* tick = table_->item(row, 0);
+            tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            tick->setCheckState(Qt::Unchecked);
+            tick->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(i));
+            const QString name =
+                filled("bulk.tick_row", QString(), QString::fromStdString(result.domain));
+            tick->setData(Qt::AccessibleTextRole, name);
+            tick->setToolTip(name);
             ticks_.push_back(tick);
-        } else {
-            row->layout()->addItem(
-                new QSpacerItem(TICK_WIDTH, 0, QSizePolicy::Fixed, QSizePolicy::Minimum));
         }
-        add_cell(row, QString::fromStdString(result.domain), theme::FONT_SMALL, theme::TEXT_PRIMARY,
-                 widths[0]);
+        put(1, QString::fromStdString(result.domain), theme::FONT_SMALL, theme::TEXT_PRIMARY);
         if (const auto& score = result.score) {
-            add_cell(row, whole(score->total_score), theme::FONT_SMALL,
-                     _score_color(score->total_score), widths[1]);
-            add_cell(row, qs(money::format_whole_dollars(score->estimated_value_usd)),
-                     theme::FONT_SMALL, theme::TEXT_PRIMARY, widths[2]);
-            add_cell(row, QString::number(score->investment_rating) + QStringLiteral("/10"),
-                     theme::FONT_SMALL, theme::TEXT_SECONDARY, widths[3]);
-            add_cell(row, whole(score->length_score), theme::FONT_SMALL, theme::TEXT_SECONDARY,
-                     widths[4]);
-            add_cell(row, whole(score->tld_score), theme::FONT_SMALL, theme::TEXT_SECONDARY,
-                     widths[5]);
-            static_cast<QHBoxLayout*>(row->layout())->addStretch(1);
+            put(2, whole(score->total_score), theme::FONT_SMALL, _score_color(score->total_score));
+            put(3, qs(money::format_whole_dollars(score->estimated_value_usd)), theme::FONT_SMALL,
+                theme::TEXT_PRIMARY);
+            put(4, QString::number(score->investment_rating) + QStringLiteral("/10"),
+                theme::FONT_SMALL, theme::TEXT_SECONDARY);
+            put(5, whole(score->length_score), theme::FONT_SMALL, theme::TEXT_SECONDARY);
+            put(6, whole(score->tld_score), theme::FONT_SMALL, theme::TEXT_SECONDARY);
         } else {
-            add_cell(row, error_text(QString::fromStdString(result.error)), theme::FONT_SMALL,
-                     theme::DANGER);
+            // The reason takes the rest of the row.
+            put(2, error_text(QString::fromStdString(result.error)),
+                theme::FONT_SMALL, theme::DANGER);
+            table_->setSpan(row, 2, 1, static_cast<int>(COLUMNS.size()) - 1);
         }
-        if (i > 0) table_layout_->addSpacing(ROW_GAP);
-        table_layout_->addWidget(row);
     }
     if (drawn.size() < results_.size()) {
-        auto* more = make_label(filled("bulk.rows_shown", std::min(ROWS_DRAWN, results_.size())),
-                                theme::FONT_SMALL, theme::TEXT_MUTED, table_);
-        more->setContentsMargins(theme::PAD_SM, theme::PAD_SM, theme::PAD_SM, theme::PAD_SM);
-        table_layout_->addWidget(more);
+        more_->setText(filled("bulk.rows_shown", std::min(ROWS_DRAWN, results_.size())));
+        more_->show();
+    } else {
+        more_->hide();
     }
-    table_layout_->addStretch(1);
     update_add_button();
 }
 
@@ -673,14 +674,19 @@ QString BulkAppraisalDialog::refused_text() const { return refused_->accessibleN
 
 std::vector<QStringList> BulkAppraisalDialog::table_texts() const {
     std::vector<QStringList> rows;
-    for (int i = 0; i < table_layout_->count(); ++i) {
-        QWidget* row = table_layout_->itemAt(i)->widget();
-        if (row == nullptr) continue;
+    if (!table_->property("drawn").toBool()) return rows;
+    QStringList titles;
+    for (int column = 1; column < table_->columnCount(); ++column)
+        titles << table_->horizontalHeaderItem(column)->text();
+    rows.push_back(titles);
+    for (int row = 0; row < table_->rowCount(); ++row) {
         QStringList cells;
-        for (const QLabel* cell : row->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-            cells << cell->text();
+        for (int column = 1; column < table_->columnCount(); ++column)
+            if (const QTableWidgetItem* cell = table_->item(row, column))
+                if (!cell->text().isEmpty()) cells << cell->text();
         rows.push_back(std::move(cells));
     }
+    if (!more_->isHidden()) rows.push_back({more_->text()});
     return rows;
 }
 

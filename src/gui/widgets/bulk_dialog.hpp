@@ -17,12 +17,13 @@
 #include "core/name_input.hpp"
 #include "core/valuation/bulk_appraisal.hpp"
 
-class QCheckBox;
+class QTableWidgetItem;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QShowEvent;
+class QTableWidget;
 class QVBoxLayout;
 
 namespace domain_quorvel::gui {
@@ -76,8 +77,10 @@ public:
     // "Open folder", shown once an export has written its file.
     QPushButton* open_folder_button() const { return open_folder_; }
     QString exported_folder() const { return exported_folder_; }
-    // The tick box of each scored row, in table order.
-    std::vector<QCheckBox*> row_ticks() const;
+    // The tick box of each scored row (a checkable cell), in table order.
+    std::vector<QTableWidgetItem*> row_ticks() const;
+    // The results table (a tick column, then the six columns).
+    QTableWidget* results_table() const { return table_; }
     RunControl* run_control() const { return run_; }
 
 Q_SIGNALS:
@@ -104,14 +107,15 @@ private:
     RunControl* run_ = nullptr;
     QLabel* refused_ = nullptr;
     QPushButton* add_ = nullptr;
-    std::vector<QCheckBox*> ticks_;
+    std::vector<QTableWidgetItem*> ticks_;
     QPlainTextEdit* text_ = nullptr;
     QPushButton* import_ = nullptr;
     QPushButton* appraise_ = nullptr;
     QLabel* status_ = nullptr;
     QProgressBar* progress_ = nullptr;
-    QWidget* table_ = nullptr;
-    QVBoxLayout* table_layout_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    // Below the table where only the best rows are drawn.
+    QLabel* more_ = nullptr;
     QPushButton* export_csv_ = nullptr;
     QPushButton* export_json_ = nullptr;
     QPushButton* export_pdf_ = nullptr;

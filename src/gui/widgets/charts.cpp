@@ -9,6 +9,8 @@
 #include <numeric>
 
 #include "core/foundation/money.hpp"
+#include "core/i18n/i18n.hpp"
+#include "gui/accessible.hpp"
 #include "gui/ui.hpp"
 #include "gui/words.hpp"
 
@@ -57,6 +59,22 @@ constexpr double HALF_PIXEL = 0.5;
 
 double rounded(double value) { return std::nearbyint(value); }
 
+// A catalogue text with its {placeholders} filled.
+QString filled(QString sentence, std::initializer_list<std::pair<const char*, QString>> values) {
+    for (const auto& [name, value] : values)
+        sentence.replace(QLatin1Char('{') + QLatin1String(name) + QLatin1Char('}'), value);
+    return sentence;
+}
+
+QString counted(std::string_view key, std::int64_t count) {
+    return QString::fromStdString(i18n::tn(key, count));
+}
+
+// "label: value", the way a legend reads in both languages.
+QString pair_text(const QString& label, const QString& value) {
+    return label + QStringLiteral(": ") + value;
+}
+
 }  // namespace
 
 std::string_view chart_color(std::size_t index) { return CHART_COLORS[index % CHART_COLORS.size()]; }
@@ -79,6 +97,12 @@ ChartCanvas::ChartCanvas(QWidget* parent, int width, int height) : QWidget(paren
     setFocusPolicy(Qt::NoFocus);
     setLayoutDirection(Qt::LeftToRight);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    expose_with_role(this, QAccessible::Chart);
+}
+
+void ChartCanvas::describe_data() {
+    const QStringList lines = describe();
+    setAccessibleDescription(lines.isEmpty() ? empty_message() : lines.join(list_separator()));
 }
 
 void ChartCanvas::paintEvent(QPaintEvent*) {
@@ -99,11 +123,22 @@ void ChartCanvas::paintEvent(QPaintEvent*) {
 // --- pie --------------------------------------------------------------------
 
 PieChart::PieChart(QWidget* parent, ChartEntries<std::int64_t> data, int size)
-    : ChartCanvas(parent, size, size), data_(std::move(data)), size_(size) {}
+    : ChartCanvas(parent, size, size), data_(std::move(data)), size_(size) {
+    describe_data();
+}
 
 void PieChart::update_data(ChartEntries<std::int64_t> data) {
     data_ = std::move(data);
+    describe_data();
     update();
+}
+
+QStringList PieChart::describe() const {
+    QStringList out;
+    if (labels().isEmpty()) return out;
+    for (const auto& [label, count] : data_)
+        out << filled(counted("a11y.chart_names", count), {{"label", isolated(label)}});
+    return out;
 }
 
 QString PieChart::empty_message() const { return text("analytics.chart_no_data"); }
@@ -160,11 +195,31 @@ constexpr int BAR_GAP = 4;
 }  // namespace
 
 BarChart::BarChart(QWidget* parent, ChartEntries<double> data, int width, int height)
-    : ChartCanvas(parent, width, height), data_(std::move(data)) {}
+    : ChartCanvas(parent, width, height), data_(std::move(data)) {
+    describe_data();
+}
 
 void BarChart::update_data(ChartEntries<double> data) {
     data_ = std::move(data);
+    describe_data();
     update();
+}
+
+void BarChart::describe_as_counts(bool counts) {
+    counts_ = counts;
+    describe_data();
+}
+
+QStringList BarChart::describe() const {
+    QStringList out;
+    for (const auto& [label, value] : data_) {
+        const double whole = rounded(value);
+        out << (counts_ ? filled(counted("a11y.chart_names", static_cast<std::int64_t>(whole)),
+                                 {{"label", label}})
+                        : pair_text(label,
+                                    QString::fromStdString(money::format_number(whole, 0, false))));
+    }
+    return out;
 }
 
 QString BarChart::empty_message() const { return text("analytics.chart_no_data"); }
@@ -206,13 +261,30 @@ namespace {
 constexpr int LEFT = 50, RIGHT = 20, TOP = 20, BOTTOM = 30;
 }  // namespace
 
-LineChart::LineChart(QWidget* parent, std::vector<double> data, QStringList labels, int width, int height)
-    : ChartCanvas(parent, width, height), data_(std::move(data)), labels_(std::move(labels)) {}
+LineChart::LineChart(QWidget* parent, std::vector<double> data, QStringList labels, int width,
+                     int height)
+    : ChartCanvas(parent, width, height), data_(std::move(data)), labels_(std::move(labels)) {
+    describe_data();
+}
 
 void LineChart::update_data(std::vector<double> data, QStringList labels) {
     data_ = std::move(data);
     labels_ = std::move(labels);
+    describe_data();
     update();
+}
+
+QStringList LineChart::describe() const {
+    QStringList out;
+    if (data_.size() < 2) return out;
+    for (std::size_t i = 0; i < data_.size(); ++i) {
+        const auto at = static_cast<qsizetype>(i);
+        const QString label =
+            at < labels_.size() && !labels_[at].isEmpty() ? labels_[at] : QString::number(at + 1);
+        out << pair_text(isolated(label),
+                         isolated(QString::fromStdString(money::format_whole_dollars(data_[i]))));
+    }
+    return out;
 }
 
 QString LineChart::empty_message() const { return text("analytics.chart_not_enough"); }
@@ -278,12 +350,31 @@ constexpr int AXIS_X = 120;
 constexpr int MARGIN = 15;
 }  // namespace
 
-TimelineChart::TimelineChart(QWidget* parent, std::vector<TimelineItem> items, int width, int height)
-    : ChartCanvas(parent, width, height), items_(std::move(items)) {}
+TimelineChart::TimelineChart(QWidget* parent, std::vector<TimelineItem> items, int width,
+                             int height)
+    : ChartCanvas(parent, width, height), items_(std::move(items)) {
+    describe_data();
+}
 
 void TimelineChart::update_data(std::vector<TimelineItem> items) {
     items_ = std::move(items);
+    describe_data();
     update();
+}
+
+QStringList TimelineChart::describe() const {
+    QStringList out;
+    for (const TimelineItem& item : items_) {
+        const std::initializer_list<std::pair<const char*, QString>> values{
+            {"domain", isolated(item.domain)}, {"date", isolated(item.expiry_date.left(10))}};
+        if (item.days_left >= 999)
+            out << pair_text(isolated(item.domain), isolated(item.expiry_date.left(10)));
+        else if (item.days_left < 0)
+            out << filled(counted("a11y.days_ago", -item.days_left), values);
+        else
+            out << filled(counted("a11y.days_left", item.days_left), values);
+    }
+    return out;
 }
 
 QString TimelineChart::empty_message() const { return text("analytics.chart_no_expiry"); }

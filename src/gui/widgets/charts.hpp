@@ -39,8 +39,14 @@ public:
 
     // Drawn centred, alone, when there is nothing to chart.
     virtual QString empty_message() const = 0;
+    // What a screen reader is told: one line per slice, bar, point or item
+    // ("owned: 19 names"); empty when there is nothing to chart.
+    virtual QStringList describe() const = 0;
 
 protected:
+    // Gives the accessible description the chart's data (or its empty message);
+    // called whenever the data changes.
+    void describe_data();
     void paintEvent(QPaintEvent* event) final;
     // Draws the chart on a cleared canvas; false when there is nothing to draw,
     // and the empty-state message is drawn instead.
@@ -52,6 +58,7 @@ class PieChart : public ChartCanvas {
 public:
     explicit PieChart(QWidget* parent, ChartEntries<std::int64_t> data = {}, int size = 200);
     QString empty_message() const override;
+    QStringList describe() const override;
     void update_data(ChartEntries<std::int64_t> data);
     const ChartEntries<std::int64_t>& data() const { return data_; }
     // The percentage label of each slice, in slice order ("33%").
@@ -70,7 +77,10 @@ class BarChart : public ChartCanvas {
 public:
     explicit BarChart(QWidget* parent, ChartEntries<double> data = {}, int width = 300, int height = 200);
     QString empty_message() const override;
+    QStringList describe() const override;
     void update_data(ChartEntries<double> data);
+    // Values are numbers of names: described as "owned: 19 names".
+    void describe_as_counts(bool counts);
     const ChartEntries<double>& data() const { return data_; }
     // The height of each bar and the width of bar i (as drawn).
     int bar_height() const;
@@ -81,6 +91,7 @@ protected:
 
 private:
     ChartEntries<double> data_;
+    bool counts_ = false;
 };
 
 class LineChart : public ChartCanvas {
@@ -89,6 +100,8 @@ public:
     explicit LineChart(QWidget* parent, std::vector<double> data = {}, QStringList labels = {}, int width = 400,
                        int height = 200);
     QString empty_message() const override;
+    // Each point by its label (its number from 1 where it has none) and amount.
+    QStringList describe() const override;
     void update_data(std::vector<double> data, QStringList labels = {});
     const std::vector<double>& data() const { return data_; }
     const QStringList& labels() const { return labels_; }
@@ -118,6 +131,8 @@ public:
     explicit TimelineChart(QWidget* parent, std::vector<TimelineItem> items = {}, int width = 350,
                            int height = 300);
     QString empty_message() const override;
+    // Every item, drawn or not: its name, date and days left.
+    QStringList describe() const override;
     void update_data(std::vector<TimelineItem> items);
     const std::vector<TimelineItem>& items() const { return items_; }
     int row_height() const;

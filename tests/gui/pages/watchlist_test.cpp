@@ -116,8 +116,11 @@ TEST(WatchlistPage, RemoveIsOneClickAndUndoPutsTheRowBackExactly) {
     QTableView* table = page->table();
     const QRect cell = table->visualRect(table->model()->index(0, 9));
     const int before_refreshes = page->refreshes_done();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                      QPoint(cell.left() + 46 + 41 + 20, cell.center().y()));
+    // The click lands on whatever the cell shows there (its Remove button).
+    const QPoint at(cell.left() + 46 + 41 + 20, cell.center().y());
+    QWidget* under = table->viewport()->childAt(at);
+    if (under == nullptr) under = table->viewport();
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(table->viewport(), at));
     ASSERT_TRUE(dq_test::wait_until([&] { return page->refreshes_done() > before_refreshes; }));
     EXPECT_EQ(w.status(), QStringLiteral("Removed gone.io"));
     EXPECT_FALSE(portfolio::WatchlistManager().get_domain("gone.io"));

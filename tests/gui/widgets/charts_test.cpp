@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/i18n/i18n.hpp"
 #include "gui/theme.hpp"
 #include "gui/ui.hpp"
 #include "gui/widgets/charts.hpp"
@@ -262,4 +264,54 @@ TEST(Charts, TimelineCutsAtFifteenAndColoursByDaysLeft) {
         EXPECT_EQ(TimelineChart::item_colour(item), c.colour) << c.days_left;
         EXPECT_EQ(TimelineChart::item_label(item), QString::fromLatin1(c.label));
     }
+}
+
+// A screen reader reads a chart as a chart whose description lists its data:
+// every slice, bar, point and timeline item, also those not drawn.
+TEST(Charts, AccessibleDescriptionListsTheData) {
+    dq_test::GuiHome home;
+    PieChart pie(nullptr, {{"owned", 19}, {"watching", 1}, {"sold", 0}});
+    BarChart bars(nullptr, {{".com", 12.4}, {".ai", 3}});
+    BarChart counts(nullptr, {{"owned", 19}, {"to_buy", 1}});
+    counts.describe_as_counts(true);
+    LineChart line(nullptr, {1000, 12500}, {"2026-01-01", "2026-02-01"});
+    LineChart unlabelled(nullptr, {5, 7});
+    std::vector<TimelineItem> items{{"soon.com", "2026-03-01T00:00:00", 1},
+                                    {"late.com", "2026-09-01", 120},
+                                    {"gone.com", "2026-01-01", -3},
+                                    {"when.com", "2027-01-01", 999}};
+    for (int i = 0; i < 14; ++i)
+        items.push_back({QStringLiteral("n%1.com").arg(i), "2027-02-02", 40});
+    TimelineChart timeline(nullptr, items);
+    PieChart empty_pie(nullptr, {});
+    const struct {
+        ChartCanvas* chart;
+        QString description;
+    } cases[] = {
+        {&pie, "owned: 19 names, watching: 1 name, sold: 0 names"},
+        {&bars, ".com: 12, .ai: 3"},
+        {&counts, "owned: 19 names, to_buy: 1 name"},
+        {&line, "2026-01-01: $1,000, 2026-02-01: $12,500"},
+        {&unlabelled, "1: $5, 2: $7"},
+        {&empty_pie, "No data"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(c.chart)->role(), QAccessible::Chart);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(c.chart)->text(QAccessible::Description),
+                  c.description);
+    }
+    // Every item, though 15 are drawn.
+    const QString told = QAccessible::queryAccessibleInterface(&timeline)->text(QAccessible::Description);
+    for (const char* item : {"soon.com: 2026-03-01, 1 day left", "late.com: 2026-09-01, 120 days left",
+                             "gone.com: 2026-01-01, expired 3 days ago", "when.com: 2027-01-01", "n13.com: 2027-02-02"})
+        EXPECT_TRUE(told.contains(QString::fromLatin1(item))) << item;
+
+    // New data, new description; in Arabic the counts take their forms.
+    pie.update_data({{".com", 2}});
+    EXPECT_EQ(pie.accessibleDescription(), ".com: 2 names");
+    domain_quorvel::i18n::set_language("ar");
+    pie.update_data({{"owned", 2}, {"sold", 11}});
+    EXPECT_EQ(pie.accessibleDescription(), isolated("owned") + QString::fromUtf8(": اسمان، ") +
+                                               isolated("sold") + QString::fromUtf8(": 11 اسمًا"));
+    domain_quorvel::i18n::set_language("en");
 }

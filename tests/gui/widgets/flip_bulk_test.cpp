@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include <chrono>
@@ -396,7 +398,7 @@ TEST(BulkDialog, AddsTheTickedRowsOrAllToTheWatchlistInTheBackground) {
     EXPECT_EQ(dialog->add_button()->text(), QStringLiteral("Add All to Watchlist"));
 
     // The ticked row only (the second: cloud.ai, stored already, ranks first).
-    dialog->row_ticks().at(1)->setChecked(true);
+    dialog->row_ticks().at(1)->setCheckState(Qt::Checked);
     EXPECT_EQ(dialog->add_button()->text(), QStringLiteral("Add 1 Ticked to Watchlist"));
     const std::string ticked = dialog->results().at(1).domain;
     const double ticked_value = dialog->results().at(1).score->estimated_value_usd;
@@ -407,7 +409,7 @@ TEST(BulkDialog, AddsTheTickedRowsOrAllToTheWatchlistInTheBackground) {
     EXPECT_EQ(signalled, QStringList{QString::fromStdString(ticked)});
 
     // Nothing ticked: every scored row, those stored already counted.
-    dialog->row_ticks().at(1)->setChecked(false);
+    dialog->row_ticks().at(1)->setCheckState(Qt::Unchecked);
     QTest::mouseClick(dialog->add_button(), Qt::LeftButton);
     ASSERT_TRUE(dq_test::wait_until(
         [&] { return dialog->status_text().contains(QStringLiteral("already")); }));
@@ -468,5 +470,38 @@ TEST(BulkDialog, ItsRowsFollowTheReadingDirectionInArabic) {
     const auto right_of = [&](QWidget* w) { return x_of(w) + w->width(); };
     EXPECT_EQ(right_of(dialog->import_button()), dialog->width() - theme::PAD_XL);
     EXPECT_GT(x_of(dialog->export_button("csv")), x_of(dialog->export_button("json")));
+    close_dialog(dialog);
+}
+
+// The results are a table to a screen reader: rows and columns with the titles
+// as headers, each scored row's tick a check box it can toggle.
+TEST(BulkDialog, ResultsAreATableWithHeadersAndTickableRows) {
+    dq_test::GuiHome home;
+    auto dialog = open_dialog();
+    const valuation::DomainEstimator estimator;
+    dialog->show_results({{"cloud.ai", estimator.score_domain("cloud.ai"), {}},
+                          {"bad!.com", std::nullopt, "Line 2: Not a valid domain name"}});
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(dialog->results_table());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    EXPECT_EQ(table->text(QAccessible::Name), text("a11y.bulk_results"));
+    QAccessibleTableInterface* cells = table->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->rowCount(), 2);
+    EXPECT_EQ(cells->columnCount(), 7);
+    EXPECT_EQ(cells->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("cloud.ai"));
+    EXPECT_EQ(cells->cellAt(0, 3)->text(QAccessible::Name), QStringLiteral("$27,000"));
+    EXPECT_EQ(cells->columnDescription(3), QStringLiteral("Value"));
+    EXPECT_EQ(cells->cellAt(1, 2)->text(QAccessible::Name),
+              QStringLiteral("Error: Line 2: Not a valid domain name"));
+
+    QAccessibleInterface* tick = cells->cellAt(0, 0);
+    EXPECT_EQ(tick->text(QAccessible::Name), QStringLiteral("Add cloud.ai to the watchlist"));
+    EXPECT_TRUE(tick->state().checkable);
+    EXPECT_FALSE(cells->cellAt(1, 0)->state().checkable);  // a refused row has no tick
+    ASSERT_EQ(dialog->row_ticks().size(), 1u);
+    dialog->row_ticks().front()->setCheckState(Qt::Checked);
+    EXPECT_TRUE(tick->state().checked);
+    EXPECT_EQ(dialog->add_button()->text(), QStringLiteral("Add 1 Ticked to Watchlist"));
     close_dialog(dialog);
 }
