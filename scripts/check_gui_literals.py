@@ -29,12 +29,14 @@ WORD = re.compile(r"[A-Za-z]{2,}")
 # Texts that are names or code, never sentences.
 IDENTIFIER = re.compile(r"^[a-z0-9_.\-/:*?;, ]*$")  # keys, fields, paths, globs
 CONSTANT = re.compile(r"^[A-Z0-9_]+$")  # environment variables
+PROPERTY = re.compile(r"^[a-z]+(?:[A-Z][a-z0-9]*)+$")  # a dynamic property's name, such as dqAccessibleRole
 KEY = re.compile(r"^[a-z_0-9]+\.[a-z_0-9]+$")  # a catalogue key
 COLOUR = re.compile(r"^#[0-9a-fA-F]{3,8}$")
 SIGNATURE = re.compile(r"^\w+\([\w:, <>*&]*\)$")  # a method looked up by name
 STYLE = re.compile(
     r"(#self|^\s*[A-Za-z\-]+\s*:\s*[^;]*;|\{\{?\s*$|[a-z\-]+:\s*%\d|px\b|"
-    r"^Q[A-Z][A-Za-z]+(::[a-z\-]+)?[ ,{\[:]|background|border|padding|color:)"
+    r"^Q[A-Z][A-Za-z]+(::[a-z\-]+)?[ ,{\[:]|\bQ[A-Z][A-Za-z]+:(focus|hover|pressed|checked|disabled)\b|"
+    r"background|border|padding|color:)"
 )
 # Calls whose first argument the window shows: there even a lower-case word is a text.
 SHOWN_CALL = re.compile(
@@ -52,7 +54,7 @@ SAFE_CONTEXT = re.compile(
     r"QStyleFactory::create\s*\(|qputenv\s*\(|qgetenv\s*\(|qEnvironmentVariable\w*\s*\(|"
     r"getenv\s*\(|setApplicationName\s*\(|setDesktopFileName\s*\(|setOrganizationName\s*\(|"
     r"std::fp(uts|rintf)\s*\(|std::printf\s*\(|fmt::print\s*\(|SIGNAL\s*\(|SLOT\s*\(|"
-    r"QMetaObject::invokeMethod\s*\(|setAccessibleName\s*\(|setAccessibleDescription\s*\(|"
+    r"QMetaObject::invokeMethod\s*\(|"
     r"style_only\s*\(|setStyleSheet\s*\(|[=!]=\s*(QLatin1String|QStringLiteral|qs)?\s*\(?\s*$|"
     r"\.(value|contains|find|text|integer|real|setValue|remove)\s*\(\s*$|"
     r"\b(field|manifest_text|environment|save_setting|write_file|save_key|key_entry)\s*\(\s*(\w+\s*,\s*)?$|"
@@ -103,7 +105,7 @@ def reads_as_english(text: str, before: str) -> bool:
         return True
     if not WORD.search(bare):
         return False
-    if IDENTIFIER.match(bare) or CONSTANT.match(bare) or COLOUR.match(bare) or SIGNATURE.match(bare):
+    if IDENTIFIER.match(bare) or CONSTANT.match(bare) or PROPERTY.match(bare) or COLOUR.match(bare) or SIGNATURE.match(bare):
         return False
     if STYLE.search(text):
         return False

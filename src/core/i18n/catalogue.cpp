@@ -569,6 +569,17 @@ constexpr Entry ROWS[] = {
     {"a11y.tick", "Add", "إضافة"},
     {"a11y.search_watchlist", "Search the watchlist", "البحث في قائمة المراقبة"},
     {"a11y.row_keys", "On a row: Enter checks, F2 edits, Delete removes; Tab reaches the buttons", "في الصف: Enter للفحص وF2 للتعديل وDelete للحذف؛ ومفتاح Tab يصل إلى الأزرار"},
+    {"a11y.navigation", "Navigation", "التنقل"},
+    {"a11y.close_notification", "Close notification", "إغلاق الإشعار"},
+    {"a11y.show_hide_key", "Show or hide the Claude API key", "إظهار مفتاح Claude API أو إخفاؤه"},
+    {"a11y.tld", "TLD", "الامتداد"},
+    {"a11y.scan_status", "Scan status", "حالة الفحص"},
+    {"a11y.priority_value", "Priority value", "قيمة الأولوية"},
+    {"a11y.error", "Error", "خطأ"},
+    {"a11y.status", "Status", "الحالة"},
+    {"a11y.tlds", "TLDs", "الامتدادات"},
+    {"a11y.brand_keys", "Enter or Space watches the current row's name; Ctrl+C copies the selected names", "مفتاح Enter أو المسافة يضيف اسم الصف الحالي إلى المراقبة؛ وCtrl+C ينسخ الأسماء المحددة"},
+    {"a11y.toast_enter", "{message} (Enter)", "{message} (مفتاح Enter)"},
 };
 // clang-format on
 

@@ -59,7 +59,8 @@ constexpr int DOMAIN_MAX_WIDTH = 420;
 // The design's width of each column (the status and action cells sit inside theirs).
 constexpr int DESIGN_WIDTHS[BrandVariantModel::COLUMNS] = {220, 90, 80, 100, 120};
 constexpr const char* HEADER_KEYS[BrandVariantModel::COLUMNS] = {
-    "brand.col_domain", "brand.col_type", "brand.col_similarity", "brand.col_status", "brand.col_actions"};
+    "brand.col_domain", "brand.col_type", "brand.col_similarity", "brand.col_status",
+    "brand.col_actions"};
 constexpr std::string_view VARIANT_TYPES[] = {"homoglyph", "typo", "prefix", "suffix", "tld"};
 
 // A variant's kind ("typo", "homoglyph", ...) in words; an unknown kind as it is.
@@ -69,20 +70,24 @@ QString type_text(const std::string& type) {
     return qs(type);
 }
 
-QString similarity_text(double similarity) { return QString::number(similarity, 'f', 0) + QLatin1Char('%'); }
+QString similarity_text(double similarity) {
+    return QString::number(similarity, 'f', 0) + QLatin1Char('%');
+}
 
 QString badge_label(const BrandVariant& variant) {
     return QLatin1Char(' ') + BrandVariantModel::badge_text(variant) + QLatin1Char(' ');
 }
 
 int badge_width(const QFontMetrics& metrics, const QString& label) {
-    return std::max(BADGE_WIDTH - 2 * CELL_PAD, metrics.horizontalAdvance(label) + 2 * theme::PAD_XS);
+    return std::max(BADGE_WIDTH - 2 * CELL_PAD,
+                    metrics.horizontalAdvance(label) + 2 * theme::PAD_XS);
 }
 
 // The Watch link inside an action cell: 1 pixel in from the cell's start.
 QRect watch_rect_in(const QRect& cell) {
     const QFontMetrics metrics(token_font(theme::FONT_SMALL));
-    const int width = std::max(WATCH_WIDTH - 2, metrics.horizontalAdvance(text("brand.watch")) + 2 * theme::PAD_SM);
+    const int width = std::max(WATCH_WIDTH - 2,
+                               metrics.horizontalAdvance(text("brand.watch")) + 2 * theme::PAD_SM);
     return from_reading_start(
         {cell.left() + 1, cell.top() + (cell.height() - WATCH_HEIGHT) / 2, width, WATCH_HEIGHT},
         cell);
@@ -92,10 +97,12 @@ QRect watch_rect_in(const QRect& cell) {
 // Watch link into `on_watch(row)`.
 class RowDelegate : public QStyledItemDelegate {
 public:
-    RowDelegate(const BrandVariantModel* model, std::function<void(int row)> on_watch, QObject* parent)
+    RowDelegate(const BrandVariantModel* model, std::function<void(int row)> on_watch,
+                QObject* parent)
         : QStyledItemDelegate(parent), model_(model), on_watch_(std::move(on_watch)) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         if (index.row() >= static_cast<int>(model_->rows().size())) return;
         const BrandVariant& variant = model_->rows()[static_cast<std::size_t>(index.row())];
         painter->save();
@@ -106,9 +113,11 @@ public:
         // The gaps between rows show the results area, whatever the style drew there.
         painter->fillRect(option.rect, colour(theme::BG_DARKEST));
         const QRect band = option.rect.adjusted(0, ROW_GAP, 0, -ROW_GAP);
-        // A selected row takes a tint of the accent, which the Unchecked badge's fill stands out on.
-        painter->fillRect(band, selected ? QColor(qs(_hex_with_alpha(theme::PRIMARY, 0.18, theme::BG_CARD)))
-                                         : colour(index.row() % 2 == 0 ? theme::BG_CARD : theme::BG_DARKEST));
+        // A selected row takes a tint of the accent, which the Unchecked badge's fill stands out
+        // on.
+        painter->fillRect(
+            band, selected ? QColor(qs(_hex_with_alpha(theme::PRIMARY, 0.18, theme::BG_CARD)))
+                           : colour(index.row() % 2 == 0 ? theme::BG_CARD : theme::BG_DARKEST));
         const QRect cell = band.adjusted(CELL_PAD, 0, -CELL_PAD, 0);
         switch (index.column()) {
             case BrandVariantModel::COL_DOMAIN:
@@ -119,8 +128,8 @@ public:
                           theme::TEXT_SECONDARY);
                 break;
             case BrandVariantModel::COL_SIMILARITY:
-                draw_text(painter, cell, similarity_text(variant.similarity_score), theme::FONT_SMALL,
-                          similarity_colour(variant.similarity_score));
+                draw_text(painter, cell, similarity_text(variant.similarity_score),
+                          theme::FONT_SMALL, similarity_colour(variant.similarity_score));
                 break;
             case BrandVariantModel::COL_STATUS:
                 draw_badge(painter, cell, variant);
@@ -129,7 +138,8 @@ public:
                 // Lit under the mouse, and on the keyboard's row, where Enter watches the name.
                 const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
                 const bool lit = (option.state & QStyle::State_MouseOver) ||
-                                 (view != nullptr && view->hasFocus() && view->currentIndex().row() == index.row());
+                                 (view != nullptr && view->hasFocus() &&
+                                  view->currentIndex().row() == index.row());
                 draw_watch(painter, watch_rect_in(band), lit);
                 break;
             }
@@ -145,19 +155,21 @@ public:
 
     bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override {
-        if (index.column() != BrandVariantModel::COL_ACTIONS || event->type() != QEvent::MouseButtonRelease)
+        if (index.column() != BrandVariantModel::COL_ACTIONS ||
+            event->type() != QEvent::MouseButtonRelease)
             return false;
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QRect band = option.rect.adjusted(0, ROW_GAP, 0, -ROW_GAP);
-        if (mouse->button() != Qt::LeftButton || !watch_rect_in(band).contains(mouse->position().toPoint()))
+        if (mouse->button() != Qt::LeftButton ||
+            !watch_rect_in(band).contains(mouse->position().toPoint()))
             return false;
         on_watch_(index.row());
         return true;
     }
 
 private:
-    static void draw_text(QPainter* painter, const QRect& cell, const QString& value, const theme::Font& font,
-                          std::string_view ink) {
+    static void draw_text(QPainter* painter, const QRect& cell, const QString& value,
+                          const theme::Font& font, std::string_view ink) {
         const QFont face = token_font(font);
         painter->setFont(face);
         painter->setPen(colour(ink));
@@ -226,7 +238,8 @@ QString BrandVariantModel::badge_text(const BrandVariant& variant) {
     return text(*variant.is_registered ? "brand.registered" : "brand.available");
 }
 
-std::pair<std::string_view, std::string_view> BrandVariantModel::badge_colours(const BrandVariant& variant) {
+std::pair<std::string_view, std::string_view> BrandVariantModel::badge_colours(
+    const BrandVariant& variant) {
     if (!variant.is_registered) return {theme::TEXT_MUTED, theme::BG_ELEVATED};
     if (*variant.is_registered) return {theme::DANGER, theme::DANGER_BG};
     return {theme::SUCCESS, theme::SUCCESS_BG};
@@ -236,32 +249,45 @@ int BrandVariantModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int BrandVariantModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : COLUMNS; }
+int BrandVariantModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : COLUMNS;
+}
 
 QVariant BrandVariantModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= static_cast<int>(rows_.size())) return {};
     const BrandVariant& variant = rows_[static_cast<std::size_t>(index.row())];
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         switch (index.column()) {
-            case COL_DOMAIN: return qs(variant.domain);
+            case COL_DOMAIN:
+                return qs(variant.domain);
             case COL_TYPE:
                 return type_text(variant.variant_type);
-            case COL_SIMILARITY: return similarity_text(variant.similarity_score);
-            case COL_STATUS: return badge_text(variant);
+            case COL_SIMILARITY:
+                return similarity_text(variant.similarity_score);
+            case COL_STATUS:
+                return badge_text(variant);
             case COL_ACTIONS:
-                return role == Qt::DisplayRole ? text("brand.watch")
-                                               : text("brand.watch") + QLatin1Char(' ') + qs(variant.domain);
-            default: return {};
+                return role == Qt::DisplayRole
+                           ? text("brand.watch")
+                           : text("brand.watch") + QLatin1Char(' ') + qs(variant.domain);
+            default:
+                return {};
         }
     }
     if (role == Qt::ForegroundRole) {
         switch (index.column()) {
-            case COL_DOMAIN: return colour(theme::TEXT_PRIMARY);
-            case COL_TYPE: return colour(theme::TEXT_SECONDARY);
-            case COL_SIMILARITY: return colour(similarity_colour(variant.similarity_score));
-            case COL_STATUS: return colour(badge_colours(variant).first);
-            case COL_ACTIONS: return colour(theme::PRIMARY);
-            default: return {};
+            case COL_DOMAIN:
+                return colour(theme::TEXT_PRIMARY);
+            case COL_TYPE:
+                return colour(theme::TEXT_SECONDARY);
+            case COL_SIMILARITY:
+                return colour(similarity_colour(variant.similarity_score));
+            case COL_STATUS:
+                return colour(badge_colours(variant).first);
+            case COL_ACTIONS:
+                return colour(theme::PRIMARY);
+            default:
+                return {};
         }
     }
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(anchor());
@@ -271,15 +297,19 @@ QVariant BrandVariantModel::data(const QModelIndex& index, int role) const {
 QVariant BrandVariantModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= COLUMNS) return {};
     switch (role) {
-        case Qt::DisplayRole: return text(HEADER_KEYS[section]);
-        case Qt::FontRole: return token_font(theme::FONT_BODY_BOLD);
-        case Qt::ForegroundRole: return colour(theme::TEXT_PRIMARY);
+        case Qt::DisplayRole:
+            return text(HEADER_KEYS[section]);
+        case Qt::FontRole:
+            return token_font(theme::FONT_BODY_BOLD);
+        case Qt::ForegroundRole:
+            return colour(theme::TEXT_PRIMARY);
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(anchor());
         // The closest first on a first click of Similarity.
         case Qt::InitialSortOrderRole:
             return section == COL_SIMILARITY ? Qt::DescendingOrder : Qt::AscendingOrder;
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -288,31 +318,38 @@ void BrandVariantModel::sort(int column, Qt::SortOrder order) {
     const QModelIndexList before = persistentIndexList();
     std::vector<std::string> held;
     held.reserve(static_cast<std::size_t>(before.size()));
-    for (const QModelIndex& index : before) held.push_back(rows_[static_cast<std::size_t>(index.row())].domain);
+    for (const QModelIndex& index : before)
+        held.push_back(rows_[static_cast<std::size_t>(index.row())].domain);
 
     rows_ = threat_;
     if (column >= 0 && column < COL_ACTIONS) {
         const auto less = [column](const BrandVariant& a, const BrandVariant& b) {
             switch (column) {
-                case COL_DOMAIN: return a.domain < b.domain;
-                case COL_TYPE: return a.variant_type < b.variant_type;
-                case COL_SIMILARITY: return a.similarity_score < b.similarity_score;
-                default: return registration_group(a) < registration_group(b);
+                case COL_DOMAIN:
+                    return a.domain < b.domain;
+                case COL_TYPE:
+                    return a.variant_type < b.variant_type;
+                case COL_SIMILARITY:
+                    return a.similarity_score < b.similarity_score;
+                default:
+                    return registration_group(a) < registration_group(b);
             }
         };
         // Stable both ways, so that rows equal in the column keep the threat order.
         if (order == Qt::AscendingOrder)
             std::stable_sort(rows_.begin(), rows_.end(), less);
         else
-            std::stable_sort(rows_.begin(), rows_.end(), [&less](const auto& a, const auto& b) { return less(b, a); });
+            std::stable_sort(rows_.begin(), rows_.end(),
+                             [&less](const auto& a, const auto& b) { return less(b, a); });
     }
 
     std::unordered_map<std::string, int> row_of;
-    for (std::size_t i = 0; i < rows_.size(); ++i) row_of.emplace(rows_[i].domain, static_cast<int>(i));
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        row_of.emplace(rows_[i].domain, static_cast<int>(i));
     QModelIndexList after;
     after.reserve(before.size());
-    for (qsizetype i = 0; i < before.size(); ++i) after.push_back(index(row_of.at(held[static_cast<std::size_t>(i)]),
-                                                                       before[i].column()));
+    for (qsizetype i = 0; i < before.size(); ++i)
+        after.push_back(index(row_of.at(held[static_cast<std::size_t>(i)]), before[i].column()));
     changePersistentIndexList(before, after);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
@@ -322,7 +359,8 @@ void BrandVariantModel::sort(int column, Qt::SortOrder order) {
 BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
     : BasePage(parent, app, QStringLiteral("brand_monitor"), text("sidebar.brand_monitor")) {
     QVBoxLayout* column = scrolling_column(this);
-    column->addWidget(make_label(text("brand.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY, this));
+    column->addWidget(
+        make_label(text("brand.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY, this));
     column->addSpacing(theme::PAD_LG);
 
     // Input card: brand, Monitor, TLD filter, look-up box.
@@ -330,7 +368,8 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
     auto* input_column = new QVBoxLayout(input);
     input_column->setContentsMargins(theme::PAD_LG, theme::PAD_LG, theme::PAD_LG, theme::PAD_LG);
     input_column->setSpacing(0);
-    input_column->addWidget(make_label(text("brand.brand_name"), theme::FONT_BODY_BOLD, theme::TEXT_PRIMARY, input));
+    input_column->addWidget(
+        make_label(text("brand.brand_name"), theme::FONT_BODY_BOLD, theme::TEXT_PRIMARY, input));
     input_column->addSpacing(theme::PAD_SM);
 
     auto* entry_row_widget = new QWidget(input);
@@ -342,7 +381,8 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
     entry_->setFont(token_font(theme::FONT_BODY));
     entry_->setFixedHeight(40);
     entry_->setAccessibleName(text("brand.brand_name"));
-    monitor_ = make_button(text("brand.monitor"), ButtonKind::primary, theme::FONT_BODY_BOLD, entry_row_widget);
+    monitor_ = make_button(text("brand.monitor"), ButtonKind::primary, theme::FONT_BODY_BOLD,
+                           entry_row_widget);
     // The design's width, or wider where a language's text needs it.
     monitor_->setMinimumWidth(140);
     monitor_->setFixedHeight(40);
@@ -423,13 +463,14 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
     table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table_->setCornerButtonEnabled(false);
     table_->setAccessibleName(text("brand.title"));
-    table_->setAccessibleDescription(
-        QStringLiteral("Enter or Space watches the current row's name; Ctrl+C copies the selected names"));
+    table_->setAccessibleDescription(text("a11y.brand_keys"));
     table_->verticalHeader()->hide();
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setMinimumSectionSize(ROW_HEIGHT + 2 * ROW_GAP);
     table_->verticalHeader()->setDefaultSectionSize(ROW_HEIGHT + 2 * ROW_GAP);
-    style_only(table_, QStringLiteral("background: %1; border: none; outline: none;").arg(qs(theme::BG_DARKEST)));
+    style_only(
+        table_,
+        QStringLiteral("background: %1; border: none; outline: none;").arg(qs(theme::BG_DARKEST)));
 
     QHeaderView* header = table_->horizontalHeader();
     header->setFixedHeight(HEADER_HEIGHT);
@@ -445,24 +486,27 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
     header->setSortIndicatorClearable(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
     style_only(header, QStringLiteral("background: %1; border: none;").arg(qs(theme::BG_ELEVATED)),
-               QStringLiteral("#self::section { background: %1; color: %2; border: none; padding: 0 %3px; }")
+               QStringLiteral(
+                   "#self::section { background: %1; color: %2; border: none; padding: 0 %3px; }")
                    .arg(qs(theme::BG_ELEVATED), qs(theme::TEXT_PRIMARY))
                    .arg(CELL_PAD));
     // A header click sorts by that column; a third click brings back the threat
     // order. The actions column has nothing to sort by.
-    connect(header, &QHeaderView::sortIndicatorChanged, this, [this, header](int section, Qt::SortOrder order) {
-        if (section == BrandVariantModel::COL_ACTIONS) {
-            const QSignalBlocker quiet(header);
-            header->setSortIndicator(sorted_by_, sort_order_);
-            return;
-        }
-        sorted_by_ = section;
-        sort_order_ = order;
-        model_->sort(section, order);
-    });
+    connect(header, &QHeaderView::sortIndicatorChanged, this,
+            [this, header](int section, Qt::SortOrder order) {
+                if (section == BrandVariantModel::COL_ACTIONS) {
+                    const QSignalBlocker quiet(header);
+                    header->setSortIndicator(sorted_by_, sort_order_);
+                    return;
+                }
+                sorted_by_ = section;
+                sort_order_ = order;
+                model_->sort(section, order);
+            });
     connect(table_, &QAbstractItemView::entered, this, [this](const QModelIndex& index) {
-        table_->viewport()->setCursor(index.column() == BrandVariantModel::COL_ACTIONS ? Qt::PointingHandCursor
-                                                                                   : Qt::ArrowCursor);
+        table_->viewport()->setCursor(index.column() == BrandVariantModel::COL_ACTIONS
+                                          ? Qt::PointingHandCursor
+                                          : Qt::ArrowCursor);
     });
     table_->installEventFilter(this);
     fit_columns();
@@ -493,13 +537,14 @@ void BrandMonitorPage::fit_columns() {
     int widths[BrandVariantModel::COLUMNS];
     for (int c = 0; c < BrandVariantModel::COLUMNS; ++c) {
         const int arrow = c == BrandVariantModel::COL_ACTIONS ? 0 : SORT_ARROW;
-        widths[c] = std::max(DESIGN_WIDTHS[c], heading.horizontalAdvance(text(HEADER_KEYS[c])) + 2 * CELL_PAD + arrow);
+        widths[c] = std::max(DESIGN_WIDTHS[c], heading.horizontalAdvance(text(HEADER_KEYS[c])) +
+                                                   2 * CELL_PAD + arrow);
     }
     int longest = 0;
     for (const BrandVariant& variant : model_->rows())
         longest = std::max(longest, body.horizontalAdvance(qs(variant.domain)));
-    widths[BrandVariantModel::COL_DOMAIN] =
-        std::max(widths[BrandVariantModel::COL_DOMAIN], std::min(DOMAIN_MAX_WIDTH, longest + 2 * CELL_PAD));
+    widths[BrandVariantModel::COL_DOMAIN] = std::max(
+        widths[BrandVariantModel::COL_DOMAIN], std::min(DOMAIN_MAX_WIDTH, longest + 2 * CELL_PAD));
     for (std::string_view type : VARIANT_TYPES)
         widths[BrandVariantModel::COL_TYPE] =
             std::max(widths[BrandVariantModel::COL_TYPE],
@@ -507,11 +552,14 @@ void BrandMonitorPage::fit_columns() {
     for (const char* key : {"brand.registered", "brand.available", "brand.unchecked"}) {
         const QString label = QLatin1Char(' ') + text(key) + QLatin1Char(' ');
         widths[BrandVariantModel::COL_STATUS] =
-            std::max(widths[BrandVariantModel::COL_STATUS], badge_width(small, label) + 2 * CELL_PAD + theme::PAD_SM);
+            std::max(widths[BrandVariantModel::COL_STATUS],
+                     badge_width(small, label) + 2 * CELL_PAD + theme::PAD_SM);
     }
     widths[BrandVariantModel::COL_ACTIONS] =
-        std::max(widths[BrandVariantModel::COL_ACTIONS], watch_rect_in(QRect(0, 0, 1, ROW_HEIGHT)).width() + 2);
-    for (int c = 0; c < BrandVariantModel::COLUMNS; ++c) table_->horizontalHeader()->resizeSection(c, widths[c]);
+        std::max(widths[BrandVariantModel::COL_ACTIONS],
+                 watch_rect_in(QRect(0, 0, 1, ROW_HEIGHT)).width() + 2);
+    for (int c = 0; c < BrandVariantModel::COLUMNS; ++c)
+        table_->horizontalHeader()->resizeSection(c, widths[c]);
 }
 
 QRect BrandMonitorPage::watch_button_rect(int row) const {
@@ -541,7 +589,8 @@ void BrandMonitorPage::monitor() {
             reason = text("reason.brand_with_tld");
         else if (auto why = domain_name::refusal(label, {.require_dot = false}))
             reason = reason_text(*why);
-        refuse(filled_text("brand.not_a_brand", {{"brand", isolated(brand.left(80))}, {"reason", reason}}));
+        refuse(filled_text("brand.not_a_brand",
+                           {{"brand", isolated(brand.left(80))}, {"reason", reason}}));
         return;
     }
     error_->clear();
@@ -568,13 +617,18 @@ void BrandMonitorPage::monitor() {
         [this, brand = brand.toStdString(), tlds = std::move(tlds), look_up,
          options = checker_options_](const BackgroundTask& task) {
             if (!look_up) return generation::BrandMonitor().generate_variants(brand, tlds);
-            const std::size_t variants = generation::BrandMonitor().generate_variants(brand, tlds).size();
+            const std::size_t variants =
+                generation::BrandMonitor().generate_variants(brand, tlds).size();
             const int total = static_cast<int>(std::min(generation::VARIANT_CHECK_LIMIT, variants));
             const auto report = [this, &task, total](int checked, bool waiting) {
-                post_to(task, this, [this, checked, total, waiting] { show_lookup_progress(checked, total, waiting); });
+                post_to(task, this, [this, checked, total, waiting] {
+                    show_lookup_progress(checked, total, waiting);
+                });
             };
             report(0, false);
-            return generation::BrandMonitor(generation::paced_lookups(options, task.token(), report)).check_variants(brand, tlds);
+            return generation::BrandMonitor(
+                       generation::paced_lookups(options, task.token(), report))
+                .check_variants(brand, tlds);
         },
         [this](std::vector<BrandVariant> variants) { finish_run(std::move(variants)); },
         [this](const std::string& message) { fail_run(QString::fromStdString(message)); }));
@@ -699,9 +753,11 @@ bool BrandMonitorPage::eventFilter(QObject* watched, QEvent* event) {
 
 void BrandMonitorPage::copy_selection() const {
     QModelIndexList rows = table_->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QStringList names;
-    for (const QModelIndex& index : rows) names << qs(model_->rows()[static_cast<std::size_t>(index.row())].domain);
+    for (const QModelIndex& index : rows)
+        names << qs(model_->rows()[static_cast<std::size_t>(index.row())].domain);
     if (!names.isEmpty()) QApplication::clipboard()->setText(names.join(QLatin1Char('\n')));
 }
 

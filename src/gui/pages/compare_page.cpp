@@ -41,7 +41,7 @@ namespace {
 constexpr int CHIP_BUTTON_SIZE = 24;
 constexpr int HEADER_HEIGHT = 32;
 constexpr int ROW_HEIGHT = 34;
-constexpr int ROW_GAP = 1;      // above and below each row
+constexpr int ROW_GAP = 1;       // above and below each row
 constexpr int CELL_PADDING = 2;  // at each side of a cell's text
 constexpr int BAR_WIDTH = 300;
 constexpr int BAR_CAPTION_WIDTH = 120;  // the width ScoreBar gives its caption
@@ -68,7 +68,9 @@ QString header_text(const char* header) {
     return header[0] == '#' ? QString::fromLatin1(header) : text(header);
 }
 
-QString whole(double value) { return QString::fromStdString(money::format_number(value, 0, false)); }
+QString whole(double value) {
+    return QString::fromStdString(money::format_number(value, 0, false));
+}
 
 // One row a score, in ranking order until a header click sorts it otherwise;
 // the winner keeps its green, bold name wherever it goes.
@@ -87,7 +89,8 @@ public:
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || section < 0 || section >= ComparePage::COLUMNS) return {};
+        if (orientation != Qt::Horizontal || section < 0 || section >= ComparePage::COLUMNS)
+            return {};
         if (role == Qt::DisplayRole)
             return header_text(COLUMN_LOOKS[static_cast<std::size_t>(section)].header);
         if (role == Qt::TextAlignmentRole) return QVariant::fromValue(anchor());
@@ -105,8 +108,9 @@ public:
             case Qt::ForegroundRole:
                 return colour(colour_token_(s, winner, index.column()));
             case Qt::FontRole:
-                return token_font(winner && index.column() == ComparePage::DOMAIN ? theme::FONT_BODY_BOLD
-                                                                                 : theme::FONT_SMALL);
+                return token_font(winner && index.column() == ComparePage::DOMAIN
+                                      ? theme::FONT_BODY_BOLD
+                                      : theme::FONT_SMALL);
             case Qt::TextAlignmentRole:
                 return QVariant::fromValue(anchor());
             case Qt::ToolTipRole:
@@ -123,7 +127,8 @@ public:
         std::vector<std::size_t> old_order = order_;
         auto less = [&](std::size_t a, std::size_t b) {
             if (column == ComparePage::DOMAIN) {
-                if (scores_[a].domain != scores_[b].domain) return scores_[a].domain < scores_[b].domain;
+                if (scores_[a].domain != scores_[b].domain)
+                    return scores_[a].domain < scores_[b].domain;
             } else if (column != ComparePage::RANK) {
                 const double ka = key_(scores_[a], column), kb = key_(scores_[b], column);
                 if (ka != kb) return ka < kb;
@@ -145,35 +150,55 @@ public:
 private:
     static double key_(const valuation::DomainScore& s, int column) {
         switch (column) {
-            case ComparePage::SCORE: return s.total_score;
-            case ComparePage::VALUE: return s.estimated_value_usd;
-            case ComparePage::RATING: return s.investment_rating;
-            case ComparePage::LENGTH: return s.length_score;
-            case ComparePage::TLD: return s.tld_score;
-            case ComparePage::KEYWORDS: return s.keyword_score;
-            case ComparePage::PRONOUNCEABILITY: return s.pronounceability_score;
-            case ComparePage::BRANDABILITY: return s.brandability_score;
-            default: return 0;
+            case ComparePage::SCORE:
+                return s.total_score;
+            case ComparePage::VALUE:
+                return s.estimated_value_usd;
+            case ComparePage::RATING:
+                return s.investment_rating;
+            case ComparePage::LENGTH:
+                return s.length_score;
+            case ComparePage::TLD:
+                return s.tld_score;
+            case ComparePage::KEYWORDS:
+                return s.keyword_score;
+            case ComparePage::PRONOUNCEABILITY:
+                return s.pronounceability_score;
+            case ComparePage::BRANDABILITY:
+                return s.brandability_score;
+            default:
+                return 0;
         }
     }
 
     static QString display_(const valuation::DomainScore& s, std::size_t rank, int column) {
         switch (column) {
-            case ComparePage::RANK: return QString::number(rank + 1);
-            case ComparePage::DOMAIN: return QString::fromStdString(s.domain);
-            case ComparePage::VALUE: return QString::fromStdString(money::format_whole_dollars(s.estimated_value_usd));
-            case ComparePage::RATING: return QString::number(s.investment_rating);
-            default: return whole(key_(s, column));
+            case ComparePage::RANK:
+                return QString::number(rank + 1);
+            case ComparePage::DOMAIN:
+                return QString::fromStdString(s.domain);
+            case ComparePage::VALUE:
+                return QString::fromStdString(money::format_whole_dollars(s.estimated_value_usd));
+            case ComparePage::RATING:
+                return QString::number(s.investment_rating);
+            default:
+                return whole(key_(s, column));
         }
     }
 
-    static std::string_view colour_token_(const valuation::DomainScore& s, bool winner, int column) {
+    static std::string_view colour_token_(const valuation::DomainScore& s, bool winner,
+                                          int column) {
         switch (column) {
-            case ComparePage::RANK: return theme::TEXT_MUTED;
-            case ComparePage::DOMAIN: return winner ? theme::SUCCESS : theme::TEXT_PRIMARY;
-            case ComparePage::SCORE: return _score_color(s.total_score);
-            case ComparePage::VALUE: return theme::TEXT_PRIMARY;
-            default: return theme::TEXT_SECONDARY;
+            case ComparePage::RANK:
+                return theme::TEXT_MUTED;
+            case ComparePage::DOMAIN:
+                return winner ? theme::SUCCESS : theme::TEXT_PRIMARY;
+            case ComparePage::SCORE:
+                return _score_color(s.total_score);
+            case ComparePage::VALUE:
+                return theme::TEXT_PRIMARY;
+            default:
+                return theme::TEXT_SECONDARY;
         }
     }
 
@@ -187,7 +212,8 @@ class RankingDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         painter->save();
         // Each value in its own direction (a name stays "example.com", an amount "$1,200"),
         // anchored at the start of the reading direction.
@@ -200,8 +226,8 @@ public:
         painter->setFont(font);
         painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
         const QRect text_rect = row.adjusted(CELL_PADDING, 0, -CELL_PADDING, 0);
-        const QString shown =
-            QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text_rect.width());
+        const QString shown = QFontMetrics(font).elidedText(index.data(Qt::DisplayRole).toString(),
+                                                            Qt::ElideRight, text_rect.width());
         painter->drawText(text_rect, anchor() | Qt::TextSingleLine, shown);
         painter->restore();
     }
@@ -279,7 +305,8 @@ QTableView* make_ranking_table(std::vector<valuation::DomainScore> scores, QWidg
     // The last column's stripe runs to the card's edge, as a full-width row would.
     header->setStretchLastSection(true);
     style_only(header, QStringLiteral("background: %1; border: none;").arg(qs(theme::BG_ELEVATED)),
-               QStringLiteral("#self::section { background: %1; color: %2; border: none; padding: 0 %3px; }")
+               QStringLiteral(
+                   "#self::section { background: %1; color: %2; border: none; padding: 0 %3px; }")
                    .arg(qs(theme::BG_ELEVATED), qs(theme::TEXT_PRIMARY))
                    .arg(CELL_PADDING));
     header->setSortIndicator(ComparePage::RANK, Qt::AscendingOrder);
@@ -307,8 +334,8 @@ QHBoxLayout* packed_row(QWidget* parent) {
 }
 
 // A button of the design's size, or wider where a language's text needs it.
-QPushButton* sized_button(std::string_view key, ButtonKind kind, const theme::Font& font, QSize size,
-                          QWidget* parent) {
+QPushButton* sized_button(std::string_view key, ButtonKind kind, const theme::Font& font,
+                          QSize size, QWidget* parent) {
     QPushButton* button = make_button(text(key), kind, font, parent);
     button->setFixedHeight(size.height());
     button->setMinimumWidth(size.width());
@@ -329,14 +356,16 @@ ComparePage::ComparePage(QWidget* parent, DomainQuorvelApp* app)
     : BasePage(parent, app, QStringLiteral("compare"), text("sidebar.compare")) {
     QVBoxLayout* column = scrolling_column(this);
     column->setSpacing(0);
-    column->addWidget(make_label(text("compare.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY, this));
+    column->addWidget(
+        make_label(text("compare.title"), theme::FONT_HEADING, theme::TEXT_PRIMARY, this));
     column->addSpacing(theme::PAD_LG);
 
     QWidget* input = make_card(this);
     auto* input_column = new QVBoxLayout(input);
     input_column->setContentsMargins(theme::PAD_LG, theme::PAD_LG, theme::PAD_LG, theme::PAD_LG);
     input_column->setSpacing(0);
-    input_column->addWidget(make_label(text("compare.add_prompt"), theme::FONT_BODY_BOLD, theme::TEXT_PRIMARY, input));
+    input_column->addWidget(
+        make_label(text("compare.add_prompt"), theme::FONT_BODY_BOLD, theme::TEXT_PRIMARY, input));
     input_column->addSpacing(theme::PAD_SM);
 
     QHBoxLayout* entry_row = packed_row(input);
@@ -349,7 +378,8 @@ ComparePage::ComparePage(QWidget* parent, DomainQuorvelApp* app)
     // The placeholder reads in the language's direction; typed names are Latin.
     entry_->setLayoutDirection(QApplication::layoutDirection());
     entry_row->addWidget(entry_, 1);
-    add_ = sized_button("compare.add", ButtonKind::primary, theme::FONT_BODY_BOLD, {70, 38}, entry_row_widget);
+    add_ = sized_button("compare.add", ButtonKind::primary, theme::FONT_BODY_BOLD, {70, 38},
+                        entry_row_widget);
     entry_row->addWidget(add_);
     connect(add_, &QPushButton::clicked, this, &ComparePage::add_from_entry);
     connect(entry_, &QLineEdit::returnPressed, this, &ComparePage::add_from_entry);
@@ -383,8 +413,10 @@ ComparePage::ComparePage(QWidget* parent, DomainQuorvelApp* app)
 
     QHBoxLayout* buttons = packed_row(input);
     QWidget* buttons_widget = buttons->parentWidget();
-    compare_ = sized_button("compare.compare", ButtonKind::primary, theme::FONT_BODY_BOLD, {120, 40}, buttons_widget);
-    clear_ = sized_button("compare.clear_all", ButtonKind::quiet, theme::FONT_BODY, {100, 40}, buttons_widget);
+    compare_ = sized_button("compare.compare", ButtonKind::primary, theme::FONT_BODY_BOLD,
+                            {120, 40}, buttons_widget);
+    clear_ = sized_button("compare.clear_all", ButtonKind::quiet, theme::FONT_BODY, {100, 40},
+                          buttons_widget);
     buttons->addWidget(compare_);
     buttons->addWidget(clear_);
     buttons->addStretch(1);
@@ -463,7 +495,8 @@ void ComparePage::compare() {
         return;
     }
     clear_results();
-    std::vector<valuation::DomainScore> scores = valuation::DomainEstimator().compare_domains(names_);
+    std::vector<valuation::DomainScore> scores =
+        valuation::DomainEstimator().compare_domains(names_);
     app->status_bar->set_status(
         counted_text("compare.compared", static_cast<long long>(scores.size())),
         QStringLiteral("success"));
@@ -491,7 +524,8 @@ void ComparePage::compare() {
         const QString caption = QFontMetrics(token_font(theme::FONT_SMALL))
                                     .elidedText(name, Qt::ElideRight, BAR_CAPTION_WIDTH);
         // A left-to-right mark after the value keeps a trailing ellipsis at its end in Arabic.
-        auto* bar = new ScoreBar(chart, isolated(caption + QChar(0x200E)), score.total_score, 100, BAR_WIDTH);
+        auto* bar = new ScoreBar(chart, isolated(caption + QChar(0x200E)), score.total_score, 100,
+                                 BAR_WIDTH);
         bar->setToolTip(name);
         bar->setAccessibleName(name);
         chart_column->addSpacing(theme::PAD_SM);
@@ -531,22 +565,22 @@ void ComparePage::draw_chips() {
         auto* chip = new QFrame(chip_row_widget_);
         chip->setProperty("domain", domain);
         chip->setAttribute(Qt::WA_StyledBackground, true);
-        style_only(chip,
-                   QStringLiteral("background: %1; border: none; border-radius: %2px;")
-                       .arg(qs(theme::BG_ELEVATED))
-                       .arg(theme::RADIUS_SM));
+        style_only(chip, QStringLiteral("background: %1; border: none; border-radius: %2px;")
+                             .arg(qs(theme::BG_ELEVATED))
+                             .arg(theme::RADIUS_SM));
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(theme::PAD_SM, 0, theme::PAD_SM, 0);
         row->setSpacing(0);
-        QLabel* label = make_label(QLatin1Char(' ') + isolated(domain) + QLatin1Char(' '), theme::FONT_SMALL,
-                                   theme::TEXT_PRIMARY, chip);
+        QLabel* label = make_label(QLatin1Char(' ') + isolated(domain) + QLatin1Char(' '),
+                                   theme::FONT_SMALL, theme::TEXT_PRIMARY, chip);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(label);
         auto* remove = new QPushButton(QStringLiteral("x"), chip);
         remove->setFont(token_font(theme::FONT_SMALL));
         remove->setFixedSize(CHIP_BUTTON_SIZE, CHIP_BUTTON_SIZE);
         remove->setCursor(Qt::PointingHandCursor);
-        remove->setAccessibleName(QStringLiteral("Remove ") + domain);
+        remove->setAccessibleName(
+            filled_text("a11y.remove_domain", {{"domain", isolated(domain)}}));
         style_only(remove,
                    QStringLiteral("background: transparent; color: %1; border: none; padding: 0;")
                        .arg(qs(theme::TEXT_MUTED)),

@@ -100,7 +100,7 @@ DashboardPage::DashboardPage(QWidget* parent, DomainQuorvelApp* app)
     tld_->setFixedHeight(40);
     tld_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     tld_->setLayoutDirection(Qt::LeftToRight);  // ".com" reads as typed in both languages
-    tld_->setAccessibleName(QStringLiteral("TLD"));
+    tld_->setAccessibleName(text("a11y.tld"));
     check_ = make_button(text("dashboard.check"), ButtonKind::primary, theme::FONT_BODY_BOLD, input);
     check_->setMinimumWidth(100);
     check_->setFixedHeight(40);

@@ -350,7 +350,7 @@ ExpiredScannerPage::ExpiredScannerPage(QWidget* parent, DomainQuorvelApp* app)
     scan_button_->setFixedHeight(40);
     scan_status_ = make_label(QString(), theme::FONT_SMALL, theme::TEXT_SECONDARY, buttons);
     scan_status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    scan_status_->setAccessibleName(QStringLiteral("Scan status"));
+    scan_status_->setAccessibleName(text("a11y.scan_status"));
     buttons_row->addWidget(scan_button_);
     buttons_row->addWidget(scan_status_);
     buttons_row->addStretch(1);

@@ -344,7 +344,7 @@ QWidget* SettingsPage::build_api_card() {
     visibility_ = make_button(text("settings.show"), ButtonKind::quiet, theme::FONT_SMALL);
     visibility_->setMinimumWidth(60);
     visibility_->setFixedHeight(38);
-    visibility_->setAccessibleName(QStringLiteral("Show or hide the Claude API key"));
+    visibility_->setAccessibleName(text("a11y.show_hide_key"));
     connect(visibility_, &QPushButton::clicked, this, &SettingsPage::toggle_key_visibility);
     add_saved_entry(claude, anthropic_, visibility_, text("settings.save_claude_key"),
                     &SettingsPage::save_anthropic_key);

@@ -42,7 +42,7 @@ SidebarNavigation::SidebarNavigation(QWidget* parent, std::function<void(const Q
     setFixedWidth(theme::SIDEBAR_WIDTH);
     setAttribute(Qt::WA_StyledBackground, true);
     style_only(this, QStringLiteral("background: %1; border: none; border-radius: 0;").arg(qs(theme::SIDEBAR_BG)));
-    setAccessibleName(QStringLiteral("Navigation"));
+    setAccessibleName(text("a11y.navigation"));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

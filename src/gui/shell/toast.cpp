@@ -13,6 +13,7 @@
 
 #include "gui/timings.hpp"
 #include "gui/ui.hpp"
+#include "gui/words.hpp"
 
 namespace domain_quorvel::gui {
 
@@ -66,7 +67,7 @@ Toast::Toast(QWidget* parent, const QString& title, const QString& message, cons
     close->setFont(token_font(theme::FONT_SMALL));
     close->setFixedSize(24, 24);
     close->setCursor(Qt::PointingHandCursor);
-    close->setAccessibleName(QStringLiteral("Close notification"));
+    close->setAccessibleName(text("a11y.close_notification"));
     style_only(
         close,
         QStringLiteral("background: transparent; color: %1; border: none; border-radius: %2px;")
@@ -92,7 +93,7 @@ Toast::Toast(QWidget* parent, const QString& title, const QString& message, cons
         message_label->setCursor(Qt::PointingHandCursor);
         title_label->setCursor(Qt::ArrowCursor);
         setFocusPolicy(Qt::StrongFocus);
-        setAccessibleDescription(message + QStringLiteral(" (Enter)"));
+        setAccessibleDescription(filled_text("a11y.toast_enter", {{"message", message}}));
         installEventFilter(this);
         message_label->installEventFilter(this);
         // A label lets a click it ignores through to its parent, the frame: the

@@ -73,7 +73,7 @@ QWidget* make_priority_row(QWidget* parent, int value, QSlider** slider) {
     made->setPalette(dark);
     auto* shown =
         make_label(QString::number(made->value()), theme::FONT_BODY_BOLD, theme::PRIMARY, row);
-    shown->setAccessibleName(QStringLiteral("priority value"));
+    shown->setAccessibleName(text("a11y.priority_value"));
     shown->setMinimumWidth(QFontMetrics(shown->font()).horizontalAdvance(QStringLiteral("5")) +
                            theme::PAD_SM);
     QObject::connect(made, &QSlider::valueChanged, shown,
@@ -154,7 +154,7 @@ AddToWatchlistDialog::AddToWatchlistDialog(
     error_ = make_label(QString(), theme::FONT_SMALL, theme::DANGER, this);
     error_->setWordWrap(true);
     error_->setAlignment(anchor() | Qt::AlignVCenter);
-    error_->setAccessibleName(QStringLiteral("error"));
+    error_->setAccessibleName(text("a11y.error"));
     error_->hide();
     column->addWidget(error_);
     column->addSpacing(theme::PAD_SM);

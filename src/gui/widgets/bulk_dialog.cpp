@@ -264,7 +264,7 @@ BulkAppraisalDialog::BulkAppraisalDialog(QWidget* parent, BulkDialogOptions opti
     status_ = text_beside(QString(), action_row);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     status_->setWordWrap(true);
-    status_->setAccessibleName(QStringLiteral("Status"));
+    status_->setAccessibleName(text("a11y.status"));
     action_row->addWidget(status_, 1);
     column->addSpacing(theme::PAD_MD);
 
@@ -311,7 +311,7 @@ BulkAppraisalDialog::BulkAppraisalDialog(QWidget* parent, BulkDialogOptions opti
     table_->horizontalHeaderItem(0)->setData(Qt::AccessibleTextRole, text("a11y.tick"));
     for (std::size_t i = 0; i < COLUMNS.size(); ++i) {
         table_->setHorizontalHeaderItem(
-            static_cast<int>(i) + 1, new QTableWidgetItem(QString::fromLatin1(COLUMNS[i].title)));
+            static_cast<int>(i) + 1, new QTableWidgetItem(text(COLUMNS[i].title)));
         table_->setColumnWidth(static_cast<int>(i) + 1, widths[i] + CELL_GAP);
     }
     style_only(

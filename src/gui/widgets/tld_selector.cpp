@@ -38,7 +38,7 @@ TLDSelector::TLDSelector(QWidget* parent, std::vector<QString> tlds, bool checke
     : QWidget(parent), tlds_(std::move(tlds)) {
     if (tlds_.empty())
         for (std::string_view tld : config::DEFAULT_TLDS) tlds_.push_back(qs(tld));
-    setAccessibleName(QStringLiteral("TLDs"));
+    setAccessibleName(text("a11y.tlds"));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

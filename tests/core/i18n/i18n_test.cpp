@@ -23,7 +23,7 @@ using dq_test::TempDir;
 
 namespace {
 
-constexpr std::size_t KEY_COUNT = 495;
+constexpr std::size_t KEY_COUNT = 506;
 
 // Names inside braces, sorted: "{domain} in {days}" -> {"days", "domain"}.
 std::vector<std::string> placeholders(std::string_view text) {
@@ -105,7 +105,7 @@ TEST(Catalogue, KeysAreLowerCaseGroupItemPairsInGroupOrder) {
         {"analytics", 16},    {"expired", 20},   {"brand", 27},      {"whois_history", 8},
         {"seo", 7},           {"bulk", 24},      {"aftermarket", 6}, {"pdf", 5},
         {"entry", 3},         {"run", 7},        {"reason", 20},     {"words", 19},
-        {"a11y", 13},
+        {"a11y", 24},
     };
 
     auto part_ok = [](std::string_view part) {

@@ -400,7 +400,7 @@ TEST(Widgets, DialogSavedUntouchedGivesTheDefaults) {
     // The slider shows its value beside it, and follows it.
     const auto value_shown = [&] {
         for (const QLabel* label : run.dialog->findChildren<QLabel*>())
-            if (label->accessibleName() == QStringLiteral("priority value")) return label->text();
+            if (label->accessibleName() == text("a11y.priority_value")) return label->text();
         return QString();
     };
     EXPECT_EQ(value_shown(), QStringLiteral("3"));
