@@ -132,7 +132,7 @@ QTableWidgetItem* table_cell(const QString& value, const theme::Font& font,
     cell->setFont(token_font(font));
     cell->setForeground(colour(colour_token));
     cell->setBackground(colour(background));
-    cell->setTextAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    cell->setTextAlignment(anchor());
     cell->setToolTip(value);
     return cell;
 }
@@ -287,7 +287,6 @@ BulkAppraisalDialog::BulkAppraisalDialog(QWidget* parent, BulkDialogOptions opti
     // the titles as column headers; the keyboard moves through its cells.
     table_ = new QTableWidget(0, static_cast<int>(COLUMNS.size()) + 1, this);
     table_->setAccessibleName(text("a11y.bulk_results"));
-    table_->setLayoutDirection(Qt::LeftToRight);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -301,7 +300,7 @@ BulkAppraisalDialog::BulkAppraisalDialog(QWidget* parent, BulkDialogOptions opti
     QHeaderView* header = table_->horizontalHeader();
     header->setFixedHeight(HEADER_HEIGHT + HEADER_GAP);
     header->setFont(token_font(theme::FONT_BODY_BOLD));
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    header->setDefaultAlignment(anchor());
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setHighlightSections(false);
     header->setStretchLastSection(true);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
@@ -470,6 +471,10 @@ TEST(BulkDialog, ItsRowsFollowTheReadingDirectionInArabic) {
     const auto right_of = [&](QWidget* w) { return x_of(w) + w->width(); };
     EXPECT_EQ(right_of(dialog->import_button()), dialog->width() - theme::PAD_XL);
     EXPECT_GT(x_of(dialog->export_button("csv")), x_of(dialog->export_button("json")));
+    // The results' columns too: the tick, then the name, from the right.
+    QHeaderView* header = dialog->results_table()->horizontalHeader();
+    EXPECT_GT(header->sectionViewportPosition(0), header->sectionViewportPosition(1));
+    EXPECT_GT(header->sectionViewportPosition(1), header->sectionViewportPosition(2));
     close_dialog(dialog);
 }
 
