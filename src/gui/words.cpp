@@ -32,12 +32,6 @@ QString error_text(const QString& message) {
     return filled_text("words.error_message", {{"message", in_own_direction(message)}});
 }
 
-QString worded(const QString& value) {
-    if (!i18n::is_rtl()) return value;
-    return QChar(0x2068) + value +
-           QChar(0x2069);  // FIRST STRONG ISOLATE ... POP DIRECTIONAL ISOLATE
-}
-
 namespace {
 
 // Joins the parts of a duration the way the language lists them.

@@ -23,11 +23,6 @@ QString filled_text(std::string_view key,
 // "Error: <message>" in the current language.
 QString error_text(const QString& message);
 
-// A value worded in the current language set among Latin values: in Arabic it
-// reads right to left even where its line is set left to right (a first-strong
-// isolate); in English it is returned as it is.
-QString worded(const QString& value);
-
 // A domain's age in words: "25 years, 3 months", "12 days", "less than a day".
 QString age_text(long long days);
 

@@ -507,7 +507,7 @@ void IntelligencePage::add_timeline(QVBoxLayout* column, const intelligence::Dom
     QVBoxLayout* inner = card_column(card);
     add_title(inner, card, text("intelligence.timeline"));
     const QString age = h.age_days >= 0
-                            ? worded(age_text(h.age_days) + QStringLiteral(" (") +
+                            ? in_own_direction(age_text(h.age_days) + QStringLiteral(" (") +
                                      counted_text("words.days", h.age_days) + QLatin1Char(')'))
                             : text("words.not_available");
     const std::pair<const char*, QString> rows[] = {
@@ -537,7 +537,7 @@ void IntelligencePage::add_seo(QVBoxLayout* column, const std::optional<intellig
                         grouped(static_cast<double>(seo->referring_domains)), SEO_CAPTION_WIDTH);
         add_caption_row(
             inner, card, text("seo.traffic_est"),
-            worded(filled_text("intelligence.per_month",
+            in_own_direction(filled_text("intelligence.per_month",
                                {{"value", grouped(static_cast<double>(seo->traffic_est))}})),
             SEO_CAPTION_WIDTH);
         add_caption_row(inner, card, text("seo.source"), q(seo->source), SEO_CAPTION_WIDTH);

@@ -569,16 +569,16 @@ public:
             qDeleteAll(buttons_);
             buttons_.clear();
             actions_ = actions;
-            for (const ActionButton& spec : wanted) {
-                auto* button = new QPushButton(spec.label, this);
-                button->setFont(spec.font);
+            for (const ActionButton& look : wanted) {
+                auto* button = new QPushButton(look.label, this);
+                button->setFont(look.font);
                 button->setCursor(Qt::PointingHandCursor);
                 button->setFocusPolicy(Qt::TabFocus);
                 style_only(
                     button,
                     QStringLiteral("background: transparent; border: none; padding: 0; color: %1;")
-                        .arg(qs(spec.colour)));
-                connect(button, &QPushButton::clicked, this, [this, action = spec.action] {
+                        .arg(qs(look.colour)));
+                connect(button, &QPushButton::clicked, this, [this, action = look.action] {
                     // After the click, by name: the action may change the rows.
                     QTimer::singleShot(0, this, [this, name = field(row_, "domain"), action] {
                         on_action_(name, action);
