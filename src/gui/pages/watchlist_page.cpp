@@ -96,14 +96,6 @@ QString value_text(double value) {
     return QString::fromStdString(money::format_whole_dollars(value));
 }
 
-// A catalogue text with its {placeholders} filled.
-QString filled(const char* key, std::initializer_list<std::pair<const char*, QString>> values) {
-    QString sentence = text(key);
-    for (const auto& [name, value] : values)
-        sentence.replace(QLatin1Char('{') + QLatin1String(name) + QLatin1Char('}'), value);
-    return sentence;
-}
-
 // The first two non-empty tags of the record.
 QStringList shown_tags(const Record& row) {
     QStringList out;
@@ -338,7 +330,7 @@ private:
     static QVariant spoken(const Record& row, int column) {
         switch (column) {
             case PRIORITY:
-                return filled("a11y.priority",
+                return filled_text("a11y.priority",
                               {{"count", QString::number(shown(row, PRIORITY).size())}});
             case ACTIONS: {
                 QStringList names;
@@ -597,7 +589,7 @@ public:
                 {"remove", "a11y.remove_domain"}};
             for (const auto& [action, key] : NAMES)
                 if (actions_[static_cast<qsizetype>(i)] == QLatin1String(action))
-                    buttons_[i]->setAccessibleName(filled(key, {{"domain", name}}));
+                    buttons_[i]->setAccessibleName(filled_text(key, {{"domain", name}}));
         }
         place();
     }
@@ -957,7 +949,7 @@ void WatchlistPage::store_task(Work work, Done done,
 
 void WatchlistPage::report_error(const std::string& message) {
     app->status_bar->set_status(
-        filled("watchlist.error", {{"message", in_own_direction(QString::fromStdString(message))}}),
+        filled_text("watchlist.error", {{"message", in_own_direction(QString::fromStdString(message))}}),
         QStringLiteral("error"));
 }
 
@@ -1040,7 +1032,7 @@ void WatchlistPage::action_clicked(int row, const QString& action) {
 }
 
 void WatchlistPage::check_one(const QString& name) {
-    app->status_bar->set_status(filled("watchlist.checking", {{"domain", isolated(name)}}),
+    app->status_bar->set_status(filled_text("watchlist.checking", {{"domain", isolated(name)}}),
                                 QStringLiteral("active"));
     using Outcome = portfolio::WatchlistRefresher::Outcome;
     run_in_background(
@@ -1054,19 +1046,19 @@ void WatchlistPage::check_one(const QString& name) {
             switch (outcome) {
                 case Outcome::refreshed:
                     app->status_bar->set_status(
-                        filled("watchlist.updated", {{"domain", isolated(name)}}),
+                        filled_text("watchlist.updated", {{"domain", isolated(name)}}),
                         QStringLiteral("success"));
                     break;
                 case Outcome::not_stored:
                     // Another window (or the terminal) removed it meanwhile.
                     app->status_bar->set_status(
-                        filled("watchlist.gone", {{"domain", isolated(name)}}),
+                        filled_text("watchlist.gone", {{"domain", isolated(name)}}),
                         QStringLiteral("warning"));
                     break;
                 case Outcome::not_checked:
                 case Outcome::failed:
                     app->status_bar->set_status(
-                        filled("watchlist.check_failed", {{"domain", isolated(name)}}),
+                        filled_text("watchlist.check_failed", {{"domain", isolated(name)}}),
                         QStringLiteral("error"));
                     break;
             }
@@ -1146,7 +1138,7 @@ void WatchlistPage::check_all() {
                 },
                 [this](const std::string& message) {
                     finish_check_all(
-                        filled("watchlist.error",
+                        filled_text("watchlist.error",
                                {{"message", in_own_direction(QString::fromStdString(message))}}),
                         QStringLiteral("error"));
                 }));
@@ -1177,12 +1169,12 @@ void WatchlistPage::remove(const QString& name) {
         },
         [this, name](std::optional<Record> before) {
             if (!before) {
-                app->status_bar->set_status(filled("watchlist.gone", {{"domain", isolated(name)}}),
+                app->status_bar->set_status(filled_text("watchlist.gone", {{"domain", isolated(name)}}),
                                             QStringLiteral("warning"));
                 refresh();
                 return;
             }
-            const QString removed = filled("watchlist.removed", {{"domain", isolated(name)}});
+            const QString removed = filled_text("watchlist.removed", {{"domain", isolated(name)}});
             app->status_bar->set_status(removed, QStringLiteral("success"));
             const int serial = ++removals_;
             undoable_[name] = {serial, std::move(*before)};
@@ -1211,7 +1203,7 @@ bool WatchlistPage::undo_remove(const QString& name) {
     undoable_.erase(found);
     // The toast that offered it has nothing left to offer.
     for (Toast* toast : app->toast->live())
-        if (toast->title() == filled("watchlist.removed", {{"domain", isolated(restored)}}))
+        if (toast->title() == filled_text("watchlist.removed", {{"domain", isolated(restored)}}))
             toast->dismiss();
     store_task(
         [row = std::move(row)](const BackgroundTask&) {
@@ -1222,7 +1214,7 @@ bool WatchlistPage::undo_remove(const QString& name) {
         },
         [this, restored](bool) {
             app->status_bar->set_status(
-                filled("watchlist.restored", {{"domain", isolated(restored)}}),
+                filled_text("watchlist.restored", {{"domain", isolated(restored)}}),
                 QStringLiteral("success"));
             refresh();
         });
@@ -1263,7 +1255,7 @@ void WatchlistPage::add(const WatchlistDialogResult& wanted, AddToWatchlistDialo
     add_in_background(
         this, wanted,
         [this, open, added = wanted.domain] {
-            app->status_bar->set_status(filled("watchlist.added", {{"domain", isolated(added)}}),
+            app->status_bar->set_status(filled_text("watchlist.added", {{"domain", isolated(added)}}),
                                         QStringLiteral("success"));
             if (open) open->finish_save();
             refresh();
@@ -1272,7 +1264,7 @@ void WatchlistPage::add(const WatchlistDialogResult& wanted, AddToWatchlistDialo
         [this, open](const std::string& message) {
             // The dialog stays open with the reason (a name already watched, a locked store).
             const QString error =
-                filled("watchlist.error",
+                filled_text("watchlist.error",
                        {{"message", in_own_direction(QString::fromStdString(message))}});
             app->status_bar->set_status(error, QStringLiteral("error"));
             if (open) open->show_error(error);
@@ -1312,12 +1304,12 @@ EditDomainDialog* WatchlistPage::open_edit_dialog(const QString& name) {
                 },
                 [this, open, name](bool stored) {
                     if (!stored) {
-                        const QString gone = filled("watchlist.gone", {{"domain", isolated(name)}});
+                        const QString gone = filled_text("watchlist.gone", {{"domain", isolated(name)}});
                         app->status_bar->set_status(gone, QStringLiteral("warning"));
                         if (open) open->show_error(gone);
                     } else {
                         app->status_bar->set_status(
-                            filled("watchlist.saved", {{"domain", isolated(name)}}),
+                            filled_text("watchlist.saved", {{"domain", isolated(name)}}),
                             QStringLiteral("success"));
                         if (open) open->finish_save();
                     }
@@ -1325,7 +1317,7 @@ EditDomainDialog* WatchlistPage::open_edit_dialog(const QString& name) {
                 },
                 [open](const std::string& message) {
                     if (open)
-                        open->show_error(filled("watchlist.error",
+                        open->show_error(filled_text("watchlist.error",
                                                 {{"message", QString::fromStdString(message)}}));
                 });
         });

@@ -59,17 +59,6 @@ constexpr double HALF_PIXEL = 0.5;
 
 double rounded(double value) { return std::nearbyint(value); }
 
-// A catalogue text with its {placeholders} filled.
-QString filled(QString sentence, std::initializer_list<std::pair<const char*, QString>> values) {
-    for (const auto& [name, value] : values)
-        sentence.replace(QLatin1Char('{') + QLatin1String(name) + QLatin1Char('}'), value);
-    return sentence;
-}
-
-QString counted(std::string_view key, std::int64_t count) {
-    return QString::fromStdString(i18n::tn(key, count));
-}
-
 // "label: value", the way a legend reads in both languages.
 QString pair_text(const QString& label, const QString& value) {
     return label + QStringLiteral(": ") + value;
@@ -137,7 +126,7 @@ QStringList PieChart::describe() const {
     QStringList out;
     if (labels().isEmpty()) return out;
     for (const auto& [label, count] : data_)
-        out << filled(counted("a11y.chart_names", count), {{"label", isolated(label)}});
+        out << fill_in(counted_text("a11y.chart_names", count), {{"label", isolated(label)}});
     return out;
 }
 
@@ -214,7 +203,7 @@ QStringList BarChart::describe() const {
     QStringList out;
     for (const auto& [label, value] : data_) {
         const double whole = rounded(value);
-        out << (counts_ ? filled(counted("a11y.chart_names", static_cast<std::int64_t>(whole)),
+        out << (counts_ ? fill_in(counted_text("a11y.chart_names", static_cast<std::int64_t>(whole)),
                                  {{"label", label}})
                         : pair_text(label,
                                     QString::fromStdString(money::format_number(whole, 0, false))));
@@ -370,9 +359,9 @@ QStringList TimelineChart::describe() const {
         if (item.days_left >= 999)
             out << pair_text(isolated(item.domain), isolated(item.expiry_date.left(10)));
         else if (item.days_left < 0)
-            out << filled(counted("a11y.days_ago", -item.days_left), values);
+            out << fill_in(counted_text("a11y.days_ago", -item.days_left), values);
         else
-            out << filled(counted("a11y.days_left", item.days_left), values);
+            out << fill_in(counted_text("a11y.days_left", item.days_left), values);
     }
     return out;
 }
