@@ -506,10 +506,11 @@ void IntelligencePage::add_timeline(QVBoxLayout* column, const intelligence::Dom
     QWidget* card = add_card(column, QStringLiteral("timeline"));
     QVBoxLayout* inner = card_column(card);
     add_title(inner, card, text("intelligence.timeline"));
-    const QString age = h.age_days >= 0
-                            ? in_own_direction(age_text(h.age_days) + QStringLiteral(" (") +
-                                     counted_text("words.days", h.age_days) + QLatin1Char(')'))
-                            : text("words.not_available");
+    const QString age =
+        h.age_days >= 0
+            ? in_own_direction(age_text(h.age_days) + QStringLiteral(" (") +
+                               counted_text("words.days", h.age_days) + QLatin1Char(')'))
+            : text("words.not_available");
     const std::pair<const char*, QString> rows[] = {
         {"intelligence.created",
          or_text(one_date_form(h.creation_date), text("words.not_available"))},
@@ -535,11 +536,11 @@ void IntelligencePage::add_seo(QVBoxLayout* column, const std::optional<intellig
                         SEO_CAPTION_WIDTH);
         add_caption_row(inner, card, text("seo.referring_domains"),
                         grouped(static_cast<double>(seo->referring_domains)), SEO_CAPTION_WIDTH);
-        add_caption_row(
-            inner, card, text("seo.traffic_est"),
-            in_own_direction(filled_text("intelligence.per_month",
-                               {{"value", grouped(static_cast<double>(seo->traffic_est))}})),
-            SEO_CAPTION_WIDTH);
+        add_caption_row(inner, card, text("seo.traffic_est"),
+                        in_own_direction(filled_text(
+                            "intelligence.per_month",
+                            {{"value", grouped(static_cast<double>(seo->traffic_est))}})),
+                        SEO_CAPTION_WIDTH);
         add_caption_row(inner, card, text("seo.source"), q(seo->source), SEO_CAPTION_WIDTH);
     } else {
         QLabel* none = result_label(text("seo.unavailable"), theme::FONT_SMALL, theme::TEXT_MUTED, card,

@@ -331,7 +331,7 @@ private:
         switch (column) {
             case PRIORITY:
                 return filled_text("a11y.priority",
-                              {{"count", QString::number(shown(row, PRIORITY).size())}});
+                                   {{"count", QString::number(shown(row, PRIORITY).size())}});
             case ACTIONS: {
                 QStringList names;
                 for (const ActionButton& button : action_buttons(row, {})) names << button.label;
@@ -949,7 +949,8 @@ void WatchlistPage::store_task(Work work, Done done,
 
 void WatchlistPage::report_error(const std::string& message) {
     app->status_bar->set_status(
-        filled_text("watchlist.error", {{"message", in_own_direction(QString::fromStdString(message))}}),
+        filled_text("watchlist.error",
+                    {{"message", in_own_direction(QString::fromStdString(message))}}),
         QStringLiteral("error"));
 }
 
@@ -1138,8 +1139,9 @@ void WatchlistPage::check_all() {
                 },
                 [this](const std::string& message) {
                     finish_check_all(
-                        filled_text("watchlist.error",
-                               {{"message", in_own_direction(QString::fromStdString(message))}}),
+                        filled_text(
+                            "watchlist.error",
+                            {{"message", in_own_direction(QString::fromStdString(message))}}),
                         QStringLiteral("error"));
                 }));
         },
@@ -1169,8 +1171,9 @@ void WatchlistPage::remove(const QString& name) {
         },
         [this, name](std::optional<Record> before) {
             if (!before) {
-                app->status_bar->set_status(filled_text("watchlist.gone", {{"domain", isolated(name)}}),
-                                            QStringLiteral("warning"));
+                app->status_bar->set_status(
+                    filled_text("watchlist.gone", {{"domain", isolated(name)}}),
+                    QStringLiteral("warning"));
                 refresh();
                 return;
             }
@@ -1255,8 +1258,9 @@ void WatchlistPage::add(const WatchlistDialogResult& wanted, AddToWatchlistDialo
     add_in_background(
         this, wanted,
         [this, open, added = wanted.domain] {
-            app->status_bar->set_status(filled_text("watchlist.added", {{"domain", isolated(added)}}),
-                                        QStringLiteral("success"));
+            app->status_bar->set_status(
+                filled_text("watchlist.added", {{"domain", isolated(added)}}),
+                QStringLiteral("success"));
             if (open) open->finish_save();
             refresh();
             check_one(added);
@@ -1265,7 +1269,7 @@ void WatchlistPage::add(const WatchlistDialogResult& wanted, AddToWatchlistDialo
             // The dialog stays open with the reason (a name already watched, a locked store).
             const QString error =
                 filled_text("watchlist.error",
-                       {{"message", in_own_direction(QString::fromStdString(message))}});
+                            {{"message", in_own_direction(QString::fromStdString(message))}});
             app->status_bar->set_status(error, QStringLiteral("error"));
             if (open) open->show_error(error);
         });
@@ -1304,7 +1308,8 @@ EditDomainDialog* WatchlistPage::open_edit_dialog(const QString& name) {
                 },
                 [this, open, name](bool stored) {
                     if (!stored) {
-                        const QString gone = filled_text("watchlist.gone", {{"domain", isolated(name)}});
+                        const QString gone =
+                            filled_text("watchlist.gone", {{"domain", isolated(name)}});
                         app->status_bar->set_status(gone, QStringLiteral("warning"));
                         if (open) open->show_error(gone);
                     } else {
@@ -1317,8 +1322,8 @@ EditDomainDialog* WatchlistPage::open_edit_dialog(const QString& name) {
                 },
                 [open](const std::string& message) {
                     if (open)
-                        open->show_error(filled_text("watchlist.error",
-                                                {{"message", QString::fromStdString(message)}}));
+                        open->show_error(filled_text(
+                            "watchlist.error", {{"message", QString::fromStdString(message)}}));
                 });
         });
     *opened = dialog;

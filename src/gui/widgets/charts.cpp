@@ -203,10 +203,11 @@ QStringList BarChart::describe() const {
     QStringList out;
     for (const auto& [label, value] : data_) {
         const double whole = rounded(value);
-        out << (counts_ ? fill_in(counted_text("a11y.chart_names", static_cast<std::int64_t>(whole)),
-                                 {{"label", label}})
-                        : pair_text(label,
-                                    QString::fromStdString(money::format_number(whole, 0, false))));
+        out << (counts_
+                    ? fill_in(counted_text("a11y.chart_names", static_cast<std::int64_t>(whole)),
+                              {{"label", label}})
+                    : pair_text(label,
+                                QString::fromStdString(money::format_number(whole, 0, false))));
     }
     return out;
 }
