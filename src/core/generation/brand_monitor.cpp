@@ -65,15 +65,17 @@ public:
     explicit VariantList(std::vector<std::string> tlds) : tlds_(std::move(tlds)) {}
 
     // The name under every requested TLD.
-    void add(const std::u32string& name, std::string_view type, double score) {
+    void add(const std::u32string& name, std::string_view type, std::string_view family, double score) {
         std::string bare = code_points::encode(name);
-        for (const auto& tld : tlds_) add_domain(bare + tld, type, score);
+        for (const auto& tld : tlds_) add_domain(bare + tld, type, family, score);
     }
-    void add_domain(std::string domain, std::string_view type, double score) {
+    void add_domain(std::string domain, std::string_view type, std::string_view family, double score) {
         if (!seen_.insert(domain).second) return;
         // A variant nobody can register imitates nothing, and it must not reach a lookup.
         if (!domain_name::is_domain_name(domain)) return;
-        out_.push_back({std::move(domain), std::string(type), score, std::nullopt});
+        BrandVariant v{std::move(domain), std::string(type), score, std::nullopt};
+        v.family = family;
+        out_.push_back(std::move(v));
     }
     std::vector<BrandVariant> take() {
         std::stable_sort(out_.begin(), out_.end(), [](const auto& a, const auto& b) {
@@ -115,8 +117,8 @@ std::vector<BrandVariant> BrandMonitor::generate_variants(
         tld_list.assign(BRAND_DEFAULT_TLDS.begin(), BRAND_DEFAULT_TLDS.end());
     }
     VariantList variants(std::move(tld_list));
-    auto edited = [&](const std::u32string& candidate, std::string_view type) {
-        variants.add(candidate, type, similarity(name, candidate));
+    auto edited = [&](const std::u32string& candidate, std::string_view type, std::string_view family) {
+        variants.add(candidate, type, family, similarity(name, candidate));
     };
 
     // Look-alike characters, one position at a time.
@@ -124,30 +126,30 @@ std::vector<BrandVariant> BrandMonitor::generate_variants(
         for (char sub : substitutes_of(name[i])) {
             std::u32string candidate = name;
             candidate[i] = static_cast<unsigned char>(sub);
-            edited(candidate, "homoglyph");
+            edited(candidate, "homoglyph", "homoglyph");
         }
     }
     // Typing errors: a character left out, typed twice, or swapped with the next.
     for (size_t i = 0; i < name.size(); ++i) {
         std::u32string omitted = name.substr(0, i) + name.substr(i + 1);
-        if (omitted.size() >= 2) edited(omitted, "typo");
+        if (omitted.size() >= 2) edited(omitted, "typo", "omission");
         std::u32string doubled = name.substr(0, i + 1) + name.substr(i);
-        edited(doubled, "typo");
+        edited(doubled, "typo", "repetition");
         if (i + 1 < name.size() && name[i] != name[i + 1]) {
             std::u32string swapped = name;
             std::swap(swapped[i], swapped[i + 1]);
-            edited(swapped, "typo");
+            edited(swapped, "typo", "transposition");
         }
     }
     for (auto prefix : _BRAND_PREFIXES) {
-        variants.add(code_points::decode(prefix) + name, "prefix", PREFIX_SIMILARITY);
+        variants.add(code_points::decode(prefix) + name, "prefix", "prefix", PREFIX_SIMILARITY);
     }
     for (auto suffix : _BRAND_SUFFIXES) {
-        variants.add(name + code_points::decode(suffix), "suffix", SUFFIX_SIMILARITY);
+        variants.add(name + code_points::decode(suffix), "suffix", "suffix", SUFFIX_SIMILARITY);
     }
     const std::string bare = code_points::encode(name);
     for (auto tld : BRAND_SWAP_TLDS)
-        variants.add_domain(bare + std::string(tld), "tld", TLD_SIMILARITY);
+        variants.add_domain(bare + std::string(tld), "tld", "tld-swap", TLD_SIMILARITY);
     return variants.take();
 }
 
@@ -169,6 +171,9 @@ std::vector<BrandVariant> BrandMonitor::check_variants(
         try {
             auto result = lookup(v.domain);
             v.is_registered = result.status == checker::DomainStatus::REGISTERED;
+            if (result.status == checker::DomainStatus::REGISTERED ||
+                result.status == checker::DomainStatus::AVAILABLE)
+                v.source = result.source;
         } catch (const std::exception& e) {
             logger().debug("Variant check failed for {}: {}", v.domain, e.what());
         }
@@ -185,6 +190,11 @@ std::vector<BrandVariant> threat_order(std::vector<BrandVariant> variants) {
     std::stable_sort(variants.begin(), variants.end(), [](const BrandVariant& a, const BrandVariant& b) {
         const int ga = registration_group(a), gb = registration_group(b);
         if (ga != gb) return ga < gb;
+        if (a.wide_only != b.wide_only) return b.wide_only;
+        if (a.wide_only) {
+            const size_t fa = family_rank(a.family), fb = family_rank(b.family);
+            if (fa != fb) return fa < fb;
+        }
         return a.similarity_score > b.similarity_score;
     });
     return variants;

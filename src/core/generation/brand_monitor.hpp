@@ -5,6 +5,7 @@
 // and optionally looked up to see which of the closest are already registered.
 
 #include <array>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,12 +18,38 @@
 
 namespace domain_quorvel::generation {
 
+// What DNS said of a variant that resolved: it is delegated (has name servers).
+struct VariantDns {
+    std::vector<std::string> ns;  // its name servers, lower case, no final dot
+    std::vector<std::string> a;   // its addresses, IPv4 then IPv6
+    std::vector<std::string> mx;  // its mail exchangers: a name that can receive mail
+};
+
 struct BrandVariant {
-    std::string domain;                 // the variant with its TLD
+    std::string domain;                 // the variant with its TLD (IDNA A-labels for Unicode look-alikes)
     std::string variant_type;           // "homoglyph", "typo", "prefix", "suffix" or "tld"
     double similarity_score = 0.0;      // 0-100, one decimal
     std::optional<bool> is_registered;  // absent: not looked up, or the lookup failed
+    // The permutation family that made it, one of VARIANT_FAMILIES.
+    std::string family;
+    // Only the wide scan finds it (the monitor's own list does not hold it).
+    bool wide_only = false;
+    // Set when DNS resolved the name (is_registered is then true). Absent: not
+    // resolved, or not asked; DNS never says a name is free.
+    std::optional<VariantDns> dns;
+    // Who said it is registered or free: "dns", "whois", "rdap"; empty when nobody did.
+    std::string source;
 };
+
+// The permutation families, in the order of threat in which the wide scan lists
+// the variants that only it finds (after the monitor's own list).
+inline constexpr std::array<std::string_view, 16> VARIANT_FAMILIES = {
+    "homoglyph",   "bitsquatting", "transposition", "omission",  "repetition", "replacement",
+    "insertion",   "vowel-swap",   "addition",      "hyphenation", "subdomain", "tld-in-name",
+    "prefix",      "suffix",       "dictionary",    "tld-swap"};
+
+// The place of `family` in VARIANT_FAMILIES (past the end for an unknown one).
+size_t family_rank(std::string_view family);
 
 // Look-alike characters: each character with its substitutes, in order. Only
 // characters a domain label can hold ("@" for "a" would make no name).
@@ -96,6 +123,15 @@ public:
         std::string_view brand,
         const std::optional<std::vector<std::string>>& tlds = std::nullopt) const;
 
+    // The wide scan: every variant of generate_variants, in its order and with
+    // its family, then every further permutation family over the same TLDs
+    // (VARIANT_FAMILIES order, the most similar first within a family). Unicode
+    // look-alikes are written as A-labels; every domain is valid and occurs once.
+    // `dictionary` words are put before and after the brand.
+    std::vector<BrandVariant> wide_variants(
+        std::string_view brand, const std::optional<std::vector<std::string>>& tlds = std::nullopt,
+        const std::vector<std::string>& dictionary = {}) const;
+
     // Closeness of two bare names from their edit distance: 100.0 when equal,
     // 0.0 when either is empty, else (1 - distance / longer length) × 100 to one decimal.
     static double _similarity(std::string_view brand, std::string_view variant);
@@ -108,8 +144,9 @@ private:
 int registration_group(const BrandVariant& variant);
 
 // The threat order in which the look-alikes are shown: registered first, then
-// those not looked up, then free ones; the most similar first within each
-// group; ties keep their order.
+// those not looked up, then free ones; within each group the monitor's own
+// variants, most similar first, then those only the wide scan finds, by family
+// and most similar first; ties keep their order.
 std::vector<BrandVariant> threat_order(std::vector<BrandVariant> variants);
 
 // Lookups for check_variants, one after another and paced as a batch is: one
@@ -127,5 +164,25 @@ BrandMonitor::LookupFactory paced_lookups(checker::CheckerOptions options, Cance
 std::string lookup_wait_text(int lookups_left);
 // The seconds that `lookups_left` lookups take at the WHOIS rate limit.
 int lookup_wait_seconds(int lookups_left);
+
+// The words of a dictionary file for the wide scan: one word a line, blank lines
+// and lines starting with "#" skipped, lower-cased, each word once. Throws
+// std::runtime_error with the file and line when it cannot be read or a word
+// cannot be part of a domain label.
+std::vector<std::string> read_dictionary(const std::string& path);
+
+// Resolves every variant through DNS, `max_in_flight` at once: the NS query, then
+// A, AAAA and MX for names that are delegated. A delegated variant gets `dns`,
+// is_registered = true and source "dns"; any other answer leaves it as it was.
+// `server` is host[:port], or empty for the configured DOMAIN_QUORVEL_DNS_SERVER
+// or else the system's resolvers. `progress` hears how many names are done.
+// Throws Cancelled once `stop` is cancelled, leaving the variants resolved so far.
+struct ResolveOptions {
+    std::string server;
+    std::size_t max_in_flight = 64;
+    std::function<void(size_t done, size_t total)> progress;
+};
+void resolve_variants(std::vector<BrandVariant>& variants, const ResolveOptions& options,
+                      const CancelToken& stop);
 
 }  // namespace domain_quorvel::generation
