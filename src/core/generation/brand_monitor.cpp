@@ -65,11 +65,13 @@ public:
     explicit VariantList(std::vector<std::string> tlds) : tlds_(std::move(tlds)) {}
 
     // The name under every requested TLD.
-    void add(const std::u32string& name, std::string_view type, std::string_view family, double score) {
+    void add(const std::u32string& name, std::string_view type, std::string_view family,
+             double score) {
         std::string bare = code_points::encode(name);
         for (const auto& tld : tlds_) add_domain(bare + tld, type, family, score);
     }
-    void add_domain(std::string domain, std::string_view type, std::string_view family, double score) {
+    void add_domain(std::string domain, std::string_view type, std::string_view family,
+                    double score) {
         if (!seen_.insert(domain).second) return;
         // A variant nobody can register imitates nothing, and it must not reach a lookup.
         if (!domain_name::is_domain_name(domain)) return;
@@ -117,7 +119,8 @@ std::vector<BrandVariant> BrandMonitor::generate_variants(
         tld_list.assign(BRAND_DEFAULT_TLDS.begin(), BRAND_DEFAULT_TLDS.end());
     }
     VariantList variants(std::move(tld_list));
-    auto edited = [&](const std::u32string& candidate, std::string_view type, std::string_view family) {
+    auto edited = [&](const std::u32string& candidate, std::string_view type,
+                      std::string_view family) {
         variants.add(candidate, type, family, similarity(name, candidate));
     };
 

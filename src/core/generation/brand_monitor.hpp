@@ -26,7 +26,7 @@ struct VariantDns {
 };
 
 struct BrandVariant {
-    std::string domain;                 // the variant with its TLD (IDNA A-labels for Unicode look-alikes)
+    std::string domain;  // the variant with its TLD (IDNA A-labels for Unicode look-alikes)
     std::string variant_type;           // "homoglyph", "typo", "prefix", "suffix" or "tld"
     double similarity_score = 0.0;      // 0-100, one decimal
     std::optional<bool> is_registered;  // absent: not looked up, or the lookup failed
@@ -44,9 +44,9 @@ struct BrandVariant {
 // The permutation families, in the order of threat in which the wide scan lists
 // the variants that only it finds (after the monitor's own list).
 inline constexpr std::array<std::string_view, 16> VARIANT_FAMILIES = {
-    "homoglyph",   "bitsquatting", "transposition", "omission",  "repetition", "replacement",
-    "insertion",   "vowel-swap",   "addition",      "hyphenation", "subdomain", "tld-in-name",
-    "prefix",      "suffix",       "dictionary",    "tld-swap"};
+    "homoglyph", "bitsquatting", "transposition", "omission",    "repetition", "replacement",
+    "insertion", "vowel-swap",   "addition",      "hyphenation", "subdomain",  "tld-in-name",
+    "prefix",    "suffix",       "dictionary",    "tld-swap"};
 
 // The place of `family` in VARIANT_FAMILIES (past the end for an unknown one).
 size_t family_rank(std::string_view family);

@@ -13,9 +13,9 @@ size_t family_rank(std::string_view family) {
                                VARIANT_FAMILIES.begin());
 }
 
-std::vector<BrandVariant> BrandMonitor::wide_variants(std::string_view brand,
-                                                      const std::optional<std::vector<std::string>>& tlds,
-                                                      const std::vector<std::string>& dictionary) const {
+std::vector<BrandVariant> BrandMonitor::wide_variants(
+    std::string_view brand, const std::optional<std::vector<std::string>>& tlds,
+    const std::vector<std::string>& dictionary) const {
     (void)dictionary;
     return generate_variants(brand, tlds);  // TODO(wide): the further families
 }

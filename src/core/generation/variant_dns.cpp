@@ -5,7 +5,8 @@
 
 namespace domain_quorvel::generation {
 
-void resolve_variants(std::vector<BrandVariant>& variants, const ResolveOptions& options, const CancelToken& stop) {
+void resolve_variants(std::vector<BrandVariant>& variants, const ResolveOptions& options,
+                      const CancelToken& stop) {
     (void)variants;
     (void)options;
     (void)stop;  // TODO(dns)
