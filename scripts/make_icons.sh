@@ -2,6 +2,7 @@
 # Renders the product's icons from assets/logo.svg:
 #   assets/logo-ico.png  256 x 256, the window's icon and the desktop entry's
 #   assets/logo.ico      16, 32, 48 and 256 pixels in one file
+#   assets/icons/NxN/domainquorvel.png  48, 64 and 128 pixels for the icon theme
 # Each size is drawn from the vector picture (not scaled down from 256), so the
 # small ones stay sharp. The generated files are committed; run this after
 # changing the SVG.
@@ -30,4 +31,11 @@ frames=()
 for size in "${sizes[@]}"; do frames+=("$work/logo-$size.png"); done
 convert "${frames[@]}" "$assets/logo.ico"
 
-echo "wrote $assets/logo-ico.png and $assets/logo.ico"
+# The sizes desktops take from the icon theme when the program is installed.
+for size in 48 64 128; do
+    mkdir -p "$assets/icons/${size}x${size}"
+    rsvg-convert --width "$size" --height "$size" --keep-aspect-ratio "$svg" --output "$work/theme-$size.png"
+    convert "$work/theme-$size.png" -strip "PNG32:$assets/icons/${size}x${size}/domainquorvel.png"
+done
+
+echo "wrote $assets/logo-ico.png, $assets/logo.ico and $assets/icons/"

@@ -295,6 +295,48 @@ Settings settings_from_environment(std::vector<std::string>* warnings) {
     return s;
 }
 
+const std::vector<SettingDoc>& setting_docs() {
+    static const std::vector<SettingDoc> docs = {
+        {"ANTHROPIC_API_KEY, OPENAI_API_KEY", "empty", "language-model service keys"},
+        {"OPENAI_MODEL", "gpt-4o", "OpenAI model"},
+        {"AI_PROVIDER", "claude", "claude or openai"},
+        {"DOMAIN_QUORVEL_PROVIDER", "hostinger", "registrar used for purchase links"},
+        {"HOSTINGER_AFFILIATE_TAG, NAMECHEAP_AFFILIATE_TAG, GODADDY_AFFILIATE_TAG, DYNADOT_AFFILIATE_TAG", "empty",
+         "affiliate tags"},
+        {"DOMAIN_QUORVEL_EXPIRY_WARN_DAYS", "30", "expiry warning threshold, days"},
+        {"DOMAIN_QUORVEL_EXPIRY_CHECK_MINS", "60", "alert check interval, minutes"},
+        {"DOMAIN_QUORVEL_LANGUAGE", "en",
+         "the window's language, en or ar; the terminal commands and menu always speak English"},
+        {"DOMAIN_QUORVEL_AI_TIMEOUT", "120", "time limit of one request to the language-model service, seconds"},
+        {"DOMAIN_QUORVEL_HOME", "—", "data directory (settings file, database/, exports/)"},
+        {"DOMAIN_QUORVEL_RDAP_URL", "each registry's own server, else rdap.org",
+         "RDAP address template with {domain}, asked about every name when set"},
+        {"DOMAIN_QUORVEL_RDAP_REGISTRY_URL", "https://data.iana.org/rdap/dns.json",
+         "where the RDAP bootstrap registry is refreshed from, at most once a day; empty: never refreshed"},
+        {"DOMAIN_QUORVEL_WHOIS_SERVER", "—", "host[:port] that answers every WHOIS query"},
+        {"DOMAIN_QUORVEL_WHOIS_SERVERS", "—",
+         "suffix=host[:port] entries, comma-separated: the WHOIS server of names under each suffix, ahead of "
+         "the built-in table"},
+        {"DOMAIN_QUORVEL_DNS_SERVER", "the system's resolvers",
+         "host[:port] (UDP, port 53 by default) that answers every DNS query of --dns-first and brand --dns"},
+        {"DOMAIN_QUORVEL_UPDATE_URL", "product update server", "update manifest address"},
+        {"ANTHROPIC_BASE_URL", "https://api.anthropic.com",
+         "Anthropic API address (the Messages API is /v1/messages below it)"},
+        {"OPENAI_BASE_URL", "https://api.openai.com/v1",
+         "OpenAI API address (the Chat Completions API is /chat/completions below it)"},
+        {"DOMAIN_QUORVEL_OPR_URL", "https://openpagerank.com",
+         "Open PageRank API address (/api/v1.0/getPageRank below it)"},
+        {"DOMAIN_QUORVEL_COMMONCRAWL_URL", "https://index.commoncrawl.org", "Common Crawl URL index address"},
+        {"DOMAIN_QUORVEL_GODADDY_URL", "https://www.godaddy.com", "GoDaddy marketplace address"},
+        {"DOMAIN_QUORVEL_SEDO_URL", "https://sedo.com", "Sedo marketplace address"},
+        {"DOMAIN_QUORVEL_AFTERNIC_URL", "https://www.afternic.com", "Afternic marketplace address"},
+        {"DOMAIN_QUORVEL_EXPIRED_URL", "https://www.expireddomains.net", "expired-name listing site address"},
+        {"DOMAIN_QUORVEL_DNSBL_ZONES", "dbl.spamhaus.org,bl.spamcop.net,b.barracudacentral.org,rhsbl.sorbs.net",
+         "DNS blacklist zones, comma-separated, asked in order; empty turns the blacklist check off"},
+    };
+    return docs;
+}
+
 fs::path decide_project_dir() {
     if (const char* home = std::getenv("DOMAIN_QUORVEL_HOME"); home && *home) {
         return fs::absolute(home);
@@ -315,9 +357,43 @@ fs::path decide_project_dir() {
     return platform::user_data_directory() / "domain-quorvel";
 }
 
-void initialize_at(const fs::path& project_dir) {
+std::optional<Paths> installed_paths(const fs::path& exe_dir, const fs::path& config_home,
+                                     const fs::path& data_home) {
+    std::error_code ec;
+    if (exe_dir.filename() != "bin") return std::nullopt;
+    if (!fs::exists(exe_dir.parent_path() / "share" / "domainquorvel" / "logo-ico.png", ec)) return std::nullopt;
+    Paths p = paths_for(data_home / "domainquorvel");
+    p.ENV_FILE = config_home / "domainquorvel" / ".env";
+    return p;
+}
+
+bool managed_by_package() {
+#ifdef DQ_PACKAGE_MANAGED
+    return true;
+#else
+    return false;
+#endif
+}
+
+Paths decide_paths() {
+    if (const char* home = std::getenv("DOMAIN_QUORVEL_HOME"); home && *home) {
+        return paths_for(fs::absolute(home));
+    }
+    const fs::path exe = platform::executable_path();
+    if (!exe.empty()) {
+        if (auto installed = installed_paths(exe.parent_path(), platform::user_config_directory(),
+                                             platform::user_data_directory())) {
+            return *installed;
+        }
+    }
+    return paths_for(decide_project_dir());
+}
+
+void initialize_at(const fs::path& project_dir) { initialize_with(paths_for(project_dir)); }
+
+void initialize_with(const Paths& paths) {
     auto& s = state();
-    s.paths = paths_for(project_dir);
+    s.paths = paths;
     load_env_file(s.paths.ENV_FILE);
     std::vector<std::string> warnings;
     auto fresh = std::make_unique<Settings>(settings_from_environment(&warnings));
@@ -330,7 +406,7 @@ void initialize_at(const fs::path& project_dir) {
 
 void initialize() {
     if (state().initialized) return;
-    initialize_at(decide_project_dir());
+    initialize_with(decide_paths());
 }
 
 const Paths& paths() {
@@ -488,6 +564,8 @@ void _update_env(const fs::path& env_file, const std::string& key, const std::st
     std::error_code ec;
     if (fs::exists(env_file, ec)) text = read_file(env_file);
     text = update_env_text(text, key, value);
+    // An installed program keeps the file in a settings folder of its own, made on the first save.
+    if (env_file.has_parent_path()) fs::create_directories(env_file.parent_path());
     // It holds service keys: a new file is for its owner only.
     file_output::WriteOptions options;
     options.new_file_mode = fs::perms::owner_read | fs::perms::owner_write;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -95,6 +96,15 @@ struct Paths {
 
 Paths paths_for(const std::filesystem::path& project_dir);
 
+// The folders of an installed program (one whose executable sits in a "bin"
+// folder with the window's assets in ../share/domainquorvel): the settings file
+// in `config_home`/domainquorvel, the database, exports and staging folder in
+// `data_home`/domainquorvel, as desktop programs keep them. nullopt for any other
+// layout (a build tree, a folder of its own).
+std::optional<Paths> installed_paths(const std::filesystem::path& exe_dir,
+                                     const std::filesystem::path& config_home,
+                                     const std::filesystem::path& data_home);
+
 // ---- Settings --------------------------------------------------------------
 
 struct Settings {
@@ -151,6 +161,30 @@ Settings& settings();
 // development build run from its build tree; else the executable's directory,
 // or the user's data directory when that one cannot be written.
 std::filesystem::path decide_project_dir();
+
+// Where the settings file, database and exports are: DOMAIN_QUORVEL_HOME when set,
+// else the installed program's XDG folders (installed_paths), else the folder
+// that decide_project_dir gives.
+Paths decide_paths();
+
+// True for a build made for a system package: the package manager updates it,
+// so the program never replaces its own files.
+bool managed_by_package();
+// The command that updates the program through the package manager.
+inline constexpr std::string_view PACKAGE_UPDATE_COMMAND = "sudo apt update && sudo apt upgrade";
+
+// Fills the configuration for the given folders (initialize_at for any layout).
+void initialize_with(const Paths& paths);
+
+// One setting of the environment and the settings file, as the help and the
+// manual list it.
+struct SettingDoc {
+    std::string_view name;           // "DOMAIN_QUORVEL_LANGUAGE" (or two names joined by ", ")
+    std::string_view default_value;  // as shown: "en", "empty", "—"
+    std::string_view meaning;
+};
+// Every setting the program reads, in the order the README's table lists them.
+const std::vector<SettingDoc>& setting_docs();
 
 // Creates DB_DIR and EXPORT_DIR (with parents). Throws std::filesystem::filesystem_error.
 void ensure_dirs();

@@ -336,6 +336,7 @@ constexpr Entry ROWS[] = {
     {"updater.update_available", "Update Available", "تحديث متاح"},
     {"updater.download_failed_reason", "Download failed: {reason}", "فشل التنزيل: {reason}"},
     {"updater.size_mb", "{size} MB", "{size} ميغابايت"},
+    {"updater.package_managed", "Installed by the package manager: update with {command}", "ثُبّت عبر مدير الحزم: حدّثه بالأمر {command}"},
 
     // status_bar
     {"status_bar.ready", "Ready", "جاهز"},

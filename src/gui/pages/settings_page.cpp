@@ -553,8 +553,14 @@ void SettingsPage::show_manifest(const nlohmann::json& manifest) {
                     {{"size", isolated(manifest_text(manifest, "size_mb", QStringLiteral("?")))}}));
     notes_->setPlainText(manifest_text(manifest, "release_notes", QString()));
     notes_->setReadOnly(true);
-    download_->setEnabled(true);
+    download_->setEnabled(!config::managed_by_package());
     install_->setEnabled(false);
+    if (config::managed_by_package()) {
+        // Files under /usr belong to the package manager: it brings the new version.
+        set_label(download_status_,
+                  filled_text("updater.package_managed", {{"command", isolated(qs(config::PACKAGE_UPDATE_COMMAND))}}),
+                  theme::TEXT_SECONDARY);
+    }
     update_info_->show();
 }
 

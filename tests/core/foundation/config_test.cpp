@@ -142,6 +142,31 @@ TEST(ProjectDir, DevelopmentBuildKeepsItsDataInTheSourceRoot) {
               std::filesystem::weakly_canonical(DQ_TEST_SOURCE_DIR));
 }
 
+// An installed program (bin/ with its assets in ../share/domainquorvel) keeps its
+// settings and data in the user's folders; any other layout is left to
+// decide_project_dir.
+TEST(ProjectDir, InstalledProgramUsesTheUsersFolders) {
+    TempDir dir;
+    const auto prefix = dir.path() / "usr";
+    std::filesystem::create_directories(prefix / "bin");
+    std::filesystem::create_directories(prefix / "share" / "domainquorvel");
+    const auto config_home = dir.path() / "config", data_home = dir.path() / "data";
+
+    EXPECT_FALSE(config::installed_paths(prefix / "bin", config_home, data_home)) << "no assets yet";
+    dir.write("usr/share/domainquorvel/logo-ico.png", "png");
+    const auto installed = config::installed_paths(prefix / "bin", config_home, data_home);
+    ASSERT_TRUE(installed);
+    EXPECT_EQ(installed->ENV_FILE, config_home / "domainquorvel" / ".env");
+    EXPECT_EQ(installed->DB_PATH, data_home / "domainquorvel" / "database" / "watchlist.db");
+    EXPECT_EQ(installed->EXPORT_DIR, data_home / "domainquorvel" / "exports");
+    EXPECT_EQ(installed->UPDATE_STAGING_DIR, data_home / "domainquorvel" / "_update_staging");
+    EXPECT_FALSE(config::installed_paths(prefix, config_home, data_home)) << "not a bin folder";
+
+    // The settings folder is made on the first save.
+    config::_update_env(installed->ENV_FILE, "DOMAIN_QUORVEL_LANGUAGE", "ar");
+    EXPECT_EQ(dq_test::read_file(installed->ENV_FILE), "DOMAIN_QUORVEL_LANGUAGE=ar\n");
+}
+
 TEST(UpdateEnv, RewritesEveryMatchingLineAndKeepsTheRest) {
     TempDir dir;
     auto file = dir.write(".env",

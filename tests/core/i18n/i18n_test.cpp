@@ -23,7 +23,7 @@ using dq_test::TempDir;
 
 namespace {
 
-constexpr std::size_t KEY_COUNT = 506;
+constexpr std::size_t KEY_COUNT = 507;
 
 // Names inside braces, sorted: "{domain} in {days}" -> {"days", "domain"}.
 std::vector<std::string> placeholders(std::string_view text) {
@@ -100,7 +100,7 @@ TEST(Catalogue, KeysAreLowerCaseGroupItemPairsInGroupOrder) {
     const std::vector<Group> expected = {
         {"sidebar", 13},      {"dashboard", 14}, {"checker", 16},    {"ai_suggest", 38},
         {"intelligence", 44}, {"watchlist", 58}, {"compare", 18},    {"settings", 34},
-        {"domain_card", 9},   {"dialogs", 16},   {"notify", 11},     {"updater", 21},
+        {"domain_card", 9},   {"dialogs", 16},   {"notify", 11},     {"updater", 22},
         {"status_bar", 1},    {"tags", 5},       {"flip", 10},       {"generator", 12},
         {"analytics", 16},    {"expired", 20},   {"brand", 27},      {"whois_history", 8},
         {"seo", 7},           {"bulk", 24},      {"aftermarket", 6}, {"pdf", 5},

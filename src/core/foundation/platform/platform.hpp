@@ -58,6 +58,8 @@ bool is_writable_file(const std::filesystem::path& file);
 
 // The per-user data directory for applications (XDG_DATA_HOME, %LOCALAPPDATA%).
 std::filesystem::path user_data_directory();
+// The per-user settings directory for applications (XDG_CONFIG_HOME, %APPDATA%).
+std::filesystem::path user_config_directory();
 
 // Opens an address in the user's web browser; false when no browser could be started.
 bool open_in_browser(const std::string& url);

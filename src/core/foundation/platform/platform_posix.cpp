@@ -72,6 +72,12 @@ std::filesystem::path user_data_directory() {
     return std::filesystem::temp_directory_path();
 }
 
+std::filesystem::path user_config_directory() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::filesystem::path(home) / ".config";
+    return std::filesystem::temp_directory_path();
+}
+
 bool open_in_browser(const std::string& url) {
     // The address goes to xdg-open as one argument; no shell is involved.
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};

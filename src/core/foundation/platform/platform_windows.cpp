@@ -69,6 +69,11 @@ std::filesystem::path user_data_directory() {
     return std::filesystem::temp_directory_path();
 }
 
+std::filesystem::path user_config_directory() {
+    if (const wchar_t* p = _wgetenv(L"APPDATA"); p && *p) return p;
+    return user_data_directory();
+}
+
 bool open_in_browser(const std::string& url) {
     int n = MultiByteToWideChar(CP_UTF8, 0, url.c_str(), -1, nullptr, 0);
     std::wstring wide(static_cast<size_t>(n), L'\0');
