@@ -70,6 +70,15 @@ if(UNIX AND NOT CMAKE_CROSSCOMPILING)
         VERBATIM)
     add_custom_target(dq_manual ALL DEPENDS ${dq_man_dir}/domainquorvel.1.gz)
     install(FILES ${dq_man_dir}/domainquorvel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    if(DQ_BUILD_GUI)
+        add_custom_command(
+            OUTPUT ${dq_man_dir}/domainquorvel-gui.1.gz
+            COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/linux/domainquorvel-gui.1 > ${dq_man_dir}/domainquorvel-gui.1.gz
+            DEPENDS ${PROJECT_SOURCE_DIR}/packaging/linux/domainquorvel-gui.1
+            VERBATIM)
+        add_custom_target(dq_manual_gui ALL DEPENDS ${dq_man_dir}/domainquorvel-gui.1.gz)
+        install(FILES ${dq_man_dir}/domainquorvel-gui.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    endif()
 
     # The package's copyright file and changelog, where Debian looks for them.
     set(dq_doc_dir ${PROJECT_BINARY_DIR}/doc)
@@ -82,7 +91,7 @@ if(UNIX AND NOT CMAKE_CROSSCOMPILING)
         VERBATIM)
     add_custom_target(dq_doc ALL DEPENDS ${dq_doc_dir}/changelog.gz)
     install(FILES packaging/debian/copyright ${dq_doc_dir}/changelog.gz
-            DESTINATION ${CMAKE_INSTALL_DOCDIR})
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/domainquorvel)
 endif()
 
 # `cpack -G DEB` (scripts/package.sh): a Debian package of the install above.
@@ -90,16 +99,16 @@ set(CPACK_PACKAGE_NAME domainquorvel)
 set(CPACK_PACKAGE_VENDOR "The Domain Quorvel developers")
 set(CPACK_PACKAGE_CONTACT "The Domain Quorvel developers <support@domainquorvel.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "check, value and watch internet domain names")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "check, value and watch internet domain names
- Domain Quorvel is for people who research, buy and hold internet domain names.
- It checks whether names are free to register (WHOIS first, RDAP as fallback),
- scores a name's worth from its text, proposes names and brand look-alikes,
- gathers intelligence on registered names and keeps a portfolio watchlist with
- expiry and drop alerts and PDF reports.
- .
- It has a desktop window (English and Arabic) and a terminal command for every
- feature.")
+# The long description under the summary line (CPack indents it and marks the blank line).
+set(CPACK_PACKAGE_DESCRIPTION
+    "Domain Quorvel is for people who research, buy and hold internet domain names.
+It checks whether names are free to register (WHOIS first, RDAP as fallback),
+scores a name's worth from its text, proposes names and brand look-alikes,
+gathers intelligence on registered names and keeps a portfolio watchlist with
+expiry and drop alerts and PDF reports.
+
+It has a desktop window (English and Arabic) and a terminal command for every
+feature.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://domainquorvel.com")
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

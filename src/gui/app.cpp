@@ -240,9 +240,13 @@ void DomainQuorvelApp::_startup_update_check() {
                 version = QString::fromStdString((*manifest)["version"].get<std::string>());
             const nlohmann::json record = *manifest;
             if (update_toast_) update_toast_->dismiss();
+            // A packaged program is updated by the package manager, not by a download.
+            const QString action =
+                config::managed_by_package()
+                    ? filled_text("updater.package_managed", {{"command", isolated(qs(config::PACKAGE_UPDATE_COMMAND))}})
+                    : text("updater.download_btn");
             update_toast_ = new Toast(
-                this, text("updater.update_available"),
-                QStringLiteral("v") + version + QLatin1Char(' ') + text("updater.download_btn"),
+                this, text("updater.update_available"), QStringLiteral("v") + version + QLatin1Char(' ') + action,
                 QStringLiteral("info"), 15000,
                 [this, record] { _show_update_in_settings(record); });
             update_toast_->setFixedWidth(UPDATE_TOAST_WIDTH);
