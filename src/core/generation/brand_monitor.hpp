@@ -5,6 +5,7 @@
 // and optionally looked up to see which of the closest are already registered.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -177,10 +178,18 @@ std::vector<std::string> read_dictionary(const std::string& path);
 // `server` is host[:port], or empty for the configured DOMAIN_QUORVEL_DNS_SERVER
 // or else the system's resolvers. `progress` hears how many names are done.
 // Throws Cancelled once `stop` is cancelled, leaving the variants resolved so far.
+// A subdomain split ("t.esla.com") counts as delegated when its registrable part
+// ("esla.com") is; its addresses and mail exchangers are those of the whole name.
+// Never throws for lookups that fail (a server that does not answer leaves every
+// variant as it was), but throws std::runtime_error, naming
+// DOMAIN_QUORVEL_DNS_SERVER, for a server address that cannot be used, and when
+// c-ares cannot be loaded or no resolver is configured.
 struct ResolveOptions {
     std::string server;
     std::size_t max_in_flight = 64;
     std::function<void(size_t done, size_t total)> progress;
+    // The first try of each query; the second waits twice as long (tests shorten it).
+    std::chrono::milliseconds try_timeout{1000};
 };
 void resolve_variants(std::vector<BrandVariant>& variants, const ResolveOptions& options,
                       const CancelToken& stop);
