@@ -425,10 +425,10 @@ int brand(const Invocation& inv, Consoles& io) {
             summary += fmt::format(": {} registered, {} available, {} unchecked", counts[0], counts[2], counts[1]);
         }
         if (resolve) {
-            summary +=
-                fmt::format("{} {} resolved in DNS, {} receive mail (MX)", look_up ? ";" : ":",
-                            money::format_number(static_cast<double>(answered)),
-                            money::format_number(static_cast<double>(mail)));
+            summary += fmt::format("{} {} resolved in DNS, {} {} mail (MX)", look_up ? ";" : ":",
+                                   money::format_number(static_cast<double>(answered)),
+                                   money::format_number(static_cast<double>(mail)),
+                                   mail == 1 ? "receives" : "receive");
         }
         summary += "[/info]";
         if (registered_only) {

@@ -49,7 +49,6 @@ std::string dns_cell(const std::optional<generation::VariantDns>& dns) {
 
 console::Table brand_table(const std::vector<generation::BrandVariant>& variants, bool resolved) {
     console::Table table = names_table();
-    table.add_column({.header = "Type", .style = "muted"});
     table.add_column({.header = "Family", .style = "muted"});
     table.add_column({.header = "Similarity", .justify = Justify::Right, .no_wrap = true});
     table.add_column({.header = "Status", .justify = Justify::Center, .no_wrap = true});
@@ -64,7 +63,6 @@ console::Table brand_table(const std::vector<generation::BrandVariant>& variants
         std::vector<std::string> row{
             std::to_string(++number),
             name_cell(v.domain),
-            markup("{}", v.variant_type),
             markup("{}", v.family),
             fmt::format("[{0}]{1}%[/{0}]", colour, money::format_number(v.similarity_score, 0)),
             status};
