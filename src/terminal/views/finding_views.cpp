@@ -61,9 +61,7 @@ console::Table brand_table(const std::vector<generation::BrandVariant>& variants
         std::string status = "[muted]Unchecked[/muted]";
         if (v.is_registered) status = *v.is_registered ? "[taken]REGISTERED[/taken]" : "[available]AVAILABLE[/available]";
         std::vector<std::string> row{
-            std::to_string(++number),
-            name_cell(v.domain),
-            markup("{}", v.family),
+            std::to_string(++number), name_cell(v.domain), markup("{}", v.family),
             fmt::format("[{0}]{1}%[/{0}]", colour, money::format_number(v.similarity_score, 0)),
             status};
         if (resolved) row.push_back(dns_cell(v.dns));
