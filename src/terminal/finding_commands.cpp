@@ -234,19 +234,21 @@ ResolvedVariants resolve_all(std::vector<generation::BrandVariant>& variants, bo
     interruption::CancelOnInterrupt ctrl_c;
     std::optional<ResolveLine> live;
     if (!json && out.is_terminal()) live.emplace(out, variants.size());
+    std::atomic<size_t> answered{0};
     generation::ResolveOptions options;
     options.progress = [&](size_t done, size_t) {
-        resolved.done = done;
+        answered = done;
         if (live) live->update(done);
     };
     try {
         generation::resolve_variants(variants, options, ctrl_c.token());
+        answered = resolved.total;
     } catch (const Cancelled&) {
         resolved.interrupted = true;
     }
     live.reset();
+    resolved.done = answered;
     resolved.interrupted = resolved.interrupted || ctrl_c.interrupted();
-    if (!resolved.interrupted) resolved.done = resolved.total;
     return resolved;
 }
 
