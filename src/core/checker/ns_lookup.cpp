@@ -555,6 +555,14 @@ struct DnsQuestions::State {
     NsLookupOptions options;
     std::unique_ptr<Channel> channel;
     std::deque<std::unique_ptr<Question>> waiting;
+    std::size_t asked_first = 0;  // the questions at the front of `waiting` asked with `first`
+
+    std::unique_ptr<Question> next() {
+        auto q = std::move(waiting.front());
+        waiting.pop_front();
+        if (asked_first > 0) --asked_first;
+        return q;
+    }
     std::size_t outstanding = 0;
     std::size_t silent_in_a_row = 0;
     bool any_reply = false;
@@ -618,7 +626,9 @@ void DnsQuestions::ask(std::string name, RecordType type, Reply reply, bool firs
     }
     q->name = std::move(*ascii);
     if (first) {
-        state_->waiting.push_front(std::move(q));
+        state_->waiting.insert(
+            state_->waiting.begin() + static_cast<std::ptrdiff_t>(state_->asked_first++),
+            std::move(q));
     } else {
         state_->waiting.push_back(std::move(q));
     }
@@ -632,6 +642,7 @@ void DnsQuestions::run(const CancelToken& cancel) {
         if (cancel.stop_requested()) {
             cares().cancel(s.channel->get());
             s.waiting.clear();
+            s.asked_first = 0;
             s.ready.clear();
             throw Cancelled();
         }
@@ -643,16 +654,14 @@ void DnsQuestions::run(const CancelToken& cancel) {
         if (unusable) {
             // Told here rather than asked: callbacks may queue more, which are told too.
             while (!s.waiting.empty()) {
-                auto q = std::move(s.waiting.front());
-                s.waiting.pop_front();
+                auto q = s.next();
                 q->reply(nullptr, 0, "DNS gave no answers");
             }
         }
         // Until the server has answered once, a time-out holds back further questions.
         const bool probing = !s.any_reply && s.silent_in_a_row > 0;
         while (!probing && !s.waiting.empty() && s.outstanding < s.options.max_outstanding) {
-            State::Question* q = s.waiting.front().release();
-            s.waiting.pop_front();
+            State::Question* q = s.next().release();
             ++s.outstanding;
             cares().query(s.channel->get(), q->name.c_str(), CLASS_IN, static_cast<int>(q->type),
                           &State::on_reply, q);
@@ -662,8 +671,7 @@ void DnsQuestions::run(const CancelToken& cancel) {
         s.deliver();
     }
     while (!s.waiting.empty()) {
-        auto q = std::move(s.waiting.front());
-        s.waiting.pop_front();
+        auto q = s.next();
         q->reply(nullptr, 0, "DNS gave no answers");
     }
 }

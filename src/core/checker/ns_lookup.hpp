@@ -102,7 +102,8 @@ public:
     DnsQuestions& operator=(const DnsQuestions&) = delete;
 
     // Queues a question (`name` in UTF-8 or ASCII form); `first` puts it before
-    // those already waiting, so that the questions a reply leads to go out next.
+    // the others waiting (after earlier `first` ones), so that the questions a
+    // reply leads to go out next.
     void ask(std::string name, RecordType type, Reply reply, bool first = false);
     // Asks and waits until every question has its reply. Throws Cancelled once
     // `cancel` is cancelled (the questions still out get no callback).
