@@ -1,6 +1,8 @@
-# A minimal DNS server on loopback UDP for the benchmarks: answers the NS query of
-# a name whose first label starts with "taken" with two NS records in the answer
-# section, and NXDOMAIN for every other name. Prints its port, then serves.
+# A minimal DNS server on loopback UDP for the benchmarks. A name whose first label
+# starts with "taken" is delegated: its NS query gets two NS records in the answer
+# section, its A query one address, its MX query a mail exchanger when the label
+# ends in an even digit (else no records, as its AAAA query). Every other name
+# gets NXDOMAIN. Prints its port, then serves.
 import socket
 import struct
 
@@ -31,12 +33,19 @@ def answer(message):
     labels, end = found
     (qid,) = struct.unpack("!H", message[:2])
     q = message[12:end]
-    if labels and labels[0].lower().startswith(b"taken"):
-        records = b""
-        for server in (b"ns1", b"ns2"):
-            target = name([server, b"bench-hosting", b"net"])
-            records += struct.pack("!HHHIH", 0xC00C, 2, 1, 300, len(target)) + target
-        return struct.pack("!HHHHHH", qid, 0x8180, 1, 2, 0, 0) + q + records
+    (qtype,) = struct.unpack("!H", message[end - 4:end - 2])
+    label = labels[0].lower() if labels else b""
+    if label.startswith(b"taken"):
+        records = []
+        if qtype == 2:
+            for server in (b"ns1", b"ns2"):
+                records.append((2, name([server, b"bench-hosting", b"net"])))
+        elif qtype == 1:
+            records.append((1, bytes([192, 0, 2, sum(label) % 250 + 1])))
+        elif qtype == 15 and label[-1:] in b"02468":
+            records.append((15, struct.pack("!H", 10) + name([b"mx", b"bench-hosting", b"net"])))
+        body = b"".join(struct.pack("!HHHIH", 0xC00C, t, 1, 300, len(d)) + d for t, d in records)
+        return struct.pack("!HHHHHH", qid, 0x8180, 1, len(records), 0, 0) + q + body
     return struct.pack("!HHHHHH", qid, 0x8183, 1, 0, 0, 0) + q
 
 

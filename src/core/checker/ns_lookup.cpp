@@ -557,12 +557,6 @@ struct DnsQuestions::State {
     std::deque<std::unique_ptr<Question>> waiting;
     std::size_t asked_first = 0;  // the questions at the front of `waiting` asked with `first`
 
-    std::unique_ptr<Question> next() {
-        auto q = std::move(waiting.front());
-        waiting.pop_front();
-        if (asked_first > 0) --asked_first;
-        return q;
-    }
     std::size_t outstanding = 0;
     std::size_t silent_in_a_row = 0;
     bool any_reply = false;
@@ -574,6 +568,14 @@ struct DnsQuestions::State {
         std::string failure;
     };
     std::vector<Ready> ready;
+
+    // The question that goes out next.
+    std::unique_ptr<Question> next() {
+        auto q = std::move(waiting.front());
+        waiting.pop_front();
+        if (asked_first > 0) --asked_first;
+        return q;
+    }
 
     static void on_reply(void* arg, int status, int /*timeouts*/, unsigned char* reply, int size) {
         std::unique_ptr<Question> q(static_cast<Question*>(arg));

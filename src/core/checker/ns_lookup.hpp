@@ -7,6 +7,9 @@
 // delegation: a referral (NS records in the authority section), records of a
 // parent zone or of a CNAME target say nothing about the name. And no answer of
 // any kind ever makes a name free: the caller looks such names up in WHOIS.
+//
+// DnsQuestions asks questions of any type over the same kind of channel (the
+// brand look-alikes: NS, then A, AAAA and MX of the delegated ones).
 
 #include <chrono>
 #include <cstddef>

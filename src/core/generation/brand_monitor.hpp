@@ -178,6 +178,12 @@ std::vector<std::string> read_dictionary(const std::string& path);
 // `server` is host[:port], or empty for the configured DOMAIN_QUORVEL_DNS_SERVER
 // or else the system's resolvers. `progress` hears how many names are done.
 // Throws Cancelled once `stop` is cancelled, leaving the variants resolved so far.
+// A subdomain split ("t.esla.com") counts as delegated when its registrable part
+// ("esla.com") is; its addresses and mail exchangers are those of the whole name.
+// Never throws for lookups that fail (a server that does not answer leaves every
+// variant as it was), but throws std::runtime_error, naming
+// DOMAIN_QUORVEL_DNS_SERVER, for a server address that cannot be used, and when
+// c-ares cannot be loaded or no resolver is configured.
 struct ResolveOptions {
     std::string server;
     std::size_t max_in_flight = 64;
