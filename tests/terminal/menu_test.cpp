@@ -413,6 +413,13 @@ TEST_F(MenuTest, FlipGenerateBrandAndAppraiseAskWhatTheirCommandsTake) {
     EXPECT_TRUE(contains(brand.out, "Monitoring brand: acme")) << brand.out;
     EXPECT_TRUE(contains(brand.out, "Found 43 variants")) << brand.out;
     EXPECT_EQ(whois_.query_count(), 0u) << "no look-ups unless asked";
+    auto wide = run("12\nacme\n.com\nn\ny\nn\n0\n");
+    EXPECT_TRUE(
+        contains(wide.out, "Wide scan? (every look-alike family, thousands of names) [y/n] (n): "))
+        << wide.out;
+    EXPECT_TRUE(contains(wide.out, " bitsquatting ")) << wide.out;
+    EXPECT_FALSE(contains(wide.out, "Found 43 variants")) << wide.out;
+
     auto list = home_.write("my names.txt", "example.com\ncloud.ai\n");
     auto appraise = run("9\n" + list.string() + "\n\ncsv\n0\n");
     EXPECT_TRUE(contains(appraise.out, "Appraised 2 domains.")) << appraise.out;
