@@ -46,7 +46,9 @@ std::vector<std::string> strings(const Strings& values) {
 bool takes_value(const OptionSpec& o) { return o.kind != OptionSpec::Kind::Flag; }
 
 // Options whose value is a file path.
-bool takes_path(const OptionSpec& o) { return o.long_name == "--output"; }
+bool takes_path(const OptionSpec& o) {
+    return o.long_name == "--output" || o.long_name == "--dictionary";
+}
 
 // Arguments that name a file to read.
 bool argument_is_file(const CommandSpec& cmd) {
@@ -310,6 +312,7 @@ std::vector<std::string> option_values(const std::vector<std::string>& path,
     const std::string& name = option.long_name;
     if (name == "--status") return strings(portfolio::VALID_STATUSES);
     if (name == "--format") return {"csv", "json"};
+    if (name == "--export" && command == "brand") return {"csv"};
     if (name == "--export") return {"csv", "json", "pdf"};
     if (name == "--sort") return strings(portfolio::VALID_SORT_FIELDS);
     if (name == "--style" && command == "suggest") {

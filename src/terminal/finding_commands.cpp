@@ -5,10 +5,18 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
 #include "core/domain_name.hpp"
+#include "core/foundation/config.hpp"
+#include "core/foundation/export_text.hpp"
+#include "core/foundation/file_output.hpp"
+#include "core/foundation/money.hpp"
+#include "core/foundation/platform/platform.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/generation/algorithmic.hpp"
 #include "core/generation/brand_monitor.hpp"
@@ -165,6 +173,112 @@ CheckedVariants check_variants(const std::string& brand, const std::optional<std
     return checked;
 }
 
+// The WHOIS answers of check_variants given to the same names of `variants`.
+// A name DNS found delegated stays registered: the registry's "available" then
+// means no more than that its lookup went wrong.
+void take_lookups(std::vector<generation::BrandVariant>& variants,
+                  const std::vector<generation::BrandVariant>& looked_up) {
+    std::map<std::string_view, const generation::BrandVariant*> by_domain;
+    for (const auto& v : looked_up) {
+        if (v.is_registered) by_domain.emplace(v.domain, &v);
+    }
+    for (auto& v : variants) {
+        auto it = by_domain.find(v.domain);
+        if (it == by_domain.end() || (v.is_registered && *v.is_registered)) continue;
+        v.is_registered = it->second->is_registered;
+        v.source = it->second->source;
+    }
+}
+
+// On a terminal, while the look-alikes are resolved: "⠋ Resolving look-alikes... 412/1,024".
+class ResolveLine : public console::LiveLine {
+public:
+    ResolveLine(console::Console& console, size_t total) : LiveLine(console), total_(total) {
+        start();
+    }
+    ~ResolveLine() override { finish(false); }
+
+    void update(size_t done) {
+        done_ = done;
+        refresh();
+    }
+
+protected:
+    console::Text line(int frame) const override {
+        console::Text t(console::spinner_frame(frame), *console::parse_style("green"));
+        t.append(" Resolving look-alikes... ");
+        t.append(fmt::format("{}/{}", money::format_number(static_cast<double>(done_.load())),
+                             money::format_number(static_cast<double>(total_))),
+                 *console::parse_style("green"));
+        return t;
+    }
+
+private:
+    size_t total_;
+    std::atomic<size_t> done_{0};
+};
+
+struct ResolvedVariants {
+    size_t done = 0;
+    size_t total = 0;
+    bool interrupted = false;
+};
+
+// resolve_variants over every variant, with the live line on a terminal; Ctrl-C
+// stops it, leaving the names not yet answered unresolved. Throws when DNS
+// cannot be asked at all.
+ResolvedVariants resolve_all(std::vector<generation::BrandVariant>& variants, bool json,
+                             console::Console& out) {
+    ResolvedVariants resolved;
+    resolved.total = variants.size();
+    interruption::CancelOnInterrupt ctrl_c;
+    std::optional<ResolveLine> live;
+    if (!json && out.is_terminal()) live.emplace(out, variants.size());
+    std::atomic<size_t> answered{0};
+    generation::ResolveOptions options;
+    options.progress = [&](size_t done, size_t) {
+        answered = done;
+        if (live) live->update(done);
+    };
+    try {
+        generation::resolve_variants(variants, options, ctrl_c.token());
+        answered = resolved.total;
+    } catch (const Cancelled&) {
+        resolved.interrupted = true;
+    }
+    live.reset();
+    resolved.done = answered;
+    resolved.interrupted = resolved.interrupted || ctrl_c.interrupted();
+    return resolved;
+}
+
+// The look-alikes as a CSV file, in the order listed: the columns of the --json
+// rows, the DNS answers' lists space-separated in one cell each.
+std::string brand_csv(const std::vector<generation::BrandVariant>& variants,
+                      const std::map<std::string, checker::DomainCheckResult>& lookups) {
+    std::string text =
+        "domain,family,variant_type,similarity_score,is_registered,source,registrar,ns,a,mx\r\n";
+    const auto cell = [&text](std::string_view value, bool last = false) {
+        export_text::append_csv_cell(text, value);
+        text += last ? "\r\n" : ",";
+    };
+    for (const auto& v : variants) {
+        cell(v.domain);
+        cell(v.family);
+        cell(v.variant_type);
+        export_text::append_real(text, v.similarity_score);
+        text += ",";
+        cell(v.is_registered ? (*v.is_registered ? "true" : "false") : "");
+        cell(v.source);
+        auto lookup = lookups.find(v.domain);
+        cell(lookup == lookups.end() ? "" : lookup->second.registrar);
+        cell(v.dns ? join(v.dns->ns, " ") : "");
+        cell(v.dns ? join(v.dns->a, " ") : "");
+        cell(v.dns ? join(v.dns->mx, " ") : "", true);
+    }
+    return text;
+}
+
 }  // namespace
 
 void set_lookup_clock(std::shared_ptr<const WaitClock> clock) {
@@ -196,6 +310,20 @@ int brand(const Invocation& inv, Consoles& io) {
     int status = 0;
     const auto tlds = tld_option(inv, io, "--tlds", "'--tlds'", status);
     if (status != 0) return status;
+    const bool look_up = inv.flag("--check");
+    const bool resolve = inv.flag("--dns");
+    const bool registered_only = inv.flag("--registered-only");
+    if (registered_only && !look_up && !resolve) {
+        return usage_error(
+            inv, io,
+            "'--registered-only' needs --dns or --check: nothing else finds registered names.");
+    }
+    if (auto word = inv.text("--export"); word && strings::ascii_lower(*word) != "csv") {
+        return usage_error(inv, io,
+                           fmt::format("Invalid value for '--export' / '-e': '{}' is not 'csv'.",
+                                       domain_name::printable(*word)));
+    }
+    const bool export_csv = inv.text("--export").has_value();
 
     const std::string brand_name = generation::brand_label(inv.argument("BRAND"));
     if (brand_name.empty()) {
@@ -206,20 +334,74 @@ int brand(const Invocation& inv, Consoles& io) {
         notes.print(markup("[error]Not a brand name: {} ({})[/error]", domain_name::printable(brand_name), *reason));
         return 1;
     }
-    std::vector<generation::BrandVariant> variants = generation::BrandMonitor().generate_variants(brand_name, tlds);
+    // A word list only means something to the wide scan, so it asks for one.
+    std::vector<std::string> dictionary;
+    const auto dictionary_file = inv.text("--dictionary");
+    if (dictionary_file) {
+        try {
+            dictionary = generation::read_dictionary(*dictionary_file);
+        } catch (const std::exception& e) {
+            notes.print(markup("[error]Cannot use the dictionary: {}[/error]", e.what()));
+            return 1;
+        }
+    }
+    const bool wide = inv.flag("--wide") || dictionary_file.has_value();
+    const generation::BrandMonitor monitor;
+    std::vector<generation::BrandVariant> variants =
+        wide ? monitor.wide_variants(brand_name, tlds, dictionary)
+             : monitor.generate_variants(brand_name, tlds);
 
-    const bool look_up = inv.flag("--check");
     if (!json) {
         io.out.print();
         io.out.print(markup("[info]Monitoring brand:[/info] [bold]{}[/bold]", brand_name));
         io.out.print();
     }
+    // DNS first: it answers for every name in seconds, where the rate-limited
+    // WHOIS lookups of the closest 30 take minutes.
+    ResolvedVariants resolved;
+    if (resolve) {
+        try {
+            resolved = resolve_all(variants, json, io.out);
+        } catch (const std::exception& e) {
+            notes.print(markup("[error]Cannot resolve the look-alikes: {}[/error]", e.what()));
+            return 1;
+        }
+    }
     CheckedVariants checked;
-    if (look_up) {
-        checked = check_variants(brand_name, tlds, variants.size(), json, io.out, notes);
-        variants = std::move(checked.variants);
+    if (look_up && !resolved.interrupted) {
+        const auto own = static_cast<size_t>(std::count_if(
+            variants.begin(), variants.end(), [](const auto& v) { return !v.wide_only; }));
+        checked = check_variants(brand_name, tlds, own, json, io.out, notes);
+        take_lookups(variants, checked.variants);
     }
     variants = generation::threat_order(std::move(variants));
+    const size_t found = variants.size();
+    int counts[3] = {0, 0, 0};
+    size_t answered = 0, mail = 0;
+    for (const auto& v : variants) {
+        ++counts[generation::registration_group(v)];
+        if (v.dns) ++answered;
+        if (v.dns && !v.dns->mx.empty()) ++mail;
+    }
+    if (registered_only) {
+        std::erase_if(variants,
+                      [](const auto& v) { return generation::registration_group(v) != 0; });
+    }
+
+    std::optional<std::filesystem::path> written;
+    if (export_csv && !variants.empty()) {
+        const std::filesystem::path path =
+            config::paths().EXPORT_DIR /
+            fmt::format("brand_{}_{}.csv", domain_name::ascii_form(brand_name),
+                        export_text::file_timestamp(std::chrono::system_clock::now()));
+        try {
+            file_output::write_file(path, brand_csv(variants, checked.lookups));
+            written = path;
+        } catch (const std::exception& e) {
+            notes.print(markup("[error]{}[/error]", e.what()));
+            return 1;
+        }
+    }
 
     if (json) {
         nlohmann::json rows = nlohmann::json::array();
@@ -229,21 +411,50 @@ int brand(const Invocation& inv, Consoles& io) {
         }
         std::vector<std::string> used = or_defaults(
             tlds, {generation::BRAND_DEFAULT_TLDS.begin(), generation::BRAND_DEFAULT_TLDS.end()});
-        json_output::print_document(io.out, {{"brand", brand_name},
-                                             {"tlds", used},
-                                             {"checked", look_up},
-                                             {"variants", std::move(rows)}});
+        json_output::print_document(
+            io.out, {{"brand", brand_name},
+                     {"tlds", used},
+                     {"checked", look_up},
+                     {"wide", wide},
+                     {"resolved", resolve},
+                     {"export_path",
+                      written ? nlohmann::json(platform::path_text(*written)) : nlohmann::json()},
+                     {"variants", std::move(rows)}});
     } else {
-        std::string summary = fmt::format("[info]Found {} variants[/info]", variants.size());
+        std::string summary = fmt::format("[info]Found {} variants",
+                                          money::format_number(static_cast<double>(found)));
         if (look_up) {
-            int counts[3] = {0, 0, 0};
-            for (const auto& v : variants) ++counts[generation::registration_group(v)];
             summary += fmt::format(": {} registered, {} available, {} unchecked", counts[0], counts[2], counts[1]);
         }
-        print_block(io.out, views::brand_table(variants), summary);
+        if (resolve) {
+            summary += fmt::format("{} {} resolved in DNS, {} {} mail (MX)", look_up ? ";" : ":",
+                                   money::format_number(static_cast<double>(answered)),
+                                   money::format_number(static_cast<double>(mail)),
+                                   mail == 1 ? "receives" : "receive");
+        }
+        summary += "[/info]";
+        if (registered_only) {
+            summary += fmt::format("\n[muted]Showing the {} registered.[/muted]",
+                                   money::format_number(static_cast<double>(variants.size())));
+        }
+        print_block(io.out, views::brand_table(variants, resolve), summary);
+        if (written) {
+            print_block(io.out, markup("[success]Exported {} to[/success] {}",
+                                       console::count_noun(std::ssize(variants), "row"),
+                                       platform::path_text(*written)));
+        } else if (export_csv) {
+            print_block(io.out, "[warning]No variants to export.[/warning]");
+        }
+    }
+    if (resolved.interrupted) {
+        notes.print(
+            fmt::format("[warning]Interrupted: {} not resolved.[/warning]",
+                        console::count_noun(
+                            static_cast<std::int64_t>(resolved.total - resolved.done), "name")));
+        return 1;
     }
     if (checked.interrupted) {
-        const auto limit = std::min(generation::VARIANT_CHECK_LIMIT, variants.size());
+        const auto limit = std::min(generation::VARIANT_CHECK_LIMIT, checked.variants.size());
         warn_not_checked(static_cast<std::int64_t>(limit - std::min(limit, checked.lookups.size())),
                          notes);
         return 1;

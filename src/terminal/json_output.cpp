@@ -216,6 +216,12 @@ nlohmann::json brand_variant(const generation::BrandVariant& variant,
         {"similarity_score", variant.similarity_score},
         {"is_registered", variant.is_registered ? nlohmann::json(*variant.is_registered) : nlohmann::json()},
         {"lookup", lookup ? check_result(*lookup) : nlohmann::json()},
+        {"family", variant.family},
+        {"source", variant.source.empty() ? nlohmann::json() : nlohmann::json(variant.source)},
+        {"dns", variant.dns ? nlohmann::json{{"ns", variant.dns->ns},
+                                             {"a", variant.dns->a},
+                                             {"mx", variant.dns->mx}}
+                            : nlohmann::json()},
     };
 }
 

@@ -109,8 +109,10 @@ nlohmann::json flip_analysis(std::string_view domain, const valuation::FlipAnaly
 // ---- The name finders: `brand`, `expired`, `generate` -------------------------
 
 // A look-alike: domain, variant_type, similarity_score, is_registered (true,
-// false, or null when not looked up) and lookup: check_result of its lookup, or
-// null when it was not looked up.
+// false, or null when not looked up), lookup: check_result of its lookup, or
+// null when it was not looked up; family (the permutation that made it), source
+// ("dns", "whois", "rdap", or null when nobody said) and dns: {"ns", "a", "mx"}
+// when DNS resolved it, else null.
 nlohmann::json brand_variant(const generation::BrandVariant& variant,
                              const checker::DomainCheckResult* lookup);
 

@@ -713,10 +713,17 @@ void MenuSession::brand() {
     if (!tlds) return;
     const bool check =
         out_.ask("[muted]Look up which are registered? (slower)[/muted]", "n", {"y", "n"}) == "y";
+    const bool wide =
+        out_.ask("[muted]Wide scan? (every look-alike family, thousands of names)[/muted]", "n",
+                 {"y", "n"}) == "y";
+    const bool resolve =
+        out_.ask("[muted]Resolve them all through DNS? (fast)[/muted]", "n", {"y", "n"}) == "y";
     Invocation inv = invocation("brand");
     inv.arguments["BRAND"] = brand_name;
     inv.values["--tlds"] = *tlds;
     inv.flags["--check"] = check;
+    inv.flags["--wide"] = wide;
+    inv.flags["--dns"] = resolve;
     // Runs here: the look-ups stop at Ctrl-C by themselves and show what they found.
     commands::brand(inv, io_);
 }

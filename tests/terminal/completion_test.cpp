@@ -74,6 +74,8 @@ const std::vector<Case> CASES = {
     {{"watchlist", "export", "-"}, {"--format", "--output", "--help"}, {"--status"}},
     {{"suggest", "ai", "--style", ""}, {"modern", "brandable"}, {}},
     {{"check", "--"}, {"--variants", "--help"}, {"--status"}},
+    {{"brand", "acme", "--"}, {"--wide", "--dictionary", "--dns", "--export"}, {"--output"}},
+    {{"brand", "acme", "--export", ""}, {"csv"}, {"pdf", "json"}},
     {{"completion", ""}, {"bash", "zsh", "fish"}, {}},
 };
 

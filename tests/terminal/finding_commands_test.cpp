@@ -6,11 +6,17 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "core/foundation/config.hpp"
+#include "core/generation/brand_monitor.hpp"
+#include "fakes/fake_dns_server.hpp"
 #include "fakes/fake_rdap_server.hpp"
 #include "fakes/fake_web_server.hpp"
 #include "fakes/fake_whois_server.hpp"
@@ -51,6 +57,7 @@ protected:
         s.WHOIS_SERVER = whois_.address();
         s.RDAP_BOOTSTRAP_URL = rdap_.url();
         s.EXPIRED_URL = web_.url();
+        s.DNS_SERVER = dns_.address();
         whois_.set_default_reply("No match for domain.\r\n");
         // The look-ups wait for the rate limit without minutes going by.
         commands::set_lookup_clock(std::make_shared<dq_fakes::NoWaitClock>());
@@ -71,6 +78,7 @@ protected:
     dq_fakes::FakeWhoisServer whois_;
     dq_fakes::FakeRdapServer rdap_;
     dq_fakes::FakeWebServer web_;
+    dq_fakes::FakeDnsServer dns_;
 };
 
 struct Case {
@@ -86,6 +94,14 @@ void expect_cases(const std::vector<Case>& cases) {
         EXPECT_EQ(r.status, c.status) << where << "\n" << r.out << r.err;
         EXPECT_TRUE(contains(r.out + r.err, c.shown)) << where << "\n" << r.out << r.err;
     }
+}
+
+// The table row that holds `name`, or "" when none does.
+std::string row_of(const std::string& out, const std::string& name) {
+    const auto at = out.find("│ " + name + " ");
+    if (at == std::string::npos) return {};
+    const auto start = out.rfind('\n', at) + 1;
+    return out.substr(start, out.find('\n', at) - start);
 }
 
 }  // namespace
@@ -230,6 +246,194 @@ TEST_F(FindingCommands, BrandCheckStoppedByCtrlCSaysHowManyWereNotChecked) {
             EXPECT_TRUE(contains(r.out, fmt::format("{} unchecked", 180 + skipped))) << r.out;
         }
     }
+}
+
+// ---- brand: the wide scan, DNS and the export --------------------------------------
+
+TEST_F(FindingCommands, BrandOptionsRefuseBadInput) {
+    const auto words = home_.write("words.txt", "shop\n\n# a comment\nfree gift\n");
+    const std::string missing = (home_ / "none.txt").string();
+    expect_cases({
+        {{"brand", "tesla", "--export", "pdf"},
+         2,
+         "Invalid value for '--export' / '-e': 'pdf' is not 'csv'."},
+        {{"brand", "tesla", "--registered-only"}, 2, "'--registered-only' needs --dns or --check"},
+        {{"brand", "tesla", "--dictionary", missing}, 1, "Cannot use the dictionary: " + missing},
+        {{"brand", "tesla", "--dictionary", words.string(), "--json"}, 1, words.string()},
+        // A Cyrillic "е" among Latin letters: a look-alike itself, not a brand.
+        {{"brand", "t\xd0\xb5sla"}, 1, "Not a brand name: t\xd0\xb5sla ("},
+    });
+    EXPECT_EQ(dns_.queries().size(), 0u);
+}
+
+// The wide scan lists the monitor's own variants first, then every other family;
+// a dictionary (which implies the wide scan) adds its words around the brand.
+TEST_F(FindingCommands, BrandWideListsEveryFamily) {
+    const auto words = home_.write("words.txt", "# words around the brand\nZebra\nkiwi\n");
+    const json plain = document({"brand", "tesla", "--tlds", ".com", "--json"});
+    EXPECT_EQ(plain["wide"], false);
+    const json doc =
+        document({"brand", "tesla", "--tlds", ".com", "--dictionary", words.string(), "--json"});
+    EXPECT_EQ(doc["wide"], true);
+    EXPECT_EQ(doc["resolved"], false);
+    const json& v = doc["variants"];
+    ASSERT_GT(v.size(), 5 * plain["variants"].size());
+    for (size_t i = 0; i < plain["variants"].size(); ++i) {
+        ASSERT_EQ(v[i]["domain"], plain["variants"][i]["domain"]) << i;  // the monitor's own first
+    }
+    std::set<std::string> families, domains;
+    for (const auto& row : v) {
+        families.insert(row["family"].get<std::string>());
+        EXPECT_TRUE(domains.insert(row["domain"].get<std::string>()).second) << row;
+        EXPECT_TRUE(row["dns"].is_null() && row["source"].is_null()) << row;
+    }
+    for (auto family : domain_quorvel::generation::VARIANT_FAMILIES) {
+        EXPECT_TRUE(families.count(std::string(family))) << family;
+    }
+    for (const std::string name : {"zebratesla.com", "tesla-kiwi.com", "xn--tsla-bpa.com"}) {
+        EXPECT_TRUE(domains.count(name)) << name;
+    }
+
+    // The table names each family and counts every row, through a pipe too.
+    auto r = dq_test::run_cli({"brand", "tesla", "--tlds", ".com", "--wide"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "┃ Family ")) << r.out;
+    EXPECT_TRUE(contains(r.out, " bitsquatting ")) << r.out;
+    EXPECT_FALSE(contains(r.out, "┃ DNS ")) << "no DNS column unless resolved";
+    EXPECT_FALSE(contains(r.out, "Resolving"));
+}
+
+// Every variant is asked of DNS: exactly the delegated ones become registered
+// (source dns, with their records), ahead of the rest, which stay not looked up.
+TEST_F(FindingCommands, BrandDnsMarksExactlyTheDelegatedVariants) {
+    const std::vector<std::string> name_servers{"ns1.host.net", "ns2.host.net"};
+    dns_.delegate("tesla.com", name_servers, {"192.0.2.7", "2001:db8::7"}, {{10, "mx.tesla.com"}});
+    dns_.delegate("t3sla.com", name_servers, {"192.0.2.8"});
+    dns_.delegate("tesla.net", name_servers);
+    dns_.delegate("tes-la.com", name_servers);  // only the wide scan lists it
+    const std::set<std::string> delegated{"tesla.com", "t3sla.com", "tesla.net", "tes-la.com"};
+    dns_.answer("tsla.com", dq_fakes::FakeDnsServer::Mode::ServFail);
+    dns_.answer("tesia.com", dq_fakes::FakeDnsServer::Mode::Referral);
+    dns_.answer("tesl.com", dq_fakes::FakeDnsServer::Mode::NoData);
+
+    const json doc = document({"brand", "tesla", "--tlds", ".com", "--wide", "--dns", "--json"});
+    EXPECT_EQ(doc["resolved"], true);
+    EXPECT_EQ(doc["checked"], false);
+    const json& v = doc["variants"];
+    std::set<std::string> registered;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const json& row = v[i];
+        if (row["is_registered"].is_null()) {
+            EXPECT_TRUE(row["dns"].is_null() && row["source"].is_null()) << row;
+            continue;
+        }
+        EXPECT_LT(i, delegated.size()) << "registered first: " << row;
+        registered.insert(row["domain"].get<std::string>());
+        EXPECT_EQ(row["is_registered"], true);
+        EXPECT_EQ(row["source"], "dns");
+        EXPECT_EQ(row["dns"]["ns"], json(name_servers)) << row;
+    }
+    EXPECT_EQ(registered, delegated);
+    ASSERT_EQ(v[0]["domain"], "tesla.com");
+    EXPECT_EQ(v[0]["dns"], json::parse(R"({"ns": ["ns1.host.net", "ns2.host.net"],
+        "a": ["192.0.2.7", "2001:db8::7"], "mx": ["mx.tesla.com"]})"));
+    std::set<std::string> asked;
+    for (const auto& q : dns_.queries()) asked.insert(q);
+    EXPECT_TRUE(asked.count("tsla.com") && asked.count("teslq.com")) << "every variant is asked";
+
+    // The table: each name's records, and how many can receive mail.
+    auto r = dq_test::run_cli({"brand", "tesla", "--tlds", ".com", "--dns"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(contains(r.out, "┃ DNS ")) << r.out;
+    for (const auto& [name, registered, records] :
+         std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"tesla.com", "REGISTERED", "│ 2 A, MX "},
+             {"t3sla.com", "REGISTERED", "│ 1 A "},
+             {"tesla.net", "REGISTERED", "│ NS "},
+             {"tsla.com", "Unchecked", "│ not resolved"},
+             {"tesl.com", "Unchecked", "│ not resolved"}}) {
+        const std::string row = row_of(r.out, name);
+        EXPECT_TRUE(contains(row, registered) && contains(row, records)) << name << "\n" << r.out;
+    }
+    EXPECT_TRUE(contains(r.out, "Found 50 variants: 3 resolved in DNS, 1 receives mail (MX)"))
+        << r.out;
+    EXPECT_FALSE(contains(r.out, "Resolving look-alikes")) << "no live line through a pipe";
+
+    const json only =
+        document({"brand", "tesla", "--tlds", ".com", "--dns", "--registered-only", "--json"});
+    EXPECT_EQ(only["variants"].size(), 3u);
+    r = dq_test::run_cli({"brand", "tesla", "--tlds", ".com", "--dns", "--registered-only"});
+    EXPECT_TRUE(contains(r.out, "Showing the 3 registered.")) << r.out;
+    EXPECT_FALSE(contains(r.out, "tsla.com")) << r.out;
+}
+
+// --check and --dns together: a name DNS finds delegated stays registered
+// whatever WHOIS says; WHOIS answers the others of the closest 30.
+TEST_F(FindingCommands, BrandCheckAndDnsTogetherRegisteredWins) {
+    dns_.delegate("tesla.net", {"ns1.host.net"});  // WHOIS says it is free
+    whois_.reply("tesla.com", REGISTERED);         // DNS does not know it
+    const json doc = document({"brand", "tesla", "--check", "--dns", "--json"});
+    EXPECT_EQ(whois_.query_count(), 30u);
+    const json& v = doc["variants"];
+    ASSERT_GE(v.size(), 2u);
+    EXPECT_EQ(v[0]["domain"], "tesla.com");
+    EXPECT_EQ(v[0]["source"], "whois");
+    EXPECT_TRUE(v[0]["dns"].is_null());
+    EXPECT_EQ(v[1]["domain"], "tesla.net");
+    EXPECT_EQ(v[1]["is_registered"], true);
+    EXPECT_EQ(v[1]["source"], "dns");
+    EXPECT_EQ(v[1]["lookup"]["status"], "available");   // what WHOIS said, kept
+    EXPECT_EQ(v[2]["is_registered"], nullptr) << v[2];  // then the unchecked
+}
+
+TEST_F(FindingCommands, BrandExportsTheListedVariantsAsCsv) {
+    dns_.delegate("t3sla.com", {"ns1.host.net", "ns2.host.net"});
+    auto r = dq_test::run_cli({"brand", "tesla", "--tlds", ".com", "--dns", "--export", "CSV"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto at = r.out.find("Exported 50 rows to ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::filesystem::path path = r.out.substr(at + 20, r.out.find('\n', at) - at - 20);
+    EXPECT_EQ(path.parent_path(), config::paths().EXPORT_DIR);
+    EXPECT_TRUE(path.filename().string().starts_with("brand_tesla_")) << path;
+    const std::string csv = dq_test::read_file(path);
+    EXPECT_TRUE(csv.starts_with(
+        "domain,family,variant_type,similarity_score,is_registered,source,registrar,ns,a,mx\r\n"
+        "t3sla.com,homoglyph,homoglyph,80.0,true,dns,,ns1.host.net ns2.host.net,,\r\n"))
+        << csv;
+    EXPECT_TRUE(contains(csv, "\r\nmytesla.com,prefix,prefix,60.0,,,,,,\r\n")) << csv;
+    size_t rows = 0;
+    for (char c : csv) rows += c == '\n';
+    EXPECT_EQ(rows, 51u);
+
+    // With --json the document names the file; nothing listed, nothing written.
+    const json doc = document({"brand", "tesla", "--tlds", ".com", "--export", "csv", "--json"});
+    const std::string plain = dq_test::read_file(doc["export_path"].get<std::string>());
+    EXPECT_TRUE(contains(plain, "\r\nt3sla.com,homoglyph,homoglyph,80.0,,,,,,\r\n")) << plain;
+    auto none = dq_test::run_cli(
+        {"brand", "tesla", "--tlds", ".com", "--check", "--registered-only", "--export", "csv"});
+    EXPECT_EQ(none.status, 0) << none.err;
+    EXPECT_TRUE(contains(none.out, "No variants to export.")) << none.out;
+}
+
+// Ctrl-C while names are resolved: what is done stays, the rest is "not
+// resolved", and the command ends with status 1 as --check does.
+TEST_F(FindingCommands, BrandDnsStoppedByCtrlC) {
+    dns_.set_default(dq_fakes::FakeDnsServer::Mode::Silent);
+    std::atomic<bool> done{false};
+    std::thread press([&] {
+        while (!done && dns_.queries().empty()) std::this_thread::yield();
+        while (!done && !domain_quorvel::cli::interruption::deliver()) std::this_thread::yield();
+    });
+    dq_test::CaptureConsole out(100, false, {}, true), err(100);
+    domain_quorvel::cli::Consoles io{out.console(), err.console()};
+    const int status = domain_quorvel::cli::run({"brand", "tesla", "--tlds", ".com", "--dns"}, io);
+    done = true;
+    press.join();
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(contains(out.text(), "Resolving look-alikes... ")) << out.text();
+    EXPECT_TRUE(contains(out.text(), "/50")) << out.text();
+    EXPECT_TRUE(contains(out.text(), "Interrupted: 50 names not resolved.")) << out.text();
+    EXPECT_TRUE(contains(row_of(out.text(), "tesla.com"), "│ not resolved")) << out.text();
 }
 
 // ---- expired --------------------------------------------------------------------

@@ -409,10 +409,16 @@ TEST_F(MenuTest, FlipGenerateBrandAndAppraiseAskWhatTheirCommandsTake) {
     auto bad_tld = run("14\ncloud\n\nc m\n0\n");
     EXPECT_TRUE(contains(bad_tld.out, "'c m' is not a TLD.\n\nMain Menu")) << bad_tld.out;
 
-    auto brand = run("12\nacme\n.com\n\n0\n");
+    auto brand = run("12\nacme\n.com\n\n\n\n0\n");
     EXPECT_TRUE(contains(brand.out, "Monitoring brand: acme")) << brand.out;
     EXPECT_TRUE(contains(brand.out, "Found 43 variants")) << brand.out;
     EXPECT_EQ(whois_.query_count(), 0u) << "no look-ups unless asked";
+    auto wide = run("12\nacme\n.com\nn\ny\nn\n0\n");
+    EXPECT_TRUE(
+        contains(wide.out, "Wide scan? (every look-alike family, thousands of names) [y/n] (n): "))
+        << wide.out;
+    EXPECT_TRUE(contains(wide.out, " bitsquatting ")) << wide.out;
+    EXPECT_FALSE(contains(wide.out, "Found 43 variants")) << wide.out;
 
     auto list = home_.write("my names.txt", "example.com\ncloud.ai\n");
     auto appraise = run("9\n" + list.string() + "\n\ncsv\n0\n");

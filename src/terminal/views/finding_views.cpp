@@ -1,6 +1,7 @@
 #include "terminal/views/finding_views.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <string>
 
@@ -33,13 +34,25 @@ std::string score_cell(double score) {
 
 std::string value_cell(double value) { return value == 0.0 ? "-" : money::format_whole_dollars(value); }
 
+// What DNS said of a look-alike: "2 A, MX" (its addresses, and MX when it can
+// receive mail), "NS" for a delegated name with neither, "not resolved" else.
+std::string dns_cell(const std::optional<generation::VariantDns>& dns) {
+    if (!dns) return "[muted]not resolved[/muted]";
+    std::vector<std::string> parts;
+    if (!dns->a.empty()) parts.push_back(fmt::format("{} A", dns->a.size()));
+    if (!dns->mx.empty()) parts.push_back("[warning]MX[/warning]");
+    if (parts.empty()) parts.push_back("NS");
+    return fmt::format("{}", fmt::join(parts, ", "));
+}
+
 }  // namespace
 
-console::Table brand_table(const std::vector<generation::BrandVariant>& variants) {
+console::Table brand_table(const std::vector<generation::BrandVariant>& variants, bool resolved) {
     console::Table table = names_table();
-    table.add_column({.header = "Type", .style = "muted"});
+    table.add_column({.header = "Family", .style = "muted"});
     table.add_column({.header = "Similarity", .justify = Justify::Right, .no_wrap = true});
     table.add_column({.header = "Status", .justify = Justify::Center, .no_wrap = true});
+    if (resolved) table.add_column({.header = "DNS", .no_wrap = true});
     int number = 0;
     for (const auto& v : variants) {
         const std::string_view colour = v.similarity_score >= 85.0   ? "red"
@@ -47,9 +60,12 @@ console::Table brand_table(const std::vector<generation::BrandVariant>& variants
                                                                      : "dim";
         std::string status = "[muted]Unchecked[/muted]";
         if (v.is_registered) status = *v.is_registered ? "[taken]REGISTERED[/taken]" : "[available]AVAILABLE[/available]";
-        table.add_row({std::to_string(++number), name_cell(v.domain), markup("{}", v.variant_type),
-                       fmt::format("[{0}]{1}%[/{0}]", colour, money::format_number(v.similarity_score, 0)),
-                       status});
+        std::vector<std::string> row{
+            std::to_string(++number), name_cell(v.domain), markup("{}", v.family),
+            fmt::format("[{0}]{1}%[/{0}]", colour, money::format_number(v.similarity_score, 0)),
+            status};
+        if (resolved) row.push_back(dns_cell(v.dns));
+        table.add_row(std::move(row));
     }
     return table;
 }

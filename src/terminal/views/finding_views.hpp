@@ -11,10 +11,13 @@
 
 namespace domain_quorvel::cli::views {
 
-// The look-alikes in the order given: #, Domain, Type, Similarity (whole
-// percent, red from 85, yellow from 70) and Status (REGISTERED, AVAILABLE or
-// Unchecked).
-console::Table brand_table(const std::vector<generation::BrandVariant>& variants);
+// The look-alikes in the order given: #, Domain, Type, Family, Similarity (whole
+// percent, red from 85, yellow from 70), Status (REGISTERED, AVAILABLE or
+// Unchecked) and, when they were `resolved` through DNS, DNS ("2 A, MX": the
+// addresses and MX when the name can receive mail; "NS": delegated only;
+// "not resolved").
+console::Table brand_table(const std::vector<generation::BrandVariant>& variants,
+                           bool resolved = false);
 
 // An expired name with the estimator's total score.
 struct ScoredExpired {
