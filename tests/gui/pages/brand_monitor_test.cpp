@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -420,4 +421,129 @@ TEST(BrandMonitorPage, StopKeepsWhatWasFoundAndStartsNoFurtherLookup) {
     EXPECT_FALSE(page->empty_label()->isVisible());
     EXPECT_EQ(page->monitor_button()->text(), QStringLiteral("Monitor"));
     EXPECT_TRUE(page->monitor_button()->isEnabled());
+}
+
+namespace {
+
+generation::BrandVariant variant(const char* domain, const char* family, double similarity,
+                                 std::optional<bool> registered = std::nullopt,
+                                 std::optional<generation::VariantDns> dns = std::nullopt) {
+    generation::BrandVariant v{domain, "typo", similarity, registered};
+    v.family = family;
+    v.dns = std::move(dns);
+    if (v.dns) v.source = "dns";
+    return v;
+}
+
+std::vector<std::string> domains(const BrandVariantModel& model) {
+    std::vector<std::string> names;
+    for (const auto& v : model.rows()) names.push_back(v.domain);
+    return names;
+}
+
+}  // namespace
+
+// The DNS cell says what resolving found: addresses and mail (a phishing signal)
+// when the name resolved, "Not resolved" when DNS was asked without an answer,
+// "—" when it was not asked; its tooltip lists the records.
+TEST(BrandVariantModel, DnsAndFamilyCellsSayWhatWasFound) {
+    dq_test::GuiHome home;
+    const generation::VariantDns mail{
+        {"ns1.host.net", "ns2.host.net"}, {"192.0.2.1", "2001:db8::1"}, {"mx.host.net"}};
+    const generation::VariantDns bare{{"ns1.host.net"}, {}, {}};
+    struct Case {
+        generation::BrandVariant v;
+        bool resolved;
+        const char* dns;
+        std::string_view ink;
+        const char* family;
+    };
+    const Case cases[] = {
+        {variant("acme.com", "tld-swap", 90, true, mail), true, "2 A · MX", theme::DANGER,
+         "tld-swap"},
+        {variant("acne.com", "vowel-swap", 75, true, bare), true, "NS", theme::TEXT_PRIMARY,
+         "vowel-swap"},
+        {variant("acme.io", "homoglyph", 90), true, "Not resolved", theme::TEXT_MUTED, "homoglyph"},
+        {variant("acme.co", "", 90), false, "—", theme::TEXT_MUTED, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v.domain);
+        BrandVariantModel model;
+        model.set_variants({c.v}, c.resolved);
+        const QModelIndex dns = model.index(0, BrandVariantModel::COL_DNS);
+        EXPECT_EQ(dns.data().toString(), QString::fromUtf8(c.dns));
+        EXPECT_EQ(dns.data(Qt::ForegroundRole).value<QColor>(), QColor(qs(c.ink)));
+        EXPECT_EQ(model.index(0, BrandVariantModel::COL_FAMILY).data().toString(),
+                  QString::fromLatin1(c.family));
+    }
+
+    BrandVariantModel model;
+    model.set_variants(
+        {variant("acme.com", "tld-swap", 90, true, mail), variant("acme.io", "homoglyph", 90)},
+        true);
+    const QString tip = model.index(0, BrandVariantModel::COL_DNS).data(Qt::ToolTipRole).toString();
+    for (const char* part : {"Name servers: ", "ns2.host.net", "Addresses: ", "2001:db8::1",
+                             "Mail exchangers: ", "mx.host.net", "phishing"})
+        EXPECT_TRUE(tip.contains(QString::fromLatin1(part))) << tip.toStdString();
+    EXPECT_EQ(model.index(0, BrandVariantModel::COL_STATUS).data().toString(),
+              QStringLiteral("REGISTERED"));
+    EXPECT_EQ(model.index(0, BrandVariantModel::COL_STATUS).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Registered according to DNS"));
+    EXPECT_EQ(model.index(1, BrandVariantModel::COL_DNS).data(Qt::ToolTipRole).toString(),
+              text("brand.dns_none"));
+}
+
+TEST(BrandVariantModel, FamiliesReadInTheWindowsLanguage) {
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        dq_test::GuiHome home(language);
+        std::set<QString> shown;
+        for (std::string_view family : generation::VARIANT_FAMILIES) {
+            const QString words = BrandVariantModel::family_text(std::string(family));
+            EXPECT_FALSE(words.isEmpty());
+            if (std::string_view(language) == "en") EXPECT_EQ(words, qs(family));
+            shown.insert(words);
+        }
+        EXPECT_EQ(shown.size(), generation::VARIANT_FAMILIES.size());
+        EXPECT_EQ(BrandVariantModel::family_text("unheard-of"), QStringLiteral("unheard-of"));
+    }
+}
+
+// "Registered only" hides the names nobody is known to hold, under any sort; the
+// DNS column sorts mail first, then addresses, then bare delegations; clearing the
+// sort and the filter brings back the whole list in threat order.
+TEST(BrandVariantModel, RegisteredOnlyFilterAndDnsSortKeepTheThreatOrderBeneath) {
+    dq_test::GuiHome home;
+    const generation::VariantDns mail{{"ns.x.net"}, {"192.0.2.1"}, {"mx.x.net"}};
+    const generation::VariantDns address{{"ns.x.net"}, {"192.0.2.2"}, {}};
+    const generation::VariantDns bare{{"ns.x.net"}, {}, {}};
+    BrandVariantModel model;
+    model.set_variants(
+        {variant("acme.net", "tld-swap", 90, true, bare), variant("acme.io", "tld-swap", 90),
+         variant("acm.com", "omission", 75, true, address),
+         variant("acme.org", "tld-swap", 90, false),
+         variant("4cme.com", "homoglyph", 75, true, mail),
+         variant("acmez.com", "addition", 80, true)},
+        true);
+    const auto threat = domains(model);
+    ASSERT_EQ(threat.size(), 6u);
+    EXPECT_EQ(threat.back(), "acme.org");  // free names last
+
+    model.sort(BrandVariantModel::COL_DNS, Qt::AscendingOrder);
+    EXPECT_EQ(domains(model)[0], "4cme.com");
+    EXPECT_EQ(domains(model)[1], "acm.com");
+    EXPECT_EQ(domains(model)[2], "acme.net");
+
+    model.set_registered_only(true);
+    EXPECT_EQ(domains(model),
+              (std::vector<std::string>{"4cme.com", "acm.com", "acme.net", "acmez.com"}));
+    model.sort(BrandVariantModel::COL_FAMILY,
+               Qt::AscendingOrder);  // homoglyph < omission < addition < tld-swap
+    EXPECT_EQ(domains(model),
+              (std::vector<std::string>{"4cme.com", "acm.com", "acmez.com", "acme.net"}));
+    model.sort(-1, Qt::AscendingOrder);
+    for (const auto& name : domains(model)) EXPECT_NE(name, "acme.io");
+    model.set_registered_only(false);
+    EXPECT_EQ(domains(model), threat);
+    EXPECT_EQ(model.all_rows().size(), 6u);
 }
