@@ -61,8 +61,10 @@ constexpr int BADGE_RADIUS = 4;
 constexpr int SORT_ARROW = 18;
 // A long look-alike is cut short past this width rather than pushing the other columns out.
 constexpr int DOMAIN_MAX_WIDTH = 420;
+// ...and gives up room down to this width when the table is too narrow for every column.
+constexpr int DOMAIN_MIN_WIDTH = 120;
 // The design's width of each column (the status and action cells sit inside theirs).
-constexpr int DESIGN_WIDTHS[BrandVariantModel::COLUMNS] = {220, 90, 100, 80, 100, 80, 120};
+constexpr int DESIGN_WIDTHS[BrandVariantModel::COLUMNS] = {220, 80, 90, 80, 100, 80, 80};
 constexpr const char* HEADER_KEYS[BrandVariantModel::COLUMNS] = {
     "brand.col_domain", "brand.col_type", "brand.col_family", "brand.col_similarity",
     "brand.col_status", "brand.col_dns",  "brand.col_actions"};
@@ -653,6 +655,7 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
         show_rows_or_empty();
     });
     table_->installEventFilter(this);
+    table_->viewport()->installEventFilter(this);
     fit_columns();
     results_column->addWidget(table_, 1);
 
@@ -667,6 +670,7 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
     // Tall enough for a few rows when the window is short (the page scrolls then).
     table_->setMinimumHeight(HEADER_HEIGHT);
     table_->setMaximumHeight(HEADER_HEIGHT);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(results, 1);
     column->addSpacing(theme::PAD_LG);
     // Tab goes the way the controls were made: entry, Monitor, TLDs, look-up box, table.
@@ -684,11 +688,9 @@ void BrandMonitorPage::fit_columns() {
         widths[c] = std::max(DESIGN_WIDTHS[c], heading.horizontalAdvance(text(HEADER_KEYS[c])) +
                                                    2 * CELL_PAD + arrow);
     }
-    int longest = 0;
-    for (const BrandVariant& variant : model_->rows())
-        longest = std::max(longest, body.horizontalAdvance(qs(variant.domain)));
-    widths[BrandVariantModel::COL_DOMAIN] = std::max(
-        widths[BrandVariantModel::COL_DOMAIN], std::min(DOMAIN_MAX_WIDTH, longest + 2 * CELL_PAD));
+    widths[BrandVariantModel::COL_DOMAIN] =
+        std::max(widths[BrandVariantModel::COL_DOMAIN],
+                 std::min(DOMAIN_MAX_WIDTH, longest_domain_ + 2 * CELL_PAD));
     for (std::string_view type : VARIANT_TYPES)
         widths[BrandVariantModel::COL_TYPE] =
             std::max(widths[BrandVariantModel::COL_TYPE],
@@ -711,6 +713,14 @@ void BrandMonitorPage::fit_columns() {
     widths[BrandVariantModel::COL_ACTIONS] =
         std::max(widths[BrandVariantModel::COL_ACTIONS],
                  watch_rect_in(QRect(0, 0, 1, ROW_HEIGHT)).width() + 2);
+    // Where the table is too narrow, names are cut short before the table scrolls sideways.
+    int others = 0;
+    for (int c = 0; c < BrandVariantModel::COLUMNS; ++c)
+        if (c != BrandVariantModel::COL_DOMAIN) others += widths[c];
+    const int room = table_->viewport()->width() - others;
+    widths[BrandVariantModel::COL_DOMAIN] =
+        std::max(std::min(DOMAIN_MIN_WIDTH, widths[BrandVariantModel::COL_DOMAIN]),
+                 std::min(widths[BrandVariantModel::COL_DOMAIN], room));
     for (int c = 0; c < BrandVariantModel::COLUMNS; ++c)
         table_->horizontalHeader()->resizeSection(c, widths[c]);
 }
@@ -921,6 +931,10 @@ void BrandMonitorPage::finish_run(std::vector<BrandVariant> variants) {
         sorted_by_ = -1;
         sort_order_ = Qt::AscendingOrder;
     }
+    longest_domain_ = 0;
+    const QFontMetrics body(token_font(theme::FONT_BODY));
+    for (const BrandVariant& variant : variants)
+        longest_domain_ = std::max(longest_domain_, body.horizontalAdvance(qs(variant.domain)));
     model_->set_variants(std::move(variants), resolving_);
     fit_columns();
     table_->scrollToTop();
@@ -935,6 +949,8 @@ void BrandMonitorPage::show_rows_or_empty() {
     // With nothing to list only the header strip stays, the message below it.
     table_->setMinimumHeight(none ? HEADER_HEIGHT : HEADER_HEIGHT + 6 * (ROW_HEIGHT + 2 * ROW_GAP));
     table_->setMaximumHeight(none ? HEADER_HEIGHT : QWIDGETSIZE_MAX);
+    // The header strip alone has no room for a scroll bar.
+    table_->setHorizontalScrollBarPolicy(none ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
 void BrandMonitorPage::fail_run(const QString& message) {
@@ -978,6 +994,8 @@ void BrandMonitorPage::watch(const QString& domain) {
 }
 
 bool BrandMonitorPage::eventFilter(QObject* watched, QEvent* event) {
+    // The names' column gives up room as the rows' width shrinks (a scroll bar appearing too).
+    if (watched == table_->viewport() && event->type() == QEvent::Resize) fit_columns();
     if (watched == table_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::Copy)) {

@@ -169,6 +169,7 @@ private:
     QLabel* empty_ = nullptr;
     QLabel* error_ = nullptr;
     RunControl* run_ = nullptr;
+    int longest_domain_ = 0;  // the width of the longest name listed
     int checked_ = 0;         // names answered in the run under way
     int total_ = 0;           // names it looks up
     bool resolving_ = false;  // the run under way resolves through DNS
