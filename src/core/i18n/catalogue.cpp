@@ -454,7 +454,7 @@ constexpr Entry ROWS[] = {
     {"brand.dns_none", "DNS gave no answer; the name may still be registered", "لم يُجب DNS؛ وقد يكون الاسم مسجلاً مع ذلك"},
     {"brand.source", "Registered according to {source}", "مسجل بحسب {source}"},
     {"brand.stopped_resolving", "Stopped: {left} of {total} names not resolved", "توقف: لم يُستعلم عن {left} من أصل {total}"},
-    {"brand.dns_registered", "Registered in DNS: {count}", "المسجلة في DNS: {count}"},
+    {"brand.dns_registered", "Registered in DNS: {count}", "{count} منها مسجلة في DNS"},
     {"brand.none_registered", "No registered look-alike in this list", "لا يوجد اسم مشابه مسجل في هذه القائمة"},
     {"brand.dictionary", "Dictionary…", "قاموس…"},
     {"brand.family_homoglyph", "homoglyph", "حروف متشابهة"},

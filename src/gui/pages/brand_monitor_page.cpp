@@ -620,7 +620,8 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
     header->setDefaultAlignment(anchor());
     header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setMinimumSectionSize(DESIGN_WIDTHS[BrandVariantModel::COL_SIMILARITY]);
+    // Narrow enough for a column squeezed down to its heading (fit_columns).
+    header->setMinimumSectionSize(theme::PAD_LG);
     // The actions column takes the rest of the width, so rows fill the strip.
     header->setStretchLastSection(true);
     header->setSectionsClickable(true);
@@ -713,14 +714,20 @@ void BrandMonitorPage::fit_columns() {
     widths[BrandVariantModel::COL_ACTIONS] =
         std::max(widths[BrandVariantModel::COL_ACTIONS],
                  watch_rect_in(QRect(0, 0, 1, ROW_HEIGHT)).width() + 2);
-    // Where the table is too narrow, names are cut short before the table scrolls sideways.
-    int others = 0;
-    for (int c = 0; c < BrandVariantModel::COLUMNS; ++c)
-        if (c != BrandVariantModel::COL_DOMAIN) others += widths[c];
-    const int room = table_->viewport()->width() - others;
-    widths[BrandVariantModel::COL_DOMAIN] =
-        std::max(std::min(DOMAIN_MIN_WIDTH, widths[BrandVariantModel::COL_DOMAIN]),
-                 std::min(widths[BrandVariantModel::COL_DOMAIN], room));
+    // Where the table is too narrow, the names are cut short first, then the
+    // kind, family and DNS texts (down to their headings), before the table
+    // scrolls sideways and hides the Watch links.
+    int over = -table_->viewport()->width();
+    for (int c = 0; c < BrandVariantModel::COLUMNS; ++c) over += widths[c];
+    const auto give_up = [&](int column, int floor) {
+        const int taken = std::clamp(widths[column] - floor, 0, std::max(over, 0));
+        widths[column] -= taken;
+        over -= taken;
+    };
+    give_up(BrandVariantModel::COL_DOMAIN, DOMAIN_MIN_WIDTH);
+    for (int c :
+         {BrandVariantModel::COL_TYPE, BrandVariantModel::COL_FAMILY, BrandVariantModel::COL_DNS})
+        give_up(c, heading.horizontalAdvance(text(HEADER_KEYS[c])) + 2 * CELL_PAD + SORT_ARROW);
     for (int c = 0; c < BrandVariantModel::COLUMNS; ++c)
         table_->horizontalHeader()->resizeSection(c, widths[c]);
 }
