@@ -43,7 +43,18 @@ void put_record(std::string& out, const DnsRecord& r, const std::string& questio
     put16(out, 0);
     put16(out, 300);  // TTL
     std::string data;
-    put_name(data, r.target);
+    if (r.raw) {
+        data = *r.raw;
+    } else if (r.type == 1 || r.type == 28) {
+        unsigned char bytes[16] = {};
+        if (::inet_pton(r.type == 1 ? AF_INET : AF_INET6, r.target.c_str(), bytes) != 1) {
+            throw std::invalid_argument("fake DNS server: not an address: " + r.target);
+        }
+        data.assign(reinterpret_cast<const char*>(bytes), r.type == 1 ? 4 : 16);
+    } else {
+        if (r.type == 15) put16(data, r.preference);
+        put_name(data, r.target);
+    }
     put16(out, static_cast<unsigned>(data.size()));
     out += data;
 }
@@ -53,15 +64,20 @@ std::string lower(std::string s) {
     return s;
 }
 
-// The question's name and the query's ID; false for a message that is no query.
-bool read_query(const std::string& q, std::string& name, std::uint16_t& id) {
+// The question's name and type and the query's ID; false for a message that is no query.
+bool read_query(const std::string& q, std::string& name, std::uint16_t& type, std::uint16_t& id) {
     if (q.size() < 12) return false;
     id = static_cast<std::uint16_t>((static_cast<unsigned char>(q[0]) << 8) | static_cast<unsigned char>(q[1]));
     size_t p = 12;
     name.clear();
     while (p < q.size()) {
         const auto len = static_cast<unsigned char>(q[p++]);
-        if (len == 0) return true;
+        if (len == 0) {
+            if (p + 2 > q.size()) return false;
+            type = static_cast<std::uint16_t>((static_cast<unsigned char>(q[p]) << 8) |
+                                              static_cast<unsigned char>(q[p + 1]));
+            return true;
+        }
         if (len > 63 || p + len > q.size()) return false;
         if (!name.empty()) name += '.';
         name += q.substr(p, len);
@@ -73,7 +89,8 @@ bool read_query(const std::string& q, std::string& name, std::uint16_t& id) {
 }  // namespace
 
 std::string dns_message(std::uint16_t id, std::uint16_t flags, const std::string& question,
-                        const std::vector<DnsRecord>& answers, const std::vector<DnsRecord>& authority) {
+                        const std::vector<DnsRecord>& answers,
+                        const std::vector<DnsRecord>& authority, std::uint16_t question_type) {
     std::string out;
     put16(out, id);
     put16(out, flags | 0x8000u);
@@ -82,7 +99,7 @@ std::string dns_message(std::uint16_t id, std::uint16_t flags, const std::string
     put16(out, static_cast<unsigned>(authority.size()));
     put16(out, 0);
     put_name(out, question);
-    put16(out, 2);  // NS
+    put16(out, question_type);
     put16(out, 1);  // IN
     for (const auto& r : answers) put_record(out, r, question);
     for (const auto& r : authority) put_record(out, r, question);
@@ -114,9 +131,17 @@ FakeDnsServer::FakeDnsServer() {
 
 FakeDnsServer::~FakeDnsServer() { stop(); }
 
-void FakeDnsServer::delegate(const std::string& name, std::vector<std::string> name_servers) {
+void FakeDnsServer::delegate(const std::string& name, std::vector<std::string> name_servers,
+                             std::vector<std::string> addresses, std::vector<MailExchanger> mail) {
     std::lock_guard lock(mutex_);
     names_[lower(name)] = {Mode::Delegated, std::move(name_servers)};
+    records_[lower(name)] = {std::move(addresses), std::move(mail)};
+}
+
+void FakeDnsServer::set_records(const std::string& name, std::vector<std::string> addresses,
+                                std::vector<MailExchanger> mail) {
+    std::lock_guard lock(mutex_);
+    records_[lower(name)] = {std::move(addresses), std::move(mail)};
 }
 
 void FakeDnsServer::answer(const std::string& name, Mode mode) {
@@ -132,6 +157,11 @@ void FakeDnsServer::set_default(Mode mode) {
 std::vector<std::string> FakeDnsServer::queries() const {
     std::lock_guard lock(mutex_);
     return queries_;
+}
+
+std::vector<std::string> FakeDnsServer::typed_queries() const {
+    std::lock_guard lock(mutex_);
+    return typed_queries_;
 }
 
 std::size_t FakeDnsServer::query_count(const std::string& name) const {
@@ -166,28 +196,63 @@ void FakeDnsServer::serve() {
             ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &from_len);
         if (got <= 0) continue;
         std::string name;
+        std::uint16_t type = 0;
         std::uint16_t id = 0;
-        if (!read_query(std::string(buffer, static_cast<size_t>(got)), name, id)) continue;
+        if (!read_query(std::string(buffer, static_cast<size_t>(got)), name, type, id)) continue;
         // The question is echoed as asked (its case kept); the records use the same spelling.
         Mode mode;
-        std::vector<std::string> servers;
+        std::vector<DnsRecord> records;
         {
             std::lock_guard lock(mutex_);
-            queries_.push_back(lower(name));
-            auto it = names_.find(lower(name));
-            mode = it == names_.end() ? default_ : it->second.first;
-            if (it != names_.end()) servers = it->second.second;
+            const std::string key = lower(name);
+            queries_.push_back(key);
+            const char* type_name = type == 2    ? "NS"
+                                    : type == 1  ? "A"
+                                    : type == 28 ? "AAAA"
+                                    : type == 15 ? "MX"
+                                                 : "?";
+            typed_queries_.push_back(std::string(type_name) + " " + key);
+            auto it = names_.find(key);
+            auto own = records_.find(key);
+            // A name with records but no delegation of its own answers NODATA to NS.
+            mode = it != names_.end()      ? it->second.first
+                   : own != records_.end() ? Mode::Delegated
+                                           : default_;
+            if (type == 2 && it != names_.end()) {
+                for (const auto& s : it->second.second) records.push_back({name, 2, s});
+            } else if (own != records_.end() && type != 2) {
+                for (const auto& a : own->second.addresses) {
+                    const bool v6 = a.find(':') != std::string::npos;
+                    if (type == (v6 ? 28 : 1)) records.push_back({name, type, a});
+                }
+                if (type == 15) {
+                    for (const auto& m : own->second.mail)
+                        records.push_back({name, 15, m.name, m.preference});
+                }
+            }
         }
-        std::vector<DnsRecord> records;
-        for (const auto& s : servers) records.push_back({name, 2, s});
         std::string reply;
         switch (mode) {
             case Mode::Silent: continue;
-            case Mode::Delegated: reply = dns_message(id, 0x0180, name, records); break;
-            case Mode::Referral: reply = dns_message(id, 0x0100, name, {}, records); break;
-            case Mode::NxDomain: reply = dns_message(id, 0x0183, name, {}); break;
-            case Mode::NoData: reply = dns_message(id, 0x0180, name, {}); break;
-            case Mode::ServFail: reply = dns_message(id, 0x0182, name, {}); break;
+            case Mode::Delegated:
+                reply = dns_message(id, 0x0180, name, records, {}, type);
+                break;
+            case Mode::Referral: {
+                std::vector<DnsRecord> servers;
+                for (const auto& s : {"ns1.example.net", "ns2.example.net"})
+                    servers.push_back({name, 2, s});
+                reply = dns_message(id, 0x0100, name, {}, servers, type);
+                break;
+            }
+            case Mode::NxDomain:
+                reply = dns_message(id, 0x0183, name, {}, {}, type);
+                break;
+            case Mode::NoData:
+                reply = dns_message(id, 0x0180, name, {}, {}, type);
+                break;
+            case Mode::ServFail:
+                reply = dns_message(id, 0x0182, name, {}, {}, type);
+                break;
         }
         ::sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), from_len);
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <deque>
 #include <optional>
 
 #include <fmt/format.h>
@@ -195,6 +196,61 @@ private:
     ares_channel channel_ = nullptr;
 };
 
+// A channel that asks `options.server`, or else the system's resolvers. Throws
+// std::runtime_error when the server cannot be used or no resolver is configured.
+std::unique_ptr<Channel> open_channel(const NsLookupOptions& options) {
+    auto channel = std::make_unique<Channel>(options, options.tries);
+    if (!options.server.empty()) {
+        std::string csv;
+        try {
+            csv = server_csv(options.server);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(
+                fmt::format("DOMAIN_QUORVEL_DNS_SERVER '{}': {}", options.server, e.what()));
+        }
+        const int rc = cares().set_servers_ports_csv(channel->get(), csv.c_str());
+        if (rc != ARES_SUCCESS) {
+            throw std::runtime_error(fmt::format("DOMAIN_QUORVEL_DNS_SERVER '{}': {}",
+                                                 options.server, cares().strerror(rc)));
+        }
+    } else if (const int servers = channel->server_count(); servers > 1 && options.tries > 1) {
+        // Several resolvers: each is asked once, so a silent query still ends soon.
+        channel = std::make_unique<Channel>(options, 1);
+    } else if (servers == 0) {
+        throw std::runtime_error("no DNS resolver configured");
+    }
+    return channel;
+}
+
+// Waits up to CANCEL_POLL (or the next time-out) for the channel's sockets, then
+// lets c-ares read what arrived or give up on queries that timed out.
+void pump(Channel& channel, std::vector<platform::PolledSocket>& polled) {
+    ares_socket_t sockets[ARES_GETSOCK_MAXNUM];
+    const int bits = cares().getsock(channel.get(), sockets, ARES_GETSOCK_MAXNUM);
+    polled.clear();
+    for (int s = 0; s < ARES_GETSOCK_MAXNUM; ++s) {
+        const bool r = ARES_GETSOCK_READABLE(bits, s);
+        const bool w = ARES_GETSOCK_WRITABLE(bits, s);
+        if (!r && !w) continue;
+        polled.push_back({static_cast<std::intptr_t>(sockets[s]), r, w});
+    }
+    timeval limit{};
+    limit.tv_usec = static_cast<decltype(limit.tv_usec)>(CANCEL_POLL.count() * 1000);
+    timeval wait{};
+    const timeval* t = cares().timeout(channel.get(), &limit, &wait);
+    const auto timeout = std::chrono::milliseconds(t->tv_sec * 1000 + (t->tv_usec + 999) / 1000);
+    if (platform::poll_sockets(polled, timeout) == 0) {
+        cares().process_fd(channel.get(), ARES_SOCKET_BAD, ARES_SOCKET_BAD);  // time-outs
+        return;
+    }
+    for (const auto& p : polled) {
+        if (!p.readable && !p.writable) continue;
+        cares().process_fd(channel.get(),
+                           p.readable ? static_cast<ares_socket_t>(p.handle) : ARES_SOCKET_BAD,
+                           p.writable ? static_cast<ares_socket_t>(p.handle) : ARES_SOCKET_BAD);
+    }
+}
+
 class CaresNsLookup : public NsLookup {
 public:
     explicit CaresNsLookup(NsLookupOptions options) : options_(std::move(options)) {
@@ -206,7 +262,7 @@ public:
         if (names.empty()) return answers;
         std::unique_ptr<Channel> channel;
         try {
-            channel = open_channel();
+            channel = open_channel(options_);
         } catch (const std::exception& e) {
             warn_unusable(e.what());
             for (auto& a : answers) a = no_answer(fmt::format("DNS unusable: {}", e.what()));
@@ -230,29 +286,6 @@ private:
         std::string name;
         std::chrono::steady_clock::time_point start;
     };
-
-    std::unique_ptr<Channel> open_channel() {
-        auto channel = std::make_unique<Channel>(options_, options_.tries);
-        if (!options_.server.empty()) {
-            std::string csv;
-            try {
-                csv = server_csv(options_.server);
-            } catch (const std::exception& e) {
-                throw std::runtime_error(fmt::format("DOMAIN_QUORVEL_DNS_SERVER '{}': {}", options_.server, e.what()));
-            }
-            const int rc = cares().set_servers_ports_csv(channel->get(), csv.c_str());
-            if (rc != ARES_SUCCESS) {
-                throw std::runtime_error(
-                    fmt::format("DOMAIN_QUORVEL_DNS_SERVER '{}': {}", options_.server, cares().strerror(rc)));
-            }
-        } else if (const int servers = channel->server_count(); servers > 1 && options_.tries > 1) {
-            // Several resolvers: each is asked once, so a silent query still ends soon.
-            channel = std::make_unique<Channel>(options_, 1);
-        } else if (servers == 0) {
-            throw std::runtime_error("no DNS resolver configured");
-        }
-        return channel;
-    }
 
     void warn_unusable(const std::string& why) {
         if (warned_.exchange(true)) return;
@@ -312,30 +345,7 @@ private:
             }
             if (state.outstanding == 0 && (unusable || probing || next >= names.size())) break;
 
-            ares_socket_t sockets[ARES_GETSOCK_MAXNUM];
-            const int bits = cares().getsock(channel.get(), sockets, ARES_GETSOCK_MAXNUM);
-            polled.clear();
-            for (int s = 0; s < ARES_GETSOCK_MAXNUM; ++s) {
-                const bool r = ARES_GETSOCK_READABLE(bits, s);
-                const bool w = ARES_GETSOCK_WRITABLE(bits, s);
-                if (!r && !w) continue;
-                polled.push_back({static_cast<std::intptr_t>(sockets[s]), r, w});
-            }
-            timeval limit{};
-            limit.tv_usec = static_cast<decltype(limit.tv_usec)>(CANCEL_POLL.count() * 1000);
-            timeval wait{};
-            const timeval* t = cares().timeout(channel.get(), &limit, &wait);
-            const auto timeout = std::chrono::milliseconds(t->tv_sec * 1000 + (t->tv_usec + 999) / 1000);
-            if (platform::poll_sockets(polled, timeout) == 0) {
-                cares().process_fd(channel.get(), ARES_SOCKET_BAD, ARES_SOCKET_BAD);  // time-outs
-                continue;
-            }
-            for (const auto& p : polled) {
-                if (!p.readable && !p.writable) continue;
-                cares().process_fd(channel.get(),
-                                   p.readable ? static_cast<ares_socket_t>(p.handle) : ARES_SOCKET_BAD,
-                                   p.writable ? static_cast<ares_socket_t>(p.handle) : ARES_SOCKET_BAD);
-            }
+            pump(channel, polled);
         }
         for (std::size_t i = next; i < names.size(); ++i) answers[i] = no_answer("DNS gave no answers");
     }
@@ -343,6 +353,37 @@ private:
     NsLookupOptions options_;
     std::atomic<bool> warned_{false};
 };
+
+// An IPv6 address as RFC 5952 writes it: lower-case hex without leading zeros,
+// the longest run of two or more zero groups (the first of equal ones) as "::".
+std::string ipv6_text(const unsigned char* bytes) {
+    unsigned groups[8];
+    for (int i = 0; i < 8; ++i) groups[i] = read16(bytes + 2 * i);
+    int best = -1, best_length = 1;
+    for (int i = 0; i < 8;) {
+        int j = i;
+        while (j < 8 && groups[j] == 0) ++j;
+        if (j - i > best_length) best = i, best_length = j - i;
+        i = j == i ? i + 1 : j;
+    }
+    std::string text;
+    for (int i = 0; i < 8; ++i) {
+        if (i == best) {
+            text += "::";
+            i += best_length - 1;
+            continue;
+        }
+        if (!text.empty() && text.back() != ':') text += ':';
+        text += fmt::format("{:x}", groups[i]);
+    }
+    return text;
+}
+
+RecordsAnswer unanswered(std::string detail) {
+    RecordsAnswer a;
+    a.detail = std::move(detail);
+    return a;
+}
 
 }  // namespace
 
@@ -386,6 +427,253 @@ NsAnswer read_ns_reply(std::string_view name, const unsigned char* reply, std::s
     answer.verdict = NsVerdict::Delegated;
     answer.detail = "NS records";
     return answer;
+}
+
+RecordsAnswer read_records_reply(std::string_view name, RecordType type, const unsigned char* reply,
+                                 std::size_t size) {
+    constexpr std::size_t HEADER = 12;
+    constexpr std::size_t MAX_CHAIN = 8;  // CNAMEs followed at most
+    if (!reply || size < HEADER) return unanswered("unreadable reply");
+    const unsigned flags = read16(reply + 2);
+    if ((flags & 0x8000) == 0) return unanswered("unreadable reply");
+    const unsigned rcode = flags & 0x0f;
+    if (rcode == RCODE_SERVFAIL) return unanswered("SERVFAIL");
+    if (rcode == RCODE_REFUSED) return unanswered("REFUSED");
+    if (rcode != RCODE_NOERROR && rcode != RCODE_NXDOMAIN)
+        return unanswered(fmt::format("DNS error {}", rcode));
+
+    const unsigned questions = read16(reply + 4);
+    const unsigned count = read16(reply + 6);
+    const unsigned char* p = reply + HEADER;
+    const unsigned char* end = reply + size;
+    for (unsigned i = 0; i < questions; ++i) {
+        if (!expand_name(p, reply, size, &p) || end - p < 4) return unanswered("unreadable reply");
+        p += 4;
+    }
+    struct Record {
+        std::string owner;
+        unsigned type;
+        const unsigned char* data;
+        unsigned length;
+    };
+    std::vector<Record> records;
+    for (unsigned i = 0; i < count; ++i) {
+        auto owner = expand_name(p, reply, size, &p);
+        if (!owner || end - p < 10) return unanswered("unreadable reply");
+        const unsigned record_type = read16(p);
+        const unsigned klass = read16(p + 2);
+        const unsigned length = read16(p + 8);
+        const unsigned char* data = p + 10;
+        if (end - data < static_cast<std::ptrdiff_t>(length)) return unanswered("unreadable reply");
+        p = data + length;
+        if (klass == CLASS_IN) records.push_back({std::move(*owner), record_type, data, length});
+    }
+    // A name that the data holds, filling the whole data; nothing when it does not.
+    auto name_in = [&](const unsigned char* at,
+                       const unsigned char* data_end) -> std::optional<std::string> {
+        const unsigned char* after = nullptr;
+        auto found = expand_name(at, reply, size, &after);
+        if (!found || after != data_end) return std::nullopt;
+        return found;
+    };
+
+    // The owners whose records answer the question: the name, then the CNAME chain from it.
+    std::vector<std::string> owners = {without_final_dot(strings::ascii_lower(std::string(name)))};
+    const auto wanted_type = static_cast<unsigned>(type);
+    while (wanted_type != TYPE_NS && type != RecordType::CNAME && owners.size() <= MAX_CHAIN) {
+        auto alias = std::find_if(records.begin(), records.end(), [&](const Record& r) {
+            return r.type == static_cast<unsigned>(RecordType::CNAME) && r.owner == owners.back();
+        });
+        if (alias == records.end()) break;
+        auto target = name_in(alias->data, alias->data + alias->length);
+        if (!target) return unanswered("unreadable reply");
+        if (std::find(owners.begin(), owners.end(), *target) != owners.end()) break;  // a loop
+        owners.push_back(std::move(*target));
+    }
+
+    RecordsAnswer answer;
+    answer.answered = true;
+    std::vector<std::pair<unsigned, std::string>> found;  // (MX preference, text)
+    for (const auto& r : records) {
+        if (r.type != wanted_type ||
+            std::find(owners.begin(), owners.end(), r.owner) == owners.end())
+            continue;
+        const unsigned char* data_end = r.data + r.length;
+        switch (type) {
+            case RecordType::A:
+                if (r.length != 4) return unanswered("unreadable reply");
+                found.emplace_back(
+                    0, fmt::format("{}.{}.{}.{}", r.data[0], r.data[1], r.data[2], r.data[3]));
+                break;
+            case RecordType::AAAA:
+                if (r.length != 16) return unanswered("unreadable reply");
+                found.emplace_back(0, ipv6_text(r.data));
+                break;
+            case RecordType::MX: {
+                if (r.length < 3) return unanswered("unreadable reply");
+                auto exchange = name_in(r.data + 2, data_end);
+                if (!exchange) return unanswered("unreadable reply");
+                // "." (RFC 7505's null MX) says the name takes no mail.
+                if (!exchange->empty()) found.emplace_back(read16(r.data), std::move(*exchange));
+                break;
+            }
+            case RecordType::NS:
+            case RecordType::CNAME: {
+                auto target = name_in(r.data, data_end);
+                if (!target) return unanswered("unreadable reply");
+                if (!target->empty()) found.emplace_back(0, std::move(*target));
+                break;
+            }
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto& [preference, text] : found) {
+        if (std::find(answer.records.begin(), answer.records.end(), text) == answer.records.end()) {
+            answer.records.push_back(std::move(text));
+        }
+    }
+    if (rcode == RCODE_NXDOMAIN) {
+        answer.detail = "NXDOMAIN";
+        answer.records.clear();
+    } else {
+        answer.detail = answer.records.empty() ? "no records" : "records";
+    }
+    return answer;
+}
+
+// ---- DnsQuestions -------------------------------------------------------------------
+
+struct DnsQuestions::State {
+    struct Question {
+        State* state = nullptr;
+        std::string name;  // ASCII form
+        RecordType type = RecordType::A;
+        Reply reply;
+    };
+
+    NsLookupOptions options;
+    std::unique_ptr<Channel> channel;
+    std::deque<std::unique_ptr<Question>> waiting;
+    std::size_t asked_first = 0;  // the questions at the front of `waiting` asked with `first`
+
+    std::unique_ptr<Question> next() {
+        auto q = std::move(waiting.front());
+        waiting.pop_front();
+        if (asked_first > 0) --asked_first;
+        return q;
+    }
+    std::size_t outstanding = 0;
+    std::size_t silent_in_a_row = 0;
+    bool any_reply = false;
+
+    // A reply kept until run() hands it on: callbacks never run inside c-ares.
+    struct Ready {
+        std::unique_ptr<Question> question;
+        std::vector<unsigned char> reply;
+        std::string failure;
+    };
+    std::vector<Ready> ready;
+
+    static void on_reply(void* arg, int status, int /*timeouts*/, unsigned char* reply, int size) {
+        std::unique_ptr<Question> q(static_cast<Question*>(arg));
+        State& state = *q->state;
+        --state.outstanding;
+        if (status == ARES_ECANCELLED || status == ARES_EDESTRUCTION) return;
+        const bool silent = status == ARES_ETIMEOUT || status == ARES_ECONNREFUSED;
+        state.silent_in_a_row = silent ? state.silent_in_a_row + 1 : 0;
+        state.any_reply = state.any_reply || !silent;
+        Ready r{std::move(q), {}, {}};
+        if (reply && size > 0) {
+            r.reply.assign(reply, reply + size);
+        } else {
+            r.failure = status == ARES_ETIMEOUT ? "timeout" : cares().strerror(status);
+        }
+        state.ready.push_back(std::move(r));
+    }
+
+    // Hands the replies that came in to their callbacks (which may ask more).
+    void deliver() {
+        auto batch = std::move(ready);
+        ready.clear();
+        for (auto& r : batch) {
+            r.question->reply(r.reply.empty() ? nullptr : r.reply.data(), r.reply.size(),
+                              r.failure);
+        }
+    }
+};
+
+DnsQuestions::DnsQuestions(const NsLookupOptions& options) : state_(std::make_unique<State>()) {
+    state_->options = options;
+    state_->options.max_outstanding = std::max<std::size_t>(1, options.max_outstanding);
+    state_->channel = open_channel(state_->options);
+}
+
+DnsQuestions::~DnsQuestions() {
+    // Questions still out are given up; their callbacks see ARES_EDESTRUCTION.
+    state_->channel.reset();
+}
+
+void DnsQuestions::ask(std::string name, RecordType type, Reply reply, bool first) {
+    auto q = std::make_unique<State::Question>();
+    q->state = state_.get();
+    q->type = type;
+    q->reply = std::move(reply);
+    auto ascii = ascii_name(name);
+    if (!ascii) {
+        q->reply(nullptr, 0, "not an internationalised domain name");
+        return;
+    }
+    q->name = std::move(*ascii);
+    if (first) {
+        state_->waiting.insert(
+            state_->waiting.begin() + static_cast<std::ptrdiff_t>(state_->asked_first++),
+            std::move(q));
+    } else {
+        state_->waiting.push_back(std::move(q));
+    }
+}
+
+void DnsQuestions::run(const CancelToken& cancel) {
+    State& s = *state_;
+    std::vector<platform::PolledSocket> polled;
+    bool unusable = false;
+    for (;;) {
+        if (cancel.stop_requested()) {
+            cares().cancel(s.channel->get());
+            s.waiting.clear();
+            s.asked_first = 0;
+            s.ready.clear();
+            throw Cancelled();
+        }
+        if (!unusable && s.silent_in_a_row >= s.options.max_outstanding) {
+            unusable = true;
+            logger().warning("DNS cannot be used ({} queries in a row got no answer)",
+                             s.silent_in_a_row);
+        }
+        if (unusable) {
+            // Told here rather than asked: callbacks may queue more, which are told too.
+            while (!s.waiting.empty()) {
+                auto q = s.next();
+                q->reply(nullptr, 0, "DNS gave no answers");
+            }
+        }
+        // Until the server has answered once, a time-out holds back further questions.
+        const bool probing = !s.any_reply && s.silent_in_a_row > 0;
+        while (!probing && !s.waiting.empty() && s.outstanding < s.options.max_outstanding) {
+            State::Question* q = s.next().release();
+            ++s.outstanding;
+            cares().query(s.channel->get(), q->name.c_str(), CLASS_IN, static_cast<int>(q->type),
+                          &State::on_reply, q);
+        }
+        if (s.outstanding == 0 && s.ready.empty() && (s.waiting.empty() || probing)) break;
+        if (s.outstanding > 0) pump(*s.channel, polled);
+        s.deliver();
+    }
+    while (!s.waiting.empty()) {
+        auto q = s.next();
+        q->reply(nullptr, 0, "DNS gave no answers");
+    }
 }
 
 std::unique_ptr<NsLookup> make_ns_lookup(NsLookupOptions options) {

@@ -5,6 +5,7 @@
 // and optionally looked up to see which of the closest are already registered.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -181,6 +182,8 @@ struct ResolveOptions {
     std::string server;
     std::size_t max_in_flight = 64;
     std::function<void(size_t done, size_t total)> progress;
+    // The first try of each query; the second waits twice as long (tests shorten it).
+    std::chrono::milliseconds try_timeout{1000};
 };
 void resolve_variants(std::vector<BrandVariant>& variants, const ResolveOptions& options,
                       const CancelToken& stop);

@@ -149,6 +149,115 @@ TEST(NsReply, OnlyNsRecordsOfTheNameInTheAnswerSectionCount) {
     EXPECT_EQ(read(q, query).verdict, NsVerdict::NoAnswer);
 }
 
+TEST(RecordsReply, AddressAndMailRecordsOfTheNameOrItsAliasesAreRead) {
+    const std::string q = "shop.com";
+    const auto msg = [&](std::uint16_t flags, std::uint16_t type, std::vector<DnsRecord> answers) {
+        return dq_fakes::dns_message(7, flags, q, answers, {}, type);
+    };
+    using R = DnsRecord;
+    struct Case {
+        const char* what;
+        RecordType type;
+        std::string message;
+        bool answered;
+        std::vector<std::string> records;
+    };
+    const std::vector<Case> cases = {
+        {"A records",
+         RecordType::A,
+         msg(0x0180, 1, {{q, 1, "192.0.2.1"}, {q, 1, "198.51.100.20"}}),
+         true,
+         {"192.0.2.1", "198.51.100.20"}},
+        {"AAAA, zeros compressed once",
+         RecordType::AAAA,
+         msg(0x0180, 28,
+             {{q, 28, "2001:db8:0:0:1:0:0:1"},
+              {q, 28, "::1"},
+              {q, 28, "2001:DB8:0:1:1:1:1:1"},
+              {q, 28, "1:0:0:2:0:0:0:3"}}),
+         true,
+         {"2001:db8::1:0:0:1", "::1", "2001:db8:0:1:1:1:1:1", "1:0:0:2::3"}},
+        {"MX by preference, names lower case, each once, null MX left out",
+         RecordType::MX,
+         msg(0x0180, 15,
+             {{q, 15, "MX2.Shop.com", 20},
+              {q, 15, "mx1.shop.com", 10},
+              {q, 15, "", 0},
+              {q, 15, "mx2.shop.com", 30}}),
+         true,
+         {"mx1.shop.com", "mx2.shop.com"}},
+        {"through a CNAME chain",
+         RecordType::A,
+         msg(0x0180, 1,
+             {{q, 5, "edge.cdn.net"},
+              {"edge.cdn.net", 5, "e1.cdn.net"},
+              {"e1.cdn.net", 1, "203.0.113.9"}}),
+         true,
+         {"203.0.113.9"}},
+        {"records of other names and types",
+         RecordType::A,
+         msg(0x0180, 1, {{"other.com", 1, "192.0.2.1"}, {q, 28, "::1"}, {q, 15, "mx.shop.com", 5}}),
+         true,
+         {}},
+        {"a CNAME loop",
+         RecordType::A,
+         msg(0x0180, 1, {{q, 5, "loop.net"}, {"loop.net", 5, q}}),
+         true,
+         {}},
+        {"NXDOMAIN", RecordType::A, msg(0x0183, 1, {}), true, {}},
+        {"NODATA", RecordType::MX, msg(0x0180, 15, {}), true, {}},
+        {"SERVFAIL", RecordType::A, msg(0x0182, 1, {{q, 1, "192.0.2.1"}}), false, {}},
+        {"A of five bytes",
+         RecordType::A,
+         msg(0x0180, 1, {R::with_data(q, 1, std::string("\x01\x02\x03\x04\x05", 5))}),
+         false,
+         {}},
+        {"AAAA of four bytes",
+         RecordType::AAAA,
+         msg(0x0180, 28, {R::with_data(q, 28, std::string(4, '\x01'))}),
+         false,
+         {}},
+        {"MX without an exchange",
+         RecordType::MX,
+         msg(0x0180, 15, {R::with_data(q, 15, std::string("\x00\x0a", 2))}),
+         false,
+         {}},
+        {"MX exchange running past its record",
+         RecordType::MX,
+         msg(0x0180, 15, {R::with_data(q, 15, std::string("\x00\x0a\x05mx", 5))}),
+         false,
+         {}},
+        {"MX exchange shorter than its record",
+         RecordType::MX,
+         msg(0x0180, 15, {R::with_data(q, 15, std::string("\x00\x0a\x02mx\x00\x00", 7))}),
+         false,
+         {}},
+        {"compression pointer out of the message",
+         RecordType::MX,
+         msg(0x0180, 15, {R::with_data(q, 15, std::string("\x00\x0a\xc0\xff", 4))}),
+         false,
+         {}},
+        {"CNAME target unreadable",
+         RecordType::A,
+         msg(0x0180, 1, {R::with_data(q, 5, std::string("\x09x", 2))}),
+         false,
+         {}},
+        {"cut short",
+         RecordType::A,
+         msg(0x0180, 1, {{q, 1, "192.0.2.1"}}).substr(0, 35),
+         false,
+         {}},
+        {"header only", RecordType::A, std::string(12, '\0'), false, {}},
+    };
+    for (const auto& c : cases) {
+        const auto a = read_records_reply(
+            q, c.type, reinterpret_cast<const unsigned char*>(c.message.data()), c.message.size());
+        EXPECT_EQ(a.answered, c.answered) << c.what << ": " << a.detail;
+        EXPECT_EQ(a.records, c.records) << c.what;
+    }
+    EXPECT_FALSE(read_records_reply(q, RecordType::A, nullptr, 0).answered);
+}
+
 // ---- The c-ares lookup against the loopback fake ----------------------------------------
 
 TEST(NsLookupOverUdp, EachNameGetsItsVerdictInOrder) {
