@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/portfolio/watchlist.hpp"
+#include "fakes/fake_dns_server.hpp"
 #include "fakes/no_wait_clock.hpp"
 #include "gui/pages/brand_monitor_page.hpp"
 #include "gui/shell/toast.hpp"
@@ -546,4 +547,111 @@ TEST(BrandVariantModel, RegisteredOnlyFilterAndDnsSortKeepTheThreatOrderBeneath)
     model.set_registered_only(false);
     EXPECT_EQ(domains(model), threat);
     EXPECT_EQ(model.all_rows().size(), 6u);
+}
+
+namespace {
+
+// The page over a loopback DNS server, as DOMAIN_QUORVEL_DNS_SERVER names it.
+struct PageOverDns {
+    dq_fakes::FakeDnsServer dns;
+    dq_test::ScopedEnv dns_env{"DOMAIN_QUORVEL_DNS_SERVER", dns.address()};
+    dq_test::WindowOverFakes w;
+    BrandMonitorPage* page = brand_page(w);
+
+    // Runs the page on "acme" with DNS resolving and waits for the run to end.
+    void resolve(bool wide = false) {
+        page->wide_box()->setChecked(wide);
+        page->resolve_box()->setChecked(true);
+        run(page, QStringLiteral("acme"), false);
+    }
+};
+
+int row_of(BrandMonitorPage* page, const std::string& domain) {
+    const auto& rows = page->model()->rows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].domain == domain) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+// Resolve all marks exactly the delegated names registered, by DNS, with what
+// they resolve to; the others read "Not resolved" and stay unchecked. No WHOIS
+// lookup is made. "Registered only" then lists the two.
+TEST(BrandMonitorPage, ResolveAllMarksTheDelegatedNamesRegistered) {
+    PageOverDns p;
+    p.dns.delegate("acme.com", {"ns1.host.net", "ns2.host.net"}, {"192.0.2.7", "2001:db8::7"},
+                   {{10, "mx.acme.com"}});
+    p.dns.delegate("accme.net", {"ns1.host.net"});
+    std::vector<std::pair<int, int>> steps;
+    QObject::connect(p.page, &BrandMonitorPage::resolve_progress, p.page,
+                     [&](int done, int total) { steps.emplace_back(done, total); });
+    p.resolve();
+
+    EXPECT_EQ(p.w.status(), QStringLiteral("Found 175 variants · Registered in DNS: 2"));
+    EXPECT_EQ(p.w.window->status_bar->level(), QStringLiteral("success"));
+    EXPECT_EQ(p.w.whois.query_count(), 0u);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front(), std::make_pair(0, 175));
+    EXPECT_EQ(steps.back(), std::make_pair(175, 175));
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+
+    const std::tuple<int, const char*, const char*, const char*> expected[] = {
+        {0, "acme.com", "REGISTERED", "2 A · MX"},
+        {1, "accme.net", "REGISTERED", "NS"},
+        {2, "acme.net", "Unchecked", "Not resolved"},
+    };
+    for (const auto& [row, domain, status, dns] : expected) {
+        SCOPED_TRACE(domain);
+        EXPECT_EQ(cell(p.page, row, BrandVariantModel::COL_DOMAIN), QString::fromLatin1(domain));
+        EXPECT_EQ(cell(p.page, row, BrandVariantModel::COL_STATUS), QString::fromLatin1(status));
+        EXPECT_EQ(cell(p.page, row, BrandVariantModel::COL_DNS), QString::fromUtf8(dns));
+    }
+    EXPECT_EQ(
+        p.page->model()->index(0, BrandVariantModel::COL_STATUS).data(Qt::ToolTipRole).toString(),
+        QStringLiteral("Registered according to DNS"));
+    EXPECT_TRUE(p.page->model()
+                    ->index(0, BrandVariantModel::COL_DNS)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("mx.acme.com")));
+
+    p.page->registered_only_box()->setChecked(true);
+    ASSERT_EQ(p.page->model()->rows().size(), 2u);
+    EXPECT_FALSE(p.page->empty_label()->isVisible());
+    // Sorting by DNS keeps the filter; clearing the sort brings back the threat order.
+    QHeaderView* header = p.page->table()->horizontalHeader();
+    header->setSortIndicator(BrandVariantModel::COL_DNS, Qt::DescendingOrder);
+    EXPECT_EQ(cell(p.page, 0, BrandVariantModel::COL_DOMAIN), QStringLiteral("accme.net"));
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    EXPECT_EQ(cell(p.page, 0, BrandVariantModel::COL_DOMAIN), QStringLiteral("acme.com"));
+    p.page->registered_only_box()->setChecked(false);
+    EXPECT_EQ(p.page->model()->rows().size(), 175u);
+}
+
+// Stop while names wait for a DNS server that does not answer: the run ends at
+// once and keeps the names resolved so far.
+TEST(BrandMonitorPage, StopWhileResolvingKeepsWhatWasResolved) {
+    PageOverDns p;
+    p.dns.set_default(dq_fakes::FakeDnsServer::Mode::Silent);
+    p.dns.delegate("acme.com", {"ns1.host.net"});
+    QObject::connect(p.page, &BrandMonitorPage::resolve_progress, p.page, [&](int done, int) {
+        if (done >= 1 && p.page->monitor_button()->text() == QStringLiteral("Stop"))
+            p.page->monitor_button()->click();
+    });
+    p.page->resolve_box()->setChecked(true);
+    p.page->brand_entry()->setText(QStringLiteral("acme"));
+    p.page->monitor_button()->click();
+    ASSERT_TRUE(dq_test::wait_until([&] { return !p.page->running(); }, 3000));
+
+    EXPECT_TRUE(p.w.status().startsWith(QStringLiteral("Found 175 variants · Stopped: ")))
+        << p.w.status().toStdString();
+    EXPECT_TRUE(p.w.status().endsWith(QStringLiteral(" of 175 names not resolved")))
+        << p.w.status().toStdString();
+    EXPECT_EQ(p.w.window->status_bar->level(), QStringLiteral("warning"));
+    ASSERT_EQ(p.page->model()->rows().size(), 175u);
+    EXPECT_EQ(cell(p.page, 0, BrandVariantModel::COL_DOMAIN), QStringLiteral("acme.com"));
+    EXPECT_EQ(cell(p.page, 0, BrandVariantModel::COL_STATUS), QStringLiteral("REGISTERED"));
+    EXPECT_EQ(cell(p.page, 1, BrandVariantModel::COL_STATUS), QStringLiteral("Unchecked"));
+    EXPECT_EQ(p.page->monitor_button()->text(), QStringLiteral("Monitor"));
 }
