@@ -625,6 +625,12 @@ TEST(BrandMonitorPage, ResolveAllMarksTheDelegatedNamesRegistered) {
     EXPECT_EQ(cell(p.page, 0, BrandVariantModel::COL_DOMAIN), QStringLiteral("accme.net"));
     header->setSortIndicator(-1, Qt::AscendingOrder);
     EXPECT_EQ(cell(p.page, 0, BrandVariantModel::COL_DOMAIN), QStringLiteral("acme.com"));
+    // Watch takes the name of the row shown.
+    p.page->table()->setFocus();
+    p.page->table()->setCurrentIndex(p.page->model()->index(1, BrandVariantModel::COL_DOMAIN));
+    QTest::keyClick(p.page->table(), Qt::Key_Return);
+    ASSERT_TRUE(dq_test::wait_until([&] { return p.w.window->toast->live().size() == 1; }));
+    EXPECT_TRUE(portfolio::WatchlistManager().get_domain("accme.net").has_value());
     p.page->registered_only_box()->setChecked(false);
     EXPECT_EQ(p.page->model()->rows().size(), 175u);
 }
