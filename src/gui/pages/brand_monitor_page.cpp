@@ -876,6 +876,7 @@ void BrandMonitorPage::set_dictionary(const QString& path) {
     dictionary_button_->setText(path.isEmpty() ? text("brand.dictionary")
                                                : QFileInfo(path).fileName());
     dictionary_button_->setToolTip(path);
+    dictionary_button_->setAccessibleDescription(path);
 }
 
 void BrandMonitorPage::show_lookup_progress(int checked, int total, bool waiting) {
