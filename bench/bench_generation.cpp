@@ -34,6 +34,22 @@ void BM_BrandVariants10Letters(benchmark::State& state) {
 }
 BENCHMARK(BM_BrandVariants10Letters);
 
+// The wide scan of a 6-letter brand under .com (some 2,700 variants); must stay
+// within 0.1 s a brand. Items are variants.
+void BM_WideVariants6Letters(benchmark::State& state) {
+    const auto m = monitor();
+    size_t variants = 0;
+    for (auto _ : state) {
+        auto list = m.wide_variants("amazon", std::vector<std::string>{".com"});
+        variants += list.size();
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(variants));
+    state.counters["variants_per_brand"] =
+        static_cast<double>(variants) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_WideVariants6Letters)->Unit(benchmark::kMillisecond);
+
 void BM_Similarity(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(gen::BrandMonitor::_similarity("brandwidth", "brandwitdh"));

@@ -260,7 +260,15 @@ std::optional<std::string> brand_problem(std::string_view brand) {
     const std::string label = brand_label(brand);
     if (label.empty()) return "it is empty";
     if (label.find('.') != std::string::npos) return "give the name without a TLD, such as tesla";
-    return domain_name::invalid_reason(label, {.require_dot = false});
+    if (auto problem = domain_name::invalid_reason(label, {.require_dot = false})) return problem;
+    // A brand half in one script and half in another is itself a look-alike:
+    // its variants would imitate nothing anybody types.
+    if (auto mixed = domain_name::mixed_scripts(label)) {
+        const size_t mixes = mixed->rfind(" mixes ");
+        if (mixes != std::string::npos) return "it" + mixed->substr(mixes) + "; type it in one script";
+        return *mixed;
+    }
+    return std::nullopt;
 }
 
 }  // namespace domain_quorvel::generation
