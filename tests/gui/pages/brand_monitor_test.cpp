@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/foundation/money.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "fakes/fake_dns_server.hpp"
 #include "fakes/no_wait_clock.hpp"
@@ -574,6 +575,66 @@ int row_of(BrandMonitorPage* page, const std::string& domain) {
 }
 
 }  // namespace
+
+// The wide switch lists every permutation family after the monitor's own
+// variants, each row naming its family; a dictionary adds its words around the
+// brand, and a dictionary that cannot be read stops the run with its reason.
+TEST(BrandMonitorPage, WideScanListsEveryFamilyAfterTheMonitorsOwnVariants) {
+    dq_test::WindowOverFakes w;
+    dq_test::TempDir dir;
+    BrandMonitorPage* page = brand_page(w);
+    run(page, QStringLiteral("acme"), false);
+    const auto own = page->model()->rows();
+    ASSERT_EQ(own.size(), 175u);
+
+    page->wide_box()->setChecked(true);
+    EXPECT_TRUE(page->dictionary_button()->isEnabled());
+    page->set_dictionary(
+        QString::fromStdString(dir.write("words.txt", "# words\nZebra\n\nzebra\n").string()));
+    EXPECT_EQ(page->dictionary_button()->text(), QStringLiteral("words.txt"));
+    run(page, QStringLiteral("acme"), false);
+    const auto& rows = page->model()->rows();
+    ASSERT_GT(rows.size(), 2 * own.size());
+    EXPECT_EQ(w.status(), QStringLiteral("Found %1 variants")
+                              .arg(qs(money::format_number(static_cast<double>(rows.size())))));
+    std::set<std::string> families;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].domain);
+        // The monitor's own list first, in its order.
+        if (i < own.size()) {
+            EXPECT_EQ(rows[i].domain, own[i].domain);
+        } else {
+            EXPECT_TRUE(rows[i].wide_only);
+        }
+        ASSERT_LT(generation::family_rank(rows[i].family), generation::VARIANT_FAMILIES.size());
+        EXPECT_EQ(cell(page, static_cast<int>(i), BrandVariantModel::COL_FAMILY),
+                  BrandVariantModel::family_text(rows[i].family));
+        families.insert(rows[i].family);
+    }
+    for (const char* family :
+         {"bitsquatting", "transposition", "omission", "dictionary", "vowel-swap"})
+        EXPECT_TRUE(families.count(family)) << family;
+    for (const char* name : {"acmezebra.com", "zebraacme.com"}) {
+        const int row = row_of(page, name);
+        ASSERT_GE(row, 0) << name;
+        EXPECT_EQ(cell(page, row, BrandVariantModel::COL_FAMILY), QStringLiteral("dictionary"));
+    }
+
+    // A word that cannot be part of a name: the reason, and the rows stay.
+    const std::size_t shown = rows.size();
+    page->set_dictionary(QString::fromStdString(dir.write("bad.txt", "zebra\nno way\n").string()));
+    page->monitor_button()->click();
+    EXPECT_FALSE(page->running());
+    EXPECT_TRUE(w.status().startsWith(QStringLiteral("Error: "))) << w.status().toStdString();
+    EXPECT_TRUE(w.status().contains(QStringLiteral("bad.txt"))) << w.status().toStdString();
+    EXPECT_EQ(w.window->status_bar->level(), QStringLiteral("error"));
+    EXPECT_EQ(page->model()->rows().size(), shown);
+    // Without the wide scan the dictionary is not read.
+    page->wide_box()->setChecked(false);
+    EXPECT_FALSE(page->dictionary_button()->isEnabled());
+    run(page, QStringLiteral("acme"), false);
+    EXPECT_EQ(page->model()->rows().size(), 175u);
+}
 
 // Resolve all marks exactly the delegated names registered, by DNS, with what
 // they resolve to; the others read "Not resolved" and stay unchecked. No WHOIS
