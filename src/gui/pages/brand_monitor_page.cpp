@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,12 +19,15 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 
+#include "core/foundation/cancellation.hpp"
 #include "core/foundation/config.hpp"
+#include "core/foundation/money.hpp"
 #include "core/portfolio/add_with_estimate.hpp"
 #include "core/portfolio/database.hpp"
 #include "core/portfolio/watchlist.hpp"
@@ -56,11 +61,13 @@ constexpr int BADGE_RADIUS = 4;
 constexpr int SORT_ARROW = 18;
 // A long look-alike is cut short past this width rather than pushing the other columns out.
 constexpr int DOMAIN_MAX_WIDTH = 420;
+// ...and gives up room down to this width when the table is too narrow for every column.
+constexpr int DOMAIN_MIN_WIDTH = 120;
 // The design's width of each column (the status and action cells sit inside theirs).
-constexpr int DESIGN_WIDTHS[BrandVariantModel::COLUMNS] = {220, 90, 80, 100, 120};
+constexpr int DESIGN_WIDTHS[BrandVariantModel::COLUMNS] = {220, 80, 90, 80, 100, 80, 80};
 constexpr const char* HEADER_KEYS[BrandVariantModel::COLUMNS] = {
-    "brand.col_domain", "brand.col_type", "brand.col_similarity", "brand.col_status",
-    "brand.col_actions"};
+    "brand.col_domain", "brand.col_type", "brand.col_family", "brand.col_similarity",
+    "brand.col_status", "brand.col_dns",  "brand.col_actions"};
 constexpr std::string_view VARIANT_TYPES[] = {"homoglyph", "typo", "prefix", "suffix", "tld"};
 
 // A variant's kind ("typo", "homoglyph", ...) in words; an unknown kind as it is.
@@ -68,6 +75,18 @@ QString type_text(const std::string& type) {
     for (std::string_view known : VARIANT_TYPES)
         if (type == known) return text("brand.type_" + type);
     return qs(type);
+}
+
+// How much DNS said of a variant, for sorting: mail exchangers first, then
+// addresses, then bare delegations, then names without an answer.
+int dns_rank(const BrandVariant& variant) {
+    if (!variant.dns) return 3;
+    if (!variant.dns->mx.empty()) return 0;
+    return variant.dns->a.empty() ? 2 : 1;
+}
+
+QString grouped_number(std::size_t value) {
+    return qs(money::format_number(static_cast<double>(value), 0, true));
 }
 
 QString similarity_text(double similarity) {
@@ -127,6 +146,14 @@ public:
                 draw_text(painter, cell, type_text(variant.variant_type), theme::FONT_SMALL,
                           theme::TEXT_SECONDARY);
                 break;
+            case BrandVariantModel::COL_FAMILY:
+                draw_text(painter, cell, BrandVariantModel::family_text(variant.family),
+                          theme::FONT_SMALL, theme::TEXT_SECONDARY);
+                break;
+            case BrandVariantModel::COL_DNS:
+                draw_text(painter, cell, model_->dns_text(variant), theme::FONT_SMALL,
+                          dns_ink(variant));
+                break;
             case BrandVariantModel::COL_SIMILARITY:
                 draw_text(painter, cell, similarity_text(variant.similarity_score),
                           theme::FONT_SMALL, similarity_colour(variant.similarity_score));
@@ -168,6 +195,12 @@ public:
     }
 
 private:
+    // A name that can receive mail is a phishing signal; one with an answer is plain.
+    static std::string_view dns_ink(const BrandVariant& variant) {
+        if (!variant.dns) return theme::TEXT_MUTED;
+        return variant.dns->mx.empty() ? theme::TEXT_PRIMARY : theme::DANGER;
+    }
+
     static void draw_text(QPainter* painter, const QRect& cell, const QString& value,
                           const theme::Font& font, std::string_view ink) {
         const QFont face = token_font(font);
@@ -226,11 +259,57 @@ std::string_view similarity_colour(double similarity) {
 
 BrandVariantModel::BrandVariantModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void BrandVariantModel::set_variants(std::vector<BrandVariant> variants) {
+void BrandVariantModel::set_variants(std::vector<BrandVariant> variants, bool resolved) {
     beginResetModel();
     threat_ = threat_order(std::move(variants));
-    rows_ = threat_;
+    resolved_ = resolved;
+    sort_column_ = -1;
+    sort_order_ = Qt::AscendingOrder;
+    arrange();
     endResetModel();
+}
+
+void BrandVariantModel::set_registered_only(bool on) {
+    if (on == registered_only_) return;
+    beginResetModel();
+    registered_only_ = on;
+    arrange();
+    endResetModel();
+}
+
+QString BrandVariantModel::family_text(const std::string& family) {
+    if (generation::family_rank(family) >= generation::VARIANT_FAMILIES.size()) return qs(family);
+    std::string key = "brand.family_" + family;
+    std::replace(key.begin() + 13, key.end(), '-', '_');
+    return text(key);
+}
+
+QString BrandVariantModel::dns_text(const BrandVariant& variant) const {
+    if (!variant.dns) return resolved_ ? text("brand.not_resolved") : QStringLiteral("—");
+    // Record types, the same in every language.
+    QStringList parts;
+    if (!variant.dns->a.empty())
+        parts << grouped_number(variant.dns->a.size()) + QStringLiteral(" A");
+    if (!variant.dns->mx.empty()) parts << QStringLiteral("MX");
+    if (parts.isEmpty()) parts << QStringLiteral("NS");
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString BrandVariantModel::dns_details(const BrandVariant& variant) {
+    if (!variant.dns) return {};
+    const auto names = [](const std::vector<std::string>& values) {
+        QStringList shown;
+        for (const std::string& value : values) shown << isolated(qs(value));
+        return shown.join(QStringLiteral(", "));
+    };
+    QStringList lines;
+    if (!variant.dns->ns.empty())
+        lines << filled_text("brand.dns_ns", {{"names", names(variant.dns->ns)}});
+    if (!variant.dns->a.empty())
+        lines << filled_text("brand.dns_a", {{"names", names(variant.dns->a)}});
+    if (!variant.dns->mx.empty())
+        lines << filled_text("brand.dns_mx", {{"names", names(variant.dns->mx)}});
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString BrandVariantModel::badge_text(const BrandVariant& variant) {
@@ -262,10 +341,14 @@ QVariant BrandVariantModel::data(const QModelIndex& index, int role) const {
                 return qs(variant.domain);
             case COL_TYPE:
                 return type_text(variant.variant_type);
+            case COL_FAMILY:
+                return family_text(variant.family);
             case COL_SIMILARITY:
                 return similarity_text(variant.similarity_score);
             case COL_STATUS:
                 return badge_text(variant);
+            case COL_DNS:
+                return dns_text(variant);
             case COL_ACTIONS:
                 return role == Qt::DisplayRole
                            ? text("brand.watch")
@@ -279,7 +362,12 @@ QVariant BrandVariantModel::data(const QModelIndex& index, int role) const {
             case COL_DOMAIN:
                 return colour(theme::TEXT_PRIMARY);
             case COL_TYPE:
+            case COL_FAMILY:
                 return colour(theme::TEXT_SECONDARY);
+            case COL_DNS:
+                return colour(!variant.dns              ? theme::TEXT_MUTED
+                              : variant.dns->mx.empty() ? theme::TEXT_PRIMARY
+                                                        : theme::DANGER);
             case COL_SIMILARITY:
                 return colour(similarity_colour(variant.similarity_score));
             case COL_STATUS:
@@ -289,6 +377,17 @@ QVariant BrandVariantModel::data(const QModelIndex& index, int role) const {
             default:
                 return {};
         }
+    }
+    if (role == Qt::ToolTipRole) {
+        if (index.column() == COL_DNS) {
+            if (variant.dns) return dns_details(variant);
+            return resolved_ ? text("brand.dns_none") : QVariant();
+        }
+        // Who said the name is taken: DNS, WHOIS or RDAP.
+        if (index.column() == COL_STATUS && variant.is_registered.value_or(false) &&
+            !variant.source.empty())
+            return filled_text("brand.source", {{"source", qs(variant.source).toUpper()}});
+        return {};
     }
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(anchor());
     return {};
@@ -313,6 +412,36 @@ QVariant BrandVariantModel::headerData(int section, Qt::Orientation orientation,
     }
 }
 
+void BrandVariantModel::arrange() {
+    rows_.clear();
+    for (const BrandVariant& variant : threat_)
+        if (!registered_only_ || variant.is_registered.value_or(false)) rows_.push_back(variant);
+    const int column = sort_column_;
+    if (column < 0 || column >= COL_ACTIONS) return;
+    const auto less = [column](const BrandVariant& a, const BrandVariant& b) {
+        switch (column) {
+            case COL_DOMAIN:
+                return a.domain < b.domain;
+            case COL_TYPE:
+                return a.variant_type < b.variant_type;
+            case COL_FAMILY:
+                return generation::family_rank(a.family) < generation::family_rank(b.family);
+            case COL_SIMILARITY:
+                return a.similarity_score < b.similarity_score;
+            case COL_DNS:
+                return dns_rank(a) < dns_rank(b);
+            default:
+                return registration_group(a) < registration_group(b);
+        }
+    };
+    // Stable both ways, so that rows equal in the column keep the threat order.
+    if (sort_order_ == Qt::AscendingOrder)
+        std::stable_sort(rows_.begin(), rows_.end(), less);
+    else
+        std::stable_sort(rows_.begin(), rows_.end(),
+                         [&less](const auto& a, const auto& b) { return less(b, a); });
+}
+
 void BrandVariantModel::sort(int column, Qt::SortOrder order) {
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
@@ -321,27 +450,9 @@ void BrandVariantModel::sort(int column, Qt::SortOrder order) {
     for (const QModelIndex& index : before)
         held.push_back(rows_[static_cast<std::size_t>(index.row())].domain);
 
-    rows_ = threat_;
-    if (column >= 0 && column < COL_ACTIONS) {
-        const auto less = [column](const BrandVariant& a, const BrandVariant& b) {
-            switch (column) {
-                case COL_DOMAIN:
-                    return a.domain < b.domain;
-                case COL_TYPE:
-                    return a.variant_type < b.variant_type;
-                case COL_SIMILARITY:
-                    return a.similarity_score < b.similarity_score;
-                default:
-                    return registration_group(a) < registration_group(b);
-            }
-        };
-        // Stable both ways, so that rows equal in the column keep the threat order.
-        if (order == Qt::AscendingOrder)
-            std::stable_sort(rows_.begin(), rows_.end(), less);
-        else
-            std::stable_sort(rows_.begin(), rows_.end(),
-                             [&less](const auto& a, const auto& b) { return less(b, a); });
-    }
+    sort_column_ = column;
+    sort_order_ = order;
+    arrange();
 
     std::unordered_map<std::string, int> row_of;
     for (std::size_t i = 0; i < rows_.size(); ++i)
@@ -412,26 +523,57 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
     auto* box_row_widget = new QWidget(input);
     auto* box_row = new QHBoxLayout(box_row_widget);
     box_row->setContentsMargins(0, 0, 0, 0);
-    availability_ = new QCheckBox(text("brand.check_availability"), box_row_widget);
-    availability_->setFont(token_font(theme::FONT_SMALL));
+    box_row->setSpacing(theme::PAD_LG);
+    // The indicators look like the TLD boxes above them.
+    const auto make_box = [](const QString& label, QWidget* parent) {
+        auto* box = new QCheckBox(label, parent);
+        box->setFont(token_font(theme::FONT_SMALL));
+        box->setAccessibleName(label);
+        style_only(
+            box,
+            QStringLiteral("color: %1; background: transparent; spacing: %2px;")
+                .arg(qs(theme::TEXT_SECONDARY))
+                .arg(theme::PAD_SM),
+            QStringLiteral("#self::indicator { width: 16px; height: 16px; border: 1px solid %1;"
+                           " border-radius: %2px; background: %3; }\n"
+                           "#self::indicator:checked { background: %4; border-color: %4; }\n"
+                           "#self:focus { color: %5; }")
+                .arg(qs(theme::BORDER))
+                .arg(theme::PAD_XS)
+                .arg(qs(theme::BG_ELEVATED), qs(theme::PRIMARY), qs(theme::TEXT_PRIMARY)));
+        return box;
+    };
+    availability_ = make_box(text("brand.check_availability"), box_row_widget);
     availability_->setChecked(true);
-    // The indicator looks like the TLD boxes above it.
-    style_only(availability_,
-               QStringLiteral("color: %1; background: transparent; spacing: %2px;")
-                   .arg(qs(theme::TEXT_SECONDARY))
-                   .arg(theme::PAD_SM),
-               QStringLiteral("#self::indicator { width: 16px; height: 16px; border: 1px solid %1;"
-                              " border-radius: %2px; background: %3; }\n"
-                              "#self::indicator:checked { background: %4; border-color: %4; }\n"
-                              "#self:focus { color: %5; }")
-                   .arg(qs(theme::BORDER))
-                   .arg(theme::PAD_XS)
-                   .arg(qs(theme::BG_ELEVATED), qs(theme::PRIMARY), qs(theme::TEXT_PRIMARY)));
+    wide_ = make_box(text("brand.wide_scan"), box_row_widget);
+    resolve_ = make_box(text("brand.resolve_all"), box_row_widget);
+    // The wide scan's words before and after the brand, from a file of one word a line.
+    dictionary_button_ =
+        make_button(text("brand.dictionary"), ButtonKind::quiet, theme::FONT_SMALL, box_row_widget);
+    dictionary_button_->setAccessibleName(text("brand.dictionary"));
+    dictionary_button_->setEnabled(false);
+    connect(wide_, &QCheckBox::toggled, dictionary_button_, &QWidget::setEnabled);
+    connect(dictionary_button_, &QPushButton::clicked, this, [this] {
+        set_dictionary(QFileDialog::getOpenFileName(this, text("brand.dictionary")));
+    });
     box_row->addWidget(availability_);
+    box_row->addWidget(wide_);
+    box_row->addWidget(dictionary_button_);
+    box_row->addWidget(resolve_);
     box_row->addStretch(1);
     input_column->addWidget(box_row_widget);
     column->addWidget(input);
     column->addSpacing(theme::PAD_LG);
+
+    // Above the table: the filter that hides the look-alikes nobody has registered.
+    auto* filter_row_widget = new QWidget(this);
+    auto* filter_row = new QHBoxLayout(filter_row_widget);
+    filter_row->setContentsMargins(0, 0, 0, 0);
+    registered_only_ = make_box(text("brand.registered_only"), filter_row_widget);
+    filter_row->addWidget(registered_only_);
+    filter_row->addStretch(1);
+    column->addWidget(filter_row_widget);
+    column->addSpacing(theme::PAD_SM);
 
     // Results: the header strip and the rows, the name's column on the reading side.
     auto* results = new QWidget(this);
@@ -478,7 +620,8 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
     header->setDefaultAlignment(anchor());
     header->setHighlightSections(false);
     header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setMinimumSectionSize(DESIGN_WIDTHS[BrandVariantModel::COL_SIMILARITY]);
+    // Narrow enough for a column squeezed down to its heading (fit_columns).
+    header->setMinimumSectionSize(theme::PAD_LG);
     // The actions column takes the rest of the width, so rows fill the strip.
     header->setStretchLastSection(true);
     header->setSectionsClickable(true);
@@ -508,7 +651,12 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
                                           ? Qt::PointingHandCursor
                                           : Qt::ArrowCursor);
     });
+    connect(registered_only_, &QCheckBox::toggled, this, [this](bool on) {
+        model_->set_registered_only(on);
+        show_rows_or_empty();
+    });
     table_->installEventFilter(this);
+    table_->viewport()->installEventFilter(this);
     fit_columns();
     results_column->addWidget(table_, 1);
 
@@ -523,6 +671,7 @@ BrandMonitorPage::BrandMonitorPage(QWidget* parent, DomainQuorvelApp* app)
     // Tall enough for a few rows when the window is short (the page scrolls then).
     table_->setMinimumHeight(HEADER_HEIGHT);
     table_->setMaximumHeight(HEADER_HEIGHT);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(results, 1);
     column->addSpacing(theme::PAD_LG);
     // Tab goes the way the controls were made: entry, Monitor, TLDs, look-up box, table.
@@ -540,15 +689,22 @@ void BrandMonitorPage::fit_columns() {
         widths[c] = std::max(DESIGN_WIDTHS[c], heading.horizontalAdvance(text(HEADER_KEYS[c])) +
                                                    2 * CELL_PAD + arrow);
     }
-    int longest = 0;
-    for (const BrandVariant& variant : model_->rows())
-        longest = std::max(longest, body.horizontalAdvance(qs(variant.domain)));
-    widths[BrandVariantModel::COL_DOMAIN] = std::max(
-        widths[BrandVariantModel::COL_DOMAIN], std::min(DOMAIN_MAX_WIDTH, longest + 2 * CELL_PAD));
+    widths[BrandVariantModel::COL_DOMAIN] =
+        std::max(widths[BrandVariantModel::COL_DOMAIN],
+                 std::min(DOMAIN_MAX_WIDTH, longest_domain_ + 2 * CELL_PAD));
     for (std::string_view type : VARIANT_TYPES)
         widths[BrandVariantModel::COL_TYPE] =
             std::max(widths[BrandVariantModel::COL_TYPE],
                      small.horizontalAdvance(type_text(std::string(type))) + 2 * CELL_PAD);
+    for (std::string_view family : generation::VARIANT_FAMILIES)
+        widths[BrandVariantModel::COL_FAMILY] =
+            std::max(widths[BrandVariantModel::COL_FAMILY],
+                     small.horizontalAdvance(BrandVariantModel::family_text(std::string(family))) +
+                         2 * CELL_PAD);
+    // as written: record types, the same in every language
+    for (const QString& dns : {text("brand.not_resolved"), QStringLiteral("99 A · MX")})
+        widths[BrandVariantModel::COL_DNS] = std::max(widths[BrandVariantModel::COL_DNS],
+                                                      small.horizontalAdvance(dns) + 2 * CELL_PAD);
     for (const char* key : {"brand.registered", "brand.available", "brand.unchecked"}) {
         const QString label = QLatin1Char(' ') + text(key) + QLatin1Char(' ');
         widths[BrandVariantModel::COL_STATUS] =
@@ -558,6 +714,20 @@ void BrandMonitorPage::fit_columns() {
     widths[BrandVariantModel::COL_ACTIONS] =
         std::max(widths[BrandVariantModel::COL_ACTIONS],
                  watch_rect_in(QRect(0, 0, 1, ROW_HEIGHT)).width() + 2);
+    // Where the table is too narrow, the names are cut short first, then the
+    // kind, family and DNS texts (down to their headings), before the table
+    // scrolls sideways and hides the Watch links.
+    int over = -table_->viewport()->width();
+    for (int c = 0; c < BrandVariantModel::COLUMNS; ++c) over += widths[c];
+    const auto give_up = [&](int column, int floor) {
+        const int taken = std::clamp(widths[column] - floor, 0, std::max(over, 0));
+        widths[column] -= taken;
+        over -= taken;
+    };
+    give_up(BrandVariantModel::COL_DOMAIN, DOMAIN_MIN_WIDTH);
+    for (int c :
+         {BrandVariantModel::COL_TYPE, BrandVariantModel::COL_FAMILY, BrandVariantModel::COL_DNS})
+        give_up(c, heading.horizontalAdvance(text(HEADER_KEYS[c])) + 2 * CELL_PAD + SORT_ARROW);
     for (int c = 0; c < BrandVariantModel::COLUMNS; ++c)
         table_->horizontalHeader()->resizeSection(c, widths[c]);
 }
@@ -602,11 +772,26 @@ void BrandMonitorPage::monitor() {
         for (const QString& tld : ticked) tlds->push_back(tld.toStdString());
     }
     const bool look_up = availability_->isChecked();
+    const bool wide = wide_->isChecked();
+    const bool resolve = resolve_->isChecked();
+    std::vector<std::string> words;
+    if (wide && !dictionary_.isEmpty()) {
+        try {
+            words = generation::read_dictionary(dictionary_.toStdString());
+        } catch (const std::exception& e) {
+            app->status_bar->set_status(error_text(QString::fromStdString(e.what())),
+                                        QStringLiteral("error"));
+            return;
+        }
+    }
 
     running_ = true;
     brand_ = brand;
     checked_ = 0;
     total_ = 0;
+    resolving_ = resolve;
+    resolved_ = 0;
+    resolve_total_ = 0;
     app->status_bar->set_status(filled_text("brand.monitoring_brand", {{"brand", isolated(brand)}}),
                                 QStringLiteral("active"));
     model_->set_variants({});
@@ -614,24 +799,84 @@ void BrandMonitorPage::monitor() {
 
     run_->started(run_in_background(
         this,
-        [this, brand = brand.toStdString(), tlds = std::move(tlds), look_up,
-         options = checker_options_](const BackgroundTask& task) {
-            if (!look_up) return generation::BrandMonitor().generate_variants(brand, tlds);
-            const std::size_t variants =
-                generation::BrandMonitor().generate_variants(brand, tlds).size();
-            const int total = static_cast<int>(std::min(generation::VARIANT_CHECK_LIMIT, variants));
+        [this, brand = brand.toStdString(), tlds = std::move(tlds), words = std::move(words),
+         look_up, wide, resolve, options = checker_options_](const BackgroundTask& task) {
+            const generation::BrandMonitor monitor;
+            std::vector<BrandVariant> variants = wide ? monitor.wide_variants(brand, tlds, words)
+                                                      : monitor.generate_variants(brand, tlds);
+            if (resolve) {
+                const int total = static_cast<int>(variants.size());
+                // One step in every 200 reaches the status bar, and the last.
+                const int every = std::max(1, total / 200);
+                auto shown = std::make_shared<std::atomic<int>>(0);
+                const auto report = [this, &task, total](int done) {
+                    post_to(task, this,
+                            [this, done, total] { show_resolve_progress(done, total); });
+                };
+                report(0);
+                generation::ResolveOptions resolving;
+                resolving.progress = [report, every, shown](std::size_t done, std::size_t) {
+                    const int now = static_cast<int>(done);
+                    int last = shown->load();
+                    if (now - last >= every && shown->compare_exchange_strong(last, now))
+                        report(now);
+                };
+                try {
+                    generation::resolve_variants(variants, resolving, task.token());
+                } catch (const Cancelled&) {
+                    return variants;  // what was resolved stays
+                }
+                report(total);
+            }
+            if (!look_up || task.token().stop_requested()) return variants;
+            const int total = static_cast<int>(std::min(
+                generation::VARIANT_CHECK_LIMIT, monitor.generate_variants(brand, tlds).size()));
             const auto report = [this, &task, total](int checked, bool waiting) {
                 post_to(task, this, [this, checked, total, waiting] {
                     show_lookup_progress(checked, total, waiting);
                 });
             };
             report(0, false);
-            return generation::BrandMonitor(
-                       generation::paced_lookups(options, task.token(), report))
-                .check_variants(brand, tlds);
+            const std::vector<BrandVariant> checked =
+                generation::BrandMonitor(generation::paced_lookups(options, task.token(), report))
+                    .check_variants(brand, tlds);
+            // The look-ups' answers go onto the same names; DNS's "registered" stands.
+            std::unordered_map<std::string, const BrandVariant*> answer;
+            for (const BrandVariant& variant : checked)
+                if (variant.is_registered) answer.emplace(variant.domain, &variant);
+            for (BrandVariant& variant : variants) {
+                const auto found = answer.find(variant.domain);
+                if (found == answer.end() || variant.dns) continue;
+                variant.is_registered = found->second->is_registered;
+                variant.source = found->second->source;
+            }
+            return variants;
         },
         [this](std::vector<BrandVariant> variants) { finish_run(std::move(variants)); },
         [this](const std::string& message) { fail_run(QString::fromStdString(message)); }));
+}
+
+void BrandMonitorPage::show_resolve_progress(int done, int total) {
+    if (!running_ || total <= 0) return;
+    resolved_ = std::max(resolved_, done);
+    resolve_total_ = total;
+    if (run_->stopped()) return;  // the status bar keeps "Stopping..." until the run ends
+    app->status_bar->show_progress(resolved_, total);
+    app->status_bar->set_status(
+        filled_text("brand.resolving",
+                    {{"checked", grouped_number(static_cast<std::size_t>(resolved_))},
+                     {"total", grouped_number(static_cast<std::size_t>(total))}}),
+        QStringLiteral("active"));
+    Q_EMIT resolve_progress(resolved_, total);
+}
+
+void BrandMonitorPage::set_dictionary(const QString& path) {
+    dictionary_ = path;
+    // The chosen file's name on the button, its whole path in the tooltip.
+    dictionary_button_->setText(path.isEmpty() ? text("brand.dictionary")
+                                               : QFileInfo(path).fileName());
+    dictionary_button_->setToolTip(path);
+    dictionary_button_->setAccessibleDescription(path);
 }
 
 void BrandMonitorPage::show_lookup_progress(int checked, int total, bool waiting) {
@@ -663,18 +908,30 @@ void BrandMonitorPage::end_run() {
 }
 
 void BrandMonitorPage::finish_run(std::vector<BrandVariant> variants) {
+    const bool stopped_resolving = resolving_ && run_->stopped() && resolved_ < resolve_total_;
     const bool stopped = run_->stopped() && checked_ < total_;
     end_run();
-    // A stopped run shows what it found; the names it did not reach stay Unchecked.
-    if (stopped)
-        app->status_bar->set_status(
-            counted_text("brand.found", static_cast<long long>(variants.size())) +
-                QStringLiteral(" · ") + stopped_text(total_ - checked_, total_),
-            QStringLiteral("warning"));
-    else
-        app->status_bar->set_status(
-            counted_text("brand.found", static_cast<long long>(variants.size())),
-            QStringLiteral("success"));
+    // A stopped run shows what it found; the names it did not reach stay Unchecked
+    // (or without a DNS answer).
+    QString message = counted_text("brand.found", static_cast<long long>(variants.size()));
+    if (stopped_resolving) {
+        message +=
+            QStringLiteral(" · ") +
+            filled_text(
+                "brand.stopped_resolving",
+                {{"left", grouped_number(static_cast<std::size_t>(resolve_total_ - resolved_))},
+                 {"total", grouped_number(static_cast<std::size_t>(resolve_total_))}});
+    } else if (resolving_) {
+        const auto registered =
+            std::count_if(variants.begin(), variants.end(),
+                          [](const BrandVariant& v) { return v.dns.has_value(); });
+        message += QStringLiteral(" · ") +
+                   filled_text("brand.dns_registered",
+                               {{"count", grouped_number(static_cast<std::size_t>(registered))}});
+    }
+    if (stopped) message += QStringLiteral(" · ") + stopped_text(total_ - checked_, total_);
+    app->status_bar->set_status(message, stopped || stopped_resolving ? QStringLiteral("warning")
+                                                                      : QStringLiteral("success"));
     {
         // A new run shows the threat order, whatever column the last one was sorted by.
         const QSignalBlocker quiet(table_->horizontalHeader());
@@ -682,15 +939,26 @@ void BrandMonitorPage::finish_run(std::vector<BrandVariant> variants) {
         sorted_by_ = -1;
         sort_order_ = Qt::AscendingOrder;
     }
-    const bool none = variants.empty();
-    model_->set_variants(std::move(variants));
+    longest_domain_ = 0;
+    const QFontMetrics body(token_font(theme::FONT_BODY));
+    for (const BrandVariant& variant : variants)
+        longest_domain_ = std::max(longest_domain_, body.horizontalAdvance(qs(variant.domain)));
+    model_->set_variants(std::move(variants), resolving_);
     fit_columns();
     table_->scrollToTop();
     empty_->setText(text("brand.no_variants"));
+    show_rows_or_empty();
+}
+
+void BrandMonitorPage::show_rows_or_empty() {
+    const bool none = model_->rows().empty();
+    if (none && !model_->all_rows().empty()) empty_->setText(text("brand.none_registered"));
     empty_->setVisible(none);
     // With nothing to list only the header strip stays, the message below it.
     table_->setMinimumHeight(none ? HEADER_HEIGHT : HEADER_HEIGHT + 6 * (ROW_HEIGHT + 2 * ROW_GAP));
     table_->setMaximumHeight(none ? HEADER_HEIGHT : QWIDGETSIZE_MAX);
+    // The header strip alone has no room for a scroll bar.
+    table_->setHorizontalScrollBarPolicy(none ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
 }
 
 void BrandMonitorPage::fail_run(const QString& message) {
@@ -734,6 +1002,8 @@ void BrandMonitorPage::watch(const QString& domain) {
 }
 
 bool BrandMonitorPage::eventFilter(QObject* watched, QEvent* event) {
+    // The names' column gives up room as the rows' width shrinks (a scroll bar appearing too).
+    if (watched == table_->viewport() && event->type() == QEvent::Resize) fit_columns();
     if (watched == table_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::Copy)) {

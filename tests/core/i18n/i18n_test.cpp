@@ -23,7 +23,7 @@ using dq_test::TempDir;
 
 namespace {
 
-constexpr std::size_t KEY_COUNT = 507;
+constexpr std::size_t KEY_COUNT = 539;
 
 // Names inside braces, sorted: "{domain} in {days}" -> {"days", "domain"}.
 std::vector<std::string> placeholders(std::string_view text) {
@@ -102,7 +102,7 @@ TEST(Catalogue, KeysAreLowerCaseGroupItemPairsInGroupOrder) {
         {"intelligence", 44}, {"watchlist", 58}, {"compare", 18},    {"settings", 34},
         {"domain_card", 9},   {"dialogs", 16},   {"notify", 11},     {"updater", 22},
         {"status_bar", 1},    {"tags", 5},       {"flip", 10},       {"generator", 12},
-        {"analytics", 16},    {"expired", 20},   {"brand", 27},      {"whois_history", 8},
+        {"analytics", 16},    {"expired", 20},   {"brand", 59},      {"whois_history", 8},
         {"seo", 7},           {"bulk", 24},      {"aftermarket", 6}, {"pdf", 5},
         {"entry", 3},         {"run", 7},        {"reason", 20},     {"words", 19},
         {"a11y", 24},
@@ -136,7 +136,7 @@ TEST(Catalogue, ArabicTextsKeepTheEnglishPlaceholders) {
         "reason", "total", "limit", "duration", "minutes", "seconds", "message", "path",
         "keyword", "line", "character", "label", "note", "value", "version", "provider",
         "size", "answered", "asked", "register", "renew", "registrar", "brand", "checked",
-        "first", "second", "rating"};
+        "first", "second", "rating", "names", "source", "left", "command"};
     for (const auto& row : i18n::catalogue()) {
         auto names = placeholders(row.en);
         EXPECT_EQ(placeholders(row.ar), names) << row.key;

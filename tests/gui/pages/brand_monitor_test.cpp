@@ -10,12 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "core/foundation/money.hpp"
 #include "core/portfolio/watchlist.hpp"
+#include "fakes/fake_dns_server.hpp"
 #include "fakes/no_wait_clock.hpp"
 #include "gui/pages/brand_monitor_page.hpp"
 #include "gui/shell/toast.hpp"
@@ -420,4 +423,302 @@ TEST(BrandMonitorPage, StopKeepsWhatWasFoundAndStartsNoFurtherLookup) {
     EXPECT_FALSE(page->empty_label()->isVisible());
     EXPECT_EQ(page->monitor_button()->text(), QStringLiteral("Monitor"));
     EXPECT_TRUE(page->monitor_button()->isEnabled());
+}
+
+namespace {
+
+generation::BrandVariant variant(const char* domain, const char* family, double similarity,
+                                 std::optional<bool> registered = std::nullopt,
+                                 std::optional<generation::VariantDns> dns = std::nullopt) {
+    generation::BrandVariant v{domain, "typo", similarity, registered};
+    v.family = family;
+    v.dns = std::move(dns);
+    if (v.dns) v.source = "dns";
+    return v;
+}
+
+std::vector<std::string> domains(const BrandVariantModel& model) {
+    std::vector<std::string> names;
+    for (const auto& v : model.rows()) names.push_back(v.domain);
+    return names;
+}
+
+}  // namespace
+
+// The DNS cell says what resolving found: addresses and mail (a phishing signal)
+// when the name resolved, "Not resolved" when DNS was asked without an answer,
+// "—" when it was not asked; its tooltip lists the records.
+TEST(BrandVariantModel, DnsAndFamilyCellsSayWhatWasFound) {
+    dq_test::GuiHome home;
+    const generation::VariantDns mail{
+        {"ns1.host.net", "ns2.host.net"}, {"192.0.2.1", "2001:db8::1"}, {"mx.host.net"}};
+    const generation::VariantDns bare{{"ns1.host.net"}, {}, {}};
+    struct Case {
+        generation::BrandVariant v;
+        bool resolved;
+        const char* dns;
+        std::string_view ink;
+        const char* family;
+    };
+    const Case cases[] = {
+        {variant("acme.com", "tld-swap", 90, true, mail), true, "2 A · MX", theme::DANGER,
+         "tld-swap"},
+        {variant("acne.com", "vowel-swap", 75, true, bare), true, "NS", theme::TEXT_PRIMARY,
+         "vowel-swap"},
+        {variant("acme.io", "homoglyph", 90), true, "Not resolved", theme::TEXT_MUTED, "homoglyph"},
+        {variant("acme.co", "", 90), false, "—", theme::TEXT_MUTED, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.v.domain);
+        BrandVariantModel model;
+        model.set_variants({c.v}, c.resolved);
+        const QModelIndex dns = model.index(0, BrandVariantModel::COL_DNS);
+        EXPECT_EQ(dns.data().toString(), QString::fromUtf8(c.dns));
+        EXPECT_EQ(dns.data(Qt::ForegroundRole).value<QColor>(), QColor(qs(c.ink)));
+        EXPECT_EQ(model.index(0, BrandVariantModel::COL_FAMILY).data().toString(),
+                  QString::fromLatin1(c.family));
+    }
+
+    BrandVariantModel model;
+    model.set_variants(
+        {variant("acme.com", "tld-swap", 90, true, mail), variant("acme.io", "homoglyph", 90)},
+        true);
+    const QString tip = model.index(0, BrandVariantModel::COL_DNS).data(Qt::ToolTipRole).toString();
+    for (const char* part : {"Name servers: ", "ns2.host.net", "Addresses: ", "2001:db8::1",
+                             "Mail exchangers: ", "mx.host.net", "phishing"})
+        EXPECT_TRUE(tip.contains(QString::fromLatin1(part))) << tip.toStdString();
+    EXPECT_EQ(model.index(0, BrandVariantModel::COL_STATUS).data().toString(),
+              QStringLiteral("REGISTERED"));
+    EXPECT_EQ(model.index(0, BrandVariantModel::COL_STATUS).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Registered according to DNS"));
+    EXPECT_EQ(model.index(1, BrandVariantModel::COL_DNS).data(Qt::ToolTipRole).toString(),
+              text("brand.dns_none"));
+}
+
+TEST(BrandVariantModel, FamiliesReadInTheWindowsLanguage) {
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        dq_test::GuiHome home(language);
+        std::set<QString> shown;
+        for (std::string_view family : generation::VARIANT_FAMILIES) {
+            const QString words = BrandVariantModel::family_text(std::string(family));
+            EXPECT_FALSE(words.isEmpty());
+            if (std::string_view(language) == "en") EXPECT_EQ(words, qs(family));
+            shown.insert(words);
+        }
+        EXPECT_EQ(shown.size(), generation::VARIANT_FAMILIES.size());
+        EXPECT_EQ(BrandVariantModel::family_text("unheard-of"), QStringLiteral("unheard-of"));
+    }
+}
+
+// "Registered only" hides the names nobody is known to hold, under any sort; the
+// DNS column sorts mail first, then addresses, then bare delegations; clearing the
+// sort and the filter brings back the whole list in threat order.
+TEST(BrandVariantModel, RegisteredOnlyFilterAndDnsSortKeepTheThreatOrderBeneath) {
+    dq_test::GuiHome home;
+    const generation::VariantDns mail{{"ns.x.net"}, {"192.0.2.1"}, {"mx.x.net"}};
+    const generation::VariantDns address{{"ns.x.net"}, {"192.0.2.2"}, {}};
+    const generation::VariantDns bare{{"ns.x.net"}, {}, {}};
+    BrandVariantModel model;
+    model.set_variants(
+        {variant("acme.net", "tld-swap", 90, true, bare), variant("acme.io", "tld-swap", 90),
+         variant("acm.com", "omission", 75, true, address),
+         variant("acme.org", "tld-swap", 90, false),
+         variant("4cme.com", "homoglyph", 75, true, mail),
+         variant("acmez.com", "addition", 80, true)},
+        true);
+    const auto threat = domains(model);
+    ASSERT_EQ(threat.size(), 6u);
+    EXPECT_EQ(threat.back(), "acme.org");  // free names last
+
+    model.sort(BrandVariantModel::COL_DNS, Qt::AscendingOrder);
+    EXPECT_EQ(domains(model)[0], "4cme.com");
+    EXPECT_EQ(domains(model)[1], "acm.com");
+    EXPECT_EQ(domains(model)[2], "acme.net");
+
+    model.set_registered_only(true);
+    EXPECT_EQ(domains(model),
+              (std::vector<std::string>{"4cme.com", "acm.com", "acme.net", "acmez.com"}));
+    model.sort(BrandVariantModel::COL_FAMILY,
+               Qt::AscendingOrder);  // homoglyph < omission < addition < tld-swap
+    EXPECT_EQ(domains(model),
+              (std::vector<std::string>{"4cme.com", "acm.com", "acmez.com", "acme.net"}));
+    model.sort(-1, Qt::AscendingOrder);
+    for (const auto& name : domains(model)) EXPECT_NE(name, "acme.io");
+    model.set_registered_only(false);
+    EXPECT_EQ(domains(model), threat);
+    EXPECT_EQ(model.all_rows().size(), 6u);
+}
+
+namespace {
+
+// The page over a loopback DNS server, as DOMAIN_QUORVEL_DNS_SERVER names it.
+struct PageOverDns {
+    dq_fakes::FakeDnsServer dns;
+    dq_test::ScopedEnv dns_env{"DOMAIN_QUORVEL_DNS_SERVER", dns.address()};
+    dq_test::WindowOverFakes w;
+    BrandMonitorPage* page = brand_page(w);
+
+    // Runs the page on "acme" with DNS resolving and waits for the run to end.
+    void resolve(bool wide = false) {
+        page->wide_box()->setChecked(wide);
+        page->resolve_box()->setChecked(true);
+        run(page, QStringLiteral("acme"), false);
+    }
+};
+
+int row_of(BrandMonitorPage* page, const std::string& domain) {
+    const auto& rows = page->model()->rows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].domain == domain) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+// The wide switch lists every permutation family after the monitor's own
+// variants, each row naming its family; a dictionary adds its words around the
+// brand, and a dictionary that cannot be read stops the run with its reason.
+TEST(BrandMonitorPage, WideScanListsEveryFamilyAfterTheMonitorsOwnVariants) {
+    dq_test::WindowOverFakes w;
+    dq_test::TempDir dir;
+    BrandMonitorPage* page = brand_page(w);
+    run(page, QStringLiteral("acme"), false);
+    const auto own = page->model()->rows();
+    ASSERT_EQ(own.size(), 175u);
+
+    page->wide_box()->setChecked(true);
+    EXPECT_TRUE(page->dictionary_button()->isEnabled());
+    page->set_dictionary(
+        QString::fromStdString(dir.write("words.txt", "# words\nZebra\n\nzebra\n").string()));
+    EXPECT_EQ(page->dictionary_button()->text(), QStringLiteral("words.txt"));
+    run(page, QStringLiteral("acme"), false);
+    const auto& rows = page->model()->rows();
+    ASSERT_GT(rows.size(), 2 * own.size());
+    EXPECT_EQ(w.status(), QStringLiteral("Found %1 variants")
+                              .arg(qs(money::format_number(static_cast<double>(rows.size())))));
+    std::set<std::string> families;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].domain);
+        // The monitor's own list first, in its order.
+        if (i < own.size()) {
+            EXPECT_EQ(rows[i].domain, own[i].domain);
+        } else {
+            EXPECT_TRUE(rows[i].wide_only);
+        }
+        ASSERT_LT(generation::family_rank(rows[i].family), generation::VARIANT_FAMILIES.size());
+        EXPECT_EQ(cell(page, static_cast<int>(i), BrandVariantModel::COL_FAMILY),
+                  BrandVariantModel::family_text(rows[i].family));
+        families.insert(rows[i].family);
+    }
+    for (const char* family :
+         {"bitsquatting", "transposition", "omission", "dictionary", "vowel-swap"})
+        EXPECT_TRUE(families.count(family)) << family;
+    for (const char* name : {"acmezebra.com", "zebraacme.com"}) {
+        const int row = row_of(page, name);
+        ASSERT_GE(row, 0) << name;
+        EXPECT_EQ(cell(page, row, BrandVariantModel::COL_FAMILY), QStringLiteral("dictionary"));
+    }
+
+    // A word that cannot be part of a name: the reason, and the rows stay.
+    const std::size_t shown = rows.size();
+    page->set_dictionary(QString::fromStdString(dir.write("bad.txt", "zebra\nno way\n").string()));
+    page->monitor_button()->click();
+    EXPECT_FALSE(page->running());
+    EXPECT_TRUE(w.status().startsWith(QStringLiteral("Error: "))) << w.status().toStdString();
+    EXPECT_TRUE(w.status().contains(QStringLiteral("bad.txt"))) << w.status().toStdString();
+    EXPECT_EQ(w.window->status_bar->level(), QStringLiteral("error"));
+    EXPECT_EQ(page->model()->rows().size(), shown);
+    // Without the wide scan the dictionary is not read.
+    page->wide_box()->setChecked(false);
+    EXPECT_FALSE(page->dictionary_button()->isEnabled());
+    run(page, QStringLiteral("acme"), false);
+    EXPECT_EQ(page->model()->rows().size(), 175u);
+}
+
+// Resolve all marks exactly the delegated names registered, by DNS, with what
+// they resolve to; the others read "Not resolved" and stay unchecked. No WHOIS
+// lookup is made. "Registered only" then lists the two.
+TEST(BrandMonitorPage, ResolveAllMarksTheDelegatedNamesRegistered) {
+    PageOverDns p;
+    p.dns.delegate("acme.com", {"ns1.host.net", "ns2.host.net"}, {"192.0.2.7", "2001:db8::7"},
+                   {{10, "mx.acme.com"}});
+    p.dns.delegate("accme.net", {"ns1.host.net"});
+    std::vector<std::pair<int, int>> steps;
+    QObject::connect(p.page, &BrandMonitorPage::resolve_progress, p.page,
+                     [&](int done, int total) { steps.emplace_back(done, total); });
+    p.resolve();
+
+    EXPECT_EQ(p.w.status(), QStringLiteral("Found 175 variants · Registered in DNS: 2"));
+    EXPECT_EQ(p.w.window->status_bar->level(), QStringLiteral("success"));
+    EXPECT_EQ(p.w.whois.query_count(), 0u);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front(), std::make_pair(0, 175));
+    EXPECT_EQ(steps.back(), std::make_pair(175, 175));
+    EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+
+    const std::tuple<int, const char*, const char*, const char*> expected[] = {
+        {0, "acme.com", "REGISTERED", "2 A · MX"},
+        {1, "accme.net", "REGISTERED", "NS"},
+        {2, "acme.net", "Unchecked", "Not resolved"},
+    };
+    for (const auto& [row, domain, status, dns] : expected) {
+        SCOPED_TRACE(domain);
+        EXPECT_EQ(cell(p.page, row, BrandVariantModel::COL_DOMAIN), QString::fromLatin1(domain));
+        EXPECT_EQ(cell(p.page, row, BrandVariantModel::COL_STATUS), QString::fromLatin1(status));
+        EXPECT_EQ(cell(p.page, row, BrandVariantModel::COL_DNS), QString::fromUtf8(dns));
+    }
+    EXPECT_EQ(
+        p.page->model()->index(0, BrandVariantModel::COL_STATUS).data(Qt::ToolTipRole).toString(),
+        QStringLiteral("Registered according to DNS"));
+    EXPECT_TRUE(p.page->model()
+                    ->index(0, BrandVariantModel::COL_DNS)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("mx.acme.com")));
+
+    p.page->registered_only_box()->setChecked(true);
+    ASSERT_EQ(p.page->model()->rows().size(), 2u);
+    EXPECT_FALSE(p.page->empty_label()->isVisible());
+    // Sorting by DNS keeps the filter; clearing the sort brings back the threat order.
+    QHeaderView* header = p.page->table()->horizontalHeader();
+    header->setSortIndicator(BrandVariantModel::COL_DNS, Qt::DescendingOrder);
+    EXPECT_EQ(cell(p.page, 0, BrandVariantModel::COL_DOMAIN), QStringLiteral("accme.net"));
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    EXPECT_EQ(cell(p.page, 0, BrandVariantModel::COL_DOMAIN), QStringLiteral("acme.com"));
+    // Watch takes the name of the row shown.
+    p.page->table()->setFocus();
+    p.page->table()->setCurrentIndex(p.page->model()->index(1, BrandVariantModel::COL_DOMAIN));
+    QTest::keyClick(p.page->table(), Qt::Key_Return);
+    ASSERT_TRUE(dq_test::wait_until([&] { return p.w.window->toast->live().size() == 1; }));
+    EXPECT_TRUE(portfolio::WatchlistManager().get_domain("accme.net").has_value());
+    p.page->registered_only_box()->setChecked(false);
+    EXPECT_EQ(p.page->model()->rows().size(), 175u);
+}
+
+// Stop while names wait for a DNS server that does not answer: the run ends at
+// once and keeps the names resolved so far.
+TEST(BrandMonitorPage, StopWhileResolvingKeepsWhatWasResolved) {
+    PageOverDns p;
+    p.dns.set_default(dq_fakes::FakeDnsServer::Mode::Silent);
+    p.dns.delegate("acme.com", {"ns1.host.net"});
+    QObject::connect(p.page, &BrandMonitorPage::resolve_progress, p.page, [&](int done, int) {
+        if (done >= 1 && p.page->monitor_button()->text() == QStringLiteral("Stop"))
+            p.page->monitor_button()->click();
+    });
+    p.page->resolve_box()->setChecked(true);
+    p.page->brand_entry()->setText(QStringLiteral("acme"));
+    p.page->monitor_button()->click();
+    ASSERT_TRUE(dq_test::wait_until([&] { return !p.page->running(); }, 3000));
+
+    EXPECT_TRUE(p.w.status().startsWith(QStringLiteral("Found 175 variants · Stopped: ")))
+        << p.w.status().toStdString();
+    EXPECT_TRUE(p.w.status().endsWith(QStringLiteral(" of 175 names not resolved")))
+        << p.w.status().toStdString();
+    EXPECT_EQ(p.w.window->status_bar->level(), QStringLiteral("warning"));
+    ASSERT_EQ(p.page->model()->rows().size(), 175u);
+    EXPECT_EQ(cell(p.page, 0, BrandVariantModel::COL_DOMAIN), QStringLiteral("acme.com"));
+    EXPECT_EQ(cell(p.page, 0, BrandVariantModel::COL_STATUS), QStringLiteral("REGISTERED"));
+    EXPECT_EQ(cell(p.page, 1, BrandVariantModel::COL_STATUS), QStringLiteral("Unchecked"));
+    EXPECT_EQ(p.page->monitor_button()->text(), QStringLiteral("Monitor"));
 }

@@ -32,6 +32,7 @@
 #include "core/portfolio/watchlist.hpp"
 #include "core/portfolio/whois_tracker.hpp"
 #include "core/valuation/estimator.hpp"
+#include "fakes/fake_dns_server.hpp"
 #include "fakes/fake_llm_server.hpp"
 #include "fakes/fake_update_server.hpp"
 #include "fakes/fake_web_server.hpp"
@@ -120,6 +121,17 @@ int main(int argc, char** argv) {
     whois.reply("novaroute.com", "");  // the server hangs up: an error card
     whois.set_delay(std::chrono::milliseconds(30));
     qputenv("DOMAIN_QUORVEL_WHOIS_SERVER", QByteArray::fromStdString(whois.address()));
+    // The brand monitor's look-alikes resolve here: a few delegated, one that takes mail.
+    dq_fakes::FakeDnsServer dns;
+    dns.delegate("quorvel.net", {"ns1.parkhost.net", "ns2.parkhost.net"}, {"192.0.2.40"},
+                 {{10, "mx.parkhost.net"}});
+    dns.delegate("qu0rvel.com", {"ns1.parkhost.net"}, {"192.0.2.41", "192.0.2.42"});
+    for (const char* name :
+         {"quorvel.com", "quorvel.io", "quorvel.ai", "quoorvel.com", "quuorvel.net"})
+        dns.delegate(name, {"ns1.parkhost.net"}, {"192.0.2.44"});
+    dns.delegate("quorrvel.com", {"ns1.parkhost.net"});
+    dns.delegate("quovrel.com", {"ns1.parkhost.net"}, {"192.0.2.43"}, {{10, "mail.quovrel.com"}});
+    qputenv("DOMAIN_QUORVEL_DNS_SERVER", QByteArray::fromStdString(dns.address()));
     qputenv("DOMAIN_QUORVEL_RDAP_URL", "http://127.0.0.1:9/domain/{domain}");
     qputenv("DOMAIN_QUORVEL_LANGUAGE", argv[2]);
     domain_quorvel::config::initialize();
@@ -297,8 +309,9 @@ int main(int argc, char** argv) {
         save(window.grab().toImage(), QStringLiteral("ai_suggest-algo"));
     }
 
-    // The brand monitor after a run with look-up: a few look-alikes taken, the
-    // rest free or past the 30 closest. The rate limits' waits pass at once here.
+    // The brand monitor after a wide run with look-up and DNS resolving: a few
+    // look-alikes taken, the rest free, past the 30 closest or without a DNS
+    // answer. The rate limits' waits pass at once here.
     {
         for (const char* name :
              {"quorvel.net", "quorvel.io", "quorvel.ai", "quoorvel.com", "quuorvel.net", "quorrvel.com"})
@@ -310,6 +323,8 @@ int main(int argc, char** argv) {
         options.clock = std::make_shared<dq_fakes::NoWaitClock>();
         brand->set_checker_options(options);
         brand->brand_entry()->setText(QStringLiteral("quorvel"));
+        brand->wide_box()->setChecked(true);
+        brand->resolve_box()->setChecked(true);
         brand->monitor();
         wait_until([&] { return !brand->running(); });
         QTest::qWait(150);
