@@ -22,7 +22,7 @@ namespace {
 
 // A brand whose look-alikes would run past this many labels (a long brand of
 // many repeated letters) keeps the first ones found.
-constexpr size_t MAX_LOOK_ALIKES = 20'000;
+constexpr size_t MAX_LOOK_ALIKES = 6'000;
 
 // The most words a dictionary may hold.
 constexpr size_t MAX_DICTIONARY_WORDS = 10'000;
@@ -88,7 +88,7 @@ bool is_key(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'0' && c <= 
 // One round of look-alikes of `label`: one source written as one of its
 // look-alikes, for a single character source at every run of its places in turn
 // (the first "a" of "amazon", the second, or both), for a longer one at each
-// place alone.
+// place alone. Ends early once `emit` answers false.
 template <typename Emit>
 void look_alike_round(const std::u32string& label, std::span<const glyphs::LookAlike> table,
                       Emit&& emit) {
@@ -104,7 +104,7 @@ void look_alike_round(const std::u32string& label, std::span<const glyphs::LookA
             for (size_t at : places) {
                 std::u32string out = label;
                 out.replace(at, from.size(), to);
-                emit(std::move(out));
+                if (!emit(std::move(out))) return;
             }
             continue;
         }
@@ -119,7 +119,7 @@ void look_alike_round(const std::u32string& label, std::span<const glyphs::LookA
                     copied = places[k] + 1;
                 }
                 out.append(label, copied);
-                emit(std::move(out));
+                if (!emit(std::move(out))) return;
             }
         }
     }
@@ -128,21 +128,19 @@ void look_alike_round(const std::u32string& label, std::span<const glyphs::LookA
 void add_look_alikes(WideList& list, const std::u32string& brand) {
     std::unordered_set<std::u32string> made{brand};
     std::vector<std::u32string> first_round;
+    // False once the list is full.
     auto keep = [&](std::u32string label, std::vector<std::u32string>* round) {
-        if (made.size() >= MAX_LOOK_ALIKES || !made.insert(label).second) return;
+        if (made.size() >= MAX_LOOK_ALIKES) return false;
+        if (!made.insert(label).second) return true;
         list.add(label);
         if (round) round->push_back(std::move(label));
+        return true;
     };
     look_alike_round(brand, glyphs::look_alikes(),
-                     [&](std::u32string label) { keep(std::move(label), &first_round); });
-    // Two look-alikes at once: "rn" for "m" and "ạ" for "a" in the same name.
-    for (const auto& label : first_round) {
-        look_alike_round(label, glyphs::look_alikes(),
-                         [&](std::u32string second) { keep(std::move(second), nullptr); });
-    }
+                     [&](std::u32string label) { return keep(std::move(label), &first_round); });
     // One further letter with a mark, or a Cyrillic or Greek one, in one or more places.
     look_alike_round(brand, glyphs::lone_look_alikes(),
-                     [&](std::u32string label) { keep(std::move(label), nullptr); });
+                     [&](std::u32string label) { return keep(std::move(label), nullptr); });
     // The whole name in Cyrillic or Greek letters, where each letter has a twin.
     for (std::string_view script : {"cyrillic", "greek"}) {
         std::u32string twin = brand;
@@ -155,6 +153,11 @@ void add_look_alikes(WideList& list, const std::u32string& brand) {
             c = letter;
         }
         if (whole) keep(twin, nullptr);
+    }
+    // Two look-alikes at once: "rn" for "m" and "ạ" for "a" in the same name.
+    for (const auto& label : first_round) {
+        look_alike_round(label, glyphs::look_alikes(),
+                         [&](std::u32string second) { return keep(std::move(second), nullptr); });
     }
 }
 
