@@ -235,7 +235,7 @@ TEST_F(FindingCommands, BrandCheckStoppedByCtrlCSaysHowManyWereNotChecked) {
         int skipped = 0;
         char rest[32] = {};
         ASSERT_EQ(std::sscanf(said.c_str() + at, "Interrupted: %d %31[^\n]", &skipped, rest), 2);
-        EXPECT_EQ(std::string(rest), "domains not checked.") << said;
+        EXPECT_EQ(std::string(rest), skipped == 1 ? "domain not checked." : "domains not checked.") << said;
         EXPECT_TRUE(skipped >= 1 && skipped <= 26) << said;
         if (as_json) {
             int looked_up = 0;
