@@ -385,6 +385,40 @@ RecordsAnswer unanswered(std::string detail) {
     return a;
 }
 
+// One record of a reply's answer section; `data` points into the reply.
+struct ReplyRecord {
+    std::string owner;
+    unsigned type = 0;
+    unsigned klass = 0;
+    const unsigned char* data = nullptr;
+    unsigned length = 0;
+};
+
+// The answer section of a reply whose header was read: the question section
+// skipped, every record with its owner. Nothing when the reply is cut short or
+// holds a name that cannot be read.
+std::optional<std::vector<ReplyRecord>> answer_records(const unsigned char* reply, std::size_t size) {
+    constexpr std::size_t HEADER = 12;
+    const unsigned questions = read16(reply + 4);
+    const unsigned count = read16(reply + 6);
+    const unsigned char* p = reply + HEADER;
+    const unsigned char* end = reply + size;
+    for (unsigned i = 0; i < questions; ++i) {
+        if (!expand_name(p, reply, size, &p) || end - p < 4) return std::nullopt;
+        p += 4;
+    }
+    std::vector<ReplyRecord> records;
+    for (unsigned i = 0; i < count; ++i) {
+        auto owner = expand_name(p, reply, size, &p);
+        if (!owner || end - p < 10) return std::nullopt;
+        ReplyRecord r{std::move(*owner), read16(p), read16(p + 2), p + 10, read16(p + 8)};
+        if (end - r.data < static_cast<std::ptrdiff_t>(r.length)) return std::nullopt;
+        p = r.data + r.length;
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
 }  // namespace
 
 NsAnswer read_ns_reply(std::string_view name, const unsigned char* reply, std::size_t size) {
@@ -399,28 +433,14 @@ NsAnswer read_ns_reply(std::string_view name, const unsigned char* reply, std::s
     if (rcode != RCODE_NOERROR) return no_answer(fmt::format("DNS error {}", rcode));
 
     const std::string wanted = without_final_dot(strings::ascii_lower(std::string(name)));
-    const unsigned questions = read16(reply + 4);
-    const unsigned records = read16(reply + 6);
-    const unsigned char* p = reply + HEADER;
-    const unsigned char* end = reply + size;
-    for (unsigned i = 0; i < questions; ++i) {
-        if (!expand_name(p, reply, size, &p) || end - p < 4) return no_answer("unreadable reply");
-        p += 4;
-    }
+    const auto records = answer_records(reply, size);
+    if (!records) return no_answer("unreadable reply");
     NsAnswer answer;
-    for (unsigned i = 0; i < records; ++i) {
-        auto owner = expand_name(p, reply, size, &p);
-        if (!owner || end - p < 10) return no_answer("unreadable reply");
-        const unsigned type = read16(p);
-        const unsigned klass = read16(p + 2);
-        const unsigned length = read16(p + 8);
-        const unsigned char* data = p + 10;
-        if (end - data < static_cast<std::ptrdiff_t>(length)) return no_answer("unreadable reply");
-        p = data + length;
-        if (type != TYPE_NS || klass != CLASS_IN || *owner != wanted) continue;
+    for (const auto& r : *records) {
+        if (r.type != TYPE_NS || r.klass != CLASS_IN || r.owner != wanted) continue;
         const unsigned char* after = nullptr;
-        auto server = expand_name(data, reply, size, &after);
-        if (!server || after != data + length) return no_answer("unreadable reply");
+        auto server = expand_name(r.data, reply, size, &after);
+        if (!server || after != r.data + r.length) return no_answer("unreadable reply");
         if (!server->empty()) answer.name_servers.push_back(*server);
     }
     if (answer.name_servers.empty()) return {NsVerdict::NoNameServers, {}, "no NS records"};
@@ -442,31 +462,11 @@ RecordsAnswer read_records_reply(std::string_view name, RecordType type, const u
     if (rcode != RCODE_NOERROR && rcode != RCODE_NXDOMAIN)
         return unanswered(fmt::format("DNS error {}", rcode));
 
-    const unsigned questions = read16(reply + 4);
-    const unsigned count = read16(reply + 6);
-    const unsigned char* p = reply + HEADER;
-    const unsigned char* end = reply + size;
-    for (unsigned i = 0; i < questions; ++i) {
-        if (!expand_name(p, reply, size, &p) || end - p < 4) return unanswered("unreadable reply");
-        p += 4;
-    }
-    struct Record {
-        std::string owner;
-        unsigned type;
-        const unsigned char* data;
-        unsigned length;
-    };
-    std::vector<Record> records;
-    for (unsigned i = 0; i < count; ++i) {
-        auto owner = expand_name(p, reply, size, &p);
-        if (!owner || end - p < 10) return unanswered("unreadable reply");
-        const unsigned record_type = read16(p);
-        const unsigned klass = read16(p + 2);
-        const unsigned length = read16(p + 8);
-        const unsigned char* data = p + 10;
-        if (end - data < static_cast<std::ptrdiff_t>(length)) return unanswered("unreadable reply");
-        p = data + length;
-        if (klass == CLASS_IN) records.push_back({std::move(*owner), record_type, data, length});
+    const auto answers = answer_records(reply, size);
+    if (!answers) return unanswered("unreadable reply");
+    std::vector<ReplyRecord> records;
+    for (const auto& r : *answers) {
+        if (r.klass == CLASS_IN) records.push_back(r);
     }
     // A name that the data holds, filling the whole data; nothing when it does not.
     auto name_in = [&](const unsigned char* at,
@@ -481,7 +481,7 @@ RecordsAnswer read_records_reply(std::string_view name, RecordType type, const u
     std::vector<std::string> owners = {without_final_dot(strings::ascii_lower(std::string(name)))};
     const auto wanted_type = static_cast<unsigned>(type);
     while (wanted_type != TYPE_NS && type != RecordType::CNAME && owners.size() <= MAX_CHAIN) {
-        auto alias = std::find_if(records.begin(), records.end(), [&](const Record& r) {
+        auto alias = std::find_if(records.begin(), records.end(), [&](const ReplyRecord& r) {
             return r.type == static_cast<unsigned>(RecordType::CNAME) && r.owner == owners.back();
         });
         if (alias == records.end()) break;
