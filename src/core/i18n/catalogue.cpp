@@ -566,6 +566,7 @@ constexpr Entry ROWS[] = {
     {"reason.numeric_tld", "the top-level label is all digits", "المقطع الأعلى أرقام فقط"},
     {"reason.brand_empty", "it is empty", "الاسم فارغ"},
     {"reason.brand_with_tld", "give the name without a TLD, such as tesla", "اكتب الاسم دون امتداد، مثل tesla"},
+    {"reason.brand_mixed_scripts", "it mixes letters of two scripts; type it in one script", "يخلط حروفًا من نظامَي كتابة؛ اكتبه بنظام كتابة واحد"},
 
     // shared words of the window
     {"words.available", "available", "متاح"},

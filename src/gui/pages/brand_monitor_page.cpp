@@ -759,6 +759,8 @@ void BrandMonitorPage::monitor() {
             reason = text("reason.brand_with_tld");
         else if (auto why = domain_name::refusal(label, {.require_dot = false}))
             reason = reason_text(*why);
+        else if (domain_name::mixed_scripts(label))
+            reason = text("reason.brand_mixed_scripts");
         refuse(filled_text("brand.not_a_brand",
                            {{"brand", isolated(brand.left(80))}, {"reason", reason}}));
         return;

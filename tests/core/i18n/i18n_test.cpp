@@ -23,7 +23,7 @@ using dq_test::TempDir;
 
 namespace {
 
-constexpr std::size_t KEY_COUNT = 539;
+constexpr std::size_t KEY_COUNT = 540;
 
 // Names inside braces, sorted: "{domain} in {days}" -> {"days", "domain"}.
 std::vector<std::string> placeholders(std::string_view text) {
@@ -104,7 +104,7 @@ TEST(Catalogue, KeysAreLowerCaseGroupItemPairsInGroupOrder) {
         {"status_bar", 1},    {"tags", 5},       {"flip", 10},       {"generator", 12},
         {"analytics", 16},    {"expired", 20},   {"brand", 59},      {"whois_history", 8},
         {"seo", 7},           {"bulk", 24},      {"aftermarket", 6}, {"pdf", 5},
-        {"entry", 3},         {"run", 7},        {"reason", 20},     {"words", 19},
+        {"entry", 3},         {"run", 7},        {"reason", 21},     {"words", 19},
         {"a11y", 24},
     };
 

@@ -200,6 +200,8 @@ TEST(BrandMonitorPage, TheReasonForARefusedBrandIsInTheWindowsLanguage) {
         BrandMonitorPage* page = brand_page(w);
         const std::vector<std::pair<QString, QString>> cases = {
             {QStringLiteral("tesla.com"), text("reason.brand_with_tld")},
+            // A Cyrillic "е" among Latin letters.
+            {QStringLiteral("t\u0435sla"), text("reason.brand_mixed_scripts")},
             {QStringLiteral("te$la"),
              text("reason.character")
                  .replace(QStringLiteral("{character}"), isolated(QStringLiteral("$")))},
