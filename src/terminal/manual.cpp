@@ -68,24 +68,17 @@ void command_section(std::string& out, const CommandSpec& cmd, std::vector<std::
 std::string escaped(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
+    for (const char32_t cp : generation::code_points::decode(text)) {
+        if (cp >= 0x80) {
             // Beyond ASCII: written as its code point, which every man reader takes.
-            const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-            const auto code = generation::code_points::decode(text.substr(i, length));
-            for (char32_t cp : code) out += fmt::format("\\[u{:04X}]", static_cast<unsigned>(cp));
-            i += length;
-            continue;
-        }
-        if (c == '\\') {
+            out += fmt::format("\\[u{:04X}]", static_cast<unsigned>(cp));
+        } else if (cp == U'\\') {
             out += "\\e";
-        } else if (c == '-') {
+        } else if (cp == U'-') {
             out += "\\-";
         } else {
-            out += static_cast<char>(c);
+            out += static_cast<char>(cp);
         }
-        ++i;
     }
     if (!out.empty() && (out.front() == '.' || out.front() == '\'')) out.insert(0, "\\&");
     return out;
