@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "core/foundation/money.hpp"
 #include "gui/ui.hpp"
 
 namespace domain_quorvel::gui {
@@ -91,7 +92,10 @@ void StatusBar::show_progress(long long current, long long total) {
     }
     const double fraction = total > 0 ? static_cast<double>(current) / static_cast<double>(total) : 0.0;
     bar_->setValue(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 1000.0));
-    counter_->setText(QStringLiteral("%1/%2").arg(current).arg(total));
+    // Grouped as every other count the window shows: "1,204/8,870".
+    counter_->setText(QString::fromStdString(money::format_number(static_cast<double>(current))) +
+                      QLatin1Char('/') +
+                      QString::fromStdString(money::format_number(static_cast<double>(total))));
     Q_EMIT progress_changed(current, total);
 }
 

@@ -46,6 +46,9 @@ TEST(StatusBarTest, ProgressShowsTheFractionAndCounter) {
     EXPECT_EQ(bar.counter(), QStringLiteral("0/0"));
     EXPECT_EQ(bar.progress_permille(), 0);
 
+    bar.show_progress(1204, 8870);
+    EXPECT_EQ(bar.counter(), QStringLiteral("1,204/8,870"));
+
     bar.show_progress(7, 7);
     bar.hide_progress();
     EXPECT_FALSE(bar.progress_shown());
