@@ -229,7 +229,7 @@ std::string_view tld_label(double score) {
     return "budget TLD";
 }
 
-double clamp_score(int score) { return static_cast<double>(std::clamp(score, 0, 100)); }
+constexpr double clamp_score(int score) { return static_cast<double>(std::clamp(score, 0, 100)); }
 
 // ---- TLD table ---------------------------------------------------------------
 
@@ -636,10 +636,162 @@ int value_band(double total) {
            (total >= 80) + (total >= 90);
 }
 
+// ---- Pronounceability and brandability tables ---------------------------------
+
+// A sub-score and the flags that explain it.
+struct SubScore {
+    double score = 0;
+    std::uint8_t flags = 0;
+};
+
+// How the vowels balance the letters: 2 balanced (30% to 50%), 1 nearly (20%
+// to 30%, or over 50% to 60%), 0 poorly.
+constexpr int vowel_balance(std::uint32_t vowels, std::uint32_t letters) {
+    const double ratio = static_cast<double>(vowels) / static_cast<double>(letters);
+    if (ratio >= 0.3 && ratio <= 0.5) return 2;
+    if ((ratio >= 0.2 && ratio < 0.3) || (ratio > 0.5 && ratio <= 0.6)) return 1;
+    return 0;
+}
+
+// Whether vowels and consonants take turns smoothly: more than 70% of the
+// pairs of neighbouring letters are a vowel and a consonant.
+constexpr bool smooth_alternation(std::uint32_t alternations, std::uint32_t letters) {
+    const double alternation =
+        letters > 1 ? static_cast<double>(alternations) / static_cast<double>(letters - 1) : 0.0;
+    return alternation > 0.7;
+}
+
+// Both of the above for every label of up to 64 letters, made by the same functions.
+constexpr std::uint32_t TABLE_LETTERS = 64;
+
+constexpr auto VOWEL_BALANCE = [] {
+    std::array<std::array<std::uint8_t, TABLE_LETTERS + 1>, TABLE_LETTERS + 1> t{};
+    for (std::uint32_t letters = 1; letters <= TABLE_LETTERS; ++letters) {
+        for (std::uint32_t vowels = 0; vowels <= letters; ++vowels) {
+            t[letters][vowels] = static_cast<std::uint8_t>(vowel_balance(vowels, letters));
+        }
+    }
+    return t;
+}();
+
+// The fewest alternations that are smooth, by number of letters (one more than
+// possible where none are).
+constexpr auto SMOOTH_FROM = [] {
+    std::array<std::uint32_t, TABLE_LETTERS + 1> t{};
+    for (std::uint32_t letters = 0; letters <= TABLE_LETTERS; ++letters) {
+        std::uint32_t a = 0;
+        while (a < letters && !smooth_alternation(a, letters)) ++a;
+        t[letters] = a;
+    }
+    return t;
+}();
+static_assert(!smooth_alternation(0, 1) && !smooth_alternation(0, 0));
+
+// The pronounceability of a label with letters, by vowel balance (0 to 2),
+// longest consonant run (0: under 3, 1: 3, 2: 4 or more) and smoothness.
+constexpr auto PRONOUNCEABILITY = [] {
+    using R = ScoreReasons;
+    std::array<SubScore, 18> t{};
+    for (int balance = 0; balance < 3; ++balance) {
+        for (int run = 0; run < 3; ++run) {
+            for (int smooth = 0; smooth < 2; ++smooth) {
+                int score = 50;
+                std::uint8_t flags = 0;
+                if (balance == 2) {
+                    score += 25;
+                    flags |= R::PRON_BALANCED;
+                } else if (balance == 1) {
+                    score += 10;
+                } else {
+                    score -= 15;
+                    flags |= R::PRON_POOR_BALANCE;
+                }
+                if (run == 2) {
+                    score -= 30;
+                    flags |= R::PRON_CONSONANT_RUN;
+                } else if (run == 1) {
+                    score -= 10;
+                }
+                if (smooth) {
+                    score += 20;
+                    flags |= R::PRON_SMOOTH;
+                }
+                t[static_cast<std::size_t>((balance * 3 + run) * 2 + smooth)] = {clamp_score(score),
+                                                                                 flags};
+            }
+        }
+    }
+    return t;
+}();
+
+constexpr SubScore PRON_OF_EMPTY = {0, ScoreReasons::PRON_EMPTY};
+constexpr SubScore PRON_WITHOUT_LETTERS = {10, ScoreReasons::PRON_NO_LETTERS};
+
+const SubScore& pronounceability(const LabelFacts& f) {
+    if (f.chars == 0) return PRON_OF_EMPTY;
+    if (f.letters == 0) return PRON_WITHOUT_LETTERS;
+    int balance;
+    bool smooth;
+    if (f.letters <= TABLE_LETTERS) {
+        balance = VOWEL_BALANCE[f.letters][f.vowels];
+        smooth = f.alternations >= SMOOTH_FROM[f.letters];
+    } else {
+        balance = vowel_balance(f.vowels, f.letters);
+        smooth = smooth_alternation(f.alternations, f.letters);
+    }
+    const int run = (f.max_run >= 3) + (f.max_run >= 4);
+    return PRONOUNCEABILITY[static_cast<std::size_t>((balance * 3 + run) * 2 + smooth)];
+}
+
+// The brandability by six facts of the label, as bits of an index.
+constexpr unsigned BRAND_HYPHEN_BIT = 1, BRAND_DIGIT_BIT = 2, BRAND_CONSONANT_START_BIT = 4,
+                   BRAND_ALL_LETTERS_BIT = 8, BRAND_SHORT_BIT = 16, BRAND_SPECIAL_BIT = 32;
+
+constexpr auto BRANDABILITY = [] {
+    using R = ScoreReasons;
+    std::array<SubScore, 64> t{};
+    for (unsigned i = 0; i < t.size(); ++i) {
+        int score = 50;
+        std::uint8_t flags = 0;
+        if (i & BRAND_HYPHEN_BIT) {
+            score -= 20;
+            flags |= R::BRAND_HYPHENS;
+        }
+        if (i & BRAND_DIGIT_BIT) {
+            score -= 15;
+            flags |= R::BRAND_NUMBERS;
+        }
+        if (i & BRAND_CONSONANT_START_BIT) {
+            score += 10;
+            flags |= R::BRAND_CONSONANT_START;
+        }
+        if ((i & BRAND_ALL_LETTERS_BIT) && (i & BRAND_SHORT_BIT)) {
+            score += 20;
+            flags |= R::BRAND_SHORT_CLEAN;
+        }
+        if (i & BRAND_ALL_LETTERS_BIT) {
+            score += 10;
+            flags |= R::BRAND_ALPHABETIC;
+        }
+        if (i & BRAND_SPECIAL_BIT) {
+            score -= 25;
+            flags |= R::BRAND_SPECIAL;
+        }
+        t[i] = {clamp_score(score), flags};
+    }
+    return t;
+}();
+
+std::size_t brand_index(const LabelFacts& f) {
+    return (f.hyphen ? BRAND_HYPHEN_BIT : 0) | (f.digit ? BRAND_DIGIT_BIT : 0) |
+           (f.consonant_start ? BRAND_CONSONANT_START_BIT : 0) |
+           (f.all_letters ? BRAND_ALL_LETTERS_BIT : 0) | (f.chars <= 6 ? BRAND_SHORT_BIT : 0) |
+           (f.special ? BRAND_SPECIAL_BIT : 0);
+}
+
 }  // namespace
 
 DomainScore DomainEstimator::score_domain(std::string_view domain) const {
-    using R = ScoreReasons;
     DomainScore s;
     s.domain.assign(domain);
     ScoreReasons& r = s.reasons;
@@ -669,46 +821,15 @@ DomainScore DomainEstimator::score_domain(std::string_view domain) const {
     s.keyword_score = f.exact_keyword >= 0 ? 100 : KEYWORD_SCORES[static_cast<std::size_t>(found)];
 
     // Pronounceability.
-    if (f.chars == 0) {
-        r.pronounceability = R::PRON_EMPTY;
-        s.pronounceability_score = 0;
-    } else if (f.letters == 0) {
-        r.pronounceability = R::PRON_NO_LETTERS;
-        s.pronounceability_score = 10;
-    } else {
-        const double ratio = static_cast<double>(f.vowels) / static_cast<double>(f.letters);
-        const bool balanced = (ratio >= 0.3) & (ratio <= 0.5);
-        const bool near_balanced =
-            ((ratio >= 0.2) & (ratio < 0.3)) | ((ratio > 0.5) & (ratio <= 0.6));
-        const bool long_run = f.max_run >= 4;
-        const double alternation =
-            f.letters > 1 ? static_cast<double>(f.alternations) / static_cast<double>(f.letters - 1)
-                          : 0.0;
-        const bool smooth = alternation > 0.7;
-        const int poor = !balanced & !near_balanced;
-        const int run_of_three = f.max_run == 3;
-        const int score = 50 + 25 * balanced + 10 * (!balanced & near_balanced) - 15 * poor -
-                          30 * long_run - 10 * run_of_three + 20 * smooth;
-        r.pronounceability =
-            static_cast<std::uint8_t>(R::PRON_BALANCED * balanced | R::PRON_POOR_BALANCE * poor |
-                                      R::PRON_CONSONANT_RUN * long_run | R::PRON_SMOOTH * smooth);
-        r.max_consonant_run = f.max_run;
-        s.pronounceability_score = clamp_score(score);
-    }
+    r.max_consonant_run = f.max_run;  // 0 without letters
+    const SubScore& pron = pronounceability(f);
+    r.pronounceability = pron.flags;
+    s.pronounceability_score = pron.score;
 
     // Brandability.
-    {
-        const bool short_clean = f.all_letters && f.chars <= 6;
-        const int score = 50 - (f.hyphen ? 20 : 0) - (f.digit ? 15 : 0) +
-                          (f.consonant_start ? 10 : 0) + (short_clean ? 20 : 0) +
-                          (f.all_letters ? 10 : 0) - (f.special ? 25 : 0);
-        r.brandability = static_cast<std::uint8_t>(
-            (f.hyphen ? R::BRAND_HYPHENS : 0) | (f.digit ? R::BRAND_NUMBERS : 0) |
-            (f.consonant_start ? R::BRAND_CONSONANT_START : 0) |
-            (short_clean ? R::BRAND_SHORT_CLEAN : 0) | (f.all_letters ? R::BRAND_ALPHABETIC : 0) |
-            (f.special ? R::BRAND_SPECIAL : 0));
-        s.brandability_score = clamp_score(score);
-    }
+    const SubScore& brand = BRANDABILITY[brand_index(f)];
+    r.brandability = brand.flags;
+    s.brandability_score = brand.score;
 
     const auto& w = config::ESTIMATOR_WEIGHTS;
     const double total = s.length_score * w.length + s.tld_score * w.tld_quality +
