@@ -148,6 +148,11 @@ constexpr std::uint16_t BYTE_HYPHEN = 256;
 constexpr std::uint16_t BYTE_SPECIAL = 512;  // "_", ".", blanks, symbols, controls
 constexpr std::uint16_t BYTE_NON_ASCII = 1024;
 
+// The same, one field a fact, for the loop that reads every byte.
+struct ByteFacts {
+    std::uint32_t column, letter, vowel, kind;  // kind: BYTE_DIGIT, _HYPHEN, _SPECIAL, _NON_ASCII
+};
+
 constexpr std::array<std::uint16_t, 256> BYTE_CLASS = [] {
     std::array<std::uint16_t, 256> t{};
     for (int b = 0; b < 256; ++b) {
@@ -164,6 +169,16 @@ constexpr std::array<std::uint16_t, 256> BYTE_CLASS = [] {
         } else {
             c = BYTE_SPECIAL;
         }
+    }
+    return t;
+}();
+
+constexpr std::array<ByteFacts, 256> BYTE_FACTS = [] {
+    std::array<ByteFacts, 256> t{};
+    for (std::size_t b = 0; b < t.size(); ++b) {
+        const std::uint32_t c = BYTE_CLASS[b];
+        t[b] = {c & BYTE_COLUMN, (c & BYTE_LETTER) ? 1u : 0u, (c & BYTE_VOWEL) ? 1u : 0u,
+                c & (BYTE_DIGIT | BYTE_HYPHEN | BYTE_SPECIAL | BYTE_NON_ASCII)};
     }
     return t;
 }();
@@ -490,15 +505,14 @@ LabelFacts scan_label(std::string_view sld) {
     std::uint32_t letters = 0, vowels = 0;
     std::uint64_t vowel_bits = 0;  // bit i: the i-th letter is a vowel
     for (const char ch : sld) {
-        const std::uint32_t c = BYTE_CLASS[static_cast<unsigned char>(ch)];
-        seen |= c;
-        state = KEYWORDS.next[state][c & BYTE_COLUMN];
+        const ByteFacts& b = BYTE_FACTS[static_cast<unsigned char>(ch)];
+        seen |= b.kind;
+        state = KEYWORDS.next[state][b.column];
         matches |= KEYWORDS.matches[state];
-        const std::uint32_t vowel = (c >> BYTE_VOWEL_SHIFT) & 1;  // never set for a non-letter
-        vowel_bits |= std::uint64_t{vowel} << letters;
-        vowels += vowel;
-        letters += (c >> BYTE_LETTER_SHIFT) & 1;
+        vowel_bits |= std::uint64_t{b.vowel} << letters;  // never set for a non-letter
+        letters += b.letter;
     }
+    vowels = static_cast<std::uint32_t>(bit_count(vowel_bits));
     if (seen & BYTE_NON_ASCII) return scan_label_unicode(sld);
 
     LabelFacts f;
