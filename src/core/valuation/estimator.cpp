@@ -338,6 +338,14 @@ TldSplit split_tld(std::string_view domain) {
     return split;
 }
 
+// The score of each TLD of the table, then of any other.
+constexpr std::array<double, TLD_SCORES.size() + 1> TLD_SCORE_VALUES = [] {
+    std::array<double, TLD_SCORES.size() + 1> t{};
+    for (std::size_t i = 0; i < TLD_SCORES.size(); ++i) t[i] = TLD_SCORES[i].second;
+    t[NO_TLD] = UNLISTED_TLD_SCORE;
+    return t;
+}();
+
 // The dollar estimate's factor for a TLD of the table; 1 for any other.
 constexpr std::array<double, TLD_SCORES.size() + 1> TLD_VALUE_FACTORS = [] {
     constexpr std::array<std::pair<std::string_view, double>, 4> FACTORS = {{
@@ -823,7 +831,7 @@ DomainScore DomainEstimator::score_domain(std::string_view domain) const {
 
     // TLD quality.
     const std::size_t tld_at = tld_index(split.key);
-    s.tld_score = tld_at == NO_TLD ? UNLISTED_TLD_SCORE : TLD_SCORES[tld_at].second;
+    s.tld_score = TLD_SCORE_VALUES[tld_at];
 
     // Keywords. The sub-scores below are chosen without branches where the
     // choice depends on the name, as names come in no predictable order.
@@ -850,22 +858,22 @@ DomainScore DomainEstimator::score_domain(std::string_view domain) const {
                          s.keyword_score * w.keyword_value +
                          s.pronounceability_score * w.pronounceability +
                          s.brandability_score * w.brandability;
-    s.total_score = round_half_even(total, 1);
 
     // The rating and the dollar estimate follow from the total, a whole number
     // of tenths from 0 to 100, and the TLD: both are read from tables made once
-    // by the rules themselves (estimate_value_, investment_rating_).
+    // by the rules themselves (estimate_value_, investment_rating_). The tenths
+    // are rounded as round_half_even(total, 1) rounds them, and its total is
+    // theirs divided by ten.
     struct ByTenths {
-        std::array<double, 1001> total;
         std::array<std::uint8_t, 1001> rating, band;
         std::array<std::array<double, NO_TLD + 1>, VALUE_BASES.size()> value;
     };
     static const ByTenths by_tenths = [] {
         ByTenths t{};
-        for (std::size_t k = 0; k < t.total.size(); ++k) {
-            t.total[k] = static_cast<double>(k) / 10.0;
-            t.rating[k] = static_cast<std::uint8_t>(investment_rating_(t.total[k]));
-            t.band[k] = static_cast<std::uint8_t>(value_band(t.total[k]));
+        for (std::size_t k = 0; k < t.rating.size(); ++k) {
+            const double total_score = static_cast<double>(k) / 10.0;
+            t.rating[k] = static_cast<std::uint8_t>(investment_rating_(total_score));
+            t.band[k] = static_cast<std::uint8_t>(value_band(total_score));
         }
         for (std::size_t b = 0; b < VALUE_BASES.size(); ++b) {
             for (std::size_t i = 0; i <= NO_TLD; ++i) {
@@ -874,14 +882,17 @@ DomainScore DomainEstimator::score_domain(std::string_view domain) const {
         }
         return t;
     }();
-    const double t = s.total_score;
-    const auto k = static_cast<std::size_t>(t >= 0 && t <= 100 ? t * 10.0 + 0.5 : 0.0);
-    if (by_tenths.total[k] == t) {  // a total the tables hold: always, but checked
+    static_assert(money::detail::POWERS_OF_TEN[1] == 10.0);
+    if (total >= 0 && total <= 100) {
+        const double tenths = money::detail::round_scaled(total, 10.0);
+        const auto k = static_cast<std::size_t>(tenths);
+        s.total_score = tenths / 10.0;
         s.investment_rating = by_tenths.rating[k];
         s.estimated_value_usd = by_tenths.value[by_tenths.band[k]][tld_at];
     } else {
-        s.investment_rating = investment_rating_(t);
-        s.estimated_value_usd = estimate_value_(t, TLD_VALUE_FACTORS[tld_at]);
+        s.total_score = round_half_even(total, 1);
+        s.investment_rating = investment_rating_(s.total_score);
+        s.estimated_value_usd = estimate_value_(s.total_score, TLD_VALUE_FACTORS[tld_at]);
     }
     return s;
 }
