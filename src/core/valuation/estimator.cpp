@@ -148,11 +148,6 @@ constexpr std::uint16_t BYTE_HYPHEN = 256;
 constexpr std::uint16_t BYTE_SPECIAL = 512;  // "_", ".", blanks, symbols, controls
 constexpr std::uint16_t BYTE_NON_ASCII = 1024;
 
-// The same, one field a fact, for the loop that reads every byte.
-struct ByteFacts {
-    std::uint32_t column, letter, vowel, kind;  // kind: BYTE_DIGIT, _HYPHEN, _SPECIAL, _NON_ASCII
-};
-
 constexpr std::array<std::uint16_t, 256> BYTE_CLASS = [] {
     std::array<std::uint16_t, 256> t{};
     for (int b = 0; b < 256; ++b) {
@@ -172,6 +167,11 @@ constexpr std::array<std::uint16_t, 256> BYTE_CLASS = [] {
     }
     return t;
 }();
+
+// The same, one field a fact, for the loop that reads every byte.
+struct ByteFacts {
+    std::uint32_t column, letter, vowel, kind;  // kind: BYTE_DIGIT, _HYPHEN, _SPECIAL, _NON_ASCII
+};
 
 constexpr std::array<ByteFacts, 256> BYTE_FACTS = [] {
     std::array<ByteFacts, 256> t{};
@@ -510,7 +510,7 @@ LabelFacts scan_label(std::string_view sld) {
     std::uint32_t state = 0;
     std::uint64_t matches = 0;
     std::uint32_t seen = 0;  // every byte's class, or-ed
-    std::uint32_t letters = 0, vowels = 0;
+    std::uint32_t letters = 0;
     std::uint64_t vowel_bits = 0;  // bit i: the i-th letter is a vowel
     for (const char ch : sld) {
         const ByteFacts& b = BYTE_FACTS[static_cast<unsigned char>(ch)];
@@ -520,7 +520,6 @@ LabelFacts scan_label(std::string_view sld) {
         vowel_bits |= std::uint64_t{b.vowel} << letters;  // never set for a non-letter
         letters += b.letter;
     }
-    vowels = static_cast<std::uint32_t>(bit_count(vowel_bits));
     if (seen & BYTE_NON_ASCII) return scan_label_unicode(sld);
 
     LabelFacts f;
@@ -536,7 +535,7 @@ LabelFacts scan_label(std::string_view sld) {
     // Non-letters neither end a consonant run nor count between two letters.
     const std::uint64_t all = letters >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << letters) - 1;
     f.letters = letters;
-    f.vowels = vowels;
+    f.vowels = static_cast<std::uint32_t>(bit_count(vowel_bits));
     f.alternations =
         static_cast<std::uint32_t>(bit_count((vowel_bits ^ (vowel_bits >> 1)) & (all >> 1)));
     f.max_run = static_cast<std::uint32_t>(longest_run(~vowel_bits & all));

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -570,4 +571,16 @@ TEST(EstimatorRecorded, GeneratedNamesKeepTheirFingerprint) {
     std::uint64_t fingerprint = 0xcbf29ce484222325ULL;
     for (int i = 0; i < 200000; ++i) fold_score(fingerprint, estimator.score_domain(stream.next()));
     EXPECT_EQ(fingerprint, 0x69ca725a96422957ULL);
+}
+
+// The TLD table is a hash of the TLD's bytes: every listed TLD finds its score,
+// and near misses (case, one letter more or less, a longer suffix) find none.
+TEST(EstimatorRecorded, TldTableFindsTheListedTldsOnly) {
+    for (const auto& [tld, score] : valuation::TLD_SCORES) {
+        EXPECT_EQ(valuation::tld_table_score(tld), score) << tld;
+    }
+    for (std::string_view tld : {"", ".", "com", ".COM", ".Com", ".co.uk", ".comm", ".c", ".a",
+                                 ".onlinex", ".onlines1", ".de", ".tec", ".sit", ".\xff\xfe"}) {
+        EXPECT_EQ(valuation::tld_table_score(tld), std::nullopt) << tld;
+    }
 }
