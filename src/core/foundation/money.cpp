@@ -8,9 +8,6 @@
 namespace domain_quorvel::money {
 namespace {
 
-constexpr std::array<double, 16> POWERS_OF_TEN = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
 // The exact decimal text with `decimals` decimals, ties to even (as printf writes it).
 std::string format_fixed(double value, int decimals) {
     char buf[400];
@@ -20,26 +17,7 @@ std::string format_fixed(double value, int decimals) {
 
 }  // namespace
 
-double round_half_even(double value, int decimals) {
-    if (!std::isfinite(value)) return value;
-    decimals = std::clamp(decimals, 0, 15);
-    const double scale = POWERS_OF_TEN[static_cast<std::size_t>(decimals)];
-    const double p = value * scale;
-    if (std::fabs(p) < 0x1p52) {
-        // The nearest whole number to p, ties to even: adding and removing 2^52
-        // leaves no room for a fraction in between.
-        double k = std::copysign((std::fabs(p) + 0x1p52) - 0x1p52, p);
-        const double d = p - k;  // exact for |p| < 2^52
-        if (d == 0.5 || d == -0.5) {
-            // p is a tie; value × scale is exactly p + e, and e decides.
-            const double e = std::fma(value, scale, -p);
-            if (d == 0.5 && e > 0)
-                k += 1;
-            else if (d == -0.5 && e < 0)
-                k -= 1;
-        }
-        return k / scale;
-    }
+double detail::round_half_even_wide(double value, int decimals) {
     // Beyond 2^52 the scaled value has no room for a fraction of its own: let the
     // exact decimal conversion decide.
     const std::string text = format_fixed(value, decimals);

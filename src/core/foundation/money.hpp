@@ -9,17 +9,52 @@
 // Sign: a negative amount is written with "-" after the "$" ("$-1,250"); an
 // amount that rounds to zero is written without a sign ("$0", never "$-0").
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
 
 namespace domain_quorvel::money {
 
+namespace detail {
+inline constexpr std::array<double, 16> POWERS_OF_TEN = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+// round_half_even for a scaled value of 2^52 or more, through the exact decimal text.
+double round_half_even_wide(double value, int decimals);
+
+// value × scale brought to a whole number, for a finite value with |value ×
+// scale| below 2^52: the nearest one, and at an exact tie the even one. The
+// tie is decided by the exact product, not by its rounded double.
+inline double round_scaled(double value, double scale) {
+    const double p = value * scale;
+    // The nearest whole number to p, ties to even: adding and removing 2^52
+    // leaves no room for a fraction in between.
+    const double k = std::copysign((std::fabs(p) + 0x1p52) - 0x1p52, p);
+    const double d = p - k;  // exact for |p| < 2^52
+    // When p is a tie, value × scale is exactly p + e, and e decides. Worked out
+    // without branches, as ties are common and come in no predictable order;
+    // a result of zero keeps p's sign.
+    const double e = std::fma(value, scale, -p);
+    const int away = ((d == 0.5) & (e > 0)) - ((d == -0.5) & (e < 0));
+    return std::copysign(k + away, p);
+}
+}  // namespace detail
+
 // `value` brought to `decimals` decimals (0 to 15), decided by the exact value of
 // the double and sending exact ties to the even digit: the number that
 // formatting with that many decimals would show, read back as a double.
 // 63.75 gives 63.8, 67.25 gives 67.2, 0.15 (stored a little below) gives 0.1.
-double round_half_even(double value, int decimals);
+// Inline, since scoring rounds the total of every name it scores.
+inline double round_half_even(double value, int decimals) {
+    if (!std::isfinite(value)) return value;
+    decimals = std::clamp(decimals, 0, 15);
+    const double scale = detail::POWERS_OF_TEN[static_cast<std::size_t>(decimals)];
+    if (!(std::fabs(value * scale) < 0x1p52)) return detail::round_half_even_wide(value, decimals);
+    return detail::round_scaled(value, scale) / scale;
+}
 
 // A whole-number text ("-1234567") with a comma between each group of three
 // digits ("-1,234,567").

@@ -6,14 +6,15 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include <fmt/format.h>
 
+#include "core/domain_text.hpp"
 #include "core/foundation/config.hpp"
 #include "core/foundation/plain_text.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
-#include "core/domain_text.hpp"
 
 namespace domain_quorvel::valuation {
 namespace {
@@ -66,11 +67,13 @@ bool is_vowel(char32_t lower) {
 static_assert(HIGH_VALUE_KEYWORDS.size() <= 64, "keyword matches are kept in a 64-bit mask");
 
 // All keywords are found in one pass over the lower-cased label with an
-// Aho-Corasick automaton over the letters a to z; any other character returns
-// it to the start, since no keyword holds one.
+// Aho-Corasick automaton over the letters a to z (columns 1 to 26); any other
+// character (column 0) returns it to the start, since no keyword holds one.
+// Rows have 32 columns so that a row is found with a shift.
 struct KeywordAutomaton {
     static constexpr std::size_t MAX_STATES = 256;
-    std::array<std::array<std::uint8_t, 26>, MAX_STATES> next{};
+    static constexpr std::size_t OTHER = 0;
+    std::array<std::array<std::uint8_t, 32>, MAX_STATES> next{};
     std::array<std::uint64_t, MAX_STATES> matches{};  // keywords that end at this state
     std::array<std::int8_t, MAX_STATES> keyword{};    // the keyword spelled by the path, or -1
     std::array<std::uint8_t, MAX_STATES> depth{};
@@ -121,12 +124,72 @@ constexpr KeywordAutomaton build_keyword_automaton() {
         }
     }
     for (std::size_t s = 0; s < a.states; ++s) {
-        for (std::size_t c = 0; c < 26; ++c) a.next[s][c] = static_cast<std::uint8_t>(go[s][c]);
+        a.next[s][KeywordAutomaton::OTHER] = 0;
+        for (std::size_t c = 0; c < 26; ++c) {
+            a.next[s][c + 1] = static_cast<std::uint8_t>(go[s][c]);
+        }
     }
     return a;
 }
 
 constexpr KeywordAutomaton KEYWORDS = build_keyword_automaton();
+static_assert(KEYWORDS.states <= KeywordAutomaton::MAX_STATES);
+
+// What the scan of an ASCII label needs of each byte, in one table: the
+// automaton column (the letter's place in the alphabet, 0 for a non-letter) in
+// the low five bits, then the kind of character.
+constexpr std::uint16_t BYTE_COLUMN = 31;
+constexpr int BYTE_VOWEL_SHIFT = 5;
+constexpr int BYTE_LETTER_SHIFT = 6;
+constexpr std::uint16_t BYTE_VOWEL = 1 << BYTE_VOWEL_SHIFT;
+constexpr std::uint16_t BYTE_LETTER = 1 << BYTE_LETTER_SHIFT;
+constexpr std::uint16_t BYTE_DIGIT = 128;
+constexpr std::uint16_t BYTE_HYPHEN = 256;
+constexpr std::uint16_t BYTE_SPECIAL = 512;  // "_", ".", blanks, symbols, controls
+constexpr std::uint16_t BYTE_NON_ASCII = 1024;
+
+constexpr std::array<std::uint16_t, 256> BYTE_CLASS = [] {
+    std::array<std::uint16_t, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        auto& c = t[static_cast<std::size_t>(b)];
+        if (b >= 128) {
+            c = BYTE_NON_ASCII;
+        } else if (ASCII_CLASS[static_cast<std::size_t>(b)] & LETTER) {
+            c = static_cast<std::uint16_t>(((b | 0x20) - 'a' + 1) | BYTE_LETTER);
+            if (ASCII_CLASS[static_cast<std::size_t>(b)] & VOWEL) c |= BYTE_VOWEL;
+        } else if (ASCII_CLASS[static_cast<std::size_t>(b)] & DIGIT) {
+            c = BYTE_DIGIT;
+        } else if (b == '-') {
+            c = BYTE_HYPHEN;
+        } else {
+            c = BYTE_SPECIAL;
+        }
+    }
+    return t;
+}();
+
+// The same, one field a fact, for the loop that reads every byte.
+struct ByteFacts {
+    std::uint32_t column, letter, vowel, kind;  // kind: BYTE_DIGIT, _HYPHEN, _SPECIAL, _NON_ASCII
+};
+
+constexpr std::array<ByteFacts, 256> BYTE_FACTS = [] {
+    std::array<ByteFacts, 256> t{};
+    for (std::size_t b = 0; b < t.size(); ++b) {
+        const std::uint32_t c = BYTE_CLASS[b];
+        t[b] = {c & BYTE_COLUMN, (c & BYTE_LETTER) ? 1u : 0u, (c & BYTE_VOWEL) ? 1u : 0u,
+                c & (BYTE_DIGIT | BYTE_HYPHEN | BYTE_SPECIAL | BYTE_NON_ASCII)};
+    }
+    return t;
+}();
+
+// The number of bits set (the processor's own instruction is not assumed).
+constexpr int bit_count(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+}
 
 // ---- Sub-score tables --------------------------------------------------------
 
@@ -154,6 +217,26 @@ const LengthBand& length_band(std::uint32_t chars) {
     return LENGTH_BANDS.back();
 }
 
+// The length score of every length up to the last band's start, and beyond.
+constexpr std::size_t LENGTH_SCORE_CAP = 21;
+constexpr std::array<double, LENGTH_SCORE_CAP + 1> LENGTH_SCORES = [] {
+    std::array<double, LENGTH_SCORE_CAP + 1> t{};
+    for (std::uint32_t n = 0; n <= LENGTH_SCORE_CAP; ++n) {
+        for (const auto& band : LENGTH_BANDS) {
+            if (n <= band.max_chars) {
+                t[n] = band.score;
+                break;
+            }
+        }
+    }
+    return t;
+}();
+static_assert(LENGTH_BANDS[LENGTH_BANDS.size() - 2].max_chars < LENGTH_SCORE_CAP);
+
+double length_score(std::uint32_t chars) {
+    return LENGTH_SCORES[std::min<std::size_t>(chars, LENGTH_SCORE_CAP)];
+}
+
 std::string_view tld_label(double score) {
     if (score >= 90) return "premium TLD";
     if (score >= 60) return "strong TLD";
@@ -161,10 +244,14 @@ std::string_view tld_label(double score) {
     return "budget TLD";
 }
 
-double clamp_score(int score) { return static_cast<double>(std::clamp(score, 0, 100)); }
+constexpr double clamp_score(int score) { return static_cast<double>(std::clamp(score, 0, 100)); }
 
-// A TLD of up to eight bytes packed into one number, for quick table lookups;
-// 0 for a longer or empty one (no listed TLD is).
+// ---- TLD table ---------------------------------------------------------------
+
+static_assert(std::endian::native == std::endian::little, "TLD keys are read little-endian");
+
+// A TLD of up to eight bytes packed into one number (first byte lowest); 0 for
+// a longer or empty one (no listed TLD is).
 constexpr std::uint64_t pack_tld(std::string_view tld) {
     if (tld.empty() || tld.size() > 8) return 0;
     std::uint64_t key = 0;
@@ -174,10 +261,107 @@ constexpr std::uint64_t pack_tld(std::string_view tld) {
     return key;
 }
 
-constexpr std::array<std::uint64_t, TLD_SCORES.size()> TLD_KEYS = [] {
-    std::array<std::uint64_t, TLD_SCORES.size()> keys{};
-    for (std::size_t i = 0; i < TLD_SCORES.size(); ++i) keys[i] = pack_tld(TLD_SCORES[i].first);
-    return keys;
+// The listed TLDs by a perfect hash of their packed key: one slot to look at,
+// one comparison.
+constexpr std::size_t TLD_SLOTS = 64;
+constexpr std::size_t NO_TLD = TLD_SCORES.size();
+
+constexpr std::size_t tld_slot(std::uint64_t key, std::uint64_t multiplier) {
+    return static_cast<std::size_t>((key * multiplier) >> 58);
+}
+
+// The first multiplier of a fixed sequence that gives every listed TLD a slot of its own.
+constexpr std::uint64_t TLD_MULTIPLIER = [] {
+    std::uint64_t m = 0x9e3779b97f4a7c15ULL;
+    for (int tries = 0; tries < 10000;
+         ++tries, m = m * 6364136223846793005ULL + 1442695040888963407ULL) {
+        std::array<bool, TLD_SLOTS> used{};
+        bool clash = false;
+        for (const auto& entry : TLD_SCORES) {
+            auto& slot = used[tld_slot(pack_tld(entry.first), m | 1)];
+            clash = clash || slot;
+            slot = true;
+        }
+        if (!clash) return m | 1;
+    }
+    return std::uint64_t{0};
+}();
+static_assert(TLD_MULTIPLIER != 0, "the listed TLDs need a larger hash table");
+
+struct TldSlots {
+    std::array<std::uint64_t, TLD_SLOTS> key{};  // 0 in a free slot, which no TLD packs to
+    std::array<std::uint8_t, TLD_SLOTS> index{};
+};
+
+constexpr TldSlots TLD_TABLE = [] {
+    TldSlots t{};
+    t.index.fill(static_cast<std::uint8_t>(NO_TLD));
+    for (std::size_t i = 0; i < TLD_SCORES.size(); ++i) {
+        const std::uint64_t key = pack_tld(TLD_SCORES[i].first);
+        t.key[tld_slot(key, TLD_MULTIPLIER)] = key;
+        t.index[tld_slot(key, TLD_MULTIPLIER)] = static_cast<std::uint8_t>(i);
+    }
+    return t;
+}();
+
+// The place of a packed TLD in TLD_SCORES, or NO_TLD.
+std::size_t tld_index(std::uint64_t key) {
+    const std::size_t slot = tld_slot(key, TLD_MULTIPLIER);
+    return key != 0 && TLD_TABLE.key[slot] == key ? TLD_TABLE.index[slot] : NO_TLD;
+}
+
+// Where a name's TLD starts (its last dot, npos for none) and the TLD packed.
+// The usual name is read as its last eight bytes at once.
+struct TldSplit {
+    std::size_t dot = std::string_view::npos;
+    std::uint64_t key = 0;
+};
+
+TldSplit split_tld(std::string_view domain) {
+    TldSplit split;
+    if (domain.size() >= 8) {
+        std::uint64_t tail;
+        std::memcpy(&tail, domain.data() + domain.size() - 8, 8);
+        // 0x80 in each byte that is a dot, and nowhere else.
+        constexpr std::uint64_t LOW7 = 0x7f7f7f7f7f7f7f7fULL;
+        const std::uint64_t x = tail ^ 0x2e2e2e2e2e2e2e2eULL;
+        const std::uint64_t dots = ~(((x & LOW7) + LOW7) | x | LOW7);
+        if (dots != 0) {
+            const int last = (63 - std::countl_zero(dots)) / 8;  // byte of the last dot
+            split.dot = domain.size() - 8 + static_cast<std::size_t>(last);
+            split.key = tail >> (8 * last);
+            return split;
+        }
+    }
+    split.dot = domain.rfind('.');
+    if (split.dot != std::string_view::npos) split.key = pack_tld(domain.substr(split.dot));
+    return split;
+}
+
+// The score of each TLD of the table, then of any other.
+constexpr std::array<double, TLD_SCORES.size() + 1> TLD_SCORE_VALUES = [] {
+    std::array<double, TLD_SCORES.size() + 1> t{};
+    for (std::size_t i = 0; i < TLD_SCORES.size(); ++i) t[i] = TLD_SCORES[i].second;
+    t[NO_TLD] = UNLISTED_TLD_SCORE;
+    return t;
+}();
+
+// The dollar estimate's factor for a TLD of the table; 1 for any other.
+constexpr std::array<double, TLD_SCORES.size() + 1> TLD_VALUE_FACTORS = [] {
+    constexpr std::array<std::pair<std::string_view, double>, 4> FACTORS = {{
+        {".com", 2.0},
+        {".ai", 1.8},
+        {".io", 1.5},
+        {".co", 1.2},
+    }};
+    std::array<double, TLD_SCORES.size() + 1> t{};
+    t.fill(1.0);
+    for (const auto& [tld, factor] : FACTORS) {
+        for (std::size_t i = 0; i < TLD_SCORES.size(); ++i) {
+            if (TLD_SCORES[i].first == tld) t[i] = factor;
+        }
+    }
+    return t;
 }();
 
 }  // namespace
@@ -223,10 +407,8 @@ struct LabelFacts {
     }
 };
 
-// One pass over the label. The instance for ASCII-only labels (the usual kind)
-// makes no calls, so that its counters stay in registers.
-template <bool ASCII_ONLY>
-LabelFacts scan_label_as(std::string_view sld) {
+// One pass over a label with characters beyond ASCII, a code point at a time.
+LabelFacts scan_label_unicode(std::string_view sld) {
     LabelFacts f;
     // Keyword matching runs on the lower-cased label as it is produced.
     std::size_t state = 0;
@@ -235,7 +417,7 @@ LabelFacts scan_label_as(std::string_view sld) {
     auto feed = [&](char32_t lc) {
         ++lower_units;
         if (lc >= 'a' && lc <= 'z') {
-            state = KEYWORDS.next[state][lc - 'a'];
+            state = KEYWORDS.next[state][lc - 'a' + 1];
             matches |= KEYWORDS.matches[state];
         } else {
             state = 0;
@@ -266,10 +448,6 @@ LabelFacts scan_label_as(std::string_view sld) {
             } else {
                 f.special = true;  // "_", ".", blanks, symbols
             }
-            continue;
-        }
-        if constexpr (ASCII_ONLY) {  // not reached: the caller checked the label
-            ++pos;
             continue;
         }
 
@@ -303,14 +481,68 @@ LabelFacts scan_label_as(std::string_view sld) {
     return f;
 }
 
-bool is_ascii(std::string_view s) {
-    unsigned char any = 0;
-    for (char c : s) any |= static_cast<unsigned char>(c);
-    return any < 0x80;
+// The longest run of set bits, without branches: at_least[j] marks where a run
+// of at least 2^j bits starts; then n grows by 32, 16, ... 1 as long as a run of
+// at least n bits is followed by one of the next length.
+int longest_run(std::uint64_t bits) {
+    std::array<std::uint64_t, 6> at_least{};
+    at_least[0] = bits;
+    for (std::size_t j = 1; j < at_least.size(); ++j) {
+        at_least[j] = at_least[j - 1] & (at_least[j - 1] >> (1u << (j - 1)));
+    }
+    std::uint64_t start = ~std::uint64_t{0};  // where a run of at least n bits starts
+    int n = 0;
+    for (std::size_t j = at_least.size(); j-- > 0;) {
+        const std::uint64_t longer = start & (at_least[j] >> n);
+        const bool found = longer != 0;
+        start = found ? longer : start;
+        n += found ? 1 << j : 0;
+    }
+    return bits == ~std::uint64_t{0} ? 64 : n;
 }
 
+// One pass over the label. ASCII labels of up to 64 characters (the usual kind)
+// take the loop below: one table look-up a byte, every counter in a register,
+// and the letters' vowels kept as bits, from which the consonant runs and the
+// alternations are read after the loop. Other labels are read by code point.
 LabelFacts scan_label(std::string_view sld) {
-    return is_ascii(sld) ? scan_label_as<true>(sld) : scan_label_as<false>(sld);
+    if (sld.size() > 64) return scan_label_unicode(sld);
+    std::uint32_t state = 0;
+    std::uint64_t matches = 0;
+    std::uint32_t seen = 0;  // every byte's class, or-ed
+    std::uint32_t letters = 0;
+    std::uint64_t vowel_bits = 0;  // bit i: the i-th letter is a vowel
+    for (const char ch : sld) {
+        const ByteFacts& b = BYTE_FACTS[static_cast<unsigned char>(ch)];
+        seen |= b.kind;
+        state = KEYWORDS.next[state][b.column];
+        matches |= KEYWORDS.matches[state];
+        vowel_bits |= std::uint64_t{b.vowel} << letters;  // never set for a non-letter
+        letters += b.letter;
+    }
+    if (seen & BYTE_NON_ASCII) return scan_label_unicode(sld);
+
+    LabelFacts f;
+    f.chars = static_cast<std::uint32_t>(sld.size());
+    f.digit = (seen & BYTE_DIGIT) != 0;
+    f.hyphen = (seen & BYTE_HYPHEN) != 0;
+    f.special = (seen & BYTE_SPECIAL) != 0;
+    f.all_letters = !sld.empty() && (seen & (BYTE_DIGIT | BYTE_HYPHEN | BYTE_SPECIAL)) == 0;
+    if (!sld.empty()) {
+        const std::uint32_t c0 = BYTE_CLASS[static_cast<unsigned char>(sld.front())];
+        f.consonant_start = (c0 & (BYTE_LETTER | BYTE_VOWEL)) == BYTE_LETTER;
+    }
+    // Non-letters neither end a consonant run nor count between two letters.
+    const std::uint64_t all = letters >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << letters) - 1;
+    f.letters = letters;
+    f.vowels = static_cast<std::uint32_t>(bit_count(vowel_bits));
+    f.alternations =
+        static_cast<std::uint32_t>(bit_count((vowel_bits ^ (vowel_bits >> 1)) & (all >> 1)));
+    f.max_run = static_cast<std::uint32_t>(longest_run(~vowel_bits & all));
+    f.keywords = matches;
+    // The whole label is a keyword when the automaton never fell back.
+    if (KEYWORDS.depth[state] == sld.size()) f.exact_keyword = KEYWORDS.keyword[state];
+    return f;
 }
 
 // ---- Reasons -------------------------------------------------------------------
@@ -380,11 +612,9 @@ std::string_view score_color(double score) {
 }
 
 std::optional<int> tld_table_score(std::string_view tld) {
-    const std::uint64_t key = pack_tld(tld);
-    for (std::size_t i = 0; i < TLD_SCORES.size(); ++i) {
-        if (TLD_KEYS[i] == key) return TLD_SCORES[i].second;
-    }
-    return std::nullopt;
+    const std::size_t i = tld_index(pack_tld(tld));
+    if (i == NO_TLD) return std::nullopt;
+    return TLD_SCORES[i].second;
 }
 
 // ---- DomainScore -----------------------------------------------------------------
@@ -416,150 +646,259 @@ std::string DomainScore::breakdown_entry(std::string_view key) const {
 
 // ---- DomainEstimator -------------------------------------------------------------
 
-DomainScore DomainEstimator::score_domain(std::string_view domain) const {
+namespace {
+
+// The dollar estimate's base by band of the total: below 30, from 30, 40, ... 90.
+constexpr std::array<double, 8> VALUE_BASES = {15, 50, 100, 300, 800, 2000, 5000, 15000};
+constexpr std::array<double, 8> VALUE_BAND_FLOORS = {0, 30, 40, 50, 60, 70, 80, 90};
+
+int value_band(double total) {
+    return (total >= 30) + (total >= 40) + (total >= 50) + (total >= 60) + (total >= 70) +
+           (total >= 80) + (total >= 90);
+}
+
+// ---- Pronounceability and brandability tables ---------------------------------
+
+// A sub-score and the flags that explain it.
+struct SubScore {
+    double score = 0;
+    std::uint8_t flags = 0;
+};
+
+// How the vowels balance the letters: 2 balanced (30% to 50%), 1 nearly (20%
+// to 30%, or over 50% to 60%), 0 poorly.
+constexpr int vowel_balance(std::uint32_t vowels, std::uint32_t letters) {
+    const double ratio = static_cast<double>(vowels) / static_cast<double>(letters);
+    if (ratio >= 0.3 && ratio <= 0.5) return 2;
+    if ((ratio >= 0.2 && ratio < 0.3) || (ratio > 0.5 && ratio <= 0.6)) return 1;
+    return 0;
+}
+
+// Whether vowels and consonants take turns smoothly: more than 70% of the
+// pairs of neighbouring letters are a vowel and a consonant.
+constexpr bool smooth_alternation(std::uint32_t alternations, std::uint32_t letters) {
+    const double alternation =
+        letters > 1 ? static_cast<double>(alternations) / static_cast<double>(letters - 1) : 0.0;
+    return alternation > 0.7;
+}
+
+// Both of the above for every label of up to 64 letters, made by the same functions.
+constexpr std::uint32_t TABLE_LETTERS = 64;
+
+constexpr auto VOWEL_BALANCE = [] {
+    std::array<std::array<std::uint8_t, TABLE_LETTERS + 1>, TABLE_LETTERS + 1> t{};
+    for (std::uint32_t letters = 1; letters <= TABLE_LETTERS; ++letters) {
+        for (std::uint32_t vowels = 0; vowels <= letters; ++vowels) {
+            t[letters][vowels] = static_cast<std::uint8_t>(vowel_balance(vowels, letters));
+        }
+    }
+    return t;
+}();
+
+// The fewest alternations that are smooth, by number of letters (one more than
+// possible where none are).
+constexpr auto SMOOTH_FROM = [] {
+    std::array<std::uint32_t, TABLE_LETTERS + 1> t{};
+    for (std::uint32_t letters = 0; letters <= TABLE_LETTERS; ++letters) {
+        std::uint32_t a = 0;
+        while (a < letters && !smooth_alternation(a, letters)) ++a;
+        t[letters] = a;
+    }
+    return t;
+}();
+static_assert(!smooth_alternation(0, 1) && !smooth_alternation(0, 0));
+
+// The pronounceability of a label with letters, by vowel balance (0 to 2),
+// longest consonant run (0: under 3, 1: 3, 2: 4 or more) and smoothness.
+constexpr auto PRONOUNCEABILITY = [] {
     using R = ScoreReasons;
+    std::array<SubScore, 18> t{};
+    for (int balance = 0; balance < 3; ++balance) {
+        for (int run = 0; run < 3; ++run) {
+            for (int smooth = 0; smooth < 2; ++smooth) {
+                int score = 50;
+                std::uint8_t flags = 0;
+                if (balance == 2) {
+                    score += 25;
+                    flags |= R::PRON_BALANCED;
+                } else if (balance == 1) {
+                    score += 10;
+                } else {
+                    score -= 15;
+                    flags |= R::PRON_POOR_BALANCE;
+                }
+                if (run == 2) {
+                    score -= 30;
+                    flags |= R::PRON_CONSONANT_RUN;
+                } else if (run == 1) {
+                    score -= 10;
+                }
+                if (smooth) {
+                    score += 20;
+                    flags |= R::PRON_SMOOTH;
+                }
+                t[static_cast<std::size_t>((balance * 3 + run) * 2 + smooth)] = {clamp_score(score),
+                                                                                 flags};
+            }
+        }
+    }
+    return t;
+}();
+
+constexpr SubScore PRON_OF_EMPTY = {0, ScoreReasons::PRON_EMPTY};
+constexpr SubScore PRON_WITHOUT_LETTERS = {10, ScoreReasons::PRON_NO_LETTERS};
+
+const SubScore& pronounceability(const LabelFacts& f) {
+    if (f.chars == 0) return PRON_OF_EMPTY;
+    if (f.letters == 0) return PRON_WITHOUT_LETTERS;
+    int balance;
+    bool smooth;
+    if (f.letters <= TABLE_LETTERS) {
+        balance = VOWEL_BALANCE[f.letters][f.vowels];
+        smooth = f.alternations >= SMOOTH_FROM[f.letters];
+    } else {
+        balance = vowel_balance(f.vowels, f.letters);
+        smooth = smooth_alternation(f.alternations, f.letters);
+    }
+    const int run = (f.max_run >= 3) + (f.max_run >= 4);
+    return PRONOUNCEABILITY[static_cast<std::size_t>((balance * 3 + run) * 2 + smooth)];
+}
+
+// The brandability by six facts of the label, as bits of an index.
+constexpr unsigned BRAND_HYPHEN_BIT = 1, BRAND_DIGIT_BIT = 2, BRAND_CONSONANT_START_BIT = 4,
+                   BRAND_ALL_LETTERS_BIT = 8, BRAND_SHORT_BIT = 16, BRAND_SPECIAL_BIT = 32;
+
+constexpr auto BRANDABILITY = [] {
+    using R = ScoreReasons;
+    std::array<SubScore, 64> t{};
+    for (unsigned i = 0; i < t.size(); ++i) {
+        int score = 50;
+        std::uint8_t flags = 0;
+        if (i & BRAND_HYPHEN_BIT) {
+            score -= 20;
+            flags |= R::BRAND_HYPHENS;
+        }
+        if (i & BRAND_DIGIT_BIT) {
+            score -= 15;
+            flags |= R::BRAND_NUMBERS;
+        }
+        if (i & BRAND_CONSONANT_START_BIT) {
+            score += 10;
+            flags |= R::BRAND_CONSONANT_START;
+        }
+        if ((i & BRAND_ALL_LETTERS_BIT) && (i & BRAND_SHORT_BIT)) {
+            score += 20;
+            flags |= R::BRAND_SHORT_CLEAN;
+        }
+        if (i & BRAND_ALL_LETTERS_BIT) {
+            score += 10;
+            flags |= R::BRAND_ALPHABETIC;
+        }
+        if (i & BRAND_SPECIAL_BIT) {
+            score -= 25;
+            flags |= R::BRAND_SPECIAL;
+        }
+        t[i] = {clamp_score(score), flags};
+    }
+    return t;
+}();
+
+std::size_t brand_index(const LabelFacts& f) {
+    return (f.hyphen ? BRAND_HYPHEN_BIT : 0) | (f.digit ? BRAND_DIGIT_BIT : 0) |
+           (f.consonant_start ? BRAND_CONSONANT_START_BIT : 0) |
+           (f.all_letters ? BRAND_ALL_LETTERS_BIT : 0) | (f.chars <= 6 ? BRAND_SHORT_BIT : 0) |
+           (f.special ? BRAND_SPECIAL_BIT : 0);
+}
+
+}  // namespace
+
+DomainScore DomainEstimator::score_domain(std::string_view domain) const {
     DomainScore s;
-    s.domain = std::string(domain);
+    s.domain.assign(domain);
     ScoreReasons& r = s.reasons;
     r.scored = true;
 
-    const auto dot = domain.rfind('.');
-    const std::string_view sld = dot == std::string_view::npos ? domain : domain.substr(0, dot);
-    const std::string_view tld =
-        dot == std::string_view::npos ? std::string_view{} : domain.substr(dot);
+    const TldSplit split = split_tld(domain);
+    const std::string_view sld =
+        split.dot == std::string_view::npos ? domain : domain.substr(0, split.dot);
 
     const LabelFacts f = scan_label(sld);
 
     // Length.
     r.length_chars = f.chars;
-    s.length_score = length_band(f.chars).score;
+    s.length_score = length_score(f.chars);
 
     // TLD quality.
-    s.tld_score = tld_table_score(tld).value_or(UNLISTED_TLD_SCORE);
+    const std::size_t tld_at = tld_index(split.key);
+    s.tld_score = TLD_SCORE_VALUES[tld_at];
 
-    // Keywords.
+    // Keywords. The sub-scores below are chosen without branches where the
+    // choice depends on the name, as names come in no predictable order.
     r.keyword_matches = f.keywords;
     r.exact_keyword = static_cast<std::int8_t>(f.exact_keyword);
-    if (f.keywords == 0) {
-        s.keyword_score = 20;
-    } else if (f.exact_keyword >= 0) {
-        s.keyword_score = 100;
-    } else {
-        s.keyword_score = std::min(100, 40 + 20 * std::popcount(f.keywords));
-    }
+    // 20 for none, 40 and 20 more for each keyword found up to 100; 100 for an exact one.
+    static constexpr std::array<int, 4> KEYWORD_SCORES = {20, 60, 80, 100};
+    const int found = std::min(bit_count(f.keywords), 3);
+    s.keyword_score = f.exact_keyword >= 0 ? 100 : KEYWORD_SCORES[static_cast<std::size_t>(found)];
 
     // Pronounceability.
-    if (f.chars == 0) {
-        r.pronounceability = R::PRON_EMPTY;
-        s.pronounceability_score = 0;
-    } else if (f.letters == 0) {
-        r.pronounceability = R::PRON_NO_LETTERS;
-        s.pronounceability_score = 10;
-    } else {
-        int score = 50;
-        const double ratio = static_cast<double>(f.vowels) / static_cast<double>(f.letters);
-        if (ratio >= 0.3 && ratio <= 0.5) {
-            score += 25;
-            r.pronounceability |= R::PRON_BALANCED;
-        } else if ((ratio >= 0.2 && ratio < 0.3) || (ratio > 0.5 && ratio <= 0.6)) {
-            score += 10;
-        } else {
-            score -= 15;
-            r.pronounceability |= R::PRON_POOR_BALANCE;
-        }
-        r.max_consonant_run = f.max_run;
-        if (f.max_run >= 4) {
-            score -= 30;
-            r.pronounceability |= R::PRON_CONSONANT_RUN;
-        } else if (f.max_run == 3) {
-            score -= 10;
-        }
-        const double alternation =
-            f.letters > 1 ? static_cast<double>(f.alternations) / static_cast<double>(f.letters - 1)
-                          : 0.0;
-        if (alternation > 0.7) {
-            score += 20;
-            r.pronounceability |= R::PRON_SMOOTH;
-        }
-        s.pronounceability_score = clamp_score(score);
-    }
+    r.max_consonant_run = f.max_run;  // 0 without letters
+    const SubScore& pron = pronounceability(f);
+    r.pronounceability = pron.flags;
+    s.pronounceability_score = pron.score;
 
     // Brandability.
-    {
-        int score = 50;
-        if (f.hyphen) {
-            score -= 20;
-            r.brandability |= R::BRAND_HYPHENS;
-        }
-        if (f.digit) {
-            score -= 15;
-            r.brandability |= R::BRAND_NUMBERS;
-        }
-        if (f.consonant_start) {
-            score += 10;
-            r.brandability |= R::BRAND_CONSONANT_START;
-        }
-        if (f.all_letters && f.chars <= 6) {
-            score += 20;
-            r.brandability |= R::BRAND_SHORT_CLEAN;
-        }
-        if (f.all_letters) {
-            score += 10;
-            r.brandability |= R::BRAND_ALPHABETIC;
-        }
-        if (f.special) {
-            score -= 25;
-            r.brandability |= R::BRAND_SPECIAL;
-        }
-        s.brandability_score = clamp_score(score);
-    }
+    const SubScore& brand = BRANDABILITY[brand_index(f)];
+    r.brandability = brand.flags;
+    s.brandability_score = brand.score;
 
     const auto& w = config::ESTIMATOR_WEIGHTS;
     const double total = s.length_score * w.length + s.tld_score * w.tld_quality +
                          s.keyword_score * w.keyword_value +
                          s.pronounceability_score * w.pronounceability +
                          s.brandability_score * w.brandability;
-    s.total_score = round_half_even(total, 1);
-    s.estimated_value_usd = estimate_value_(s.total_score, tld);
-    s.investment_rating = investment_rating_(s.total_score);
+
+    // The rating and the dollar estimate follow from the total, a whole number
+    // of tenths from 0 to 100, and the TLD: both are read from tables made once
+    // by the rules themselves (estimate_value_, investment_rating_). The tenths
+    // are rounded as round_half_even(total, 1) rounds them, and its total is
+    // theirs divided by ten.
+    struct ByTenths {
+        std::array<std::uint8_t, 1001> rating, band;
+        std::array<std::array<double, NO_TLD + 1>, VALUE_BASES.size()> value;
+    };
+    static const ByTenths by_tenths = [] {
+        ByTenths t{};
+        for (std::size_t k = 0; k < t.rating.size(); ++k) {
+            const double total_score = static_cast<double>(k) / 10.0;
+            t.rating[k] = static_cast<std::uint8_t>(investment_rating_(total_score));
+            t.band[k] = static_cast<std::uint8_t>(value_band(total_score));
+        }
+        for (std::size_t b = 0; b < VALUE_BASES.size(); ++b) {
+            for (std::size_t i = 0; i <= NO_TLD; ++i) {
+                t.value[b][i] = estimate_value_(VALUE_BAND_FLOORS[b], TLD_VALUE_FACTORS[i]);
+            }
+        }
+        return t;
+    }();
+    static_assert(money::detail::POWERS_OF_TEN[1] == 10.0);
+    if (total >= 0 && total <= 100) {
+        const double tenths = money::detail::round_scaled(total, 10.0);
+        const auto k = static_cast<std::size_t>(tenths);
+        s.total_score = tenths / 10.0;
+        s.investment_rating = by_tenths.rating[k];
+        s.estimated_value_usd = by_tenths.value[by_tenths.band[k]][tld_at];
+    } else {
+        s.total_score = round_half_even(total, 1);
+        s.investment_rating = investment_rating_(s.total_score);
+        s.estimated_value_usd = estimate_value_(s.total_score, TLD_VALUE_FACTORS[tld_at]);
+    }
     return s;
 }
 
-double DomainEstimator::estimate_value_(double total, std::string_view tld) {
-    double base = 15;
-    if (total >= 90)
-        base = 15000;
-    else if (total >= 80)
-        base = 5000;
-    else if (total >= 70)
-        base = 2000;
-    else if (total >= 60)
-        base = 800;
-    else if (total >= 50)
-        base = 300;
-    else if (total >= 40)
-        base = 100;
-    else if (total >= 30)
-        base = 50;
-
-    double factor = 1.0;
-    switch (pack_tld(tld)) {
-        case pack_tld(".com"):
-            factor = 2.0;
-            break;
-        case pack_tld(".ai"):
-            factor = 1.8;
-            break;
-        case pack_tld(".io"):
-            factor = 1.5;
-            break;
-        case pack_tld(".co"):
-            factor = 1.2;
-            break;
-        default:
-            break;
-    }
-    return round_half_even(base * factor, 2);
+double DomainEstimator::estimate_value_(double total, double tld_factor) {
+    return round_half_even(VALUE_BASES[static_cast<std::size_t>(value_band(total))] * tld_factor,
+                           2);
 }
 
 int DomainEstimator::investment_rating_(double total) {

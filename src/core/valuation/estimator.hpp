@@ -115,7 +115,8 @@ public:
     std::vector<DomainScore> compare_domains(const std::vector<std::string>& domains) const;
 
 private:
-    static double estimate_value_(double total, std::string_view tld);
+    // The dollar estimate from the total and the TLD's factor (2 for .com, ...).
+    static double estimate_value_(double total, double tld_factor);
     static int investment_rating_(double total);
 };
 
