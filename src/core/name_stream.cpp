@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -63,13 +64,12 @@ bool is_header_word(std::string_view trimmed) {
 
 std::string_view trim(std::string_view s) { return strings::strip(s, strings::Space::unicode); }
 
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
 bool iequals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
+        if (a[i] != b[i] && ascii_lower(a[i]) != ascii_lower(b[i])) return false;
     }
     return true;
 }
@@ -203,14 +203,42 @@ private:
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// Bytes that end a field of a zone line, and bytes that matter to parentheses.
+enum : unsigned char { ENDS_FIELD = 1, PARENTHESES = 2 };
+
+constexpr std::array<unsigned char, 256> ZONE_BYTES = [] {
+    std::array<unsigned char, 256> table{};
+    for (unsigned char c : {' ', '\t', ';', '(', ')'}) table[c] |= ENDS_FIELD;
+    for (unsigned char c : {'\\', '"', ';', '(', ')'}) table[c] |= PARENTHESES;
+    table[static_cast<unsigned char>('\\')] |= ENDS_FIELD;  // stops the fast scan, not the field
+    return table;
+}();
+
+bool has(char c, unsigned char kind) {
+    return (ZONE_BYTES[static_cast<unsigned char>(c)] & kind) != 0;
+}
+
 // Where the field that starts at `i` ends.
 std::size_t field_end(std::string_view s, std::size_t i) {
-    while (i < s.size()) {
-        const char c = s[i];
-        if (c == ' ' || c == '\t' || c == ';' || c == '(' || c == ')') break;
-        i += (c == '\\' && i + 1 < s.size()) ? 2 : 1;
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    for (;;) {
+        while (i < n && !has(p[i], ENDS_FIELD)) ++i;
+        if (i >= n || p[i] != '\\') return i;
+        i += i + 1 < n ? 2 : 1;
     }
-    return i;
+}
+
+// Eight bytes at a time: whether a word holds '"', ';', '(', ')' or '\\' (a
+// zero byte after XOR with that byte repeated), so that the data of a record is
+// passed over a word at a time.
+constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+
+constexpr std::uint64_t zero_byte(std::uint64_t x) { return (x - ONES) & ~x & (ONES << 7); }
+
+inline bool word_matters_to_parentheses(std::uint64_t w) {
+    return (zero_byte(w ^ (ONES * '"')) | zero_byte(w ^ (ONES * ';')) |
+            zero_byte((w | ONES) ^ (ONES * ')')) | zero_byte(w ^ (ONES * '\\'))) != 0;
 }
 
 std::size_t skip_blanks(std::string_view s, std::size_t i) {
@@ -224,9 +252,12 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_ttl(std::string_view field) { return !field.empty() && is_digit(field.front()); }
 
 bool is_class(std::string_view field) {
-    if (iequals(field, "IN") || iequals(field, "CH") || iequals(field, "HS") ||
-        iequals(field, "CS"))
-        return true;
+    if (field.size() == 2) {
+        const char a = ascii_lower(field[0]);
+        const char b = ascii_lower(field[1]);
+        return (a == 'i' && b == 'n') || (a == 'c' && (b == 'h' || b == 's')) ||
+               (a == 'h' && b == 's');
+    }
     return field.size() > 5 && iequals(field.substr(0, 5), "CLASS") &&
            std::all_of(field.begin() + 5, field.end(), is_digit);
 }
@@ -276,9 +307,19 @@ std::size_t last_label(std::string_view name) {
 // The open parentheses after `text` (RFC 1035: a record goes on over line
 // breaks inside them); quoted text and comments do not count.
 int parentheses(std::string_view text, int depth) {
+    const char* p = text.data();
+    const std::size_t n = text.size();
     bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
+    for (std::size_t i = 0;; ++i) {
+        std::uint64_t w;
+        while (i + 8 <= n) {
+            std::memcpy(&w, p + i, 8);
+            if (word_matters_to_parentheses(w)) break;
+            i += 8;
+        }
+        while (i < n && !has(p[i], PARENTHESES)) ++i;
+        if (i >= n) break;
+        const char c = p[i];
         if (c == '\\') {
             ++i;
         } else if (c == '"') {
@@ -302,6 +343,7 @@ struct RecordStart {
     std::string_view owner;
     std::string_view type;
     std::size_t type_end = 0;
+    std::size_t stop = 0;  // where the fields read end: the rest may hold parentheses
 };
 
 RecordStart record_start(std::string_view line) {
@@ -322,6 +364,7 @@ RecordStart record_start(std::string_view line) {
         start.type_end = end;
         break;
     }
+    start.stop = i;
     return start;
 }
 
@@ -448,7 +491,8 @@ struct NameStream::State {
     void start() {
         const std::size_t chunk = std::max<std::size_t>(testing::stream_chunk_bytes, 1);
         raw.resize(std::max<std::size_t>(chunk, 2));
-        while (raw_end < 2 && !input_end) raw_end += read_input(raw.data() + raw_end, chunk);
+        while (raw_end < 2 && !input_end)
+            raw_end += read_input(raw.data() + raw_end, raw.size() - raw_end);
         gzip = raw_end >= 2 && raw[0] == 0x1F && raw[1] == 0x8B;
         if (gzip) {
             if (inflateInit2(&z, 15 + 32) != Z_OK) fail("out of memory");
@@ -478,7 +522,8 @@ struct NameStream::State {
         const uInt room = z.avail_out;
         while (z.avail_out == room) {
             if (z.avail_in == 0 && !input_end) {
-                const std::size_t k = read_input(raw.data(), testing::stream_chunk_bytes);
+                const std::size_t k =
+                    read_input(raw.data(), std::min(raw.size(), testing::stream_chunk_bytes));
                 z.next_in = raw.data();
                 z.avail_in = static_cast<uInt>(k);
             }
@@ -715,9 +760,12 @@ struct NameStream::State {
             return;
         }
         const auto start = record_start(text);
-        depth = parentheses(text.substr(start.owner.size()), 0);
+        depth = parentheses(text.substr(start.stop), 0);
         if (start.type.empty()) return;  // a blank line, a comment, or no record
         const bool soa = iequals(start.type, "SOA");
+        // Whether the owner's registrable name was worked out anew: the same
+        // owner again was handed out (or collapsed) with its first record.
+        bool fresh = false;
         if (start.owner.empty()) {
             if (owner_gives == Owner::None) {
                 ++skipped;
@@ -726,6 +774,7 @@ struct NameStream::State {
             if (soa && !apex_from_soa) {
                 set_apex(absolute);
                 owner_gives = registrable_of(absolute);
+                fresh = true;
             }
         } else if (soa || owner_gives == Owner::None || owner_origin != origins ||
                    start.owner != owner) {
@@ -734,10 +783,11 @@ struct NameStream::State {
             make_absolute(start.owner);
             if (soa && !apex_from_soa && !absolute.empty()) set_apex(absolute);
             owner_gives = registrable_of(absolute);
+            fresh = true;
         }
         if (owner_gives == Owner::Skip) {
             ++skipped;
-        } else if (!iequals(registrable, handed)) {
+        } else if (fresh && !iequals(registrable, handed)) {
             batch.add(registrable, line);
             handed = registrable;
         }

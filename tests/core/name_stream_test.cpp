@@ -137,9 +137,10 @@ TEST(NameStream, ReadsAPipeAndAFile) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     std::thread writer([&] {
+        // A first byte alone, then pieces of odd sizes, as a slow writer gives them.
         std::string_view rest = text;
-        while (!rest.empty()) {
-            const auto n = ::write(fds[1], rest.data(), std::min<std::size_t>(rest.size(), 777));
+        for (std::size_t piece = 1; !rest.empty(); piece = 777) {
+            const auto n = ::write(fds[1], rest.data(), std::min<std::size_t>(rest.size(), piece));
             if (n <= 0) break;
             rest.remove_prefix(static_cast<std::size_t>(n));
         }
