@@ -762,6 +762,18 @@ struct NameStream::State {
         const auto start = record_start(text);
         depth = parentheses(text.substr(start.stop), 0);
         if (start.type.empty()) return;  // a blank line, a comment, or no record
+        if (hashed_owner(text, start)) {
+            // NSEC3 records and their signatures are owned by hashes of names,
+            // not by names.
+            if (!start.owner.empty()) {
+                owner.assign(start.owner);
+                owner_origin = origins;
+                make_absolute(start.owner);
+                owner_gives = Owner::Skip;
+            }
+            ++skipped;
+            return;
+        }
         const bool soa = iequals(start.type, "SOA");
         // Whether the owner's registrable name was worked out anew: the same
         // owner again was handed out (or collapsed) with its first record.
@@ -791,6 +803,13 @@ struct NameStream::State {
             batch.add(registrable, line);
             handed = registrable;
         }
+    }
+
+    static bool hashed_owner(std::string_view text, const RecordStart& start) {
+        if (start.type.size() == 5) return iequals(start.type, "NSEC3");
+        if (start.type.size() != 5 && !iequals(start.type, "RRSIG")) return false;
+        const std::size_t at = skip_blanks(text, start.type_end);
+        return iequals(text.substr(at, field_end(text, at) - at), "NSEC3");
     }
 
     void set_apex(std::string_view name) {

@@ -313,6 +313,18 @@ const std::vector<ZoneCase>& zone_cases() {
           {"epsilon.example", 9},
           {"zeta.example", 15}},
          2},
+        {"a signed zone: names hashed for NSEC3 are no names",
+         "$ORIGIN com.\n"
+         "@ SOA a. b. 1 2 3 4 5\n"
+         "example NS ns1.example\n"
+         "CK0POJMG874LJREF7EFN8430QVIT8BSM NSEC3 1 1 0 - CK0Q1GIN43N1ARRC9OSM6QPQR81H5M9A NS\n"
+         "CK0POJMG874LJREF7EFN8430QVIT8BSM RRSIG NSEC3 8 2 86400 (\n"
+         "    20240101000000 20231201000000 1 com. abc= )\n"
+         "\tRRSIG NSEC3 8 2 86400 20240101 20231201 1 com. abc=\n"
+         "after NS x\n"
+         "after RRSIG NS 8 2 86400 20240101 20231201 1 com. abc=\n",
+         {{"example.com", 3}, {"after.com", 8}},
+         4},
         {"names with escapes are handed out as written",
          "$ORIGIN com.\n@ SOA a. b. 1 2 3 4 5\na\\.b NS x\nc\\046d.e NS y\n",
          {{"a\\.b.com", 3}, {"e.com", 4}},
