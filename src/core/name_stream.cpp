@@ -74,131 +74,6 @@ bool iequals(std::string_view a, std::string_view b) {
     return true;
 }
 
-// ---- CSV records ---------------------------------------------------------------------
-
-// The length of the CSV record at the start of `text` with its line break, or
-// NONE when `text` holds only part of it and more input follows (`more`).
-std::size_t csv_record_length(std::string_view text, bool more) {
-    const std::size_t n = text.size();
-    const char* p = text.data();
-    std::size_t i = 0;
-    for (;;) {  // at the start of a cell
-        if (i < n && p[i] == '"') {
-            ++i;
-            for (;;) {
-                const void* quote = std::memchr(p + i, '"', n - i);
-                if (quote == nullptr) return more ? NONE : n;  // the text ends inside quotes
-                i = static_cast<std::size_t>(static_cast<const char*>(quote) - p) + 1;
-                if (i == n) return more ? NONE : n;
-                if (p[i] != '"') break;
-                ++i;  // a doubled quote
-            }
-        }
-        while (i < n && p[i] != ',' && p[i] != '\r' && p[i] != '\n') ++i;
-        if (i == n) return more ? NONE : n;
-        if (p[i] == ',') {
-            ++i;
-            continue;
-        }
-        if (p[i] == '\n') return i + 1;
-        if (i + 1 == n) return more ? NONE : n;
-        return p[i + 1] == '\n' ? i + 2 : i + 1;
-    }
-}
-
-// Line breaks in a record: LF, CR LF and CR each end a line.
-std::uint64_t line_ends(std::string_view text) {
-    std::uint64_t n = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
-            ++n;
-    }
-    return n;
-}
-
-// Reads the cells of one CSV record (comma separator, double-quote quoting,
-// doubled quotes inside quotes) the lenient way spreadsheets and Python's
-// reader do: a quote inside an unquoted field, or text after a closing quote,
-// is kept as text, and a file may end inside quotes.
-class CsvReader {
-public:
-    explicit CsvReader(std::string_view text) : text_(text) {}
-
-    enum class Next { Cell, LastCell, End };
-
-    // The next cell in `cell`: Cell when more cells of its record follow,
-    // LastCell when it ends its record, End (no cell) at the end of the text.
-    // A cell over CSV_FIELD_SIZE_LIMIT characters comes back cut short, with
-    // `overlong` set.
-    Next next(std::string& cell, bool& overlong) {
-        cell.clear();
-        overlong = false;
-        if (pos_ >= text_.size()) {
-            if (!after_comma_) return Next::End;
-            after_comma_ = false;  // "a," ends in an empty cell
-            return Next::LastCell;
-        }
-        after_comma_ = false;
-        std::size_t chars = 0;
-        auto add = [&](std::string_view bytes) {
-            if (overlong) return;
-            chars += char_count(bytes);
-            cell.append(bytes);
-            if (chars > CSV_FIELD_SIZE_LIMIT) {
-                overlong = true;
-                std::size_t keep = std::min<std::size_t>(cell.size(), 256);
-                while (keep > 0 && keep < cell.size() &&
-                       is_continuation(static_cast<unsigned char>(cell[keep])))
-                    --keep;
-                cell.resize(keep);
-                cell.shrink_to_fit();
-            }
-        };
-        std::size_t i = pos_;
-        if (text_[i] == '"') {
-            ++i;
-            for (;;) {
-                const auto quote = text_.find('"', i);
-                if (quote == std::string_view::npos) {  // the text ends inside quotes
-                    add(text_.substr(i));
-                    pos_ = text_.size();
-                    return Next::LastCell;
-                }
-                add(text_.substr(i, quote - i));
-                i = quote + 1;
-                if (i < text_.size() && text_[i] == '"') {
-                    add("\"");
-                    ++i;
-                    continue;
-                }
-                break;
-            }
-        }
-        // Unquoted text, or text after a closing quote, up to the next separator.
-        std::size_t end = i;
-        while (end < text_.size() && text_[end] != ',' && text_[end] != '\r' && text_[end] != '\n')
-            ++end;
-        add(text_.substr(i, end - i));
-        if (end == text_.size()) {
-            pos_ = end;
-            return Next::LastCell;
-        }
-        if (text_[end] == ',') {
-            pos_ = end + 1;
-            after_comma_ = true;
-            return Next::Cell;
-        }
-        pos_ = end + 1;
-        if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
-        return Next::LastCell;
-    }
-
-private:
-    std::string_view text_;
-    std::size_t pos_ = 0;
-    bool after_comma_ = false;
-};
-
 // ---- Zone master files -------------------------------------------------------------------
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -427,7 +302,10 @@ struct NameStream::State {
 
     // CSV
     std::uint64_t record = 0;
-    char last_char = '\n';  // of the last record read
+    char last_char = '\n';  // the last byte read
+    bool after_cr = false;  // the last byte read is a CR
+    bool after_comma = false;
+    std::size_t cell_chars = 0;
     std::string cell;
     std::string first;
     std::string found_text;
@@ -465,7 +343,7 @@ struct NameStream::State {
         if (input_end || n == 0) return 0;
         if (from_text) {
             const std::size_t k = std::min(n, text.size() - text_pos);
-            std::memcpy(into, text.data() + text_pos, k);
+            if (k > 0) std::memcpy(into, text.data() + text_pos, k);
             text_pos += k;
             taken += k;
             input_end = k == 0;
@@ -644,76 +522,157 @@ struct NameStream::State {
 
     // ---- CSV ----
 
-    void read_csv(EntryBatch& batch, std::size_t max_entries) {
-        while (batch.size() < max_entries) {
-            std::size_t length = NONE;
-            for (;;) {
-                if (pos == end && !refill()) break;
-                length = csv_record_length(std::string_view(buf.data() + pos, end - pos), !eof);
-                if (length != NONE) break;
-                refill();
+    // Cells are read one at a time (comma separator, double-quote quoting,
+    // doubled quotes inside quotes; records end at CR LF, CR or LF outside
+    // quotes) the lenient way spreadsheets and Python's reader do: a quote inside
+    // an unquoted field, or text after a closing quote, is kept as text, and a
+    // file may end inside quotes. A record is never held whole, so a line of a
+    // million cells, or a quote never closed, costs one cell of memory.
+    enum class Cell { More, Last, End };
+
+    // Takes the next `n` bytes of the buffer, counting the lines they end (a CR,
+    // or a LF that does not follow one).
+    void take(std::size_t n) {
+        const char* p = buf.data() + pos;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = p[i];
+            if (c == '\n') {
+                if (!after_cr) ++line;
+                after_cr = false;
+            } else {
+                if (c == '\r') ++line;
+                after_cr = c == '\r';
             }
-            if (pos == end) {
-                done = true;
-                return;
-            }
-            const std::string_view text(buf.data() + pos, length);
-            csv_record(text, batch);
-            line += line_ends(text);
-            last_char = text.back();
-            pos += length;
-            ++record;
+        }
+        if (n > 0) last_char = p[n - 1];
+        pos += n;
+    }
+
+    // Adds bytes to the cell; past CSV_FIELD_SIZE_LIMIT characters, the cell is
+    // cut short and marked `overlong`.
+    void add_to_cell(std::size_t from, std::size_t n, bool& overlong) {
+        if (overlong || n == 0) return;
+        const std::string_view bytes(buf.data() + from, n);
+        cell_chars += char_count(bytes);
+        cell.append(bytes);
+        if (cell_chars > CSV_FIELD_SIZE_LIMIT) {
+            overlong = true;
+            std::size_t keep = std::min<std::size_t>(cell.size(), 256);
+            while (keep > 0 && keep < cell.size() &&
+                   is_continuation(static_cast<unsigned char>(cell[keep])))
+                --keep;
+            cell.resize(keep);
+            cell.shrink_to_fit();
         }
     }
 
-    void csv_record(std::string_view text, EntryBatch& batch) {
-        CsvReader reader(text);
-        found.clear();
-        found_text.clear();
-        first.clear();
-        bool only_names = true;   // no other cell that is not blank
-        bool have_first = false;  // `first` is set
-        bool first_overlong = false;
-        bool header_word = false;
-        bool comment = false;
-        bool overlong = false;
-        std::size_t cells = 0;
-        CsvReader::Next next;
-        do {
-            next = reader.next(cell, overlong);
-            if (next == CsvReader::Next::End) break;
-            ++cells;
-            if (comment) continue;
-            const auto t = trim(cell);
-            if (t.empty()) continue;
-            if (cells == 1 && !overlong && t.front() == '#') {
-                comment = true;
-            } else if (!overlong && looks_like_name(t)) {
-                if (only_names || found.empty()) {
-                    found.emplace_back(found_text.size(), t.size());
-                    found_text.append(t);
+    // The next cell in `cell`: More when more cells of its record follow, Last
+    // when it ends its record, End (no cell) at the end of the text.
+    Cell next_cell(bool& overlong) {
+        cell.clear();
+        cell_chars = 0;
+        overlong = false;
+        if (pos == end && !refill()) {
+            if (!after_comma) return Cell::End;
+            after_comma = false;  // "a," ends in an empty cell
+            return Cell::Last;
+        }
+        after_comma = false;
+        if (buf[pos] == '"') {
+            take(1);
+            for (;;) {
+                const char* base = buf.data();
+                const void* quote = std::memchr(base + pos, '"', end - pos);
+                if (quote == nullptr) {
+                    add_to_cell(pos, end - pos, overlong);
+                    take(end - pos);
+                    if (refill()) continue;
+                    return Cell::Last;  // the text ends inside quotes
                 }
-            } else {
-                if (only_names && found.size() > 1) found.resize(1);
-                only_names = false;
-                header_word = header_word || (!overlong && is_header_word(t));
-                if (!have_first) {
-                    have_first = true;
-                    first_overlong = overlong;
-                    first = t;
-                }
+                const auto at = static_cast<std::size_t>(static_cast<const char*>(quote) - base);
+                add_to_cell(pos, at - pos, overlong);
+                take(at - pos + 1);
+                if (pos == end && !refill()) return Cell::Last;
+                if (buf[pos] != '"') break;
+                add_to_cell(pos, 1, overlong);  // a doubled quote
+                take(1);
             }
-        } while (next == CsvReader::Next::Cell);
-        if (comment || (found.empty() && !have_first)) return;
-        // A first record without a name is a header when it has several cells
-        // ("domain,price", "keyword,value") or names a column ("Domain").
-        if (record == 0 && found.empty() && (cells > 1 || header_word)) return;
-        if (!found.empty()) {
-            // A record of names alone is a comma-separated list: each counts.
-            for (const auto& [offset, size] : found)
-                batch.add(std::string_view(found_text).substr(offset, size), line);
-        } else {
-            batch.add(first, line, first_overlong);
+        }
+        // Unquoted text, or text after a closing quote, up to the next separator.
+        for (;;) {
+            const char* base = buf.data();
+            std::size_t i = pos;
+            while (i < end && base[i] != ',' && base[i] != '\r' && base[i] != '\n') ++i;
+            add_to_cell(pos, i - pos, overlong);
+            take(i - pos);
+            if (i < end) break;
+            if (!refill()) return Cell::Last;
+        }
+        const char separator = buf[pos];
+        take(1);
+        if (separator == ',') {
+            after_comma = true;
+            return Cell::More;
+        }
+        if (separator == '\r' && (pos < end || refill()) && buf[pos] == '\n') take(1);
+        return Cell::Last;
+    }
+
+    void read_csv(EntryBatch& batch, std::size_t max_entries) {
+        while (batch.size() < max_entries) {
+            const std::uint64_t record_line = line;
+            found.clear();
+            found_text.clear();
+            first.clear();
+            bool only_names = true;   // no other cell that is not blank
+            bool have_first = false;  // `first` is set
+            bool first_overlong = false;
+            bool header_word = false;
+            bool comment = false;
+            bool overlong = false;
+            std::size_t cells = 0;
+            Cell next;
+            do {
+                next = next_cell(overlong);
+                if (next == Cell::End) break;
+                ++cells;
+                if (comment) continue;
+                const auto t = trim(cell);
+                if (t.empty()) continue;
+                if (cells == 1 && !overlong && t.front() == '#') {
+                    comment = true;
+                } else if (!overlong && looks_like_name(t)) {
+                    if (only_names || found.empty()) {
+                        found.emplace_back(found_text.size(), t.size());
+                        found_text.append(t);
+                    }
+                } else {
+                    if (only_names && found.size() > 1) found.resize(1);
+                    only_names = false;
+                    header_word = header_word || (!overlong && is_header_word(t));
+                    if (!have_first) {
+                        have_first = true;
+                        first_overlong = overlong;
+                        first = t;
+                    }
+                }
+            } while (next == Cell::More);
+            if (next == Cell::End && cells == 0) {
+                done = true;
+                return;
+            }
+            const bool header_record = record++ == 0;
+            if (comment || (found.empty() && !have_first)) continue;
+            // A first record without a name is a header when it has several cells
+            // ("domain,price", "keyword,value") or names a column ("Domain").
+            if (header_record && found.empty() && (cells > 1 || header_word)) continue;
+            if (!found.empty()) {
+                // A record of names alone is a comma-separated list: each counts.
+                for (const auto& [offset, size] : found)
+                    batch.add(std::string_view(found_text).substr(offset, size), record_line);
+            } else {
+                batch.add(first, record_line, first_overlong);
+            }
         }
     }
 

@@ -96,6 +96,16 @@ TEST(NameStream, CsvRecordsKeepTheLineTheyBeginOn) {
     EXPECT_EQ(read_text(text), expected);
     ChunkSize small(3);
     EXPECT_EQ(read_text(text), expected);
+    // Quoting the lenient way: doubled quotes, text after a closing quote, a
+    // trailing comma, a quote never closed.
+    const std::string quirks = "\"x \"\"y\"\" z.com\",1\n\"ab\"cd.com,2\nq.com,\n\"open.com\n,x";
+    const std::vector<Got> taken = {
+        {"x \"y\" z.com", 1}, {"abcd.com", 2}, {"q.com", 3}, {"open.com\n,x", 4}};
+    EXPECT_EQ(read_text(quirks), taken);
+    {
+        ChunkSize single(1);
+        EXPECT_EQ(read_text(quirks), taken);
+    }
     // Plain lines: every line is an entry, CR LF, CR and LF alike.
     EXPECT_EQ(read_text("a.com\r\n\rb.com\rc.com\n\nd.com", {.kind = ni::ListFile::Lines}),
               (std::vector<Got>{{"a.com", 1}, {"b.com", 3}, {"c.com", 4}, {"d.com", 6}}));
