@@ -368,7 +368,10 @@ struct NameStream::State {
 
     void start() {
         const std::size_t chunk = std::max<std::size_t>(testing::stream_chunk_bytes, 1);
-        raw.resize(std::max<std::size_t>(chunk, 2));
+        // A short list of known size gets buffers of its size, not of a piece.
+        std::size_t piece = chunk;
+        if (file_size && *file_size < chunk) piece = static_cast<std::size_t>(*file_size) + 16;
+        raw.resize(std::max<std::size_t>(piece, 2));
         while (raw_end < 2 && !input_end)
             raw_end += read_input(raw.data() + raw_end, raw.size() - raw_end);
         gzip = raw_end >= 2 && raw[0] == 0x1F && raw[1] == 0x8B;
@@ -378,7 +381,7 @@ struct NameStream::State {
             z.next_in = raw.data();
             z.avail_in = static_cast<uInt>(raw_end);
         }
-        buf.resize(std::max<std::size_t>(chunk, 16));
+        buf.resize(std::max<std::size_t>(gzip ? chunk : piece, 16));
         started = true;
     }
 
