@@ -82,8 +82,11 @@ row() {
 for names in $sizes; do
     zone="$work/com.zone"
     start=$(date +%s.%N)
-    "$make_zone" --names "$names" --style "$style" --seed "$seed" 2>"$work/made" |
-        tee "$zone" | gzip -1 >"$zone.gz"
+    if ! "$make_zone" --names "$names" --style "$style" --seed "$seed" 2>"$work/made" |
+        tee "$zone" | gzip -1 >"$zone.gz"; then
+        cat "$work/made" >&2
+        exit 1
+    fi
     made_s=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
     made="$(cat "$work/made")"
     lines=$(field lines <<<"$made")
@@ -164,11 +167,11 @@ function commas(n,   s) { s = sprintf("%.0f", n); while (s ~ /[0-9][0-9][0-9][0-
     sizes[$1] = 1
 }
 END {
-    n_sizes = 0; list = ""
+    n_sizes = 0
     for (s in sizes) n_sizes++
-    if (n_sizes < 2) { print "Line fit: needs two sizes or more (DQ_ZONE_FIT_NAMES)."; exit }
-    printf "Line fit over %d sizes (least squares; wall = a + b x names, peak RSS = c + d x names):\n", n_sizes
-    for (i = 1; i <= groups; i++) {
+    if (n_sizes < 2) print "Line fit: needs two sizes or more (DQ_ZONE_FIT_NAMES)."
+    else printf "Line fit over %d sizes (least squares; wall = a + b x names, peak RSS = c + d x names):\n", n_sizes
+    for (i = 1; i <= groups && n_sizes >= 2; i++) {
         g = order[i]
         d = k[g] * sxx[g] - sx[g] * sx[g]
         if (k[g] < 2 || d == 0) { printf "  %-30s too few runs\n", g; continue }
@@ -179,7 +182,7 @@ END {
             g, a, b * 1e6, cr, dr * 1e6
     }
     print ""
-    printf "The .com zone at %.2f lines a name, as generated: about %s lines.\n", lpn, commas(target * lpn)
+    if (n_sizes >= 2) printf "The .com zone at %.2f lines a name, as generated: about %s lines.\n", lpn, commas(target * lpn)
     for (i = 1; i <= groups; i++) {
         g = order[i]
         if (!(g in wall)) continue
@@ -199,7 +202,8 @@ END {
         failed != "" ? "NOT MET (failed: " failed ")" : slow != "" ? "NOT MET (" slow " lines/s)" : "met by every run"
     bad = ""
     for (i = 1; i <= groups; i++) if (bounded[order[i]] && !all_ok[order[i]]) bad = bad (bad == "" ? "" : "; ") order[i]
-    printf "Goal <= 400 MB resident for --top <= 10,000: %s (largest measured %.0f MB, %s; largest projected for .com %s MB, %s)\n", \
+    projected = worst_projected_at == "" ? "" : sprintf("; largest projected for .com %s MB, %s", commas(worst_projected), worst_projected_at)
+    printf "Goal <= 400 MB resident for --top <= 10,000: %s (largest measured %.0f MB, %s%s)\n", \
         bad != "" ? "NOT MET (failed: " bad ")" : (worst_rss <= goal_rss && worst_projected <= goal_rss) ? "met" : "NOT MET", \
-        worst_rss, worst_rss_at, commas(worst_projected), worst_projected_at
+        worst_rss, worst_rss_at, projected
 }' "$results"
