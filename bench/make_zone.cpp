@@ -20,7 +20,6 @@
 // counts the providers' own domains too (the names an appraisal should rank).
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -601,7 +600,7 @@ std::vector<std::string> provider_hosts(const Provider& p, Random& r) {
             break;
         case 1: {
             const std::uint32_t pair = r.below(40);
-            char a[8], b[8];
+            char a[16], b[16];
             std::snprintf(a, sizeof a, "ns%02u", 2 * pair + 1);
             std::snprintf(b, sizeof b, "ns%02u", 2 * pair + 2);
             hosts = {a + ("." + domain), b + ("." + domain)};
@@ -685,7 +684,7 @@ std::uint64_t write_apex(ZoneWriter& z, Random& r, Seen& seen) {
                 break;
             case 1:
                 for (int i = 1; i <= 80; ++i) {
-                    char h[8];
+                    char h[16];
                     std::snprintf(h, sizeof h, "ns%02d", i);
                     glue.emplace_back(h);
                 }
