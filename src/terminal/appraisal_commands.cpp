@@ -371,7 +371,7 @@ int appraise(const Invocation& inv, Consoles& given) {
                              console::count_noun(static_cast<std::int64_t>(valid), "domain")));
     if (found.format == name_input::StreamFormat::Zone) {
         io.out.print(fmt::format(
-            "[muted]Read as a DNS zone file: {} lines, {} names of records.[/muted]",
+            "[muted]Read as a DNS zone file: {} lines, {} owner names.[/muted]",
             money::format_number(static_cast<double>(found.lines)),
             money::format_number(
                 static_cast<double>(found.scored + found.repeats + found.refused_count))));
