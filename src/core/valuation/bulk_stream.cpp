@@ -152,19 +152,27 @@ struct RankedRows::Store {
     }
 
     void start_spill() {
+        // The folder asked for, else the system's temporary folder.
         std::error_code ec;
-        const fs::path dir = folder.empty() ? fs::temp_directory_path(ec) : folder;
+        std::vector<fs::path> dirs;
+        if (!folder.empty()) dirs.push_back(folder);
+        dirs.push_back(fs::temp_directory_path(ec));
         std::random_device random;
-        for (int attempt = 0; attempt < 100 && !spill; ++attempt) {
-            spill_path = dir / fmt::format(".bulk_appraisal_{:08x}{:08x}.rows", random(), random());
-            spill = std::fopen(spill_path.c_str(), "wbx");
-            if (!spill && errno != EEXIST) break;
+        int error = 0;
+        for (const fs::path& dir : dirs) {
+            for (int attempt = 0; attempt < 100 && !spill; ++attempt) {
+                spill_path =
+                    dir / fmt::format(".bulk_appraisal_{:08x}{:08x}.rows", random(), random());
+                spill = std::fopen(spill_path.c_str(), "wbx");
+                error = errno;
+                if (!spill && error != EEXIST) break;
+            }
+            if (spill) break;
         }
         if (!spill) {
-            const int error = errno;
             spill_path.clear();
             throw std::runtime_error(fmt::format("Cannot create a temporary file in '{}': {}",
-                                                 platform::path_text(dir),
+                                                 platform::path_text(dirs.back()),
                                                  std::generic_category().message(error)));
         }
         for (const Rec& r : recs) {
