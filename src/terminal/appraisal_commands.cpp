@@ -346,11 +346,11 @@ int appraise(const Invocation& inv, Consoles& given) {
     const std::size_t listed =
         top == 0 ? total : std::min(top, found.best.size() + found.refused.size());
     const std::string interrupted =
-        found.stopped ? fmt::format(
-                            "[warning]Interrupted: the list was read up to line {}; the names "
-                            "read so far are ranked.[/warning]",
-                            found.lines)
-                      : std::string();
+        found.stopped
+            ? fmt::format(
+                  "[warning]Interrupted at line {}: the names read so far are ranked.[/warning]",
+                  found.lines)
+            : std::string();
 
     if (json) {
         if (!export_problem.empty()) {
