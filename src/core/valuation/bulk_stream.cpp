@@ -58,6 +58,17 @@ public:
         }
     }
 
+    // Fetches the slot `fingerprint` will probe first, ahead of its insert: the
+    // table is far larger than the caches, and this wait is most of the merge's.
+    void prefetch(std::uint64_t fingerprint) const {
+#if defined(__GNUC__)
+        __builtin_prefetch(
+            &slots_[spread(fingerprint == 0 ? 1 : fingerprint) & (slots_.size() - 1)]);
+#else
+        (void)fingerprint;
+#endif
+    }
+
 private:
     static std::size_t spread(std::uint64_t h) {
         h ^= h >> 33;
@@ -509,7 +520,10 @@ private:
 
     // The merge, one slot at a time in list order: repeats, refusals, ranking.
     void merge(const Slot& slot) {
-        for (const Item& item : slot.items) {
+        constexpr std::size_t AHEAD = 8;
+        for (std::size_t k = 0; k < slot.items.size(); ++k) {
+            if (k + AHEAD < slot.items.size()) seen_.prefetch(slot.items[k + AHEAD].fingerprint);
+            const Item& item = slot.items[k];
             if (item.refused) {
                 ++result_.refused_count;
                 const bool listed = result_.refused.size() < options_.refused_kept;
