@@ -325,7 +325,7 @@ int appraise(const Invocation& inv, Consoles& given) {
                     "as CSV or JSON instead.[/error]",
                     money::format_number(static_cast<double>(MEMORY_ROWS)),
                     money::format_number(static_cast<double>(total)));
-            } else {
+            } else if (total > 0 || format != ExportFormat::Csv) {
                 export_results(found, path, format);
                 written = path;
             }
@@ -408,6 +408,8 @@ int appraise(const Invocation& inv, Consoles& given) {
         io.out.print(markup("[success]Exported {} to[/success] {}",
                             console::count_noun(static_cast<std::int64_t>(total), "row"),
                             platform::path_text(*written)));
+    } else if (export_path) {
+        io.out.print("[warning]No rows to export.[/warning]");  // all under --min-score
     }
     io.out.print();
     return found.stopped ? 1 : 0;
