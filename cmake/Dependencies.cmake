@@ -3,13 +3,23 @@ find_package(Threads REQUIRED)
 find_package(fmt REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(CURL REQUIRED)
+# SQLite (the watchlist) is loaded on first use; only its header is needed here.
 find_package(SQLite3 REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
+# libidn2 (names beyond ASCII) is loaded on first use; only its header is needed here.
 pkg_check_modules(IDN2 REQUIRED IMPORTED_TARGET libidn2)
 pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
+# RE2 is linked from its static archive where there is one: the WHOIS reply of a
+# plain `check` needs it at once, and a shared RE2 would bring the shared C++
+# runtime (and its thousands of symbol look-ups at start) along with it.
+find_library(RE2_STATIC_LIBRARY NAMES libre2.a)
+if(RE2_STATIC_LIBRARY)
+    set_property(TARGET PkgConfig::RE2 PROPERTY INTERFACE_LINK_LIBRARIES
+        ${RE2_STATIC_LIBRARY} Threads::Threads)
+endif()
 
 # libharu (PDF reports) and libzip (update archives) are loaded on first use like
 # libcurl; only their headers are needed at build time.

@@ -115,7 +115,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time (dlopen) rather than linked, so shlibdeps cannot see them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc-ares2, libcurl4, libhpdf-2.3.0, libfribidi0, libssl3, libzip4")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libc-ares2, libcurl4, libhpdf-2.3.0, libfribidi0, libidn2-0, libsqlite3-0, libssl3, libzip4")
 if(DQ_BUILD_GUI)
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, qt6-translations-l10n, xdg-utils")
 endif()

@@ -1,6 +1,5 @@
 #include "core/domain_name.hpp"
 
-#include <idn2.h>
 #include <utf8proc.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "core/foundation/idn2_library.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/foundation/unicode.hpp"
 
@@ -39,7 +39,7 @@ bool is_ascii(std::string_view text) {
 }
 
 struct IdnFree {
-    void operator()(char* p) const { idn2_free(p); }
+    void operator()(char* p) const { idn2::free(p); }
 };
 using IdnText = std::unique_ptr<char, IdnFree>;
 
@@ -76,7 +76,7 @@ Encoded refused_label(Refusal why) {
 
 Encoded encode_label(const std::string& label) {
     char* raw = nullptr;
-    const int rc = idn2_to_ascii_8z(label.c_str(), &raw, IDN_FLAGS);
+    const int rc = idn2::library().to_ascii_8z(label.c_str(), &raw, IDN_FLAGS);
     IdnText ascii(raw);
     if (rc == IDN2_TOO_BIG_LABEL || rc == IDN2_PUNYCODE_BIG_OUTPUT) {
         return refused_label(refused(Problem::label_too_long,
@@ -87,15 +87,15 @@ Encoded encode_label(const std::string& label) {
         return refused_label(
             refused(Problem::not_idna,
                     fmt::format("label '{}' is not a valid internationalised name ({})",
-                                excerpt(label), idn2_strerror(rc)),
-                    excerpt(label), idn2_strerror(rc)));
+                                excerpt(label), idn2::library().strerror(rc)),
+                    excerpt(label), idn2::library().strerror(rc)));
     }
     std::string encoded = strings::ascii_lower(ascii.get());
     // A valid label decodes back to itself; IDNA mappings (dropped invisible
     // characters, compatibility forms) would make the name looked up differ
     // from the name shown and stored.
     char* raw_back = nullptr;
-    const int back_rc = idn2_to_unicode_8z8z(encoded.c_str(), &raw_back, 0);
+    const int back_rc = idn2::library().to_unicode_8z8z(encoded.c_str(), &raw_back, 0);
     IdnText back(raw_back);
     const std::string expected = is_ascii(label) ? label : nfc(label);
     if (back_rc != IDN2_OK || !back ||
@@ -237,7 +237,8 @@ std::string unicode_form(std::string_view name) {
         if (label.size() < 4 || !strings::iequals(label.substr(0, 4), "xn--")) return std::nullopt;
         if (!encode_label(label).problem.empty()) return std::nullopt;
         char* raw = nullptr;
-        const int rc = idn2_to_unicode_8z8z(strings::ascii_lower(label).c_str(), &raw, 0);
+        const int rc =
+            idn2::library().to_unicode_8z8z(strings::ascii_lower(label).c_str(), &raw, 0);
         IdnText text(raw);
         if (rc != IDN2_OK || !text) return std::nullopt;
         return std::string(text.get());

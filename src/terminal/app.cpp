@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdio>
@@ -66,7 +67,8 @@ std::string quoted_names(const OptionSpec& o) {
                                 : fmt::format("'{}' / '{}'", o.long_name, o.short_name);
 }
 
-void bind(Binding& b, const CommandSpec& cmd, CLI::App& app, std::string& usage_message) {
+void bind(Binding& b, const CommandSpec& cmd, CLI::App& app, std::string& usage_message,
+          const std::vector<std::string>& args) {
     b.cmd = &cmd;
     b.app = &app;
     app.set_help_flag("-h,--help", "Show this message and exit.");
@@ -114,7 +116,15 @@ void bind(Binding& b, const CommandSpec& cmd, CLI::App& app, std::string& usage_
         CLI::App* sub_app = app.add_subcommand(sub.name, sub.help);
         // Options of the root (--verbose) are taken after a command's name too.
         sub_app->fallthrough();
-        bind(*child, sub, *sub_app, usage_message);
+        // The parser enters a command only where its name is a word of the command
+        // line: the options and commands of one that is not named are never read,
+        // and the run does without them (most of the tree, for a plain command).
+        if (std::find(args.begin(), args.end(), sub.name) != args.end()) {
+            bind(*child, sub, *sub_app, usage_message, args);
+        } else {
+            child->cmd = &sub;
+            child->app = sub_app;
+        }
         b.children.push_back(std::move(child));
     }
     if (!cmd.subcommands.empty() && cmd.name != "domainquorvel") app.require_subcommand(1);
@@ -250,7 +260,7 @@ int run(const std::vector<std::string>& args, Consoles io) {
     CLI::App app(tree.help, tree.name);
     std::string usage_message;
     Binding root;
-    bind(root, tree, app, usage_message);
+    bind(root, tree, app, usage_message, args);
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {

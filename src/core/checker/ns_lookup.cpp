@@ -1,7 +1,6 @@
 #include "core/checker/ns_lookup.hpp"
 
 #include <ares.h>
-#include <idn2.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "core/foundation/idn2_library.hpp"
 #include "core/foundation/log.hpp"
 #include "core/foundation/platform/platform.hpp"
 #include "core/foundation/platform/sockets.hpp"
@@ -116,12 +116,12 @@ std::optional<std::string> ascii_name(const std::string& name) {
         return without_final_dot(strings::ascii_lower(name));
     }
     char* out = nullptr;
-    if (idn2_to_ascii_8z(name.c_str(), &out, IDN2_NONTRANSITIONAL) != IDN2_OK) {
-        idn2_free(out);
+    if (idn2::library().to_ascii_8z(name.c_str(), &out, IDN2_NONTRANSITIONAL) != IDN2_OK) {
+        idn2::free(out);
         return std::nullopt;
     }
     std::string ascii(out);
-    idn2_free(out);
+    idn2::free(out);
     return without_final_dot(strings::ascii_lower(ascii));
 }
 

@@ -4,8 +4,7 @@
 #include "core/foundation/export_text.hpp"
 #include "core/foundation/money.hpp"
 #include "core/foundation/platform/platform.hpp"
-
-#include <sqlite3.h>
+#include "core/portfolio/sqlite_library.hpp"
 
 #include <cctype>
 #include <cmath>
@@ -66,16 +65,16 @@ double round_places(double value, int places) { return money::round_half_even(va
 // ---- Errors --------------------------------------------------------------------
 
 void throw_database_error(sqlite3* db, int rc) {
-    int code = db ? sqlite3_extended_errcode(db) : rc;
+    int code = db ? sqlite().extended_errcode(db) : rc;
     if ((code & 0xff) != (rc & 0xff)) code = rc;
-    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    std::string message = db ? sqlite().errmsg(db) : sqlite().errstr(rc);
     if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) {
         throw DuplicateDomainError(message, code);
     }
     if ((code & 0xff) == SQLITE_READONLY) {
         std::string where;
         if (db) {
-            if (const char* file = sqlite3_db_filename(db, "main"); file && *file) {
+            if (const char* file = sqlite().db_filename(db, "main"); file && *file) {
                 where = fmt::format(" {}", file);
             }
         }
@@ -88,7 +87,7 @@ void throw_database_error(sqlite3* db, int rc) {
 // ---- Statement -----------------------------------------------------------------
 
 Statement::~Statement() {
-    if (stmt_) sqlite3_finalize(stmt_);
+    if (stmt_) sqlite().finalize(stmt_);
 }
 
 Statement::Statement(Statement&& other) noexcept
@@ -96,7 +95,7 @@ Statement::Statement(Statement&& other) noexcept
 
 Statement& Statement::operator=(Statement&& other) noexcept {
     if (this != &other) {
-        if (stmt_) sqlite3_finalize(stmt_);
+        if (stmt_) sqlite().finalize(stmt_);
         db_ = std::exchange(other.db_, nullptr);
         stmt_ = std::exchange(other.stmt_, nullptr);
     }
@@ -110,7 +109,7 @@ Statement& Statement::bind(int index, const Value& value) {
         [&](const auto& v) -> Statement& {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, std::monostate>) {
-                int rc = sqlite3_bind_null(stmt_, index);
+                int rc = sqlite().bind_null(stmt_, index);
                 if (rc != SQLITE_OK) fail(rc);
                 return *this;
             } else if constexpr (std::is_same_v<T, std::string>) {
@@ -124,19 +123,19 @@ Statement& Statement::bind(int index, const Value& value) {
 
 Statement& Statement::bind(int index, std::string_view text) {
     int rc =
-        sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        sqlite().bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     if (rc != SQLITE_OK) fail(rc);
     return *this;
 }
 
 Statement& Statement::bind(int index, std::int64_t number) {
-    int rc = sqlite3_bind_int64(stmt_, index, number);
+    int rc = sqlite().bind_int64(stmt_, index, number);
     if (rc != SQLITE_OK) fail(rc);
     return *this;
 }
 
 Statement& Statement::bind(int index, double number) {
-    int rc = sqlite3_bind_double(stmt_, index, number);
+    int rc = sqlite().bind_double(stmt_, index, number);
     if (rc != SQLITE_OK) fail(rc);
     return *this;
 }
@@ -147,7 +146,7 @@ Statement& Statement::bind_all(const std::vector<Value>& values) {
 }
 
 bool Statement::step() {
-    int rc = sqlite3_step(stmt_);
+    int rc = sqlite().step(stmt_);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) return false;
     fail(rc);
@@ -159,23 +158,23 @@ void Statement::run() {
 }
 
 void Statement::reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    sqlite().reset(stmt_);
+    sqlite().clear_bindings(stmt_);
 }
 
-int Statement::column_count() const { return sqlite3_column_count(stmt_); }
+int Statement::column_count() const { return sqlite().column_count(stmt_); }
 
 std::string Statement::column_name(int index) const {
-    const char* name = sqlite3_column_name(stmt_, index);
+    const char* name = sqlite().column_name(stmt_, index);
     return name ? name : "";
 }
 
 Value Statement::column(int index) const {
-    switch (sqlite3_column_type(stmt_, index)) {
+    switch (sqlite().column_type(stmt_, index)) {
         case SQLITE_INTEGER:
-            return std::int64_t{sqlite3_column_int64(stmt_, index)};
+            return std::int64_t{sqlite().column_int64(stmt_, index)};
         case SQLITE_FLOAT:
-            return sqlite3_column_double(stmt_, index);
+            return sqlite().column_double(stmt_, index);
         case SQLITE_NULL:
             return std::monostate{};
         default:
@@ -183,19 +182,19 @@ Value Statement::column(int index) const {
     }
 }
 
-std::int64_t Statement::column_int(int index) const { return sqlite3_column_int64(stmt_, index); }
+std::int64_t Statement::column_int(int index) const { return sqlite().column_int64(stmt_, index); }
 
-double Statement::column_double(int index) const { return sqlite3_column_double(stmt_, index); }
+double Statement::column_double(int index) const { return sqlite().column_double(stmt_, index); }
 
 std::string Statement::column_text(int index) const {
-    const auto* p = sqlite3_column_text(stmt_, index);
-    int n = sqlite3_column_bytes(stmt_, index);
+    const auto* p = sqlite().column_text(stmt_, index);
+    int n = sqlite().column_bytes(stmt_, index);
     return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n))
              : std::string();
 }
 
 bool Statement::column_is_null(int index) const {
-    return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
+    return sqlite().column_type(stmt_, index) == SQLITE_NULL;
 }
 
 Record Statement::record() const {
@@ -239,10 +238,10 @@ bool store_writable(const std::filesystem::path& path) {
 Connection::Connection(const std::filesystem::path& path, const ConnectionOptions& options)
     : path_(path) {
     auto opening_error = [&](int rc) -> DatabaseError {
-        std::string reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        int code = db_ ? sqlite3_extended_errcode(db_) : rc;
+        std::string reason = db_ ? sqlite().errmsg(db_) : sqlite().errstr(rc);
+        int code = db_ ? sqlite().extended_errcode(db_) : rc;
         if (db_) {
-            sqlite3_close_v2(db_);
+            sqlite().close_v2(db_);
             db_ = nullptr;
         }
         return DatabaseError(
@@ -259,59 +258,59 @@ Connection::Connection(const std::filesystem::path& path, const ConnectionOption
         std::vector<std::string_view> queries{"mode=ro&immutable=1"};
         if (shared) queries.insert(queries.begin(), "mode=ro");
         for (std::string_view query : queries) {
-            int rc = sqlite3_open_v2(file_uri(path, query).c_str(), &db_,
-                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                     nullptr);
+            int rc = sqlite().open_v2(file_uri(path, query).c_str(), &db_,
+                                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                      nullptr);
             if (rc == SQLITE_OK) {
-                sqlite3_extended_result_codes(db_, 1);
-                sqlite3_busy_timeout(db_, static_cast<int>(options.busy_timeout.count()));
-                rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr,
-                                  nullptr);
+                sqlite().extended_result_codes(db_, 1);
+                sqlite().busy_timeout(db_, static_cast<int>(options.busy_timeout.count()));
+                rc = sqlite().exec(db_, "SELECT count(*) FROM sqlite_master;", nullptr, nullptr,
+                                   nullptr);
                 if (rc == SQLITE_OK) return;
             }
             if (query == queries.back()) throw opening_error(rc);
-            sqlite3_close_v2(db_);
+            sqlite().close_v2(db_);
             db_ = nullptr;
         }
     }
 
     int rc =
-        sqlite3_open_v2(path.string().c_str(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite().open_v2(path.string().c_str(), &db_,
+                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) throw opening_error(rc);
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, static_cast<int>(options.busy_timeout.count()));
+    sqlite().extended_result_codes(db_, 1);
+    sqlite().busy_timeout(db_, static_cast<int>(options.busy_timeout.count()));
 
     // The first statement reads the file header, so a damaged file or one that
     // cannot be read fails here, before anything is written to it.
     const char* first = options.wal_and_foreign_keys ? "PRAGMA journal_mode=WAL;"
                                                      : "SELECT count(*) FROM sqlite_master;";
-    rc = sqlite3_exec(db_, first, nullptr, nullptr, nullptr);
+    rc = sqlite().exec(db_, first, nullptr, nullptr, nullptr);
     // Switching a new file to WAL while another process creates or opens it can
     // fail at once with SQLITE_BUSY: SQLite skips the busy handler where waiting
     // could deadlock. Try again in short steps for as long as the busy timeout.
     for (auto waited = std::chrono::milliseconds(0);
          (rc & 0xff) == SQLITE_BUSY && waited < options.busy_timeout; waited += OPEN_RETRY_STEP) {
-        sqlite3_sleep(static_cast<int>(OPEN_RETRY_STEP.count()));
-        rc = sqlite3_exec(db_, first, nullptr, nullptr, nullptr);
+        sqlite().sleep(static_cast<int>(OPEN_RETRY_STEP.count()));
+        rc = sqlite().exec(db_, first, nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) throw opening_error(rc);
     // Reads through a memory map instead of a copy per page: scans of a large
     // watchlist run about twice as fast. Writes still go through the journal.
-    sqlite3_exec(db_, "PRAGMA mmap_size=268435456;", nullptr, nullptr, nullptr);
+    sqlite().exec(db_, "PRAGMA mmap_size=268435456;", nullptr, nullptr, nullptr);
     if (options.wal_and_foreign_keys) {
-        rc = sqlite3_exec(db_, "PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr);
+        rc = sqlite().exec(db_, "PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) throw opening_error(rc);
     }
 }
 
 Connection::~Connection() {
-    if (db_) sqlite3_close_v2(db_);
+    if (db_) sqlite().close_v2(db_);
 }
 
 void Connection::exec(std::string_view sql) {
     std::string text(sql);
-    int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, nullptr);
+    int rc = sqlite().exec(db_, text.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) throw_database_error(db_, rc);
 }
 
@@ -319,26 +318,26 @@ void Connection::define_predicate(const char* name,
                                   bool (*test)(std::string_view, std::string_view)) {
     auto call = [](sqlite3_context* context, int, sqlite3_value** args) {
         auto* predicate = reinterpret_cast<bool (*)(std::string_view, std::string_view)>(
-            sqlite3_user_data(context));
+            sqlite().user_data(context));
         auto text = [](sqlite3_value* v) {
-            const auto* p = sqlite3_value_text(v);
+            const auto* p = sqlite().value_text(v);
             return p ? std::string_view(reinterpret_cast<const char*>(p),
-                                        static_cast<size_t>(sqlite3_value_bytes(v)))
+                                        static_cast<size_t>(sqlite().value_bytes(v)))
                      : std::string_view();
         };
-        sqlite3_result_int(context, predicate(text(args[0]), text(args[1])) ? 1 : 0);
+        sqlite().result_int(context, predicate(text(args[0]), text(args[1])) ? 1 : 0);
     };
     int rc =
-        sqlite3_create_function_v2(db_, name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   reinterpret_cast<void*>(test), call, nullptr, nullptr, nullptr);
+        sqlite().create_function_v2(db_, name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                    reinterpret_cast<void*>(test), call, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) throw_database_error(db_, rc);
 }
 
 Statement Connection::prepare(std::string_view sql) {
     sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+    int rc = sqlite().prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
     if (rc != SQLITE_OK) {
-        if (stmt) sqlite3_finalize(stmt);
+        if (stmt) sqlite().finalize(stmt);
         throw_database_error(db_, rc);
     }
     return Statement(db_, stmt);
@@ -365,9 +364,9 @@ std::vector<Record> Connection::query(std::string_view sql, const std::vector<Va
     return rows;
 }
 
-int Connection::changes() const { return sqlite3_changes(db_); }
+int Connection::changes() const { return sqlite().changes(db_); }
 
-std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
+std::int64_t Connection::last_insert_rowid() const { return sqlite().last_insert_rowid(db_); }
 
 std::filesystem::path store_path(const std::optional<std::filesystem::path>& db_path) {
     if (db_path) {

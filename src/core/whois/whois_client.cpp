@@ -4,7 +4,6 @@
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
-#include <idn2.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <utility>
 
 #include "core/foundation/config.hpp"
+#include "core/foundation/idn2_library.hpp"
 #include "core/foundation/log.hpp"
 #include "core/foundation/strings.hpp"
 #include "core/whois/tcp_query.hpp"
@@ -195,16 +195,16 @@ std::string to_ascii(const std::string& domain) {
 
     for (int flags : {IDN2_NFC_INPUT | IDN2_NONTRANSITIONAL, IDN2_NFC_INPUT | IDN2_TRANSITIONAL}) {
         char* out = nullptr;
-        int rc = idn2_to_ascii_8z(name.c_str(), &out, flags);
+        int rc = idn2::library().to_ascii_8z(name.c_str(), &out, flags);
         if (rc == IDN2_OK && out) {
             std::string result = ascii_lower(out);
-            idn2_free(out);
+            idn2::free(out);
             return result;
         }
-        idn2_free(out);
+        idn2::free(out);
         if (flags & IDN2_TRANSITIONAL) {
             throw WhoisError(fmt::format("cannot encode '{}' as an ASCII domain name: {}", domain,
-                                         idn2_strerror(rc)));
+                                         idn2::library().strerror(rc)));
         }
     }
     throw WhoisError(fmt::format("cannot encode '{}' as an ASCII domain name", domain));

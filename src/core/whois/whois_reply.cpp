@@ -841,9 +841,11 @@ std::string message_of(std::string_view content) {
     size_t b = s.find_first_not_of("%#*>;!- \t");
     if (b == std::string::npos) return {};
     s.erase(0, b);
-    static const RE2 error_code(R"(^error(?:\s*:\s*|\s+)(?:\d+\s*:?\s*)?)");
-    re2::StringPiece piece(s);
-    if (RE2::Consume(&piece, error_code)) s = std::string(piece);
+    if (s.starts_with("error")) {
+        static const RE2 error_code(R"(^error(?:\s*:\s*|\s+)(?:\d+\s*:?\s*)?)");
+        re2::StringPiece piece(s);
+        if (RE2::Consume(&piece, error_code)) s = std::string(piece);
+    }
     return std::string(strings::strip(s));
 }
 
@@ -920,6 +922,19 @@ const RE2& not_found_regex() {
     return *compiled;
 }
 
+// Every match of the expressions above holds one of these words: a line without
+// any of them cannot match, so an ordinary reply never pays for compiling them.
+constexpr std::array<std::string_view, 10> NOT_FOUND_KEYWORDS = {
+    "not found", "not regist", "not been registered", "is free",   "available",
+    "no match",  "no existe",  "does not exist",      "not known", "not a registered",
+};
+
+bool may_say_not_found(std::string_view message) {
+    return std::any_of(
+        NOT_FOUND_KEYWORDS.begin(), NOT_FOUND_KEYWORDS.end(),
+        [&](std::string_view k) { return message.find(k) != std::string_view::npos; });
+}
+
 // Status values that mean the name is free to register.
 constexpr std::array<std::string_view, 7> FREE_STATUSES = {
     "available", "free",         "not registered", "no object found",
@@ -953,7 +968,9 @@ NotFound says_not_found(const std::vector<Line>& lines, const std::vector<Entry>
         for (std::string_view p : NOT_FOUND_PREFIXES) {
             if (msg.starts_with(p)) return NotFound::BY_MESSAGE;
         }
-        if (RE2::PartialMatch(msg, not_found_regex())) return NotFound::BY_MESSAGE;
+        if (may_say_not_found(msg) && RE2::PartialMatch(msg, not_found_regex())) {
+            return NotFound::BY_MESSAGE;
+        }
     }
     return NotFound::NO;
 }

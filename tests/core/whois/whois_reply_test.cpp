@@ -145,6 +145,15 @@ TEST(WhoisVerdicts, NotFoundWordingsAllMeanAvailable) {
         "domain name.\n",
         // A free status beside the date the database was last updated.
         "[Domain]\nDomain: example.lv\nStatus: free\n\n[Whois]\nUpdated: 2014-02-18 18:12:36\n",
+        // Messages only the expressions read, each with its own wording.
+        "Domain example.ai not registred.\n",
+        "Object \"example.cat\" NOT FOUND.\n",
+        "The domain name [example.test] is still available\n",
+        "example.cl: no existe\n",
+        "Sorry, example.test was not found in the database.\n",
+        "Sorry, example.test does not exist in database\n",
+        "example.test: domain name not known\n",
+        "example.test is not a registered .test domain name\n",
     };
     for (const char* reply : replies) {
         SCOPED_TRACE(reply);
