@@ -25,6 +25,31 @@ inline constexpr std::array<double, 16> POWERS_OF_TEN = {
 // round_half_even for a scaled value of 2^52 or more, through the exact decimal text.
 double round_half_even_wide(double value, int decimals);
 
+// The rounding error of p = value × scale, exactly: value × scale - p. For a
+// scale of 10 the product is 8·value + 2·value, two exact terms, and the error
+// of their sum takes two subtractions; any other scale is split into halves
+// (Dekker) so that each partial product is exact. Plain arithmetic, no fused
+// multiply-add: the baseline processor has none and std::fma is a library call.
+// Exact as long as nothing overflows and the error is not below the smallest
+// normal double, which holds wherever round_scaled reads it (|p| of 0.5 or more).
+inline double product_error(double value, double scale, double p) {
+    if (scale == 10.0) {
+        const double big = value * 8.0;  // |big| >= |small|: the error of big + small is exact
+        const double small = value * 2.0;
+        return small - (p - big);
+    }
+    constexpr double SPLITTER = 0x1p27 + 1;
+    auto split = [](double x, double& hi, double& lo) {
+        const double c = SPLITTER * x;
+        hi = c - (c - x);
+        lo = x - hi;
+    };
+    double vh, vl, sh, sl;
+    split(value, vh, vl);
+    split(scale, sh, sl);
+    return ((vh * sh - p) + vh * sl + vl * sh) + vl * sl;
+}
+
 // value × scale brought to a whole number, for a finite value with |value ×
 // scale| below 2^52: the nearest one, and at an exact tie the even one. The
 // tie is decided by the exact product, not by its rounded double.
@@ -37,7 +62,7 @@ inline double round_scaled(double value, double scale) {
     // When p is a tie, value × scale is exactly p + e, and e decides. Worked out
     // without branches, as ties are common and come in no predictable order;
     // a result of zero keeps p's sign.
-    const double e = std::fma(value, scale, -p);
+    const double e = product_error(value, scale, p);
     const int away = ((d == 0.5) & (e > 0)) - ((d == -0.5) & (e < 0));
     return std::copysign(k + away, p);
 }

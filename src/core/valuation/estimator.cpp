@@ -6,6 +6,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -170,18 +171,57 @@ constexpr std::array<std::uint16_t, 256> BYTE_CLASS = [] {
 
 // The same, one field a fact, for the loop that reads every byte.
 struct ByteFacts {
-    std::uint32_t column, letter, vowel, kind;  // kind: BYTE_DIGIT, _HYPHEN, _SPECIAL, _NON_ASCII
-};
+    std::uint32_t column2, letter, vowel, kind;  // kind: BYTE_DIGIT, _HYPHEN, _SPECIAL, _NON_ASCII
+};  // column2: twice the automaton column, the byte offset of its entry in a KeywordRow
 
 constexpr std::array<ByteFacts, 256> BYTE_FACTS = [] {
     std::array<ByteFacts, 256> t{};
     for (std::size_t b = 0; b < t.size(); ++b) {
         const std::uint32_t c = BYTE_CLASS[b];
-        t[b] = {c & BYTE_COLUMN, (c & BYTE_LETTER) ? 1u : 0u, (c & BYTE_VOWEL) ? 1u : 0u,
+        t[b] = {(c & BYTE_COLUMN) * 2, (c & BYTE_LETTER) ? 1u : 0u, (c & BYTE_VOWEL) ? 1u : 0u,
                 c & (BYTE_DIGIT | BYTE_HYPHEN | BYTE_SPECIAL | BYTE_NON_ASCII)};
     }
     return t;
 }();
+
+// The automaton again, laid out for the byte loop, where the step from one
+// state to the next is the chain every byte waits on: a state is the byte
+// offset of its 64-byte row, the row holds the offsets of the next states by
+// column and, in its last eight bytes, the keywords that end there. A step is
+// one addition and one load, with no scaling in between.
+struct alignas(64) KeywordRow {
+    std::array<std::uint16_t, 28> next;  // columns 0 to 26; 27 unused
+    std::uint64_t matches;
+};
+static_assert(sizeof(KeywordRow) == 64);
+constexpr std::uint32_t KEYWORD_ROW_SHIFT = 6;
+
+constexpr std::array<KeywordRow, KeywordAutomaton::MAX_STATES> KEYWORD_ROWS = [] {
+    std::array<KeywordRow, KeywordAutomaton::MAX_STATES> rows{};
+    for (std::size_t s = 0; s < KEYWORDS.states; ++s) {
+        for (std::size_t c = 0; c < 27; ++c) {
+            rows[s].next[c] =
+                static_cast<std::uint16_t>(std::size_t{KEYWORDS.next[s][c]} << KEYWORD_ROW_SHIFT);
+        }
+        rows[s].matches = KEYWORDS.matches[s];
+    }
+    return rows;
+}();
+
+// The row at a state's offset: the next state's offset for a column (given
+// doubled, as the byte offset of its entry), and the keywords that end there.
+inline std::uint32_t keyword_step(const unsigned char* rows, std::uint32_t at,
+                                  std::uint32_t column2) {
+    std::uint16_t next;
+    std::memcpy(&next, rows + at + column2, sizeof next);
+    return next;
+}
+
+inline std::uint64_t keyword_matches_at(const unsigned char* rows, std::uint32_t at) {
+    std::uint64_t m;
+    std::memcpy(&m, rows + at + offsetof(KeywordRow, matches), sizeof m);
+    return m;
+}
 
 // The number of bits set (the processor's own instruction is not assumed).
 constexpr int bit_count(std::uint64_t x) {
@@ -507,7 +547,8 @@ int longest_run(std::uint64_t bits) {
 // alternations are read after the loop. Other labels are read by code point.
 LabelFacts scan_label(std::string_view sld) {
     if (sld.size() > 64) return scan_label_unicode(sld);
-    std::uint32_t state = 0;
+    const auto* rows = reinterpret_cast<const unsigned char*>(KEYWORD_ROWS.data());
+    std::uint32_t at = 0;  // the automaton's state, as the offset of its row
     std::uint64_t matches = 0;
     std::uint32_t seen = 0;  // every byte's class, or-ed
     std::uint32_t letters = 0;
@@ -515,11 +556,12 @@ LabelFacts scan_label(std::string_view sld) {
     for (const char ch : sld) {
         const ByteFacts& b = BYTE_FACTS[static_cast<unsigned char>(ch)];
         seen |= b.kind;
-        state = KEYWORDS.next[state][b.column];
-        matches |= KEYWORDS.matches[state];
+        at = keyword_step(rows, at, b.column2);
+        matches |= keyword_matches_at(rows, at);
         vowel_bits |= std::uint64_t{b.vowel} << letters;  // never set for a non-letter
         letters += b.letter;
     }
+    const std::size_t state = at >> KEYWORD_ROW_SHIFT;
     if (seen & BYTE_NON_ASCII) return scan_label_unicode(sld);
 
     LabelFacts f;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <random>
 
-
 namespace valuation = domain_quorvel::valuation;
 using valuation::DomainEstimator;
 using valuation::DomainScore;
@@ -212,6 +211,18 @@ TEST(RoundHalfEven, AgreesWithExactDecimalFormatting) {
             for (int n = nudge(rng); n != 0; n += n > 0 ? -1 : 1) {
                 x = std::nextafter(x, n > 0 ? INFINITY : -INFINITY);
             }
+        }
+        ASSERT_EQ(round_half_even(x, d), reference(x, d)) << std::hexfloat << x << " " << d;
+    }
+    // Many decimals: the scales 10^5 to 10^15 have more bits than half a
+    // double's, so the exact product's error is no longer a simple sum.
+    std::uniform_int_distribution<int> many(5, 15);
+    std::uniform_int_distribution<long> steps(-1'000'000, 1'000'000);
+    for (int i = 0; i < 50'000; ++i) {
+        const int d = many(rng);
+        double x = (static_cast<double>(steps(rng)) + 0.5) * std::pow(10.0, -d);
+        for (int n = nudge(rng); n != 0; n += n > 0 ? -1 : 1) {
+            x = std::nextafter(x, n > 0 ? INFINITY : -INFINITY);
         }
         ASSERT_EQ(round_half_even(x, d), reference(x, d)) << std::hexfloat << x << " " << d;
     }
