@@ -233,15 +233,31 @@ std::vector<AppraisalResult> BulkAppraiser::appraise_batch(
 std::size_t BulkAppraiser::export_report(const std::vector<AppraisalResult>& results,
                                          const std::filesystem::path& filepath,
                                          std::string_view fmt) const {
+    ExportRows rows;
+    rows.count = results.size();
+    rows.first_scored = !results.empty() && results.front().score.has_value();
+    rows.any_scored = std::any_of(results.begin(), results.end(),
+                                  [](const AppraisalResult& r) { return r.score.has_value(); });
+    rows.any_failed = std::any_of(results.begin(), results.end(),
+                                  [](const AppraisalResult& r) { return !r.score; });
+    rows.for_each = [&results](const std::function<void(const AppraisalResult&)>& row) {
+        for (const auto& r : results) row(r);
+    };
+    return export_rows(rows, filepath, fmt);
+}
+
+std::size_t BulkAppraiser::export_rows(const ExportRows& rows,
+                                       const std::filesystem::path& filepath,
+                                       std::string_view fmt) const {
     std::string buffer;
     if (fmt == "json") {
         FileWriter file(filepath);
-        if (results.empty()) {
+        if (rows.count == 0) {
             buffer = "[]";
         } else {
             buffer = "[\n";
-            for (std::size_t i = 0; i < results.size(); ++i) {
-                const auto& r = results[i];
+            std::size_t i = 0;
+            rows.for_each([&](const AppraisalResult& r) {
                 buffer += "  {\n";
                 const std::span<const Field> fields = r.score
                                                           ? std::span<const Field>(SCORED_FIELDS)
@@ -254,16 +270,16 @@ std::size_t BulkAppraiser::export_report(const std::vector<AppraisalResult>& res
                     append_value(buffer, r, fields[k], /*json=*/true);
                     buffer += k + 1 < fields.size() ? ",\n" : "\n";
                 }
-                buffer += i + 1 < results.size() ? "  },\n" : "  }\n";
+                buffer += ++i < rows.count ? "  },\n" : "  }\n";
                 file.write(buffer);
-            }
+            });
             buffer += "]";
         }
         file.close(buffer);
-        return results.size();
+        return rows.count;
     }
 
-    if (results.empty()) return 0;
+    if (rows.count == 0) return 0;
     // The header holds the fields of the first row; should failed and scored
     // rows be mixed, the other kind's fields follow and its missing cells stay empty.
     std::vector<Field> header;
@@ -272,17 +288,12 @@ std::size_t BulkAppraiser::export_report(const std::vector<AppraisalResult>& res
             if (std::find(header.begin(), header.end(), f) == header.end()) header.push_back(f);
         }
     };
-    const bool any_scored =
-        std::any_of(results.begin(), results.end(),
-                    [](const AppraisalResult& r) { return r.score.has_value(); });
-    const bool any_failed = std::any_of(results.begin(), results.end(),
-                                        [](const AppraisalResult& r) { return !r.score; });
-    if (results.front().score) {
+    if (rows.first_scored) {
         add_fields(SCORED_FIELDS);
-        if (any_failed) add_fields(FAILED_FIELDS);
+        if (rows.any_failed) add_fields(FAILED_FIELDS);
     } else {
         add_fields(FAILED_FIELDS);
-        if (any_scored) add_fields(SCORED_FIELDS);
+        if (rows.any_scored) add_fields(SCORED_FIELDS);
     }
 
     FileWriter file(filepath);
@@ -291,16 +302,16 @@ std::size_t BulkAppraiser::export_report(const std::vector<AppraisalResult>& res
         export_text::append_csv_cell(buffer, FIELD_NAMES[static_cast<std::size_t>(header[k])]);
     }
     buffer += "\r\n";
-    for (const auto& r : results) {
+    rows.for_each([&](const AppraisalResult& r) {
         for (std::size_t k = 0; k < header.size(); ++k) {
             if (k > 0) buffer += ',';
             if (has_field(r, header[k])) append_value(buffer, r, header[k], /*json=*/false);
         }
         buffer += "\r\n";
         file.write(buffer);
-    }
+    });
     file.close(buffer);
-    return results.size();
+    return rows.count;
 }
 
 }  // namespace domain_quorvel::valuation

@@ -68,6 +68,20 @@ public:
                               const std::filesystem::path& filepath,
                               std::string_view fmt = "csv") const;
 
+    // Rows handed to an export one at a time, so that they need not all be held:
+    // `for_each` calls its argument on each of the `count` rows, in order. The
+    // CSV header is chosen before the first row, from what the rows hold.
+    struct ExportRows {
+        std::size_t count = 0;
+        bool first_scored = true;  // the first row has a score
+        bool any_scored = false;   // some row has a score
+        bool any_failed = false;   // some row has an error
+        std::function<void(const std::function<void(const AppraisalResult&)>&)> for_each;
+    };
+    // export_report of rows handed out one at a time.
+    std::size_t export_rows(const ExportRows& rows, const std::filesystem::path& filepath,
+                            std::string_view fmt = "csv") const;
+
 private:
     DomainEstimator estimator_;
 };
