@@ -384,6 +384,7 @@ struct NameStream::State {
 
     // CSV
     std::uint64_t record = 0;
+    char last_char = '\n';  // of the last record read
     std::string cell;
     std::string first;
     std::string found_text;
@@ -533,11 +534,13 @@ struct NameStream::State {
     // More text into the buffer; false at the end of the input.
     bool refill() {
         if (eof) return false;
-        if (pos > 0) {
-            std::memmove(buf.data(), buf.data() + pos, end - pos);
-            end -= pos;
-            checked -= pos;
-            pos = 0;
+        // Keeps the text not yet read, and a sequence cut short by the last piece
+        // even when read: it is checked once whole.
+        if (const std::size_t from = std::min(pos, checked); from > 0) {
+            std::memmove(buf.data(), buf.data() + from, end - from);
+            end -= from;
+            checked -= from;
+            pos -= from;
         }
         lf = NONE;
         if (end == buf.size()) buf.resize(buf.size() * 2);
@@ -612,6 +615,7 @@ struct NameStream::State {
             const std::string_view text(buf.data() + pos, length);
             csv_record(text, batch);
             line += line_ends(text);
+            last_char = text.back();
             pos += length;
             ++record;
         }
@@ -895,10 +899,8 @@ std::uint64_t NameStream::bytes_read() const { return state_->taken; }
 std::optional<std::uint64_t> NameStream::size() const { return state_->file_size; }
 std::uint64_t NameStream::lines_read() const {
     const auto& s = *state_;
-    // A last line without a line break counts once read.
-    const bool open_line = s.format == StreamFormat::List && s.options.kind == ListFile::Csv &&
-                           s.done && s.pos > 0 && s.buf[s.pos - 1] != '\n' &&
-                           s.buf[s.pos - 1] != '\r';
+    // A CSV list's last line counts once read, with or without its line break.
+    const bool open_line = s.last_char != '\n' && s.last_char != '\r';
     return s.line - 1 + (open_line ? 1 : 0);
 }
 std::uint64_t NameStream::records_skipped() const { return state_->skipped; }

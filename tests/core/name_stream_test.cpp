@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <zlib.h>
 
 #include <string>
 #include <thread>
@@ -176,6 +177,196 @@ TEST(NameStream, TextThatIsNotUtf8IsRefusedWhereverItIsCut) {
             EXPECT_STREQ(error.what(), "Cannot read 'list.txt': it is not UTF-8 text");
         }
     }
+}
+
+// ---- gzip -------------------------------------------------------------------------------
+
+// `text` as one gzip member, as `gzip` writes it.
+std::string gzip(std::string_view text) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&z, text.size()) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+std::string read_error(std::string_view text, ni::StreamOptions options = {}) {
+    auto stream = ni::NameStream::from_text(text, "-", options);
+    ni::EntryBatch batch;
+    try {
+        while (stream.next(batch)) {
+        }
+    } catch (const ni::ListError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+TEST(NameStream, GzippedListsAreInflatedAsTheyAreRead) {
+    std::string first, second;
+    for (int i = 0; i < 3000; ++i) first += "first" + std::to_string(i) + ".com\n";
+    for (int i = 0; i < 10; ++i) second += "second" + std::to_string(i) + ".net\n";
+    const auto plain = read_text(first + second, {.kind = ni::ListFile::Lines});
+    // One member, or two as `cat a.gz b.gz` gives; with pieces of any size.
+    for (const auto& packed : {gzip(first + second), gzip(first) + gzip(second)}) {
+        for (std::size_t chunk : {std::size_t{1} << 20, std::size_t{7}, std::size_t{1}}) {
+            ChunkSize size(chunk);
+            auto stream = ni::NameStream::from_text(packed, "-", {.kind = ni::ListFile::Lines});
+            EXPECT_EQ(drain(stream), plain) << "chunk " << chunk;
+            EXPECT_TRUE(stream.compressed());
+            EXPECT_EQ(stream.bytes_read(), packed.size());
+            EXPECT_EQ(stream.lines_read(), 3010u);
+        }
+    }
+    TempDir dir;
+    const auto packed = gzip(
+        "\xEF\xBB\xBF"
+        "domain,price\nexample.com,1\n");
+    auto file = ni::NameStream::open(dir.write("list.csv.gz", packed));
+    EXPECT_EQ(drain(file), (std::vector<Got>{{"example.com", 2}}));
+    EXPECT_EQ(file.size(), packed.size());
+}
+
+TEST(NameStream, DamagedOrCutShortCompressedDataIsRefused) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "n" + std::to_string(i) + ".com\n";
+    const auto packed = gzip(text);
+    std::string flipped = packed;
+    flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x55);
+    const std::string damaged = "Cannot read '-': its compressed data is damaged";
+    for (const auto& bad :
+         {packed.substr(0, packed.size() / 2), packed.substr(0, packed.size() - 4), flipped,
+          packed + "trailing junk", std::string("\x1f\x8b")}) {
+        EXPECT_EQ(read_error(bad), damaged);
+        ChunkSize small(3);
+        EXPECT_EQ(read_error(bad), damaged);
+    }
+    // Inflated text is checked as any other.
+    EXPECT_EQ(read_error(gzip("a.com\n\xff\n")), "Cannot read '-': it is not UTF-8 text");
+}
+
+// ---- Zone files ---------------------------------------------------------------------------
+
+struct ZoneCase {
+    const char* what;
+    std::string text;
+    std::vector<Got> entries;
+    std::uint64_t skipped;
+};
+
+const std::vector<ZoneCase>& zone_cases() {
+    static const std::vector<ZoneCase> cases = {
+        {"a registry zone: relative owners, the apex and another zone's glue give nothing, "
+         "an owner's records in a row give it once",
+         "$ORIGIN COM.\n"
+         "$TTL 900\n"
+         "@ IN SOA A.GTLD-SERVERS.NET. NSTLD.VERISIGN-GRS.COM. (\n"
+         "        1 1800 900 604800 86400 )\n"
+         "@ NS A.GTLD-SERVERS.NET.\n"
+         "EXAMPLE NS NS1.EXAMPLE\n"
+         "EXAMPLE NS NS2.EXAMPLE\n"
+         "NS1.EXAMPLE A 192.0.2.1\n"
+         "example DS 1 8 2 ABCDEF\n"
+         "OTHER 172800 IN NS NS1.EXAMPLE.NET.\n"
+         "A.GTLD-SERVERS.NET. A 192.5.6.30\n"
+         "EXAMPLE NS NS1.EXAMPLE\n",
+         {{"EXAMPLE.COM", 6}, {"OTHER.COM", 10}, {"EXAMPLE.COM", 12}},
+         3},
+        {"a file as registries hand them out: absolute owners, lower-case fields, class before TTL",
+         "org.\t86400\tin\tsoa\ta0.org.afilias-nst.info. noc.afilias-nst.info. 1 2 3 4 5\n"
+         "org.\t86400\tin\tns\ta0.org.afilias-nst.info.\n"
+         "example.org.\t3600\tin\tns\tns1.example.org.\n"
+         "example.org.\tIN\t3600\tns\tns2.example.org.\n"
+         "ns1.example.org.\t3600\tin\ta\t192.0.2.1\n"
+         "Deep.Sub.Example2.ORG.\t3600\tin\tTYPE65534\t\\# 0\n"
+         "other.net.\t3600\tin\ta\t192.0.2.2\n"
+         "xorg.\t3600\tin\tns\tns.xorg.\n",
+         {{"example.org", 3}, {"Example2.org", 6}},
+         4},
+        {"a zone without SOA: its first origin is the apex; origins nest; blank owners and "
+         "parentheses carry on; quoted ';' and '(' are text",
+         "; a comment first\n"
+         "$ORIGIN example.\n"
+         "alpha   IN  TXT \"x;y\" (\n"
+         "other NS z )\n"
+         "        IN  NS  ns.alpha\n"
+         "gamma TXT \"(\" ; (\n"
+         "delta.sub 3600 A 192.0.2.1\n"
+         "$ORIGIN sub.epsilon\n"
+         "www A 192.0.2.3\n"
+         "@ MX 10 mail\n"
+         "$INCLUDE /etc/passwd\n"
+         "$ORIGIN net.\n"
+         "far A 192.0.2.4\n"
+         "\tA 192.0.2.5\n"
+         "zeta.example. AAAA ::1\n",
+         {{"alpha.example", 3},
+          {"gamma.example", 6},
+          {"sub.example", 7},
+          {"epsilon.example", 9},
+          {"zeta.example", 15}},
+         2},
+        {"names with escapes are handed out as written",
+         "$ORIGIN com.\n@ SOA a. b. 1 2 3 4 5\na\\.b NS x\nc\\046d.e NS y\n",
+         {{"a\\.b.com", 3}, {"e.com", 4}},
+         1},
+    };
+    return cases;
+}
+
+TEST(NameStream, ZoneFilesGiveEachRegistrableNameOfTheirRecords) {
+    for (const auto& c : zone_cases()) {
+        for (std::size_t chunk : {std::size_t{1} << 20, std::size_t{1}, std::size_t{5}}) {
+            ChunkSize size(chunk);
+            auto stream = ni::NameStream::from_text(c.text, "zone", {.zone_files = true});
+            EXPECT_EQ(drain(stream, 2), c.entries) << c.what << ", chunk " << chunk;
+            EXPECT_EQ(stream.format(), ni::StreamFormat::Zone) << c.what;
+            EXPECT_EQ(stream.records_skipped(), c.skipped) << c.what;
+        }
+    }
+    // Gzipped, with CR LF line breaks.
+    std::string crlf;
+    for (char ch : zone_cases()[0].text) {
+        if (ch == '\n') crlf += '\r';
+        crlf += ch;
+    }
+    const auto packed = gzip(crlf);
+    auto stream = ni::NameStream::from_text(packed, "zone.gz", {.zone_files = true});
+    EXPECT_EQ(drain(stream), zone_cases()[0].entries);
+    EXPECT_TRUE(stream.compressed());
+    EXPECT_EQ(stream.lines_read(), 12u);
+}
+
+TEST(NameStream, ListsAndSpreadsheetsAreNeverTakenForZones) {
+    const std::vector<std::string> lists = {
+        "example.com\nfoo.net\n",
+        "domain,price\nexample.com,10\nns.example.com,12\n",
+        "my domain names\nexample.com\n",
+        "# names\nexample.com NS ns1.example.com\n",
+        "example.com\t3600\nfoo.net\t7200\n",
+        "a.com NS\nb.com NS\n",
+        "www A 192.0.2.1\nexample.com\n",
+        "\tNS ns1.example.com\n",
+        "; zone?\n\nexample.com,3600,IN,NS,x\n",
+    };
+    for (const auto& text : lists) {
+        for (auto kind : {ni::ListFile::Csv, ni::ListFile::Lines}) {
+            auto stream = ni::NameStream::from_text(text, "-", {.kind = kind, .zone_files = true});
+            EXPECT_EQ(drain(stream), read_text(text, {.kind = kind})) << text;
+            EXPECT_EQ(stream.format(), ni::StreamFormat::List) << text;
+        }
+    }
+    // Without zone_files, a zone is read as the list it is asked to be.
+    auto stream =
+        ni::NameStream::from_text(zone_cases()[0].text, "-", {.kind = ni::ListFile::Lines});
+    EXPECT_EQ(drain(stream).front(), (Got{"$ORIGIN COM.", 1}));
+    EXPECT_EQ(stream.format(), ni::StreamFormat::List);
 }
 
 }  // namespace
