@@ -7,6 +7,7 @@
 
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QTableWidget>
@@ -309,6 +311,10 @@ BulkAppraisalDialog::BulkAppraisalDialog(QWidget* parent, BulkDialogOptions opti
     setWindowTitle(text("bulk.title"));
     setLayoutDirection(i18n::is_rtl() ? Qt::RightToLeft : Qt::LeftToRight);
     resize(700, 600);
+    // No taller or wider than the screen (600 at twice the scale is more than
+    // many screens hold): the export row stays within reach.
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        resize(size().boundedTo(screen->availableGeometry().size() * 9 / 10));
     style_only(this, QStringLiteral("background: %1;").arg(qs(theme::BG_CARD)));
 
     auto* column = new QVBoxLayout(this);
@@ -426,6 +432,7 @@ BulkAppraisalDialog::BulkAppraisalDialog(QWidget* parent, BulkDialogOptions opti
     column->addWidget(table_, 1);
     more_ = make_label(QString(), theme::FONT_SMALL, theme::TEXT_MUTED, this);
     more_->setContentsMargins(theme::PAD_SM, theme::PAD_SM, theme::PAD_SM, theme::PAD_SM);
+    more_->setWordWrap(true);  // a long note wraps rather than widening the dialog
     more_->hide();
     column->addWidget(more_);
     column->addSpacing(theme::PAD_MD);
