@@ -238,7 +238,7 @@ Import read_import(const std::filesystem::path& file, std::size_t limit) {
 name_input::RefusedLine refused_line_of(const valuation::AppraisalResult& row) {
     name_input::RefusedLine line{0, row.domain, row.error, std::nullopt};
     const std::string_view error = row.error;
-    constexpr std::string_view LINE = "Line ";
+    constexpr std::string_view LINE = "Line ";  // as written: the core's prefix, read back
     const std::size_t colon = error.find(": ");
     if (!error.starts_with(LINE) || colon == std::string_view::npos) return line;
     const char* end = error.data() + colon;
@@ -311,10 +311,10 @@ BulkAppraisalDialog::BulkAppraisalDialog(QWidget* parent, BulkDialogOptions opti
     setWindowTitle(text("bulk.title"));
     setLayoutDirection(i18n::is_rtl() ? Qt::RightToLeft : Qt::LeftToRight);
     resize(700, 600);
-    // No taller or wider than the screen (600 at twice the scale is more than
-    // many screens hold): the export row stays within reach.
+    // No taller or wider than the screen with the window's frame (600 at twice
+    // the scale is more than many screens hold): the export row stays within reach.
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
-        resize(size().boundedTo(screen->availableGeometry().size() * 9 / 10));
+        resize(size().boundedTo(screen->availableGeometry().size() - QSize(0, 40)));
     style_only(this, QStringLiteral("background: %1;").arg(qs(theme::BG_CARD)));
 
     auto* column = new QVBoxLayout(this);

@@ -29,6 +29,7 @@
 #include "core/valuation/bulk_stream.hpp"
 #include "core/valuation/estimator.hpp"
 #include "gui/long_run.hpp"
+#include "gui/name_entry.hpp"
 #include "gui/tasks.hpp"
 #include "gui/theme.hpp"
 #include "gui/ui.hpp"
@@ -713,5 +714,21 @@ TEST(BulkDialogFile, StopKeepsTheRankingOfWhatWasRead) {
     // Nothing arrives after the stop.
     dq_test::pump(20);
     EXPECT_EQ(dialog->status_text(), status);
+    close_dialog(dialog);
+}
+
+TEST(BulkDialogFile, ItsRefusedLinesAreWordedAsAnImportWordsThem) {
+    dq_test::GuiHome home("ar");
+    const fs::path file = home.dir().write("names.txt", "a1.com\nbad_one.com\nb2.com\n");
+    auto dialog = open_dialog_on(file, 1);
+    dialog->import_file();
+    ASSERT_FALSE(dialog->source_file().empty());
+    ASSERT_TRUE(appraised(*dialog));
+    const auto refused = name_input::read_list(file, name_input::ListFile::Csv).refused;
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(dialog->refused_text(), refused_line_text(refused.front()));
+    EXPECT_NE(dialog->refused_text(),
+              QString::fromStdString(name_input::NameList::line_reason(refused.front())))
+        << "in the window's language";
     close_dialog(dialog);
 }
