@@ -21,15 +21,18 @@
 #include "core/intelligence/history.hpp"
 #include "core/intelligence/seo_metrics.hpp"
 #include "core/name_input.hpp"
+#include "core/name_stream.hpp"
 #include "core/portfolio/whois_tracker.hpp"
 #include "core/reports/pdf_report.hpp"
 #include "core/valuation/bulk_appraisal.hpp"
+#include "core/valuation/bulk_stream.hpp"
 #include "core/valuation/flipper.hpp"
 #include "terminal/app.hpp"
 #include "terminal/command_bodies.hpp"
 #include "terminal/console/console.hpp"
 #include "terminal/help.hpp"
 #include "terminal/json_output.hpp"
+#include "terminal/menu.hpp"
 #include "terminal/views/valuation_views.hpp"
 
 namespace domain_quorvel::cli::commands {
@@ -38,6 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 using console::markup;
 using valuation::AppraisalResult;
+namespace views_rows = valuation;
 
 constexpr std::string_view PDF_MISSING =
     "[error]The PDF component (libharu) is missing; install it to export reports.[/error]";
@@ -73,7 +77,7 @@ std::string_view extension_of(ExportFormat f) {
     return "";
 }
 
-// The whole of standard input.
+// The whole of standard input, when it is not read from its descriptor.
 std::string read_standard_input() {
     std::string data;
     char chunk[1 << 16];
@@ -84,13 +88,23 @@ std::string read_standard_input() {
     return data;
 }
 
-// The names to appraise, as the bulk appraiser reads a list file; nullopt after
-// the error message when the file cannot be read.
-std::optional<name_input::NameList> read_names(const std::string& file, console::Console& msg) {
+// Rows of an appraisal held in memory beyond which they go to a temporary file;
+// a PDF, which lays out every row at once, takes no more.
+constexpr std::size_t MEMORY_ROWS = 1'000'000;
+
+// The list to appraise, read as the bulk appraiser reads a list file, zone files
+// and gzip included; nullopt after the error message when it cannot be read.
+// `held` keeps standard input when it must be read whole.
+std::optional<name_input::NameStream> open_names(const std::string& file, std::string& held,
+                                                 console::Console& msg) {
+    const name_input::StreamOptions options{.kind = name_input::ListFile::Csv, .zone_files = true};
     try {
         if (file == "-") {
-            return name_input::read_list_text(read_standard_input(), name_input::ListFile::Csv,
-                                              "-");
+            if (interruption::stdin_is_descriptor()) {
+                return name_input::NameStream::from_descriptor(0, "-", options);
+            }
+            held = read_standard_input();
+            return name_input::NameStream::from_text(held, "-", options);
         }
         const fs::path path = fs::u8path(file);
         std::error_code ec;
@@ -98,50 +112,73 @@ std::optional<name_input::NameList> read_names(const std::string& file, console:
             msg.print(markup("[error]File not found: {}[/error]", file));
             return std::nullopt;
         }
-        return valuation::BulkAppraiser().import_csv(path);
+        return name_input::NameStream::open(path, options);
     } catch (const name_input::ListError& e) {
         msg.print(markup("[error]{}[/error]", e.what()));
         return std::nullopt;
     }
 }
 
-// The results written to `path` in `format`; the number of rows written.
-std::size_t export_results(const std::vector<AppraisalResult>& results, const fs::path& path,
+// Every row of an appraisal, in rank order: the scored rows and every refused entry.
+views_rows::AppraisalRows every_row(const valuation::StreamAppraisal& found) {
+    return [all = found.all](const std::function<void(const AppraisalResult&)>& row) {
+        all->for_each(row);
+    };
+}
+
+// The rows an appraisal shows with --top: the best kept, then the refused
+// entries kept after them.
+views_rows::AppraisalRows kept_rows(const valuation::StreamAppraisal& found) {
+    return [&found](const std::function<void(const AppraisalResult&)>& row) {
+        for (const auto& r : found.best) row(r);
+        for (const auto& r : found.refused) row(r);
+    };
+}
+
+// The rows written to `path` in `format`; the number of rows written.
+std::size_t export_results(const valuation::StreamAppraisal& found, const fs::path& path,
                            ExportFormat format) {
     if (format == ExportFormat::Pdf) {
+        std::vector<AppraisalResult> results;
+        results.reserve(found.all->size());
+        found.all->for_each([&](const AppraisalResult& r) { results.push_back(r); });
         reports::PDFReportGenerator().generate_bulk_report(path, results);
         return results.size();
     }
-    return valuation::BulkAppraiser().export_report(results, path, extension_of(format));
+    return valuation::BulkAppraiser().export_rows(valuation::export_rows_of(found), path,
+                                                  extension_of(format));
 }
 
 // The ranked rows as one document, written a row at a time so that a list of a
 // million names never becomes one tree in memory. Its keys come in alphabetical
 // order, as in every other document: export_path, results, shown, total.
-void print_appraisal_document(console::Console& out, const std::vector<AppraisalResult>& results,
-                              std::size_t shown, const std::optional<fs::path>& export_path) {
-    const std::size_t rows = shown == 0 ? results.size() : std::min(shown, results.size());
+void print_appraisal_document(console::Console& out, const views_rows::AppraisalRows& each_row,
+                              std::size_t rows, std::size_t total,
+                              const std::optional<fs::path>& export_path) {
     const nlohmann::json path =
         export_path ? nlohmann::json(platform::path_text(*export_path)) : nlohmann::json(nullptr);
     std::string text = "{\n  \"export_path\": " +
                        path.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
                        ",\n  \"results\": [";
     if (rows > 0) text += "\n";
-    for (std::size_t i = 0; i < rows; ++i) {
-        const std::string row = json_output::appraisal_result(results[i], i + 1)
+    std::size_t i = 0;
+    each_row([&](const AppraisalResult& result) {
+        if (i >= rows) return;
+        const std::string row = json_output::appraisal_result(result, i + 1)
                                     .dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
         text += "    ";
         for (char c : row) {
             text += c;
             if (c == '\n') text += "    ";
         }
-        text += i + 1 < rows ? ",\n" : "\n  ";
+        ++i;
+        text += i < rows ? ",\n" : "\n  ";
         if (text.size() >= (1u << 20)) {
             out.write(text);
             text.clear();
         }
-    }
-    text += fmt::format("],\n  \"shown\": {},\n  \"total\": {}\n}}\n", rows, results.size());
+    });
+    text += fmt::format("],\n  \"shown\": {},\n  \"total\": {}\n}}\n", rows, total);
     out.write(text);
 }
 
@@ -152,7 +189,8 @@ int appraise(const Invocation& inv, Consoles& given) {
     const bool json = inv.flag("--json");
     console::Console& msg = json ? io.err : io.out;
     const std::string& file = inv.argument("FILE");
-    const auto shown = static_cast<std::size_t>(inv.integer("--top"));
+    const auto top = static_cast<std::size_t>(inv.integer("--top"));
+    const int min_score = inv.integer("--min-score");
 
     // Where an export goes and in which format, checked before any work.
     ExportFormat format = ExportFormat::None;
@@ -183,71 +221,114 @@ int appraise(const Invocation& inv, Consoles& given) {
             format = *named;
         }
     }
-
-    auto list = read_names(file, msg);
-    if (!list) return 1;
-    if (list->names.empty() && list->refused.empty()) {
-        msg.print(file == "-" ? "[error]No domains found on standard input.[/error]"
-                              : "[error]No domains found in file.[/error]");
-        return 1;
-    }
-
-    // Lines that hold no domain name are not scored: they come last, with their
-    // line and the reason.
-    std::vector<std::string> valid = std::move(list->names);
-    std::vector<AppraisalResult> refused;
-    refused.reserve(list->refused.size());
-    for (const auto& line : list->refused) {
-        refused.push_back(valuation::BulkAppraiser::refused_result(line));
-    }
-    const std::size_t repeats = list->repeats;
-    list.reset();
-    warn_mixed_scripts(valid, io.err);
-    if (valid.empty()) {
-        msg.print(markup("[error]{}: {}[/error]", refused.front().domain, refused.front().error));
-        msg.print(markup("[error]No valid domain names to appraise ({} refused).[/error]",
-                         refused.size()));
-        return 1;
-    }
-
-    std::vector<AppraisalResult> results;
-    {
-        std::optional<console::Progress> progress;
-        valuation::BulkAppraiser::ProgressCallback advance;
-        if (!json && io.out.is_terminal()) {
-            progress.emplace(io.out, "Appraising domains", static_cast<int>(valid.size()));
-            // Each advance redraws the line: a long list moves it in steps of
-            // a fraction of a percent rather than a million times.
-            const std::size_t step = std::max<std::size_t>(1, valid.size() / 500);
-            advance = [&progress, step, shown = std::size_t{0}](std::size_t done,
-                                                                std::size_t total) mutable {
-                if (done % step != 0 && done != total) return;
-                progress->advance(static_cast<int>(done - shown));
-                shown = done;
-            };
-        }
-        results = valuation::BulkAppraiser().appraise_batch(valid, advance);
-        if (progress) progress->stop();
-    }
-    valid = {};
-    results.insert(results.end(), std::make_move_iterator(refused.begin()),
-                   std::make_move_iterator(refused.end()));
-    const std::size_t refused_count = refused.size();
-    refused = {};
-
-    // The export holds every row, whatever --top shows.
-    std::optional<fs::path> written;
-    std::string export_problem;
+    std::optional<fs::path> export_path;
     if (format != ExportFormat::None) {
-        const fs::path path =
+        export_path =
             target ? *target
                    : config::paths().EXPORT_DIR /
                          fmt::format("bulk_appraisal_{}.{}",
                                      export_text::file_timestamp(std::chrono::system_clock::now()),
                                      extension_of(format));
+    }
+
+    std::string held;
+    auto stream = open_names(file, held, msg);
+    if (!stream) return 1;
+
+    // One pass over the list: the best rows kept, every row for an export.
+    valuation::StreamAppraisalOptions options;
+    options.top = top;
+    options.min_score = min_score;
+    options.keep_all = format != ExportFormat::None;
+    options.memory_rows = MEMORY_ROWS;
+    if (export_path) {
+        std::error_code ec;
+        const fs::path folder = export_path->parent_path();
+        if (!folder.empty() && fs::is_directory(folder, ec)) options.spill_folder = folder;
+    }
+    // Names that mix scripts are pointed out as they come, in list order; a name
+    // of ASCII letters alone cannot mix them.
+    options.on_name = [&io](std::string_view name) {
+        const bool plain =
+            std::all_of(name.begin(), name.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+            name.find("xn--") == std::string_view::npos;
+        if (!plain) warn_mixed_scripts(name, io.err);
+    };
+    interruption::CancelOnInterrupt ctrl_c;
+    options.stop = ctrl_c.token();
+    std::optional<console::Progress> progress;
+    std::optional<console::Status> spinner;
+    if (!json && io.out.is_terminal()) {
+        // By the bytes of the file, in MiB, as the number of names is not known ahead.
+        constexpr std::uint64_t MIB = 1 << 20;
+        if (const auto size = stream->size()) {
+            progress.emplace(io.out, "Appraising domains",
+                             static_cast<int>(std::max<std::uint64_t>(1, (*size + MIB - 1) / MIB)));
+            options.progress = [&progress, shown = 0](const valuation::StreamProgress& p) mutable {
+                const int done = static_cast<int>(p.bytes_read / MIB);
+                if (done > shown) progress->advance(done - shown);
+                shown = std::max(shown, done);
+            };
+        } else {
+            spinner.emplace(io.out, "[muted]Appraising domains...[/muted]");
+        }
+    }
+
+    valuation::StreamAppraisal found;
+    try {
+        found = valuation::appraise_stream(*stream, options);
+    } catch (const name_input::ListError& e) {
+        progress.reset();
+        spinner.reset();
+        msg.print(markup("[error]{}[/error]", e.what()));
+        return 1;
+    } catch (const std::runtime_error& e) {
+        progress.reset();
+        spinner.reset();
+        msg.print(markup("[error]{}[/error]", e.what()));
+        return 1;
+    }
+    if (progress) {
+        progress->advance(1 << 30);
+        progress->stop();
+    }
+    progress.reset();
+    spinner.reset();
+    stream.reset();
+
+    const std::size_t valid = found.scored;
+    const std::size_t refused_count = found.refused_count;
+    if (valid == 0 && refused_count == 0 && !found.stopped) {
+        msg.print(file == "-" ? "[error]No domains found on standard input.[/error]"
+                              : "[error]No domains found in file.[/error]");
+        return 1;
+    }
+    if (valid == 0 && refused_count > 0 && !found.stopped) {
+        const AppraisalResult& first = found.refused.front();
+        msg.print(markup("[error]{}: {}[/error]", first.domain, first.error));
+        msg.print(markup("[error]No valid domain names to appraise ({} refused).[/error]",
+                         refused_count));
+        return 1;
+    }
+
+    // The export holds every row, whatever --top shows.
+    const std::size_t total = found.rows();
+    std::optional<fs::path> written;
+    std::string export_problem;
+    if (export_path) {
+        const fs::path& path = *export_path;
         try {
-            export_results(results, path, format);
-            written = path;
+            if (format == ExportFormat::Pdf && !found.all->in_memory()) {
+                export_problem = markup(
+                    "[error]A PDF report holds at most {} rows and this list has {}: export it "
+                    "as CSV or JSON instead.[/error]",
+                    money::format_number(static_cast<double>(MEMORY_ROWS)),
+                    money::format_number(static_cast<double>(total)));
+            } else if (total > 0 || format != ExportFormat::Csv) {
+                export_results(found, path, format);
+                written = path;
+            }
         } catch (const reports::PdfWriterUnavailable&) {
             export_problem = std::string(PDF_MISSING);
         } catch (const file_output::FileWriteError& e) {
@@ -260,30 +341,64 @@ int appraise(const Invocation& inv, Consoles& given) {
         }
     }
 
+    // What is shown: the first --top rows (all of them with --top 0).
+    const views_rows::AppraisalRows rows = top == 0 ? every_row(found) : kept_rows(found);
+    const std::size_t listed =
+        top == 0 ? total : std::min(top, found.best.size() + found.refused.size());
+    const std::string interrupted =
+        found.stopped
+            ? fmt::format(
+                  "[warning]Interrupted at line {}: the names read so far are ranked.[/warning]",
+                  found.lines)
+            : std::string();
+
     if (json) {
         if (!export_problem.empty()) {
             io.err.print(export_problem);
             return 1;
         }
-        print_appraisal_document(io.out, results, shown, written);
+        print_appraisal_document(io.out, rows, listed, total, written);
+        if (found.stopped) {
+            io.err.print(interrupted);
+            return 1;
+        }
         return 0;
     }
 
-    valuation::print_appraisal_table(results, shown, io.out);
+    valuation::print_appraisal_table(rows, listed, total, io.out);
     io.out.print();
-    io.out.print(fmt::format(
-        "[info]Appraised {}.[/info]",
-        console::count_noun(static_cast<std::int64_t>(results.size() - refused_count), "domain")));
-    if (repeats > 0) {
-        io.out.print(
-            fmt::format("[muted]{} appraised once.[/muted]",
-                        console::count_noun(static_cast<std::int64_t>(repeats), "repeated name")));
+    io.out.print(fmt::format("[info]Appraised {}.[/info]",
+                             console::count_noun(static_cast<std::int64_t>(valid), "domain")));
+    if (found.format == name_input::StreamFormat::Zone) {
+        io.out.print(fmt::format(
+            "[muted]Read as a DNS zone file: {} lines, {} owner names.[/muted]",
+            money::format_number(static_cast<double>(found.lines)),
+            money::format_number(
+                static_cast<double>(found.scored + found.repeats + found.refused_count))));
+    }
+    if (found.repeats > 0) {
+        io.out.print(fmt::format(
+            "[muted]{} appraised once.[/muted]",
+            console::count_noun(static_cast<std::int64_t>(found.repeats), "repeated name")));
+    }
+    if (found.below_min_score > 0) {
+        io.out.print(fmt::format("[muted]Under the minimum score of {}: {} (not listed).[/muted]",
+                                 min_score,
+                                 money::format_number(static_cast<double>(found.below_min_score))));
     }
     if (refused_count > 0) {
-        io.out.print(
-            fmt::format("[warning]Not valid domain names: {} (not scored, listed last).[/warning]",
-                        refused_count));
+        if (top != 0 && found.refused.size() < refused_count) {
+            io.out.print(fmt::format(
+                "[warning]Not valid domain names: {} (not scored; the first {} are listed "
+                "last).[/warning]",
+                refused_count, found.refused.size()));
+        } else {
+            io.out.print(fmt::format(
+                "[warning]Not valid domain names: {} (not scored, listed last).[/warning]",
+                refused_count));
+        }
     }
+    if (found.stopped) io.out.print(interrupted);
     if (!export_problem.empty()) {
         io.out.print(export_problem);
         io.out.print();
@@ -291,11 +406,13 @@ int appraise(const Invocation& inv, Consoles& given) {
     }
     if (written) {
         io.out.print(markup("[success]Exported {} to[/success] {}",
-                            console::count_noun(std::ssize(results), "row"),
+                            console::count_noun(static_cast<std::int64_t>(total), "row"),
                             platform::path_text(*written)));
+    } else if (export_path) {
+        io.out.print("[warning]No rows to export.[/warning]");  // all under --min-score
     }
     io.out.print();
-    return 0;
+    return found.stopped ? 1 : 0;
 }
 
 // ---- report --------------------------------------------------------------------------

@@ -182,11 +182,21 @@ CancelToken CancelOnInterrupt::token() const { return watch_->source.get_token()
 
 bool CancelOnInterrupt::interrupted() const { return watch_->source.stop_requested(); }
 
-void attach_stdin() {
+namespace {
+StdinBuffer& stdin_buffer() {
     static StdinBuffer buffer;
+    return buffer;
+}
+}  // namespace
+
+void attach_stdin() {
     platform::enable_input_wakeup();
-    std::cin.rdbuf(&buffer);
+    std::cin.rdbuf(&stdin_buffer());
     std::cin.exceptions(std::ios::badbit);
+}
+
+bool stdin_is_descriptor() {
+    return std::cin.rdbuf() == &stdin_buffer() && stdin_buffer().in_avail() <= 0;
 }
 
 }  // namespace interruption

@@ -22,6 +22,10 @@ bool deliver() noexcept;
 // program's main, before the SIGINT handler is installed.
 void attach_stdin();
 
+// True when standard input is read through the buffer attach_stdin set and that
+// buffer holds nothing read ahead, so that descriptor 0 can be read directly.
+bool stdin_is_descriptor();
+
 // While one lives, Ctrl-C cancels its token instead of ending the program, for a
 // command that stops its work and reports what it has done (`batch`). The token
 // is cancelled within a twentieth of a second of the interruption.

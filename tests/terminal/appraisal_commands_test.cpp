@@ -502,3 +502,68 @@ TEST_F(ReportCommand, RefusedNameOrUnwritableTargetFails) {
 }
 
 }  // namespace
+
+TEST_F(AppraiseCommand, ReadsZoneFilesPlainAndGzipped) {
+    const std::string zone =
+        "$ORIGIN COM.\n$TTL 900\n"
+        "@ IN SOA A.GTLD-SERVERS.NET. NSTLD.VERISIGN-GRS.COM. ( 1 1800 900 604800 86400 )\n"
+        "@ NS A.GTLD-SERVERS.NET.\n"
+        "EXAMPLE NS NS1.EXAMPLE\nEXAMPLE NS NS2.EXAMPLE\n"
+        "CLOUD NS NS1.CLOUD.NET.\nCLOUD NS NS2.CLOUD.NET.\n"
+        "www.shop 3600 A 192.0.2.1\n"
+        "example DS 1 8 2 ABCDEF\n";
+    const fs::path plain = file("com.zone", zone);
+    const fs::path packed = file("com.zone.gz.src", zone);
+    ASSERT_EQ(
+        std::system(("gzip -c '" + packed.string() + "' > '" + packed.string() + ".gz'").c_str()),
+        0);
+    for (const std::string path : {plain.string(), packed.string() + ".gz"}) {
+        SCOPED_TRACE(path);
+        auto j = dq_test::run_cli({"appraise", path, "--json", "--top", "0"});
+        ASSERT_EQ(j.status, 0) << j.err;
+        const json doc = json::parse(j.out);
+        ASSERT_EQ(doc["total"], 3);
+        std::vector<std::string> names;
+        for (const auto& row : doc["results"]) names.push_back(row["domain"]);
+        EXPECT_EQ(names, (std::vector<std::string>{"cloud.com", "shop.com", "example.com"}));
+
+        auto r = dq_test::run_cli({"appraise", path}, 100);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_TRUE(contains(r.out, "Appraised 3 domains.")) << r.out;
+        EXPECT_TRUE(contains(r.out, "Read as a DNS zone file: 10 lines, 4 owner names.")) << r.out;
+        EXPECT_TRUE(contains(r.out, "1 repeated name appraised once.")) << r.out;
+    }
+}
+
+TEST_F(AppraiseCommand, LongListsOfRefusedLinesAndLowScoresAreCountedNotListed) {
+    std::string text = "cloud.ai\nexample.com\nqxzvkw-3-9-1.info\n";
+    for (int i = 0; i < 150; ++i) text += "bad name " + std::to_string(i) + "\n";
+    const std::string path = file("many.txt", text).string();
+    const fs::path csv = home_.path() / "all.csv";
+
+    auto r = dq_test::run_cli(
+        {"appraise", path, "--min-score", "50", "--top", "200", "-o", csv.string()}, 100);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(contains(r.out, "Appraised 3 domains.")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Under the minimum score of 50: 1 (not listed).")) << r.out;
+    EXPECT_TRUE(contains(r.out,
+                         "Not valid domain names: 150 (not scored; the first 100 are "
+                         "listed last)."))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "│ 102 │ bad name 99")) << r.out;
+    EXPECT_FALSE(contains(r.out, "bad name 100")) << r.out;
+    EXPECT_TRUE(contains(r.out, "… 50 more")) << r.out;
+    // The export holds every row that is listed or counted as refused.
+    EXPECT_TRUE(contains(r.out, "Exported 152 rows to")) << r.out;
+    const std::string exported = dq_test::read_file(csv);
+    EXPECT_TRUE(contains(exported, "\r\ncloud.ai,")) << exported;
+    EXPECT_TRUE(contains(exported, "bad name 149,,,,,,,,,Line 153: ")) << exported;
+    EXPECT_FALSE(contains(exported, "qxzvkw")) << exported;
+
+    auto j = dq_test::run_cli({"appraise", path, "--json", "--min-score", "50", "-n", "1"});
+    ASSERT_EQ(j.status, 0) << j.err;
+    const json doc = json::parse(j.out);
+    EXPECT_EQ(doc["total"], 152);
+    EXPECT_EQ(doc["shown"], 1);
+    EXPECT_EQ(doc["results"][0]["domain"], "cloud.ai");
+}

@@ -58,6 +58,17 @@ public:
         }
     }
 
+    // Fetches the slot `fingerprint` will probe first, ahead of its insert: the
+    // table is far larger than the caches, and this wait is most of the merge's.
+    void prefetch(std::uint64_t fingerprint) const {
+#if defined(__GNUC__)
+        __builtin_prefetch(
+            &slots_[spread(fingerprint == 0 ? 1 : fingerprint) & (slots_.size() - 1)]);
+#else
+        (void)fingerprint;
+#endif
+    }
+
 private:
     static std::size_t spread(std::uint64_t h) {
         h ^= h >> 33;
@@ -152,19 +163,27 @@ struct RankedRows::Store {
     }
 
     void start_spill() {
+        // The folder asked for, else the system's temporary folder.
         std::error_code ec;
-        const fs::path dir = folder.empty() ? fs::temp_directory_path(ec) : folder;
+        std::vector<fs::path> dirs;
+        if (!folder.empty()) dirs.push_back(folder);
+        dirs.push_back(fs::temp_directory_path(ec));
         std::random_device random;
-        for (int attempt = 0; attempt < 100 && !spill; ++attempt) {
-            spill_path = dir / fmt::format(".bulk_appraisal_{:08x}{:08x}.rows", random(), random());
-            spill = std::fopen(spill_path.c_str(), "wbx");
-            if (!spill && errno != EEXIST) break;
+        int error = 0;
+        for (const fs::path& dir : dirs) {
+            for (int attempt = 0; attempt < 100 && !spill; ++attempt) {
+                spill_path =
+                    dir / fmt::format(".bulk_appraisal_{:08x}{:08x}.rows", random(), random());
+                spill = std::fopen(spill_path.c_str(), "wbx");
+                error = errno;
+                if (!spill && error != EEXIST) break;
+            }
+            if (spill) break;
         }
         if (!spill) {
-            const int error = errno;
             spill_path.clear();
             throw std::runtime_error(fmt::format("Cannot create a temporary file in '{}': {}",
-                                                 platform::path_text(dir),
+                                                 platform::path_text(dirs.back()),
                                                  std::generic_category().message(error)));
         }
         for (const Rec& r : recs) {
@@ -501,7 +520,10 @@ private:
 
     // The merge, one slot at a time in list order: repeats, refusals, ranking.
     void merge(const Slot& slot) {
-        for (const Item& item : slot.items) {
+        constexpr std::size_t AHEAD = 8;
+        for (std::size_t k = 0; k < slot.items.size(); ++k) {
+            if (k + AHEAD < slot.items.size()) seen_.prefetch(slot.items[k + AHEAD].fingerprint);
+            const Item& item = slot.items[k];
             if (item.refused) {
                 ++result_.refused_count;
                 const bool listed = result_.refused.size() < options_.refused_kept;

@@ -64,7 +64,8 @@ struct StreamAppraisalOptions {
     std::chrono::milliseconds progress_interval{250};
     std::function<std::chrono::steady_clock::time_point()> clock{};  // default: steady_clock
     // Rows of `all` held in memory; past it they go to a temporary file in
-    // `spill_folder` (the system's temporary folder when empty).
+    // `spill_folder` (the system's temporary folder when empty or when no file can
+    // be made there).
     std::size_t memory_rows = 1'000'000;
     std::filesystem::path spill_folder{};
     // Called on the list's names, each the first time it appears, in list order

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "core/domain_name.hpp"
 #include "core/domain_text.hpp"
@@ -114,20 +115,33 @@ std::string_view roi_color(double roi_percent) {
 
 void print_appraisal_table(const std::vector<AppraisalResult>& results, std::size_t shown,
                            console::Console& out) {
-    using console::Justify;
     const std::size_t rows = shown == 0 ? results.size() : std::min(shown, results.size());
+    print_appraisal_table(
+        [&](const std::function<void(const AppraisalResult&)>& row) {
+            for (std::size_t i = 0; i < rows; ++i) row(results[i]);
+        },
+        rows, results.size(), out);
+}
+
+void print_appraisal_table(const AppraisalRows& each_row, std::size_t shown, std::size_t total,
+                           console::Console& out) {
+    using console::Justify;
+    const std::size_t rows = std::min(shown, total);
 
     // The value column's width is known before any row is laid out.
     int value_width = 5;
-    for (std::size_t i = 0; i < rows; ++i) {
-        if (const auto& s = results[i].score) {
-            value_width = std::max(
-                value_width,
-                static_cast<int>(money::format_whole_dollars(s->estimated_value_usd).size()));
-        }
+    {
+        std::size_t i = 0;
+        each_row([&](const AppraisalResult& r) {
+            if (i++ >= rows) return;
+            if (const auto& s = r.score) {
+                value_width = std::max(
+                    value_width,
+                    static_cast<int>(money::format_whole_dollars(s->estimated_value_usd).size()));
+            }
+        });
     }
-    auto cells = [&](std::size_t i) -> std::vector<std::string> {
-        const AppraisalResult& r = results[i];
+    auto cells = [&](std::size_t i, const AppraisalResult& r) -> std::vector<std::string> {
         if (!r.score) {
             return {std::to_string(i + 1),
                     shown_name(r.domain) + console::markup("\n[error]{}[/error]", r.error),
@@ -156,23 +170,23 @@ void print_appraisal_table(const std::vector<AppraisalResult>& results, std::siz
     // widths, and the blocks joined into one table: memory stays small.
     constexpr std::size_t BLOCK_ROWS = 1000;
     out.print();
-    for (std::size_t start = 0; start == 0 || start < rows; start += BLOCK_ROWS) {
-        const std::size_t end = std::min(rows, start + BLOCK_ROWS);
-        console::Table table;
-        if (start == 0) table.title = "[heading]Bulk Appraisal[/heading]";
-        table.show_header = start == 0;
-        table.add_column(
+    std::optional<console::Table> table;
+    std::size_t start = 0;  // of the block being filled
+    auto begin_block = [&] {
+        table.emplace();
+        if (start == 0) table->title = "[heading]Bulk Appraisal[/heading]";
+        table->show_header = start == 0;
+        table->add_column(
             {.header = "#", .style = "muted", .justify = Justify::Right, .width = rank_width});
-        table.add_column({.header = "Domain", .style = "bold", .width = domain_width});
-        table.add_column({.header = "Score", .justify = Justify::Right, .width = 5});
-        table.add_column({.header = "Value", .justify = Justify::Right, .width = value_width});
-        table.add_column({.header = "Inv.", .justify = Justify::Right, .width = 5});
-        table.add_column({.header = "Len", .justify = Justify::Right, .width = 3});
-        table.add_column({.header = "TLD", .justify = Justify::Right, .width = 3});
-        for (std::size_t i = start; i < end; ++i) {
-            table.add_row(cells(i));
-        }
-        const auto lines = table.render_lines(out.width());
+        table->add_column({.header = "Domain", .style = "bold", .width = domain_width});
+        table->add_column({.header = "Score", .justify = Justify::Right, .width = 5});
+        table->add_column({.header = "Value", .justify = Justify::Right, .width = value_width});
+        table->add_column({.header = "Inv.", .justify = Justify::Right, .width = 5});
+        table->add_column({.header = "Len", .justify = Justify::Right, .width = 3});
+        table->add_column({.header = "TLD", .justify = Justify::Right, .width = 3});
+    };
+    auto end_block = [&](std::size_t end) {
+        const auto lines = table->render_lines(out.width());
         // Later blocks lose their top border, all but the last their bottom border.
         const std::size_t from = start == 0 ? 0 : 1;
         const std::size_t to = end == rows ? lines.size() : lines.size() - 1;
@@ -182,10 +196,23 @@ void print_appraisal_table(const std::vector<AppraisalResult>& results, std::siz
             text += '\n';
         }
         out.write(text);
+        start = end;
+        table.reset();
+    };
+    std::size_t i = 0;
+    each_row([&](const AppraisalResult& r) {
+        if (i >= rows) return;
+        if (!table) begin_block();
+        table->add_row(cells(i, r));
+        ++i;
+        if (i == rows || i - start == BLOCK_ROWS) end_block(i);
+    });
+    if (rows == 0) {
+        begin_block();
+        end_block(0);
     }
-    if (rows < results.size()) {
-        out.print(
-            fmt::format("[muted]… {} more (use --top 0 for all)[/muted]", results.size() - rows));
+    if (rows < total) {
+        out.print(fmt::format("[muted]… {} more (use --top 0 for all)[/muted]", total - rows));
     }
 }
 
