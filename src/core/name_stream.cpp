@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -63,154 +64,56 @@ bool is_header_word(std::string_view trimmed) {
 
 std::string_view trim(std::string_view s) { return strings::strip(s, strings::Space::unicode); }
 
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
 bool iequals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
+        if (a[i] != b[i] && ascii_lower(a[i]) != ascii_lower(b[i])) return false;
     }
     return true;
 }
-
-// ---- CSV records ---------------------------------------------------------------------
-
-// The length of the CSV record at the start of `text` with its line break, or
-// NONE when `text` holds only part of it and more input follows (`more`).
-std::size_t csv_record_length(std::string_view text, bool more) {
-    const std::size_t n = text.size();
-    const char* p = text.data();
-    std::size_t i = 0;
-    for (;;) {  // at the start of a cell
-        if (i < n && p[i] == '"') {
-            ++i;
-            for (;;) {
-                const void* quote = std::memchr(p + i, '"', n - i);
-                if (quote == nullptr) return more ? NONE : n;  // the text ends inside quotes
-                i = static_cast<std::size_t>(static_cast<const char*>(quote) - p) + 1;
-                if (i == n) return more ? NONE : n;
-                if (p[i] != '"') break;
-                ++i;  // a doubled quote
-            }
-        }
-        while (i < n && p[i] != ',' && p[i] != '\r' && p[i] != '\n') ++i;
-        if (i == n) return more ? NONE : n;
-        if (p[i] == ',') {
-            ++i;
-            continue;
-        }
-        if (p[i] == '\n') return i + 1;
-        if (i + 1 == n) return more ? NONE : n;
-        return p[i + 1] == '\n' ? i + 2 : i + 1;
-    }
-}
-
-// Line breaks in a record: LF, CR LF and CR each end a line.
-std::uint64_t line_ends(std::string_view text) {
-    std::uint64_t n = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
-            ++n;
-    }
-    return n;
-}
-
-// Reads the cells of one CSV record (comma separator, double-quote quoting,
-// doubled quotes inside quotes) the lenient way spreadsheets and Python's
-// reader do: a quote inside an unquoted field, or text after a closing quote,
-// is kept as text, and a file may end inside quotes.
-class CsvReader {
-public:
-    explicit CsvReader(std::string_view text) : text_(text) {}
-
-    enum class Next { Cell, LastCell, End };
-
-    // The next cell in `cell`: Cell when more cells of its record follow,
-    // LastCell when it ends its record, End (no cell) at the end of the text.
-    // A cell over CSV_FIELD_SIZE_LIMIT characters comes back cut short, with
-    // `overlong` set.
-    Next next(std::string& cell, bool& overlong) {
-        cell.clear();
-        overlong = false;
-        if (pos_ >= text_.size()) {
-            if (!after_comma_) return Next::End;
-            after_comma_ = false;  // "a," ends in an empty cell
-            return Next::LastCell;
-        }
-        after_comma_ = false;
-        std::size_t chars = 0;
-        auto add = [&](std::string_view bytes) {
-            if (overlong) return;
-            chars += char_count(bytes);
-            cell.append(bytes);
-            if (chars > CSV_FIELD_SIZE_LIMIT) {
-                overlong = true;
-                std::size_t keep = std::min<std::size_t>(cell.size(), 256);
-                while (keep > 0 && keep < cell.size() &&
-                       is_continuation(static_cast<unsigned char>(cell[keep])))
-                    --keep;
-                cell.resize(keep);
-                cell.shrink_to_fit();
-            }
-        };
-        std::size_t i = pos_;
-        if (text_[i] == '"') {
-            ++i;
-            for (;;) {
-                const auto quote = text_.find('"', i);
-                if (quote == std::string_view::npos) {  // the text ends inside quotes
-                    add(text_.substr(i));
-                    pos_ = text_.size();
-                    return Next::LastCell;
-                }
-                add(text_.substr(i, quote - i));
-                i = quote + 1;
-                if (i < text_.size() && text_[i] == '"') {
-                    add("\"");
-                    ++i;
-                    continue;
-                }
-                break;
-            }
-        }
-        // Unquoted text, or text after a closing quote, up to the next separator.
-        std::size_t end = i;
-        while (end < text_.size() && text_[end] != ',' && text_[end] != '\r' && text_[end] != '\n')
-            ++end;
-        add(text_.substr(i, end - i));
-        if (end == text_.size()) {
-            pos_ = end;
-            return Next::LastCell;
-        }
-        if (text_[end] == ',') {
-            pos_ = end + 1;
-            after_comma_ = true;
-            return Next::Cell;
-        }
-        pos_ = end + 1;
-        if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
-        return Next::LastCell;
-    }
-
-private:
-    std::string_view text_;
-    std::size_t pos_ = 0;
-    bool after_comma_ = false;
-};
 
 // ---- Zone master files -------------------------------------------------------------------
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// Bytes that end a field of a zone line, and bytes that matter to parentheses.
+enum : unsigned char { ENDS_FIELD = 1, PARENTHESES = 2 };
+
+constexpr std::array<unsigned char, 256> ZONE_BYTES = [] {
+    std::array<unsigned char, 256> table{};
+    for (unsigned char c : {' ', '\t', ';', '(', ')'}) table[c] |= ENDS_FIELD;
+    for (unsigned char c : {'\\', '"', ';', '(', ')'}) table[c] |= PARENTHESES;
+    table[static_cast<unsigned char>('\\')] |= ENDS_FIELD;  // stops the fast scan, not the field
+    return table;
+}();
+
+bool has(char c, unsigned char kind) {
+    return (ZONE_BYTES[static_cast<unsigned char>(c)] & kind) != 0;
+}
+
 // Where the field that starts at `i` ends.
 std::size_t field_end(std::string_view s, std::size_t i) {
-    while (i < s.size()) {
-        const char c = s[i];
-        if (c == ' ' || c == '\t' || c == ';' || c == '(' || c == ')') break;
-        i += (c == '\\' && i + 1 < s.size()) ? 2 : 1;
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    for (;;) {
+        while (i < n && !has(p[i], ENDS_FIELD)) ++i;
+        if (i >= n || p[i] != '\\') return i;
+        i += i + 1 < n ? 2 : 1;
     }
-    return i;
+}
+
+// Eight bytes at a time: whether a word holds '"', ';', '(', ')' or '\\' (a
+// zero byte after XOR with that byte repeated), so that the data of a record is
+// passed over a word at a time.
+constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+
+constexpr std::uint64_t zero_byte(std::uint64_t x) { return (x - ONES) & ~x & (ONES << 7); }
+
+inline bool word_matters_to_parentheses(std::uint64_t w) {
+    return (zero_byte(w ^ (ONES * '"')) | zero_byte(w ^ (ONES * ';')) |
+            zero_byte((w | ONES) ^ (ONES * ')')) | zero_byte(w ^ (ONES * '\\'))) != 0;
 }
 
 std::size_t skip_blanks(std::string_view s, std::size_t i) {
@@ -224,9 +127,12 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_ttl(std::string_view field) { return !field.empty() && is_digit(field.front()); }
 
 bool is_class(std::string_view field) {
-    if (iequals(field, "IN") || iequals(field, "CH") || iequals(field, "HS") ||
-        iequals(field, "CS"))
-        return true;
+    if (field.size() == 2) {
+        const char a = ascii_lower(field[0]);
+        const char b = ascii_lower(field[1]);
+        return (a == 'i' && b == 'n') || (a == 'c' && (b == 'h' || b == 's')) ||
+               (a == 'h' && b == 's');
+    }
     return field.size() > 5 && iequals(field.substr(0, 5), "CLASS") &&
            std::all_of(field.begin() + 5, field.end(), is_digit);
 }
@@ -276,9 +182,19 @@ std::size_t last_label(std::string_view name) {
 // The open parentheses after `text` (RFC 1035: a record goes on over line
 // breaks inside them); quoted text and comments do not count.
 int parentheses(std::string_view text, int depth) {
+    const char* p = text.data();
+    const std::size_t n = text.size();
     bool quoted = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
+    for (std::size_t i = 0;; ++i) {
+        std::uint64_t w;
+        while (i + 8 <= n) {
+            std::memcpy(&w, p + i, 8);
+            if (word_matters_to_parentheses(w)) break;
+            i += 8;
+        }
+        while (i < n && !has(p[i], PARENTHESES)) ++i;
+        if (i >= n) break;
+        const char c = p[i];
         if (c == '\\') {
             ++i;
         } else if (c == '"') {
@@ -302,6 +218,7 @@ struct RecordStart {
     std::string_view owner;
     std::string_view type;
     std::size_t type_end = 0;
+    std::size_t stop = 0;  // where the fields read end: the rest may hold parentheses
 };
 
 RecordStart record_start(std::string_view line) {
@@ -322,6 +239,7 @@ RecordStart record_start(std::string_view line) {
         start.type_end = end;
         break;
     }
+    start.stop = i;
     return start;
 }
 
@@ -384,7 +302,10 @@ struct NameStream::State {
 
     // CSV
     std::uint64_t record = 0;
-    char last_char = '\n';  // of the last record read
+    char last_char = '\n';  // the last byte read
+    bool after_cr = false;  // the last byte read is a CR
+    bool after_comma = false;
+    std::size_t cell_chars = 0;
     std::string cell;
     std::string first;
     std::string found_text;
@@ -422,7 +343,7 @@ struct NameStream::State {
         if (input_end || n == 0) return 0;
         if (from_text) {
             const std::size_t k = std::min(n, text.size() - text_pos);
-            std::memcpy(into, text.data() + text_pos, k);
+            if (k > 0) std::memcpy(into, text.data() + text_pos, k);
             text_pos += k;
             taken += k;
             input_end = k == 0;
@@ -447,8 +368,12 @@ struct NameStream::State {
 
     void start() {
         const std::size_t chunk = std::max<std::size_t>(testing::stream_chunk_bytes, 1);
-        raw.resize(std::max<std::size_t>(chunk, 2));
-        while (raw_end < 2 && !input_end) raw_end += read_input(raw.data() + raw_end, chunk);
+        // A short list of known size gets buffers of its size, not of a piece.
+        std::size_t piece = chunk;
+        if (file_size && *file_size < chunk) piece = static_cast<std::size_t>(*file_size) + 16;
+        raw.resize(std::max<std::size_t>(piece, 2));
+        while (raw_end < 2 && !input_end)
+            raw_end += read_input(raw.data() + raw_end, raw.size() - raw_end);
         gzip = raw_end >= 2 && raw[0] == 0x1F && raw[1] == 0x8B;
         if (gzip) {
             if (inflateInit2(&z, 15 + 32) != Z_OK) fail("out of memory");
@@ -456,7 +381,7 @@ struct NameStream::State {
             z.next_in = raw.data();
             z.avail_in = static_cast<uInt>(raw_end);
         }
-        buf.resize(std::max<std::size_t>(chunk, 16));
+        buf.resize(std::max<std::size_t>(gzip ? chunk : piece, 16));
         started = true;
     }
 
@@ -478,7 +403,8 @@ struct NameStream::State {
         const uInt room = z.avail_out;
         while (z.avail_out == room) {
             if (z.avail_in == 0 && !input_end) {
-                const std::size_t k = read_input(raw.data(), testing::stream_chunk_bytes);
+                const std::size_t k =
+                    read_input(raw.data(), std::min(raw.size(), testing::stream_chunk_bytes));
                 z.next_in = raw.data();
                 z.avail_in = static_cast<uInt>(k);
             }
@@ -599,76 +525,157 @@ struct NameStream::State {
 
     // ---- CSV ----
 
-    void read_csv(EntryBatch& batch, std::size_t max_entries) {
-        while (batch.size() < max_entries) {
-            std::size_t length = NONE;
-            for (;;) {
-                if (pos == end && !refill()) break;
-                length = csv_record_length(std::string_view(buf.data() + pos, end - pos), !eof);
-                if (length != NONE) break;
-                refill();
+    // Cells are read one at a time (comma separator, double-quote quoting,
+    // doubled quotes inside quotes; records end at CR LF, CR or LF outside
+    // quotes) the lenient way spreadsheets and Python's reader do: a quote inside
+    // an unquoted field, or text after a closing quote, is kept as text, and a
+    // file may end inside quotes. A record is never held whole, so a line of a
+    // million cells, or a quote never closed, costs one cell of memory.
+    enum class Cell { More, Last, End };
+
+    // Takes the next `n` bytes of the buffer, counting the lines they end (a CR,
+    // or a LF that does not follow one).
+    void take(std::size_t n) {
+        const char* p = buf.data() + pos;
+        for (std::size_t i = 0; i < n; ++i) {
+            const char c = p[i];
+            if (c == '\n') {
+                if (!after_cr) ++line;
+                after_cr = false;
+            } else {
+                if (c == '\r') ++line;
+                after_cr = c == '\r';
             }
-            if (pos == end) {
-                done = true;
-                return;
-            }
-            const std::string_view text(buf.data() + pos, length);
-            csv_record(text, batch);
-            line += line_ends(text);
-            last_char = text.back();
-            pos += length;
-            ++record;
+        }
+        if (n > 0) last_char = p[n - 1];
+        pos += n;
+    }
+
+    // Adds bytes to the cell; past CSV_FIELD_SIZE_LIMIT characters, the cell is
+    // cut short and marked `overlong`.
+    void add_to_cell(std::size_t from, std::size_t n, bool& overlong) {
+        if (overlong || n == 0) return;
+        const std::string_view bytes(buf.data() + from, n);
+        cell_chars += char_count(bytes);
+        cell.append(bytes);
+        if (cell_chars > CSV_FIELD_SIZE_LIMIT) {
+            overlong = true;
+            std::size_t keep = std::min<std::size_t>(cell.size(), 256);
+            while (keep > 0 && keep < cell.size() &&
+                   is_continuation(static_cast<unsigned char>(cell[keep])))
+                --keep;
+            cell.resize(keep);
+            cell.shrink_to_fit();
         }
     }
 
-    void csv_record(std::string_view text, EntryBatch& batch) {
-        CsvReader reader(text);
-        found.clear();
-        found_text.clear();
-        first.clear();
-        bool only_names = true;   // no other cell that is not blank
-        bool have_first = false;  // `first` is set
-        bool first_overlong = false;
-        bool header_word = false;
-        bool comment = false;
-        bool overlong = false;
-        std::size_t cells = 0;
-        CsvReader::Next next;
-        do {
-            next = reader.next(cell, overlong);
-            if (next == CsvReader::Next::End) break;
-            ++cells;
-            if (comment) continue;
-            const auto t = trim(cell);
-            if (t.empty()) continue;
-            if (cells == 1 && !overlong && t.front() == '#') {
-                comment = true;
-            } else if (!overlong && looks_like_name(t)) {
-                if (only_names || found.empty()) {
-                    found.emplace_back(found_text.size(), t.size());
-                    found_text.append(t);
+    // The next cell in `cell`: More when more cells of its record follow, Last
+    // when it ends its record, End (no cell) at the end of the text.
+    Cell next_cell(bool& overlong) {
+        cell.clear();
+        cell_chars = 0;
+        overlong = false;
+        if (pos == end && !refill()) {
+            if (!after_comma) return Cell::End;
+            after_comma = false;  // "a," ends in an empty cell
+            return Cell::Last;
+        }
+        after_comma = false;
+        if (buf[pos] == '"') {
+            take(1);
+            for (;;) {
+                const char* base = buf.data();
+                const void* quote = std::memchr(base + pos, '"', end - pos);
+                if (quote == nullptr) {
+                    add_to_cell(pos, end - pos, overlong);
+                    take(end - pos);
+                    if (refill()) continue;
+                    return Cell::Last;  // the text ends inside quotes
                 }
-            } else {
-                if (only_names && found.size() > 1) found.resize(1);
-                only_names = false;
-                header_word = header_word || (!overlong && is_header_word(t));
-                if (!have_first) {
-                    have_first = true;
-                    first_overlong = overlong;
-                    first = t;
-                }
+                const auto at = static_cast<std::size_t>(static_cast<const char*>(quote) - base);
+                add_to_cell(pos, at - pos, overlong);
+                take(at - pos + 1);
+                if (pos == end && !refill()) return Cell::Last;
+                if (buf[pos] != '"') break;
+                add_to_cell(pos, 1, overlong);  // a doubled quote
+                take(1);
             }
-        } while (next == CsvReader::Next::Cell);
-        if (comment || (found.empty() && !have_first)) return;
-        // A first record without a name is a header when it has several cells
-        // ("domain,price", "keyword,value") or names a column ("Domain").
-        if (record == 0 && found.empty() && (cells > 1 || header_word)) return;
-        if (!found.empty()) {
-            // A record of names alone is a comma-separated list: each counts.
-            for (const auto& [offset, size] : found)
-                batch.add(std::string_view(found_text).substr(offset, size), line);
-        } else {
-            batch.add(first, line, first_overlong);
+        }
+        // Unquoted text, or text after a closing quote, up to the next separator.
+        for (;;) {
+            const char* base = buf.data();
+            std::size_t i = pos;
+            while (i < end && base[i] != ',' && base[i] != '\r' && base[i] != '\n') ++i;
+            add_to_cell(pos, i - pos, overlong);
+            take(i - pos);
+            if (i < end) break;
+            if (!refill()) return Cell::Last;
+        }
+        const char separator = buf[pos];
+        take(1);
+        if (separator == ',') {
+            after_comma = true;
+            return Cell::More;
+        }
+        if (separator == '\r' && (pos < end || refill()) && buf[pos] == '\n') take(1);
+        return Cell::Last;
+    }
+
+    void read_csv(EntryBatch& batch, std::size_t max_entries) {
+        while (batch.size() < max_entries) {
+            const std::uint64_t record_line = line;
+            found.clear();
+            found_text.clear();
+            first.clear();
+            bool only_names = true;   // no other cell that is not blank
+            bool have_first = false;  // `first` is set
+            bool first_overlong = false;
+            bool header_word = false;
+            bool comment = false;
+            bool overlong = false;
+            std::size_t cells = 0;
+            Cell next;
+            do {
+                next = next_cell(overlong);
+                if (next == Cell::End) break;
+                ++cells;
+                if (comment) continue;
+                const auto t = trim(cell);
+                if (t.empty()) continue;
+                if (cells == 1 && !overlong && t.front() == '#') {
+                    comment = true;
+                } else if (!overlong && looks_like_name(t)) {
+                    if (only_names || found.empty()) {
+                        found.emplace_back(found_text.size(), t.size());
+                        found_text.append(t);
+                    }
+                } else {
+                    if (only_names && found.size() > 1) found.resize(1);
+                    only_names = false;
+                    header_word = header_word || (!overlong && is_header_word(t));
+                    if (!have_first) {
+                        have_first = true;
+                        first_overlong = overlong;
+                        first = t;
+                    }
+                }
+            } while (next == Cell::More);
+            if (next == Cell::End && cells == 0) {
+                done = true;
+                return;
+            }
+            const bool header_record = record++ == 0;
+            if (comment || (found.empty() && !have_first)) continue;
+            // A first record without a name is a header when it has several cells
+            // ("domain,price", "keyword,value") or names a column ("Domain").
+            if (header_record && found.empty() && (cells > 1 || header_word)) continue;
+            if (!found.empty()) {
+                // A record of names alone is a comma-separated list: each counts.
+                for (const auto& [offset, size] : found)
+                    batch.add(std::string_view(found_text).substr(offset, size), record_line);
+            } else {
+                batch.add(first, record_line, first_overlong);
+            }
         }
     }
 
@@ -715,9 +722,24 @@ struct NameStream::State {
             return;
         }
         const auto start = record_start(text);
-        depth = parentheses(text.substr(start.owner.size()), 0);
+        depth = parentheses(text.substr(start.stop), 0);
         if (start.type.empty()) return;  // a blank line, a comment, or no record
+        if (hashed_owner(text, start)) {
+            // NSEC3 records and their signatures are owned by hashes of names,
+            // not by names.
+            if (!start.owner.empty()) {
+                owner.assign(start.owner);
+                owner_origin = origins;
+                make_absolute(start.owner);
+                owner_gives = Owner::Skip;
+            }
+            ++skipped;
+            return;
+        }
         const bool soa = iequals(start.type, "SOA");
+        // Whether the owner's registrable name was worked out anew: the same
+        // owner again was handed out (or collapsed) with its first record.
+        bool fresh = false;
         if (start.owner.empty()) {
             if (owner_gives == Owner::None) {
                 ++skipped;
@@ -726,6 +748,7 @@ struct NameStream::State {
             if (soa && !apex_from_soa) {
                 set_apex(absolute);
                 owner_gives = registrable_of(absolute);
+                fresh = true;
             }
         } else if (soa || owner_gives == Owner::None || owner_origin != origins ||
                    start.owner != owner) {
@@ -734,13 +757,21 @@ struct NameStream::State {
             make_absolute(start.owner);
             if (soa && !apex_from_soa && !absolute.empty()) set_apex(absolute);
             owner_gives = registrable_of(absolute);
+            fresh = true;
         }
         if (owner_gives == Owner::Skip) {
             ++skipped;
-        } else if (!iequals(registrable, handed)) {
+        } else if (fresh && !iequals(registrable, handed)) {
             batch.add(registrable, line);
             handed = registrable;
         }
+    }
+
+    static bool hashed_owner(std::string_view text, const RecordStart& start) {
+        if (start.type.size() == 5) return iequals(start.type, "NSEC3");
+        if (start.type.size() != 5 && !iequals(start.type, "RRSIG")) return false;
+        const std::size_t at = skip_blanks(text, start.type_end);
+        return iequals(text.substr(at, field_end(text, at) - at), "NSEC3");
     }
 
     void set_apex(std::string_view name) {

@@ -96,6 +96,16 @@ TEST(NameStream, CsvRecordsKeepTheLineTheyBeginOn) {
     EXPECT_EQ(read_text(text), expected);
     ChunkSize small(3);
     EXPECT_EQ(read_text(text), expected);
+    // Quoting the lenient way: doubled quotes, text after a closing quote, a
+    // trailing comma, a quote never closed.
+    const std::string quirks = "\"x \"\"y\"\" z.com\",1\n\"ab\"cd.com,2\nq.com,\n\"open.com\n,x";
+    const std::vector<Got> taken = {
+        {"x \"y\" z.com", 1}, {"abcd.com", 2}, {"q.com", 3}, {"open.com\n,x", 4}};
+    EXPECT_EQ(read_text(quirks), taken);
+    {
+        ChunkSize single(1);
+        EXPECT_EQ(read_text(quirks), taken);
+    }
     // Plain lines: every line is an entry, CR LF, CR and LF alike.
     EXPECT_EQ(read_text("a.com\r\n\rb.com\rc.com\n\nd.com", {.kind = ni::ListFile::Lines}),
               (std::vector<Got>{{"a.com", 1}, {"b.com", 3}, {"c.com", 4}, {"d.com", 6}}));
@@ -137,9 +147,10 @@ TEST(NameStream, ReadsAPipeAndAFile) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     std::thread writer([&] {
+        // A first byte alone, then pieces of odd sizes, as a slow writer gives them.
         std::string_view rest = text;
-        while (!rest.empty()) {
-            const auto n = ::write(fds[1], rest.data(), std::min<std::size_t>(rest.size(), 777));
+        for (std::size_t piece = 1; !rest.empty(); piece = 777) {
+            const auto n = ::write(fds[1], rest.data(), std::min<std::size_t>(rest.size(), piece));
             if (n <= 0) break;
             rest.remove_prefix(static_cast<std::size_t>(n));
         }
@@ -312,6 +323,18 @@ const std::vector<ZoneCase>& zone_cases() {
           {"epsilon.example", 9},
           {"zeta.example", 15}},
          2},
+        {"a signed zone: names hashed for NSEC3 are no names",
+         "$ORIGIN com.\n"
+         "@ SOA a. b. 1 2 3 4 5\n"
+         "example NS ns1.example\n"
+         "CK0POJMG874LJREF7EFN8430QVIT8BSM NSEC3 1 1 0 - CK0Q1GIN43N1ARRC9OSM6QPQR81H5M9A NS\n"
+         "CK0POJMG874LJREF7EFN8430QVIT8BSM RRSIG NSEC3 8 2 86400 (\n"
+         "    20240101000000 20231201000000 1 com. abc= )\n"
+         "\tRRSIG NSEC3 8 2 86400 20240101 20231201 1 com. abc=\n"
+         "after NS x\n"
+         "after RRSIG NS 8 2 86400 20240101 20231201 1 com. abc=\n",
+         {{"example.com", 3}, {"after.com", 8}},
+         4},
         {"names with escapes are handed out as written",
          "$ORIGIN com.\n@ SOA a. b. 1 2 3 4 5\na\\.b NS x\nc\\046d.e NS y\n",
          {{"a\\.b.com", 3}, {"e.com", 4}},
