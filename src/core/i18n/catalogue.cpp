@@ -519,6 +519,11 @@ constexpr Entry ROWS[] = {
     {"bulk.col_tld", "TLD", "الامتداد"},
     {"bulk.file_filter", "CSV/Text (*.csv *.txt);;All files (*.*)", "CSV/نص (*.csv *.txt);;كل الملفات (*.*)"},
     {"bulk.pdf_error", "PDF Error: {message}", "خطأ في ملف PDF: {message}"},
+    {"bulk.file_source", "{source}, {size}: too many names to show here; Appraise reads them straight from the file", "{source}، {size}: أسماء أكثر من أن تُعرض هنا؛ التقييم يقرؤها من الملف مباشرة"},
+    {"bulk.size_kb", "{size} KB", "{size} كيلوبايت"},
+    {"bulk.size_mb", "{size} MB", "{size} ميغابايت"},
+    {"bulk.size_gb", "{size} GB", "{size} غيغابايت"},
+    {"bulk.exporting", "Exporting every row...", "جارٍ تصدير كل الصفوف..."},
 
     // aftermarket
     {"aftermarket.title", "Aftermarket Prices", "أسعار السوق الثانوية"},
@@ -679,6 +684,20 @@ constexpr PluralEntry PLURALS[] = {
      {"لا شيء منها موجود مسبقًا في قائمة المراقبة", "نطاق واحد موجود مسبقًا في قائمة المراقبة", "نطاقان موجودان مسبقًا في قائمة المراقبة", "{count} نطاقات موجودة مسبقًا في قائمة المراقبة", "{count} نطاقًا موجودة مسبقًا في قائمة المراقبة", "{count} نطاق موجودة مسبقًا في قائمة المراقبة"}},
     {"bulk.rows_shown", {"The best {count} row is shown; the exports and Add All hold every row", "The best {count} rows are shown; the exports and Add All hold every row"},
      {"لا تُعرض صفوف؛ التصدير وإضافة الكل يشملان كل الصفوف", "يُعرض أفضل صف؛ التصدير وإضافة الكل يشملان كل الصفوف", "يُعرض أفضل صفين؛ التصدير وإضافة الكل يشملان كل الصفوف", "تُعرض أفضل {count} صفوف؛ التصدير وإضافة الكل يشملان كل الصفوف", "تُعرض أفضل {count} صفًا؛ التصدير وإضافة الكل يشملان كل الصفوف", "تُعرض أفضل {count} صف؛ التصدير وإضافة الكل يشملان كل الصفوف"}},
+    {"bulk.appraising_names", {"Appraising… {count} name", "Appraising… {count} names"},
+     {"جارٍ التقييم… لا أسماء بعد", "جارٍ التقييم… اسم واحد", "جارٍ التقييم… اسمان", "جارٍ التقييم… {count} أسماء", "جارٍ التقييم… {count} اسمًا", "جارٍ التقييم… {count} اسم"}},
+    {"bulk.stopped_file", {"Stopped: {count} name appraised from {percent}% of the file", "Stopped: {count} names appraised from {percent}% of the file"},
+     {"تم الإيقاف: لم يُقيَّم أي اسم من {percent}% من الملف", "تم الإيقاف: قُيِّم اسم واحد من {percent}% من الملف", "تم الإيقاف: قُيِّم اسمان من {percent}% من الملف", "تم الإيقاف: قُيِّمت {count} أسماء من {percent}% من الملف", "تم الإيقاف: قُيِّم {count} اسمًا من {percent}% من الملف", "تم الإيقاف: قُيِّم {count} اسم من {percent}% من الملف"}},
+    {"bulk.repeats", {"{count} repeat dropped", "{count} repeats dropped"},
+     {"لم يُحذف أي تكرار", "حُذف تكرار واحد", "حُذف تكراران", "حُذفت {count} تكرارات", "حُذف {count} تكرارًا", "حُذف {count} تكرار"}},
+    {"bulk.zone_skipped", {"{count} zone record skipped (the apex or outside the zone)", "{count} zone records skipped (the apex or outside the zone)"},
+     {"لم يُتخطَّ أي سجل من المنطقة", "تُخطّي سجل واحد من المنطقة (جذرها أو خارجها)", "تُخطّي سجلان من المنطقة (جذرها أو خارجها)", "تُخطّيت {count} سجلات من المنطقة (جذرها أو خارجها)", "تُخطّي {count} سجلًا من المنطقة (جذرها أو خارجها)", "تُخطّي {count} سجل من المنطقة (جذرها أو خارجها)"}},
+    {"bulk.more_refused_file", {"+{count} more; the CSV and JSON exports list every one", "+{count} more; the CSV and JSON exports list every one"},
+     {"+{count} أخرى؛ تصدير CSV وJSON يدرج كلًّا منها", "+{count} سطر آخر؛ تصدير CSV وJSON يدرج كلًّا منها", "+{count} سطران آخران؛ تصدير CSV وJSON يدرج كلًّا منها", "+{count} أسطر أخرى؛ تصدير CSV وJSON يدرج كلًّا منها", "+{count} سطرًا آخر؛ تصدير CSV وJSON يدرج كلًّا منها", "+{count} سطر آخر؛ تصدير CSV وJSON يدرج كلًّا منها"}},
+    {"bulk.rows_shown_file", {"The best {count} row is shown; Add All and the PDF take the best {held}, the CSV and JSON exports every row", "The best {count} rows are shown; Add All and the PDF take the best {held}, the CSV and JSON exports every row"},
+     {"لا تُعرض صفوف؛ إضافة الكل وPDF يأخذان أفضل {held}، وتصدير CSV وJSON كل الصفوف", "يُعرض أفضل صف؛ إضافة الكل وPDF يأخذان أفضل {held}، وتصدير CSV وJSON كل الصفوف", "يُعرض أفضل صفين؛ إضافة الكل وPDF يأخذان أفضل {held}، وتصدير CSV وJSON كل الصفوف", "تُعرض أفضل {count} صفوف؛ إضافة الكل وPDF يأخذان أفضل {held}، وتصدير CSV وJSON كل الصفوف", "تُعرض أفضل {count} صفًا؛ إضافة الكل وPDF يأخذان أفضل {held}، وتصدير CSV وJSON كل الصفوف", "تُعرض أفضل {count} صف؛ إضافة الكل وPDF يأخذان أفضل {held}، وتصدير CSV وJSON كل الصفوف"}},
+    {"bulk.pdf_best", {"the PDF holds the best {count} row of {total}", "the PDF holds the best {count} rows of {total}"},
+     {"لا يضم ملف PDF أي صف من {total}", "يضم ملف PDF أفضل صف من {total}", "يضم ملف PDF أفضل صفين من {total}", "يضم ملف PDF أفضل {count} صفوف من {total}", "يضم ملف PDF أفضل {count} صفًا من {total}", "يضم ملف PDF أفضل {count} صف من {total}"}},
 
     // run
     {"run.announce", {"{count} name to look up: about {duration} at {limit} WHOIS lookups a minute", "{count} names to look up: about {duration} at {limit} WHOIS lookups a minute"},

@@ -7,6 +7,7 @@
 
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QTableWidget>
@@ -22,10 +24,13 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "core/foundation/cancellation.hpp"
@@ -34,6 +39,7 @@
 #include "core/foundation/money.hpp"
 #include "core/i18n/i18n.hpp"
 #include "core/name_input.hpp"
+#include "core/name_stream.hpp"
 #include "core/portfolio/database.hpp"
 #include "core/portfolio/watchlist.hpp"
 #include "core/reports/pdf_report.hpp"
@@ -174,6 +180,89 @@ void rank(std::vector<valuation::AppraisalResult>& results) {
     });
 }
 
+// A file's size in the largest unit that keeps it at 1 or more: "850.0 KB",
+// "1.2 GB".
+QString size_text(std::uintmax_t bytes) {
+    constexpr std::array<const char*, 3> UNITS{"bulk.size_kb", "bulk.size_mb", "bulk.size_gb"};
+    double value = static_cast<double>(bytes) / 1000.0;
+    std::size_t unit = 0;
+    while (value >= 1000.0 && unit + 1 < UNITS.size()) {
+        value /= 1000.0;
+        ++unit;
+    }
+    return filled_text(UNITS[unit], {{"size", qs(money::format_number(value, 1))}});
+}
+
+// The entries of an import, read until the file ends or holds more than `limit`.
+struct Import {
+    name_input::NameList list;
+    bool whole = true;  // the file ended within the limit
+};
+
+// Reads `file` as a list or a zone, as an appraisal from the file does, into
+// the names read_list gives: each once, in file order, refused entries by line.
+Import read_import(const std::filesystem::path& file, std::size_t limit) {
+    name_input::NameStream stream =
+        name_input::NameStream::open(file, {.kind = name_input::ListFile::Csv, .zone_files = true});
+    Import import;
+    std::unordered_set<std::string> seen;
+    name_input::EntryBatch batch;
+    std::size_t entries = 0;
+    for (;;) {
+        if (entries > limit) {
+            import.whole = false;
+            break;
+        }
+        if (!stream.next(batch, std::min<std::size_t>(4096, limit + 1 - entries))) break;
+        entries += batch.size();
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            const auto& entry = batch.entry(i);
+            name_input::EntryName found =
+                name_input::entry_name(batch.text(i), entry.line, entry.too_long);
+            if (found.refused) {
+                import.list.refused.push_back(std::move(*found.refused));
+            } else if (seen.insert(found.name).second) {
+                import.list.lines.push_back(static_cast<std::size_t>(entry.line));
+                import.list.names.push_back(std::move(found.name));
+            } else {
+                ++import.list.repeats;
+            }
+        }
+    }
+    return import;
+}
+
+// A refused row of an appraisal from a file ("Line 4: Not a valid domain name
+// (…)") as the line it lists, its reason in the window's words where the name
+// check, asked again, gives that very reason.
+name_input::RefusedLine refused_line_of(const valuation::AppraisalResult& row) {
+    name_input::RefusedLine line{0, row.domain, row.error, std::nullopt};
+    const std::string_view error = row.error;
+    constexpr std::string_view LINE = "Line ";  // as written: the core's prefix, read back
+    const std::size_t colon = error.find(": ");
+    if (!error.starts_with(LINE) || colon == std::string_view::npos) return line;
+    const char* end = error.data() + colon;
+    const auto [at, fault] = std::from_chars(error.data() + LINE.size(), end, line.line);
+    if (fault != std::errc{} || at != end) return line;
+    line.reason = std::string(error.substr(colon + 2));
+    name_input::EntryName again = name_input::entry_name(row.domain, line.line);
+    if (again.refused && again.refused->reason == line.reason)
+        line.refusal = std::move(again.refused->refusal);
+    return line;
+}
+
+// An appraisal from a file, and how far its reading came.
+struct FileAppraisal {
+    valuation::StreamAppraisal found;
+    valuation::StreamProgress read;
+};
+
+// The share of the file read, 0 to PROGRESS_STEPS; none without a size.
+std::optional<int> steps_read(const valuation::StreamProgress& read) {
+    if (!read.size || *read.size == 0) return std::nullopt;
+    return static_cast<int>(PROGRESS_STEPS * std::min(read.bytes_read, *read.size) / *read.size);
+}
+
 struct Appraisal {
     std::vector<valuation::AppraisalResult> results;
     std::size_t done = 0;  // names scored before the run ended
@@ -222,6 +311,10 @@ BulkAppraisalDialog::BulkAppraisalDialog(QWidget* parent, BulkDialogOptions opti
     setWindowTitle(text("bulk.title"));
     setLayoutDirection(i18n::is_rtl() ? Qt::RightToLeft : Qt::LeftToRight);
     resize(700, 600);
+    // No taller or wider than the screen with the window's frame (600 at twice
+    // the scale is more than many screens hold): the export row stays within reach.
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        resize(size().boundedTo(screen->availableGeometry().size() - QSize(0, 40)));
     style_only(this, QStringLiteral("background: %1;").arg(qs(theme::BG_CARD)));
 
     auto* column = new QVBoxLayout(this);
@@ -248,6 +341,10 @@ BulkAppraisalDialog::BulkAppraisalDialog(QWidget* parent, BulkDialogOptions opti
                    .arg(qs(theme::BG_ELEVATED), qs(theme::BORDER))
                    .arg(theme::RADIUS_SM),
                QStringLiteral("#self:focus { border-color: %1; }").arg(qs(theme::BORDER_FOCUS)));
+    // Typing or pasting names makes them the source again in place of an imported file.
+    connect(text_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!text_->document()->isEmpty()) leave_file();
+    });
     column->addWidget(text_);
     // The entries the name check refused, by line, in the entry's own error line.
     refused_ = make_label(QString(), theme::FONT_SMALL, theme::DANGER, this);
@@ -335,6 +432,7 @@ BulkAppraisalDialog::BulkAppraisalDialog(QWidget* parent, BulkDialogOptions opti
     column->addWidget(table_, 1);
     more_ = make_label(QString(), theme::FONT_SMALL, theme::TEXT_MUTED, this);
     more_->setContentsMargins(theme::PAD_SM, theme::PAD_SM, theme::PAD_SM, theme::PAD_SM);
+    more_->setWordWrap(true);  // a long note wraps rather than widening the dialog
     more_->hide();
     column->addWidget(more_);
     column->addSpacing(theme::PAD_MD);
@@ -392,16 +490,28 @@ void BulkAppraisalDialog::showEvent(QShowEvent* event) {
 void BulkAppraisalDialog::import_file() {
     const QString file = options_.choose_import_file(this);
     if (file.isEmpty()) return;
-    name_input::NameList list;
+    // Only the first entries are read here: a file that holds more is read by
+    // the appraisal, on its worker.
+    Import import;
+    std::uintmax_t size = 0;
     try {
-        list = valuation::BulkAppraiser().import_csv(to_path(file));
+        import = read_import(to_path(file), options_.import_limit);
+        std::error_code unknown;
+        size = std::filesystem::file_size(to_path(file), unknown);
+        if (unknown) size = 0;
     } catch (const std::exception& error) {
         set_status(error_text(QString::fromStdString(error.what())));
         return;
     }
+    if (!import.whole) {
+        use_file(to_path(file), size);
+        return;
+    }
+    const name_input::NameList& list = import.list;
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(list.names.size()));
     for (const auto& name : list.names) lines << QString::fromStdString(name);
+    leave_file();
     text_->setPlainText(lines.join(QLatin1Char('\n')));
     imported_text_ = text_->toPlainText();
     import_refused_ = list.refused;
@@ -412,8 +522,35 @@ void BulkAppraisalDialog::import_file() {
     show_refused(list.refused);
 }
 
+void BulkAppraisalDialog::use_file(const std::filesystem::path& file, std::uintmax_t size) {
+    imported_text_.clear();
+    import_refused_.clear();
+    text_->clear();
+    source_file_ = file;
+    // Where the names would be: what Appraise reads instead.
+    const QString line =
+        filled_text("bulk.file_source",
+                    {{"source", isolated(QString::fromStdU16String(file.filename().u16string()))},
+                     {"size", size_text(size)}});
+    text_->setPlaceholderText(line);
+    text_->setAccessibleDescription(line);
+    set_status(QString());
+    show_refused({});
+}
+
+void BulkAppraisalDialog::leave_file() {
+    if (source_file_.empty()) return;
+    source_file_.clear();
+    text_->setPlaceholderText(QString());
+    text_->setAccessibleDescription(QString());
+}
+
 void BulkAppraisalDialog::appraise() {
     if (run_->running()) return;
+    if (!source_file_.empty()) {
+        appraise_file();
+        return;
+    }
     const QString typed = text_->toPlainText().trimmed();
     if (typed.isEmpty()) {
         set_status(text("bulk.no_domains"));
@@ -445,6 +582,7 @@ void BulkAppraisalDialog::appraise() {
     set_status(filled("bulk.appraising_count", total));
     progress_->setValue(0);
     results_.clear();
+    file_run_.reset();
     table_->setRowCount(0);
     table_->setProperty("drawn", false);  // an empty table until results come
     ticks_.clear();
@@ -499,17 +637,95 @@ void BulkAppraisalDialog::appraise() {
         }));
 }
 
-void BulkAppraisalDialog::show_refused(const std::vector<name_input::RefusedLine>& refused) {
+void BulkAppraisalDialog::appraise_file() {
+    show_refused({});
+    set_status(filled("bulk.appraising_names", std::size_t{0}));
+    progress_->setValue(0);
+    results_.clear();
+    file_run_.reset();
+    table_->setRowCount(0);
+    table_->setProperty("drawn", false);  // an empty table until results come
+    ticks_.clear();
+    more_->hide();
+    update_add_button();
+
+    run_->started(run_in_background(
+        this,
+        [this, file = source_file_,
+         top = std::max<std::size_t>(1, options_.rows_kept)](const BackgroundTask& task) {
+            name_input::NameStream stream = name_input::NameStream::open(
+                file, {.kind = name_input::ListFile::Csv, .zone_files = true});
+            FileAppraisal run;
+            valuation::StreamAppraisalOptions options;
+            options.top = top;
+            options.keep_all = true;  // for the exports
+            options.stop = task.token();
+            // The core reports a few times a second, so the event loop stays free for Stop.
+            options.progress = [this, &task, &run](const valuation::StreamProgress& read) {
+                run.read = read;
+                post_to(task, this, [this, read] {
+                    if (const auto steps = steps_read(read)) progress_->setValue(*steps);
+                    set_status(
+                        filled("bulk.appraising_names", static_cast<std::size_t>(read.names)));
+                });
+            };
+            run.found = valuation::appraise_stream(stream, options);
+            return run;
+        },
+        [this](FileAppraisal run) {
+            run_->finished();
+            valuation::StreamAppraisal& found = run.found;
+            QString status;
+            if (found.stopped) {
+                const int steps = steps_read(run.read).value_or(0);
+                status = filled("bulk.stopped_file", found.scored)
+                             .replace(QStringLiteral("{percent}"),
+                                      qs(money::format_number(steps / 10.0, 0)));
+            } else {
+                progress_->setValue(PROGRESS_STEPS);
+                status = filled("bulk.appraised", found.scored);
+            }
+            if (found.repeats > 0)
+                status += QStringLiteral("; ") + filled("bulk.repeats", found.repeats);
+            if (found.refused_count > 0)
+                status += QStringLiteral("; ") + lines_refused(found.refused_count);
+            if (found.format == name_input::StreamFormat::Zone)
+                status +=
+                    QStringLiteral("; ") +
+                    filled("bulk.zone_skipped", static_cast<std::size_t>(found.records_skipped));
+            set_status(status);
+            std::vector<name_input::RefusedLine> refused;
+            refused.reserve(found.refused.size());
+            for (const auto& row : found.refused) refused.push_back(refused_line_of(row));
+            show_refused(refused, found.refused_count);
+            // The best rows, then the first refused ones; every row stays with the run.
+            results_ = std::move(found.best);
+            results_.insert(results_.end(), std::make_move_iterator(found.refused.begin()),
+                            std::make_move_iterator(found.refused.end()));
+            found.best.clear();
+            found.refused.clear();
+            file_run_ = std::make_shared<const valuation::StreamAppraisal>(std::move(found));
+            draw_table();
+        },
+        [this](const std::string& message) {
+            run_->finished();
+            set_status(error_text(QString::fromStdString(message)));
+        }));
+}
+
+void BulkAppraisalDialog::show_refused(const std::vector<name_input::RefusedLine>& refused,
+                                       std::size_t total) {
+    total = std::max(total, refused.size());
     QStringList lines;
     for (const auto& line : refused) lines << refused_line_text(line);
-    refused_->setToolTip(lines.size() > static_cast<qsizetype>(REFUSED_SHOWN)
-                             ? lines.join(QLatin1Char('\n'))
-                             : QString());
+    refused_->setToolTip(total > REFUSED_SHOWN ? lines.join(QLatin1Char('\n')) : QString());
     refused_->setAccessibleName(lines.join(QLatin1Char('\n')));
-    if (lines.size() > static_cast<qsizetype>(REFUSED_SHOWN)) {
-        const std::size_t more = refused.size() - REFUSED_SHOWN;
+    if (total > REFUSED_SHOWN) {
+        const std::size_t more = total - REFUSED_SHOWN;
         lines = lines.mid(0, static_cast<qsizetype>(REFUSED_SHOWN));
-        lines << filled("bulk.more_refused", more);
+        // The table lists the refused lines an appraisal from a file kept; the exports all.
+        lines << filled(total > refused.size() ? "bulk.more_refused_file" : "bulk.more_refused",
+                        more);
     }
     refused_->setText(lines.join(QLatin1Char('\n')));
     refused_->setVisible(!lines.isEmpty());
@@ -572,6 +788,7 @@ std::vector<QTableWidgetItem*> BulkAppraisalDialog::row_ticks() const { return t
 
 void BulkAppraisalDialog::show_results(std::vector<valuation::AppraisalResult> results) {
     results_ = std::move(results);
+    file_run_.reset();
     draw_table();
 }
 
@@ -623,7 +840,15 @@ void BulkAppraisalDialog::draw_table() {
             table_->setSpan(row, 2, 1, static_cast<int>(COLUMNS.size()) - 1);
         }
     }
-    if (drawn.size() < results_.size()) {
+    std::size_t held = 0;
+    for (const auto& result : results_) held += result.score ? 1 : 0;
+    if (file_run_ && results_.size() < file_run_->rows()) {
+        // Only the best rows of the file were kept: the exports hold the rest.
+        more_->setText(filled("bulk.rows_shown_file", std::min(ROWS_DRAWN, held))
+                           .replace(QStringLiteral("{held}"),
+                                    qs(money::format_number(static_cast<double>(held)))));
+        more_->show();
+    } else if (drawn.size() < results_.size()) {
         more_->setText(filled("bulk.rows_shown", std::min(ROWS_DRAWN, results_.size())));
         more_->show();
     } else {
@@ -637,17 +862,30 @@ void BulkAppraisalDialog::export_results(std::string_view fmt) {
         set_status(text("bulk.no_results"));
         return;
     }
+    if (exporting_) return;  // its status says so
     const std::string name =
         "bulk_appraisal_" + export_text::file_timestamp(options_.clock()) + "." + std::string(fmt);
     const std::filesystem::path target = config::paths().EXPORT_DIR / name;
     if (fmt == "pdf") {
         try {
             reports::PDFReportGenerator(options_.clock).generate_bulk_report(target, results_);
-            set_status(text("bulk.exported_pdf") + QLatin1Char(' ') + qs(target.string()));
+            QString status = text("bulk.exported_pdf") + QLatin1Char(' ') + qs(target.string());
+            // The PDF holds the rows kept of an appraisal from a file.
+            if (file_run_ && results_.size() < file_run_->rows())
+                status +=
+                    QStringLiteral("; ") +
+                    filled("bulk.pdf_best", results_.size())
+                        .replace(QStringLiteral("{total}"),
+                                 qs(money::format_number(static_cast<double>(file_run_->rows()))));
+            set_status(status);
             show_open_folder(target);
         } catch (const std::exception& error) {
             set_status(filled_text("bulk.pdf_error", {{"message", in_own_direction(QString::fromStdString(error.what()))}}));
         }
+        return;
+    }
+    if (file_run_) {
+        export_every_row(fmt, target);
         return;
     }
     try {
@@ -657,6 +895,44 @@ void BulkAppraisalDialog::export_results(std::string_view fmt) {
     } catch (const std::exception& error) {
         set_status(error_text(QString::fromStdString(error.what())));
     }
+}
+
+void BulkAppraisalDialog::export_every_row(std::string_view fmt,
+                                           const std::filesystem::path& target) {
+    // Every row of a file may be millions: they are written on a worker.
+    exporting_ = true;
+    set_status(text("bulk.exporting"));
+    progress_->setValue(0);
+    valuation::BulkAppraiser::ExportRows rows = valuation::export_rows_of(*file_run_);
+    run_in_background(
+        this,
+        [this, rows, target, fmt = std::string(fmt)](const BackgroundTask& task) {
+            valuation::BulkAppraiser::ExportRows counted = rows;
+            counted.for_each = [this, &task, &rows](const auto& write) {
+                std::size_t done = 0;
+                auto last_shown = std::chrono::steady_clock::now();
+                rows.for_each([&](const valuation::AppraisalResult& row) {
+                    write(row);
+                    ++done;
+                    const auto now = std::chrono::steady_clock::now();
+                    if (now - last_shown < PROGRESS_PERIOD) return;
+                    last_shown = now;
+                    const int steps = static_cast<int>(PROGRESS_STEPS * done / rows.count);
+                    post_to(task, this, [this, steps] { progress_->setValue(steps); });
+                });
+            };
+            return valuation::BulkAppraiser().export_rows(counted, target, fmt);
+        },
+        [this, target](std::size_t written) {
+            exporting_ = false;
+            progress_->setValue(PROGRESS_STEPS);
+            set_status(filled("bulk.exported", written) + QLatin1Char(' ') + qs(target.string()));
+            show_open_folder(target);
+        },
+        [this](const std::string& message) {
+            exporting_ = false;
+            set_status(error_text(QString::fromStdString(message)));
+        });
 }
 
 void BulkAppraisalDialog::show_open_folder(const std::filesystem::path& written) {

@@ -3,19 +3,27 @@
 // core's name check (refused lines are listed with their line number), scored
 // on a worker thread that Stop (or Escape) ends early, shown as a ranked table,
 // added to the watchlist (all, or the ticked rows) and exported as CSV, JSON or
-// PDF into the export directory.
+// PDF into the export directory. A file of more names than the text area
+// should hold (a drop list, a registry's zone file, gzipped or not) stays the
+// source: Appraise reads it straight from the file in one pass, keeping only
+// the best rows, and the CSV and JSON exports write every row.
 
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "core/foundation/clock.hpp"
 #include "core/name_input.hpp"
 #include "core/valuation/bulk_appraisal.hpp"
+#include "core/valuation/bulk_stream.hpp"
 
 class QTableWidgetItem;
 class QLabel;
@@ -36,6 +44,12 @@ struct BulkDialogOptions {
     std::function<QString(QWidget* parent)> choose_import_file;
     // The time in export file names (and on the PDF cover). Default: the system clock.
     Clock clock;
+    // Entries an import reads into the text area; a file that holds more stays
+    // the source, and Appraise reads it straight from the file.
+    std::size_t import_limit = 20'000;
+    // Scored rows an appraisal from a file keeps, best first (the table, Add
+    // All and the PDF take these; the CSV and JSON exports take every row).
+    std::size_t rows_kept = 10'000;
 };
 
 class BulkAppraisalDialog : public QDialog {
@@ -47,8 +61,8 @@ public:
 
     // The buttons' actions.
     void import_file();
-    // Starts an appraisal of the text area's names; while it runs the appraise
-    // button reads Stop.
+    // Starts an appraisal of the text area's names, or of the imported file
+    // while it is the source; while it runs the appraise button reads Stop.
     void appraise();
     // `fmt` is "csv", "json" or "pdf".
     void export_results(std::string_view fmt);
@@ -61,6 +75,9 @@ public:
     void show_results(std::vector<valuation::AppraisalResult> results);
 
     const std::vector<valuation::AppraisalResult>& results() const { return results_; }
+    // The imported file while Appraise reads it straight from the file (it held
+    // more names than the text area takes); empty once names are typed or pasted.
+    const std::filesystem::path& source_file() const { return source_file_; }
     QString status_text() const;
     // The refused lines of the last import or appraisal ("Line 4: Not a valid …"),
     // one a line; empty when none was refused.
@@ -92,12 +109,23 @@ protected:
 
 private:
     void set_status(const QString& text);
-    void show_refused(const std::vector<name_input::RefusedLine>& refused);
+    // Lists the first refused lines; `total` counts those not listed too.
+    void show_refused(const std::vector<name_input::RefusedLine>& refused, std::size_t total = 0);
+    // The file as the source, or text typed or pasted again.
+    void use_file(const std::filesystem::path& file, std::uintmax_t size);
+    void leave_file();
+    void appraise_file();
+    void export_every_row(std::string_view fmt, const std::filesystem::path& target);
     void draw_table();
     void update_add_button();
 
     BulkDialogOptions options_;
     std::vector<valuation::AppraisalResult> results_;
+    std::filesystem::path source_file_;
+    // The last appraisal from a file, whose every row the CSV and JSON exports
+    // write (`results_` holds its best rows); none after one of the text.
+    std::shared_ptr<const valuation::StreamAppraisal> file_run_;
+    bool exporting_ = false;
     bool focus_scheduled_ = false;
     bool adding_ = false;
     // The lines the last import refused, and the text it put in the text area:

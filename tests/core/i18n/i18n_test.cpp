@@ -23,7 +23,7 @@ using dq_test::TempDir;
 
 namespace {
 
-constexpr std::size_t KEY_COUNT = 540;
+constexpr std::size_t KEY_COUNT = 545;
 
 // Names inside braces, sorted: "{domain} in {days}" -> {"days", "domain"}.
 std::vector<std::string> placeholders(std::string_view text) {
@@ -103,7 +103,7 @@ TEST(Catalogue, KeysAreLowerCaseGroupItemPairsInGroupOrder) {
         {"domain_card", 9},   {"dialogs", 16},   {"notify", 11},     {"updater", 22},
         {"status_bar", 1},    {"tags", 5},       {"flip", 10},       {"generator", 12},
         {"analytics", 16},    {"expired", 20},   {"brand", 59},      {"whois_history", 8},
-        {"seo", 7},           {"bulk", 24},      {"aftermarket", 6}, {"pdf", 5},
+        {"seo", 7},           {"bulk", 29},      {"aftermarket", 6}, {"pdf", 5},
         {"entry", 3},         {"run", 7},        {"reason", 21},     {"words", 19},
         {"a11y", 24},
     };

@@ -13,6 +13,9 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -21,9 +24,12 @@
 #include <vector>
 
 #include "core/foundation/config.hpp"
+#include "core/name_stream.hpp"
 #include "core/portfolio/watchlist.hpp"
+#include "core/valuation/bulk_stream.hpp"
 #include "core/valuation/estimator.hpp"
 #include "gui/long_run.hpp"
+#include "gui/name_entry.hpp"
 #include "gui/tasks.hpp"
 #include "gui/theme.hpp"
 #include "gui/ui.hpp"
@@ -508,5 +514,221 @@ TEST(BulkDialog, ResultsAreATableWithHeadersAndTickableRows) {
     dialog->row_ticks().front()->setCheckState(Qt::Checked);
     EXPECT_TRUE(tick->state().checked);
     EXPECT_EQ(dialog->add_button()->text(), QStringLiteral("Add 1 Ticked to Watchlist"));
+    close_dialog(dialog);
+}
+
+// ---- Appraising straight from a file ---------------------------------------------------
+
+namespace {
+
+QPointer<BulkAppraisalDialog> open_dialog_on(const fs::path& file, std::size_t import_limit,
+                                             std::size_t rows_kept = 10'000) {
+    BulkDialogOptions options;
+    options.choose_import_file = [file](QWidget*) { return QString::fromStdString(file.string()); };
+    options.clock = fixed_clock();
+    options.import_limit = import_limit;
+    options.rows_kept = rows_kept;
+    return new BulkAppraisalDialog(nullptr, options);
+}
+
+using Ranked = std::vector<std::pair<std::string, double>>;
+
+// The scored rows as name and total, in their order.
+Ranked ranked(const std::vector<valuation::AppraisalResult>& rows) {
+    Ranked out;
+    for (const auto& row : rows)
+        if (row.score) out.emplace_back(row.domain, row.score->total_score);
+    return out;
+}
+
+// The best `top` rows of `file` as the terminal's appraise ranks them.
+Ranked ranked_by_stream(const fs::path& file, std::size_t top) {
+    auto stream = name_input::NameStream::open(file, {.zone_files = true});
+    return ranked(valuation::appraise_stream(stream, {.top = top}).best);
+}
+
+bool appraised(BulkAppraisalDialog& dialog) {
+    dialog.appraise();
+    return dq_test::wait_until([&] { return !dialog.run_control()->running(); }, 60000);
+}
+
+// `text` as one gzip member, as `gzip` writes it.
+std::string gzip(std::string_view text) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&z, text.size()) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+std::size_t count_of(const std::string& text, std::string_view part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+}  // namespace
+
+TEST(BulkDialogFile, AFileOfMoreNamesThanTheLimitIsAppraisedStraightFromIt) {
+    dq_test::GuiHome home;
+    // 300 names of varied worth, two repeats and a refused line: 303 entries.
+    std::string list = "domain,note\n";
+    const char* words[] = {"cloud", "x", "shop", "qzv", "bestdeals", "ai", "data", "kq9"};
+    const char* tlds[] = {".com", ".io", ".ai", ".xyz", ".net"};
+    for (int i = 0; i < 300; ++i)
+        list += std::string(words[i % 8]) + std::to_string(i) + tlds[i % 5] + ",n\n";
+    list += "cloud0.com\nbad_one.com\nx1.io\n";
+    const fs::path file = home.dir().write("names.csv", list);
+
+    // Up to the limit the names go into the text area; past it the file stays the source.
+    struct Case {
+        std::size_t limit;
+        bool from_file;
+    };
+    for (const Case c : {Case{303, false}, Case{302, true}}) {
+        SCOPED_TRACE(c.limit);
+        auto dialog = open_dialog_on(file, c.limit, 50);
+        dialog->import_file();
+        EXPECT_EQ(!dialog->source_file().empty(), c.from_file);
+        EXPECT_EQ(dialog->text_area()->toPlainText().isEmpty(), c.from_file);
+        if (!c.from_file) {
+            EXPECT_EQ(dialog->status_text(), QStringLiteral("Loaded 300 domains; 1 line refused"));
+            close_dialog(dialog);
+            continue;
+        }
+        EXPECT_TRUE(dialog->text_area()->placeholderText().startsWith(
+            QStringLiteral("names.csv, 4.0 KB: too many names to show here")))
+            << dialog->text_area()->placeholderText().toStdString();
+
+        ASSERT_TRUE(appraised(*dialog));
+        EXPECT_EQ(dialog->status_text(),
+                  QStringLiteral("Appraised 300 domains; 2 repeats dropped; 1 line refused"));
+        EXPECT_EQ(dialog->progress_bar()->value(), dialog->progress_bar()->maximum());
+        // The best 50 rows, ranked as the terminal ranks them, then the refused line.
+        EXPECT_EQ(ranked(dialog->results()), ranked_by_stream(file, 50));
+        ASSERT_EQ(dialog->results().size(), 51u);
+        EXPECT_EQ(dialog->results().back().domain, "bad_one.com");
+        EXPECT_EQ(dialog->refused_text(),
+                  QStringLiteral("Line 303: Not a valid domain name (contains the character '_')"));
+        EXPECT_EQ(dialog->table_texts().back(),
+                  QStringList{QStringLiteral("The best 50 rows are shown; Add All and the PDF take "
+                                             "the best 50, the CSV and JSON exports every row")});
+
+        // CSV and JSON hold every row; the PDF the rows kept, and says so.
+        for (const char* fmt : {"csv", "json"}) {
+            dialog->export_results(fmt);
+            const fs::path target =
+                config::paths().EXPORT_DIR / ("bulk_appraisal_20250301_142233." + std::string(fmt));
+            ASSERT_TRUE(dq_test::wait_until([&] {
+                return dialog->status_text().startsWith(QStringLiteral("Exported"));
+            })) << dialog->status_text().toStdString();
+            EXPECT_EQ(dialog->status_text(), QStringLiteral("Exported 301 domains to: ") +
+                                                 QString::fromStdString(target.string()));
+            const std::string written = dq_test::read_file(target);
+            EXPECT_EQ(count_of(written, fmt == std::string("csv") ? "\r\n" : "\"domain\""),
+                      fmt == std::string("csv") ? 302u : 301u);
+            EXPECT_NE(written.find("bad_one.com"), std::string::npos);
+        }
+        dialog->export_results("pdf");
+        EXPECT_TRUE(dialog->status_text().endsWith(
+            QStringLiteral("; the PDF holds the best 51 rows of 301")))
+            << dialog->status_text().toStdString();
+
+        // Typed names are the source again.
+        dialog->text_area()->setPlainText(QStringLiteral("example.com"));
+        EXPECT_TRUE(dialog->source_file().empty());
+        EXPECT_TRUE(dialog->text_area()->placeholderText().isEmpty());
+        ASSERT_TRUE(appraised(*dialog));
+        EXPECT_EQ(dialog->status_text(), QStringLiteral("Appraised 1 domain"));
+        close_dialog(dialog);
+    }
+}
+
+TEST(BulkDialogFile, AGzippedZoneFileGivesTheNamesOfItsRecords) {
+    dq_test::GuiHome home;
+    const char* labels[] = {"cloud", "qx7z", "bestshop", "ai", "zz9q", "travel", "kq", "mydata"};
+    std::string zone =
+        "$ORIGIN com.\n$TTL 900\n"
+        "@ IN SOA a.gtld-servers.net. nstld.verisign-grs.com. 1 1800 900 604800 86400\n"
+        "@ NS a.gtld-servers.net.\n";
+    for (const char* label : labels)
+        zone += std::string(label) + " NS ns1." + label + "\n" + label + " NS ns2." + label +
+                "\nns1." + label + " A 192.0.2.1\n";
+    zone += "a.gtld-servers.net. A 192.5.6.30\n";
+    const fs::path file = home.dir().write("com.zone.gz", gzip(zone));
+
+    // Within the limit: the names, in the zone's order.
+    auto dialog = open_dialog_on(file, 20'000);
+    dialog->import_file();
+    EXPECT_EQ(dialog->text_area()->toPlainText(),
+              QStringLiteral("cloud.com\nqx7z.com\nbestshop.com\nai.com\nzz9q.com\ntravel.com\n"
+                             "kq.com\nmydata.com"));
+    EXPECT_EQ(dialog->status_text(), QStringLiteral("Loaded 8 domains"));
+    close_dialog(dialog);
+
+    // Past it: appraised from the file, ranked as the terminal ranks it.
+    dialog = open_dialog_on(file, 3);
+    dialog->import_file();
+    EXPECT_TRUE(dialog->text_area()->placeholderText().startsWith(QStringLiteral("com.zone.gz, ")));
+    ASSERT_TRUE(appraised(*dialog));
+    EXPECT_EQ(dialog->status_text(),
+              QStringLiteral(
+                  "Appraised 8 domains; 3 zone records skipped (the apex or outside the zone)"));
+    EXPECT_EQ(ranked(dialog->results()), ranked_by_stream(file, 10'000));
+    EXPECT_EQ(dialog->results().size(), 8u);
+    close_dialog(dialog);
+}
+
+TEST(BulkDialogFile, StopKeepsTheRankingOfWhatWasRead) {
+    dq_test::GuiHome home;
+    std::string list;
+    const int total = 400'000;
+    for (long long i = 0; i < total; ++i)
+        list += "n" + std::to_string(i * 7919 % 100'003) + "q.com\n";
+    const fs::path file = home.dir().write("drop.txt", list);
+    auto dialog = open_dialog_on(file, 10);
+    dialog->show();
+    dialog->import_file();
+    ASSERT_FALSE(dialog->source_file().empty());
+    dialog->appraise();
+    // Stopped once the reading is under way.
+    ASSERT_TRUE(dq_test::wait_until([&] { return dialog->progress_bar()->value() > 0; }, 30000));
+    QTest::keyClick(dialog->text_area(), Qt::Key_Escape);
+    ASSERT_TRUE(dq_test::wait_until([&] { return !dialog->run_control()->running(); }, 30000));
+    const QString status = dialog->status_text();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Stopped: ")) &&
+                status.endsWith(QStringLiteral("% of the file")))
+        << status.toStdString();
+    const Ranked kept = ranked(dialog->results());
+    ASSERT_FALSE(kept.empty());
+    EXPECT_LT(kept.size(), static_cast<std::size_t>(total));
+    EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end(),
+                               [](const auto& a, const auto& b) { return a.second > b.second; }));
+    EXPECT_TRUE(dialog->source_file() == file) << "the file is still the source";
+    // Nothing arrives after the stop.
+    dq_test::pump(20);
+    EXPECT_EQ(dialog->status_text(), status);
+    close_dialog(dialog);
+}
+
+TEST(BulkDialogFile, ItsRefusedLinesAreWordedAsAnImportWordsThem) {
+    dq_test::GuiHome home("ar");
+    const fs::path file = home.dir().write("names.txt", "a1.com\nbad_one.com\nb2.com\n");
+    auto dialog = open_dialog_on(file, 1);
+    dialog->import_file();
+    ASSERT_FALSE(dialog->source_file().empty());
+    ASSERT_TRUE(appraised(*dialog));
+    const auto refused = name_input::read_list(file, name_input::ListFile::Csv).refused;
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(dialog->refused_text(), refused_line_text(refused.front()));
+    EXPECT_NE(dialog->refused_text(),
+              QString::fromStdString(name_input::NameList::line_reason(refused.front())))
+        << "in the window's language";
     close_dialog(dialog);
 }
