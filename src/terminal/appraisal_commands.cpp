@@ -263,7 +263,7 @@ int appraise(const Invocation& inv, Consoles& given) {
         // By the bytes of the file, in MiB, as the number of names is not known ahead.
         constexpr std::uint64_t MIB = 1 << 20;
         if (const auto size = stream->size()) {
-            progress.emplace(io.out, "Appraising domains",
+            progress.emplace(io.out, "Appraising domains (MiB)",
                              static_cast<int>(std::max<std::uint64_t>(1, (*size + MIB - 1) / MIB)));
             options.progress = [&progress, shown = 0](const valuation::StreamProgress& p) mutable {
                 const int done = static_cast<int>(p.bytes_read / MIB);
@@ -290,7 +290,8 @@ int appraise(const Invocation& inv, Consoles& given) {
         return 1;
     }
     if (progress) {
-        progress->advance(1 << 30);
+        // A list read to its end fills the bar; an interrupted one stays where it was.
+        if (!found.stopped) progress->advance(1 << 30);
         progress->stop();
     }
     progress.reset();
