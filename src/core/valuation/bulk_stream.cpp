@@ -123,15 +123,21 @@ struct RankedRows::Store {
     std::vector<Rec> recs;
     // Rows in the temporary file: records (bucket, size, bytes) in list order.
     fs::path spill_path;
-    std::FILE* spill = nullptr;
+    // Open for writing and reading back; its name is removed as soon as it is
+    // made (where the system allows), so that nothing is left behind on disk
+    // should the program be killed.
+    mutable std::FILE* spill = nullptr;
     std::string pending;
 
     ~Store() {
         if (spill) std::fclose(spill);
+#ifdef _WIN32
+        // An open file keeps its name there: it goes once closed.
         if (!spill_path.empty()) {
             std::error_code ec;
             fs::remove(spill_path, ec);
         }
+#endif
     }
 
     [[noreturn]] void fail(std::string_view what, int error) const {
@@ -174,11 +180,16 @@ struct RankedRows::Store {
             for (int attempt = 0; attempt < 100 && !spill; ++attempt) {
                 spill_path =
                     dir / fmt::format(".bulk_appraisal_{:08x}{:08x}.rows", random(), random());
-                spill = std::fopen(spill_path.c_str(), "wbx");
+                spill = std::fopen(spill_path.c_str(), "w+bx");
                 error = errno;
                 if (!spill && error != EEXIST) break;
             }
             if (spill) break;
+        }
+        if (spill) {
+#ifndef _WIN32
+            fs::remove(spill_path, ec);
+#endif
         }
         if (!spill) {
             spill_path.clear();
@@ -205,11 +216,7 @@ struct RankedRows::Store {
     void finish() {
         if (!spill) return;
         flush();
-        if (std::fclose(spill) != 0) {
-            spill = nullptr;
-            fail("write", errno);
-        }
-        spill = nullptr;
+        if (std::fflush(spill) != 0) fail("write", errno);
         pending = {};
     }
 
@@ -242,8 +249,9 @@ struct RankedRows::Store {
         }
         std::string held;
         std::vector<Rec> slots(last - first, Rec{0, 0, 0});
-        std::FILE* in = std::fopen(spill_path.c_str(), "rb");
-        if (!in) fail("read", errno);
+        std::FILE* in = spill;
+        std::clearerr(in);
+        if (std::fseek(in, 0, SEEK_SET) != 0) fail("read", errno);
         std::string buffer(1u << 16, '\0');
         std::size_t begin = 0, end = 0;
         bool eof = false;
@@ -274,9 +282,7 @@ struct RankedRows::Store {
             }
             begin += size;
         }
-        const bool failed = std::ferror(in) != 0 || begin != end;
-        std::fclose(in);
-        if (failed) fail("read", EIO);
+        if (std::ferror(in) != 0 || begin != end) fail("read", EIO);
         for (const Rec& r : slots)
             out(row(r.bucket, std::string_view(held).substr(r.offset, r.size)));
     }
@@ -286,7 +292,7 @@ RankedRows::RankedRows(std::unique_ptr<Store> store) : store_(std::move(store)) 
 RankedRows::~RankedRows() = default;
 
 std::size_t RankedRows::size() const { return store_->rows; }
-bool RankedRows::in_memory() const { return store_->spill_path.empty(); }
+bool RankedRows::in_memory() const { return store_->spill == nullptr; }
 
 void RankedRows::for_each(const std::function<void(const AppraisalResult&)>& row) const {
     const Store& s = *store_;

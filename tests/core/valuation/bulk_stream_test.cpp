@@ -155,9 +155,11 @@ TEST(StreamAppraisal, ExportsTheSameBytesFromMemoryFromTheTemporaryFileAndFromAL
                 EXPECT_EQ(found.all->in_memory(), budget > rows.size());
                 EXPECT_EQ(found.best.size(), 50u);
                 EXPECT_EQ(appraiser.export_rows(export_rows_of(found), target, fmt), rows.size());
-                if (budget == 1) EXPECT_FALSE(fs::is_empty(spill));
+                // The temporary file has no name even while the rows are
+                // held: nothing stays on disk, whatever ends the program.
+                EXPECT_TRUE(fs::is_empty(spill));
             }
-            EXPECT_TRUE(fs::is_empty(spill));  // the temporary file goes with the rows
+            EXPECT_TRUE(fs::is_empty(spill));
             EXPECT_EQ(read_file(target), read_file(whole));
         }
     }
