@@ -170,10 +170,11 @@ constexpr std::array<std::uint16_t, 256> BYTE_CLASS = [] {
 }();
 
 // The same, one field a fact, for the loop that reads every byte.
+// column_offset is the byte offset of the automaton column's entry in a
+// KeywordRow; kind is BYTE_DIGIT, _HYPHEN, _SPECIAL or _NON_ASCII.
 struct ByteFacts {
-    std::uint32_t column_offset, letter, vowel,
-        kind;  // kind: BYTE_DIGIT, _HYPHEN, _SPECIAL, _NON_ASCII
-};             // column_offset: the byte offset of the automaton column's entry in a KeywordRow
+    std::uint32_t column_offset, letter, vowel, kind;
+};
 
 constexpr std::array<ByteFacts, 256> BYTE_FACTS = [] {
     std::array<ByteFacts, 256> t{};
