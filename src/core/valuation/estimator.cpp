@@ -933,7 +933,15 @@ DomainScore DomainEstimator::score_domain(std::string_view domain) const {
     }();
     static_assert(money::detail::POWERS_OF_TEN[1] == 10.0);
     if (total >= 0 && total <= 100) {
-        const double tenths = money::detail::round_scaled(total, 10.0);
+        // round_scaled(total, 10.0) for a total of 0 or more, without its
+        // handling of signs: the whole tenth nearest to p, and at an exact tie
+        // the exact product's error decides.
+        const double p = total * 10.0;
+        const double nearest = (p + 0x1p52) - 0x1p52;  // ties to even
+        const double d = p - nearest;
+        const double e = money::detail::product_error(total, 10.0, p);
+        const double tenths =
+            nearest + static_cast<double>(((d == 0.5) & (e > 0)) - ((d == -0.5) & (e < 0)));
         const auto k = static_cast<std::size_t>(tenths);
         s.total_score = by_tenths.total[k];
         s.investment_rating = by_tenths.rating[k];
