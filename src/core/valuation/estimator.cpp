@@ -170,15 +170,17 @@ constexpr std::array<std::uint16_t, 256> BYTE_CLASS = [] {
 }();
 
 // The same, one field a fact, for the loop that reads every byte.
+// column_offset is the byte offset of the automaton column's entry in a
+// KeywordRow; kind is BYTE_DIGIT, _HYPHEN, _SPECIAL or _NON_ASCII.
 struct ByteFacts {
-    std::uint32_t column2, letter, vowel, kind;  // kind: BYTE_DIGIT, _HYPHEN, _SPECIAL, _NON_ASCII
-};  // column2: twice the automaton column, the byte offset of its entry in a KeywordRow
+    std::uint32_t column_offset, letter, vowel, kind;
+};
 
 constexpr std::array<ByteFacts, 256> BYTE_FACTS = [] {
     std::array<ByteFacts, 256> t{};
     for (std::size_t b = 0; b < t.size(); ++b) {
         const std::uint32_t c = BYTE_CLASS[b];
-        t[b] = {(c & BYTE_COLUMN) * 2, (c & BYTE_LETTER) ? 1u : 0u, (c & BYTE_VOWEL) ? 1u : 0u,
+        t[b] = {(c & BYTE_COLUMN) * 4, (c & BYTE_LETTER) ? 1u : 0u, (c & BYTE_VOWEL) ? 1u : 0u,
                 c & (BYTE_DIGIT | BYTE_HYPHEN | BYTE_SPECIAL | BYTE_NON_ASCII)};
     }
     return t;
@@ -186,34 +188,35 @@ constexpr std::array<ByteFacts, 256> BYTE_FACTS = [] {
 
 // The automaton again, laid out for the byte loop, where the step from one
 // state to the next is the chain every byte waits on: a state is the byte
-// offset of its 64-byte row, the row holds the offsets of the next states by
-// column and, in its last eight bytes, the keywords that end there. A step is
-// one addition and one load, with no scaling in between.
-struct alignas(64) KeywordRow {
-    std::array<std::uint16_t, 28> next;  // columns 0 to 26; 27 unused
+// offset of its 128-byte row, the row holds the offsets of the next states by
+// column and, after them, the keywords that end there. A step is one load
+// from the row plus the column's offset, with no scaling or widening on the
+// way (the offsets are whole 32-bit words).
+struct alignas(128) KeywordRow {
+    std::array<std::uint32_t, 28> next;  // columns 0 to 26; 27 unused
     std::uint64_t matches;
 };
-static_assert(sizeof(KeywordRow) == 64);
-constexpr std::uint32_t KEYWORD_ROW_SHIFT = 6;
+static_assert(sizeof(KeywordRow) == 128);
+constexpr std::uint32_t KEYWORD_ROW_SHIFT = 7;
 
 constexpr std::array<KeywordRow, KeywordAutomaton::MAX_STATES> KEYWORD_ROWS = [] {
     std::array<KeywordRow, KeywordAutomaton::MAX_STATES> rows{};
     for (std::size_t s = 0; s < KEYWORDS.states; ++s) {
         for (std::size_t c = 0; c < 27; ++c) {
             rows[s].next[c] =
-                static_cast<std::uint16_t>(std::size_t{KEYWORDS.next[s][c]} << KEYWORD_ROW_SHIFT);
+                static_cast<std::uint32_t>(std::size_t{KEYWORDS.next[s][c]} << KEYWORD_ROW_SHIFT);
         }
         rows[s].matches = KEYWORDS.matches[s];
     }
     return rows;
 }();
 
-// The row at a state's offset: the next state's offset for a column (given
-// doubled, as the byte offset of its entry), and the keywords that end there.
+// The row at a state's offset: the next state's offset for a column (given as
+// the byte offset of its entry), and the keywords that end there.
 inline std::uint32_t keyword_step(const unsigned char* rows, std::uint32_t at,
-                                  std::uint32_t column2) {
-    std::uint16_t next;
-    std::memcpy(&next, rows + at + column2, sizeof next);
+                                  std::uint32_t column_offset) {
+    std::uint32_t next;
+    std::memcpy(&next, rows + at + column_offset, sizeof next);
     return next;
 }
 
@@ -347,7 +350,10 @@ constexpr TldSlots TLD_TABLE = [] {
 // The place of a packed TLD in TLD_SCORES, or NO_TLD.
 std::size_t tld_index(std::uint64_t key) {
     const std::size_t slot = tld_slot(key, TLD_MULTIPLIER);
-    return key != 0 && TLD_TABLE.key[slot] == key ? TLD_TABLE.index[slot] : NO_TLD;
+    // A free slot holds key 0, which no listed TLD packs to, and index NO_TLD.
+    static_assert(pack_tld("") == 0);
+    const bool listed = TLD_TABLE.key[slot] == key;
+    return listed ? TLD_TABLE.index[slot] : NO_TLD;
 }
 
 // Where a name's TLD starts (its last dot, npos for none) and the TLD packed.
@@ -556,7 +562,7 @@ LabelFacts scan_label(std::string_view sld) {
     for (const char ch : sld) {
         const ByteFacts& b = BYTE_FACTS[static_cast<unsigned char>(ch)];
         seen |= b.kind;
-        at = keyword_step(rows, at, b.column2);
+        at = keyword_step(rows, at, b.column_offset);
         matches |= keyword_matches_at(rows, at);
         vowel_bits |= std::uint64_t{b.vowel} << letters;  // never set for a non-letter
         letters += b.letter;
@@ -906,6 +912,7 @@ DomainScore DomainEstimator::score_domain(std::string_view domain) const {
     // are rounded as round_half_even(total, 1) rounds them, and its total is
     // theirs divided by ten.
     struct ByTenths {
+        std::array<double, 1001> total;  // k / 10, without a division per name
         std::array<std::uint8_t, 1001> rating, band;
         std::array<std::array<double, NO_TLD + 1>, VALUE_BASES.size()> value;
     };
@@ -913,6 +920,7 @@ DomainScore DomainEstimator::score_domain(std::string_view domain) const {
         ByTenths t{};
         for (std::size_t k = 0; k < t.rating.size(); ++k) {
             const double total_score = static_cast<double>(k) / 10.0;
+            t.total[k] = total_score;
             t.rating[k] = static_cast<std::uint8_t>(investment_rating_(total_score));
             t.band[k] = static_cast<std::uint8_t>(value_band(total_score));
         }
@@ -925,9 +933,17 @@ DomainScore DomainEstimator::score_domain(std::string_view domain) const {
     }();
     static_assert(money::detail::POWERS_OF_TEN[1] == 10.0);
     if (total >= 0 && total <= 100) {
-        const double tenths = money::detail::round_scaled(total, 10.0);
+        // round_scaled(total, 10.0) for a total of 0 or more, without its
+        // handling of signs: the whole tenth nearest to p, and at an exact tie
+        // the exact product's error decides.
+        const double p = total * 10.0;
+        const double nearest = (p + 0x1p52) - 0x1p52;  // ties to even
+        const double d = p - nearest;
+        const double e = money::detail::product_error(total, 10.0, p);
+        const double tenths =
+            nearest + static_cast<double>(((d == 0.5) & (e > 0)) - ((d == -0.5) & (e < 0)));
         const auto k = static_cast<std::size_t>(tenths);
-        s.total_score = tenths / 10.0;
+        s.total_score = by_tenths.total[k];
         s.investment_rating = by_tenths.rating[k];
         s.estimated_value_usd = by_tenths.value[by_tenths.band[k]][tld_at];
     } else {
