@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <zlib.h>
 
 #include <string>
 #include <thread>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "core/name_stream_testing.hpp"
+#include "support/gzip.hpp"
 #include "support/test_support.hpp"
 
 namespace ni = domain_quorvel::name_input;
@@ -192,20 +192,7 @@ TEST(NameStream, TextThatIsNotUtf8IsRefusedWhereverItIsCut) {
 
 // ---- gzip -------------------------------------------------------------------------------
 
-// `text` as one gzip member, as `gzip` writes it.
-std::string gzip(std::string_view text) {
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&z, text.size()) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = static_cast<uInt>(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
+using dq_test::gzip;
 
 std::string read_error(std::string_view text, ni::StreamOptions options = {}) {
     auto stream = ni::NameStream::from_text(text, "-", options);

@@ -13,7 +13,6 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "support/gzip.hpp"
 #include "core/foundation/config.hpp"
 #include "core/name_stream.hpp"
 #include "core/portfolio/watchlist.hpp"
@@ -552,20 +552,7 @@ bool appraised(BulkAppraisalDialog& dialog) {
     return dq_test::wait_until([&] { return !dialog.run_control()->running(); }, 60000);
 }
 
-// `text` as one gzip member, as `gzip` writes it.
-std::string gzip(std::string_view text) {
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&z, text.size()) + 32, '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    z.avail_in = static_cast<uInt>(text.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-}
+using dq_test::gzip;
 
 std::size_t count_of(const std::string& text, std::string_view part) {
     std::size_t count = 0;
