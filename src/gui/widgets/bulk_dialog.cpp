@@ -580,14 +580,7 @@ void BulkAppraisalDialog::appraise() {
     const std::size_t total = names.size();
 
     set_status(filled("bulk.appraising_count", total));
-    progress_->setValue(0);
-    results_.clear();
-    file_run_.reset();
-    table_->setRowCount(0);
-    table_->setProperty("drawn", false);  // an empty table until results come
-    ticks_.clear();
-    more_->hide();
-    update_add_button();
+    clear_results();
 
     run_->started(run_in_background(
         this,
@@ -637,9 +630,8 @@ void BulkAppraisalDialog::appraise() {
         }));
 }
 
-void BulkAppraisalDialog::appraise_file() {
-    show_refused({});
-    set_status(filled("bulk.appraising_names", std::size_t{0}));
+// The results of the last run go, and the table waits empty for the next.
+void BulkAppraisalDialog::clear_results() {
     progress_->setValue(0);
     results_.clear();
     file_run_.reset();
@@ -648,6 +640,12 @@ void BulkAppraisalDialog::appraise_file() {
     ticks_.clear();
     more_->hide();
     update_add_button();
+}
+
+void BulkAppraisalDialog::appraise_file() {
+    show_refused({});
+    set_status(filled("bulk.appraising_names", std::size_t{0}));
+    clear_results();
 
     run_->started(run_in_background(
         this,

@@ -117,6 +117,7 @@ private:
     void appraise_file();
     void export_every_row(std::string_view fmt, const std::filesystem::path& target);
     void draw_table();
+    void clear_results();
     void update_add_button();
 
     BulkDialogOptions options_;
